@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up, then builds and runs the whole test suite twice:
+# a normal build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+for flavour in normal sanitize; do
+  echo "== $flavour build"
+  bash scripts/build.sh "$flavour"
+  dir=build; [ "$flavour" = sanitize ] && dir=build-sanitize
+  echo "== $flavour tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 300
+done
