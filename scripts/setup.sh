@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libicu-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build pkg-config python3 libicu-dev libgtest-dev libbenchmark-dev)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -25,11 +25,16 @@ Pipe make_pipe() {
     return {fds[0], fds[1]};
 }
 
-// In the child: puts the pipes in place of descriptors 0, 1 and 2.
+// In the child: puts the pipes in place of descriptors 0, 1 and 2 and closes the
+// originals, so the child sees end of input once the parent has fed it.
 void wire_child(const Pipe& in, const Pipe& out, const Pipe& err) {
     dup2(in.read_end, 0);
     dup2(out.write_end, 1);
     dup2(err.write_end, 2);
+    for (const Pipe* pipe : {&in, &out, &err}) {
+        close(pipe->read_end);
+        close(pipe->write_end);
+    }
 }
 
 // In the parent: feeds the input, drains both outputs and waits for the child.

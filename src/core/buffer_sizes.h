@@ -1,0 +1,45 @@
+// Every fixed buffer size of the library, named in one place so that a change
+// of size is a change of one line. Sizes are in bytes.
+#pragma once
+
+// Byte streams: the local buffer of skip and append_to, and so the largest
+// piece that append_to hands to its sink in one write.
+constexpr unsigned STREAM_COPY_PIECE_SIZE = 4096;
+
+// Byte streams: the local buffer of safe_append_to when the sink has no window.
+constexpr unsigned STREAM_SAFE_COPY_PIECE_SIZE = 1024;
+
+// Byte streams: the unbuffered compare reads pieces that start at the first
+// size and double up to the last (each stream has a local buffer of the last).
+constexpr unsigned STREAM_COMPARE_FIRST_PIECE_SIZE = 16;
+constexpr unsigned STREAM_COMPARE_PIECE_SIZE = 1024;
+
+// The output stream buffer that sits between a converting stream and the
+// output file, so that a file is written in large pieces.
+constexpr unsigned OSTREAM_BUFFER_SIZE = 64 * 1024;
+
+// Key=value parser: the error-text buffer of a_string_parms (255 bytes of the
+// text a failed parse stopped at, and a NUL).
+constexpr unsigned KEY_VALUE_ERROR_TEXT_SIZE = 256;
+
+// Locale detection: the buffer each environment value (a locale name,
+// KVCHARSET, KVLANG) is read into; a longer value is cut to size - 1 bytes.
+constexpr unsigned LOCALE_ENV_VALUE_SIZE = 150;
+
+// Collation specifications «LABEL(options)»: the buffer for the label part.
+// A label part that does not fit (more than 32 characters) is refused.
+constexpr unsigned COLLATION_LABEL_SIZE = 33;
+
+// Converters: the UTF-16 staging area a conversion passes between the two
+// halves of a pivot converter.
+constexpr unsigned PIVOT_BUFFER_SIZE = 1024;
+
+// Converters into and out of UTF-16: the bytes of a character cut by the end of
+// an input piece, and the converted bytes that did not fit the caller's output,
+// that a converter keeps between calls.
+constexpr unsigned CONVERTER_PENDING_SIZE = 16;
+
+// Converters into and out of UTF-16: the local areas a call uses when the
+// caller's input or output cannot be handed to the converter directly.
+constexpr unsigned CONVERTER_STAGING_INPUT_SIZE = 512;
+constexpr unsigned CONVERTER_STAGING_OUTPUT_SIZE = 1024;

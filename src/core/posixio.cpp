@@ -1,0 +1,267 @@
+// The _posix_* wrappers: retries, close-on-exec, whole-buffer transfers,
+// share-mode locks and the memory-mapping pair, all through posix_syscalls.
+#include "core/posixio.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/posixsyscalls.h"
+
+namespace {
+
+// Moves n bytes with transfer(done, remaining), which returns what one call
+// moved. Stops at a call that moves nothing; retries EINTR. Returns the total,
+// or -1 when a call fails.
+template <typename Transfer>
+int move_whole_count(unsigned n, Transfer transfer) {
+    if (n == 0) {
+        return 0;
+    }
+    if (n > INT_MAX) {
+        errno = EINVAL;
+        return -1;
+    }
+    unsigned done = 0;
+    while (done < n) {
+        ssize_t moved = transfer(done, n - done);
+        if (moved == 0) {
+            break;
+        }
+        if (moved < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        done += static_cast<unsigned>(moved);
+    }
+    return static_cast<int>(done);
+}
+
+// Takes the share-mode record lock over the whole file (see _posix_sopen).
+// Returns 0, or -1 with errno (EAGAIN for a conflicting lock).
+int take_share_lock(int fd, int flags, int share) {
+    struct flock lock = {};
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    int command = F_SETLK;
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        lock.l_type = F_WRLCK;
+    } else {
+        if (share == POSIX_SHARE_NO_LOCK) {
+            return 0;
+        }
+        lock.l_type = F_RDLCK;
+        if (share == POSIX_SHARE_TEST_ONLY) {
+            command = F_GETLK;
+        }
+    }
+    if (retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); }) == -1) {
+        if (errno == EACCES) {
+            errno = EAGAIN;
+        }
+        return -1;
+    }
+    if (command == F_GETLK && lock.l_type != F_UNLCK) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return 0;
+}
+
+// Empties the open file when it is a regular one, as O_TRUNC would have.
+// Returns 0, or -1 with errno.
+int truncate_if_regular(int fd) {
+    struct stat status;
+    if (retry_interrupted([&] { return posix_syscalls.fstat(fd, &status); }) == -1) {
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return 0;
+    }
+    return _posix_ftruncate(fd, 0);
+}
+
+}  // namespace
+
+int _posix_access(const char* path, int mode) {
+    return retry_interrupted([&] { return posix_syscalls.access(path, mode); });
+}
+
+int _posix_chmod(const char* path, mode_t mode) {
+    return retry_interrupted([&] { return posix_syscalls.chmod(path, mode); });
+}
+
+int _posix_chdir(const char* path) {
+    return retry_interrupted([&] { return posix_syscalls.chdir(path); });
+}
+
+int _posix_close(int fd) {
+    errno = 0;
+    return posix_syscalls.close(fd);
+}
+
+int _posix_creat(const char* path, mode_t mode) {
+    return retry_interrupted([&] { return posix_syscalls.creat(path, mode); });
+}
+
+int _posix_fdatasync(int fd) {
+    return retry_interrupted([&] { return posix_syscalls.fdatasync(fd); });
+}
+
+int _posix_fsync(int fd) {
+    errno = 0;
+    return posix_syscalls.fsync(fd);
+}
+
+mode_t _posix_umask(mode_t mask) { return posix_syscalls.umask(mask); }
+
+int _posix_mkdir(const char* path, mode_t mode) {
+    return retry_interrupted([&] { return posix_syscalls.mkdir(path, mode); });
+}
+
+int _posix_rename(const char* from, const char* to) {
+    return retry_interrupted([&] { return posix_syscalls.rename(from, to); });
+}
+
+int _posix_unlink(const char* path) {
+    return retry_interrupted([&] { return posix_syscalls.unlink(path); });
+}
+
+int _posix_utime(const char* path, const struct utimbuf* times) {
+    return retry_interrupted([&] { return posix_syscalls.utime(path, times); });
+}
+
+int _posix_ftruncate(int fd, int64_t length) {
+    return retry_interrupted([&] { return dynio64_ftruncate(fd, length); });
+}
+
+int _posix_truncate(const char* path, int64_t length) {
+    return retry_interrupted([&] { return dynio64_truncate(path, length); });
+}
+
+int _posix_lockf(int fd, int function, int64_t size) {
+    return retry_interrupted([&] { return dynio64_lockf(fd, function, size); });
+}
+
+int64_t _posix_lseek(int fd, int64_t offset, int whence) {
+    return retry_interrupted([&] { return dynio64_lseek(fd, offset, whence); });
+}
+
+int64_t _posix_tell(int fd) { return _posix_lseek(fd, 0, SEEK_CUR); }
+
+int _posix_pread(int fd, void* buf, unsigned n, int64_t offset) {
+    return retry_interrupted([&] { return dynio64_pread(fd, buf, n, offset); });
+}
+
+int _posix_pwrite(int fd, const void* buf, unsigned n, int64_t offset) {
+    return retry_interrupted([&] { return dynio64_pwrite(fd, buf, n, offset); });
+}
+
+int _posix_stat(const char* path, a_posix_statbuf* st) {
+    return retry_interrupted([&] { return dynio64_stat(path, st); });
+}
+
+int _posix_lstat(const char* path, a_posix_statbuf* st) {
+    return retry_interrupted([&] { return dynio64_lstat(path, st); });
+}
+
+int _posix_fstat(int fd, a_posix_statbuf* st) {
+    return retry_interrupted([&] { return dynio64_fstat(fd, st); });
+}
+
+int _posix_fclose(FILE* stream) {
+    errno = 0;
+    return posix_syscalls.fclose(stream);
+}
+
+char* _posix_fgets(char* buf, int n, FILE* stream) {
+    return retry_interrupted([&] { return posix_syscalls.fgets(buf, n, stream); });
+}
+
+int _posix_fputs(const char* text, FILE* stream) {
+    return retry_interrupted([&] { return posix_syscalls.fputs(text, stream); });
+}
+
+int _posix_os_handle(int fd) { return fd; }
+
+int _posix_open(const char* path, int flags, int mode) {
+    int fd = retry_interrupted([&] { return dynio64_open(path, flags, mode); });
+    if (fd == -1) {
+        return -1;
+    }
+    retry_interrupted([&] { return posix_syscalls.fcntl_setfd(fd, FD_CLOEXEC); });
+    return fd;
+}
+
+FILE* _posix_fopen(const char* path, const char* mode) {
+    FILE* stream = retry_interrupted([&] { return dynio64_fopen(path, mode); });
+    if (stream != nullptr) {
+        posix_syscalls.fcntl_setfd(fileno(stream), FD_CLOEXEC);
+    }
+    return stream;
+}
+
+int _posix_read(int fd, void* buf, unsigned n) {
+    auto* bytes = static_cast<char*>(buf);
+    return move_whole_count(n, [&](unsigned done, unsigned remaining) {
+        return posix_syscalls.read(fd, bytes + done, remaining);
+    });
+}
+
+int _posix_write(int fd, const void* buf, unsigned n) {
+    const auto* bytes = static_cast<const char*>(buf);
+    return move_whole_count(n, [&](unsigned done, unsigned remaining) {
+        return posix_syscalls.write(fd, bytes + done, remaining);
+    });
+}
+
+int32_t _posix_filelength(int fd) {
+    int64_t position = _posix_lseek(fd, 0, SEEK_CUR);
+    if (position == -1) {
+        return -1;
+    }
+    int64_t end = _posix_lseek(fd, 0, SEEK_END);
+    int end_errno = errno;
+    if (_posix_lseek(fd, position, SEEK_SET) == -1) {
+        return -1;
+    }
+    if (end == -1) {
+        errno = end_errno;
+        return -1;
+    }
+    if (end > INT32_MAX) {
+        errno = EOVERFLOW;
+        return -1;
+    }
+    return static_cast<int32_t>(end);
+}
+
+int _posix_sopen(const char* path, int flags, int share, int mode) {
+    // O_TRUNC waits until the lock is held, so a file another process holds
+    // locked is never emptied. A read-only open never truncates.
+    const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
+    int fd = posix_syscalls.open(path, flags & ~O_TRUNC, static_cast<mode_t>(mode));
+    if (fd == -1) {
+        return -1;
+    }
+    if (take_share_lock(fd, flags, share) == 0 && (!truncate || truncate_if_regular(fd) == 0)) {
+        return fd;
+    }
+    int kept_errno = errno;
+    posix_syscalls.close(fd);
+    errno = kept_errno;
+    return -1;
+}
+
+void* unix_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
+    void* mapped = posix_syscalls.mmap(addr, length, prot, flags, fd, offset);
+    return mapped == MAP_FAILED ? nullptr : mapped;
+}
+
+int unix_munmap(void* addr, size_t length) { return posix_syscalls.munmap(addr, length); }

@@ -1,0 +1,49 @@
+// The C library's file calls behind the seam of posixsyscalls.h.
+#include "core/posixsyscalls.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// open and fcntl take variable arguments; these give them fixed signatures.
+int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int system_fcntl_setfd(int fd, int descriptor_flags) { return ::fcntl(fd, F_SETFD, descriptor_flags); }
+int system_fcntl_lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+
+}  // namespace
+
+constinit PosixSyscalls posix_syscalls = {
+    .open = system_open,
+    .creat = ::creat,
+    .close = ::close,
+    .read = ::read,
+    .write = ::write,
+    .pread = ::pread,
+    .pwrite = ::pwrite,
+    .lseek = ::lseek,
+    .truncate = ::truncate,
+    .ftruncate = ::ftruncate,
+    .lockf = ::lockf,
+    .fcntl_setfd = system_fcntl_setfd,
+    .fcntl_lock = system_fcntl_lock,
+    .stat = ::stat,
+    .lstat = ::lstat,
+    .fstat = ::fstat,
+    .access = ::access,
+    .chmod = ::chmod,
+    .chdir = ::chdir,
+    .mkdir = ::mkdir,
+    .rename = ::rename,
+    .unlink = ::unlink,
+    .utime = ::utime,
+    .fsync = ::fsync,
+    .fdatasync = ::fdatasync,
+    .umask = ::umask,
+    .fopen = ::fopen,
+    .fclose = ::fclose,
+    .fgets = ::fgets,
+    .fputs = ::fputs,
+    .mmap = ::mmap,
+    .munmap = ::munmap,
+};

@@ -1,0 +1,113 @@
+#include "core/uuid2str.h"
+
+#include <cstring>
+
+#include "core/hexbin.h"
+
+namespace {
+
+// Digits of the UUID text forms (lower case).
+const char* const hexdigits = "0123456789abcdef";
+
+// Offsets of the '-' separators in the 36-character text form.
+constexpr unsigned dash_offsets[] = {8, 13, 18, 23};
+
+// Byte ranges of the five groups of the text form: first byte and byte count.
+struct uuid_group {
+    unsigned first_byte;
+    unsigned byte_count;
+};
+constexpr uuid_group text_groups[] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 6}};
+
+constexpr unsigned uuid_bytes = 16;
+constexpr unsigned uuid_text_length = 36;
+
+char* write_hex_byte(char* out, unsigned char byte) {
+    out[0] = hexdigits[byte >> 4];
+    out[1] = hexdigits[byte & 0x0F];
+    return out + 2;
+}
+
+void store_le16(unsigned char* out, uint16_t value) {
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void store_le32(unsigned char* out, uint32_t value) {
+    for (unsigned i = 0; i < 4; ++i) {
+        out[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
+uint16_t load_le16(const unsigned char* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
+
+uint32_t load_le32(const unsigned char* in) {
+    uint32_t value = 0;
+    for (unsigned i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(in[i]) << (8 * i);
+    }
+    return value;
+}
+
+}  // namespace
+
+int UUIDToString(const unsigned char* uuid, char* out) {
+    char* position = out;
+    for (const uuid_group& group : text_groups) {
+        if (group.first_byte != 0) {
+            *position++ = '-';
+        }
+        for (unsigned i = 0; i < group.byte_count; ++i) {
+            position = write_hex_byte(position, uuid[group.first_byte + i]);
+        }
+    }
+    *position = '\0';
+    return static_cast<int>(uuid_text_length);
+}
+
+int UUIDToStringCompact(const unsigned char* uuid, char* out) {
+    char* position = out;
+    for (unsigned i = 0; i < uuid_bytes; ++i) {
+        position = write_hex_byte(position, uuid[i]);
+    }
+    *position = '\0';
+    return static_cast<int>(2 * uuid_bytes);
+}
+
+unsigned StringToUUID(const char* text, unsigned char* uuid) {
+    if (strnlen(text, uuid_text_length + 1) != uuid_text_length) {
+        return 0;
+    }
+    for (unsigned offset : dash_offsets) {
+        if (text[offset] != '-') {
+            return 0;
+        }
+    }
+    const char* position = text;
+    for (const uuid_group& group : text_groups) {
+        if (!hextobinary(position, uuid + group.first_byte, 2 * group.byte_count)) {
+            return 0;
+        }
+        position += 2 * group.byte_count + 1;
+    }
+    return 1;
+}
+
+unsigned long SerializeUUID(const a_uuid* uuid, unsigned char* out) {
+    store_le32(out, uuid->time_low);
+    store_le16(out + 4, uuid->time_mid);
+    store_le16(out + 6, uuid->time_hi_and_version);
+    out[8] = uuid->clock_seq_hi_and_reserved;
+    out[9] = uuid->clock_seq_low;
+    memcpy(out + 10, uuid->node, sizeof uuid->node);
+    return uuid_bytes;
+}
+
+void DeserializeUUID(a_uuid* uuid, const unsigned char* in) {
+    uuid->time_low = load_le32(in);
+    uuid->time_mid = load_le16(in + 4);
+    uuid->time_hi_and_version = load_le16(in + 6);
+    uuid->clock_seq_hi_and_reserved = in[8];
+    uuid->clock_seq_low = in[9];
+    memcpy(uuid->node, in + 10, sizeof uuid->node);
+}

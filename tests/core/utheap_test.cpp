@@ -1,0 +1,89 @@
+#include "core/utheap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "core/utmem.h"
+#include "core/utstring.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live bytes (its header ships with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Bytes the process holds in live heap blocks (the main arena outside the sanitizer).
+std::size_t live_heap_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// Blocks big enough to stand out from bookkeeping, small enough to stay in the main arena.
+constexpr unsigned kBlockSize = 40000;
+
+TEST(UTHeap, DestroyingTheHeapFreesEveryRegisteredBlockAndIgnoresNull) {
+    std::optional<UTHeap> heap(std::in_place);
+    heap->AutoFree(ut_alloc(kBlockSize));
+    heap->AutoFree(nullptr);
+    heap->AutoFree(ut_alloc(kBlockSize));
+    heap->AutoFree(ut_alloc(kBlockSize));
+
+    const std::size_t before = live_heap_bytes();
+    heap.reset();
+    EXPECT_GE(before - live_heap_bytes(), 3 * kBlockSize);
+}
+
+TEST(UTHeap, BlocksRegisteredFromSeveralThreadsAreAllFreed) {
+    constexpr unsigned kThreads = 8;
+    constexpr unsigned kBlocksPerThread = 50;
+    constexpr unsigned kSmallBlock = 1000;
+    std::vector<void*> blocks;
+    for (unsigned i = 0; i < kThreads * kBlocksPerThread; ++i) {
+        blocks.push_back(ut_alloc(kSmallBlock));
+    }
+
+    std::optional<UTHeap> heap(std::in_place);
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&heap, &blocks, t] {
+            for (unsigned i = 0; i < kBlocksPerThread; ++i) {
+                heap->AutoFree(blocks[t * kBlocksPerThread + i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    const std::size_t before = live_heap_bytes();
+    heap.reset();
+    EXPECT_GE(before - live_heap_bytes(), std::size_t{kThreads} * kBlocksPerThread * kSmallBlock);
+}
+
+TEST(UTHeap, DestroyingAStringFreesTheBlocksOfItsOwnHeapButNotOfABoundOne) {
+    UTHeap outside;
+    std::optional<UTString> bound(std::in_place, &outside);
+    std::optional<UTString> owner(std::in_place);
+    owner->heap()->AutoFree(ut_alloc(kBlockSize));
+    outside.AutoFree(ut_alloc(kBlockSize));
+
+    std::size_t before = live_heap_bytes();
+    owner.reset();
+    EXPECT_GE(before - live_heap_bytes(), std::size_t{kBlockSize});
+
+    before = live_heap_bytes();
+    bound.reset();
+    EXPECT_LT(before - live_heap_bytes(), std::size_t{kBlockSize});
+}
+
+}  // namespace
