@@ -43,3 +43,45 @@ constexpr unsigned CONVERTER_PENDING_SIZE = 16;
 // caller's input or output cannot be handed to the converter directly.
 constexpr unsigned CONVERTER_STAGING_INPUT_SIZE = 512;
 constexpr unsigned CONVERTER_STAGING_OUTPUT_SIZE = 1024;
+
+// Converting streams: the local area an output stream converts into when its
+// sink has no window, and the staging of source bytes an input stream reads
+// when its source has none.
+constexpr unsigned CSCONV_OSTREAM_AREA_SIZE = 512;
+constexpr unsigned CSCONV_ISTREAM_STAGING_SIZE = 512;
+
+// File locators: an ODBC location variable (ODBCINI, ODBC_INI, ODBCHOME, HOME)
+// holds at most size - 1 (149) characters; a longer value is refused, never cut.
+constexpr unsigned ODBC_ENV_VALUE_SIZE = 150;
+
+// Installation root: the buffer GetInstallationRoot fills (1023 characters and a NUL).
+constexpr unsigned INSTALLATION_ROOT_SIZE = 1024;
+
+// Home directory: the buffer the home-directory functions fill (1024 characters
+// and a NUL), and the work buffer of the password-entry lookup.
+constexpr unsigned HOME_DIRECTORY_SIZE = 1025;
+constexpr unsigned PASSWORD_ENTRY_BUFFER_SIZE = 1024;
+
+// Temp directory: the buffer each temp variable's value is read into; a value
+// that does not fit (150 characters or more) is refused.
+constexpr unsigned TEMP_ENV_VALUE_SIZE = 150;
+
+// Drive-type probe: the resolved path, a device name and a device-table line
+// or field (1023 characters and a NUL each).
+constexpr unsigned DRIVE_PROBE_TEXT_SIZE = 1024;
+
+// Path names: the working copy of a path (1024 characters and a NUL) and the
+// longest path the path functions hand back.
+constexpr unsigned PATH_BUFFER_SIZE = 1025;
+constexpr unsigned PATH_MAX_LENGTH = PATH_BUFFER_SIZE - 1;
+
+// Environment-path search: the caller's result buffer (1023 characters and a NUL).
+constexpr unsigned SEARCHENV_RESULT_SIZE = 1024;
+
+// Legacy collation: the pieces its stream case mapping and older sort keys
+// read, and the buffer put over an unbuffered stream to make a sort key.
+constexpr unsigned COLLATION_STREAM_CHUNK_SIZE = 256;
+
+// Conversion-table file: the buffer its located path is stored in (1023
+// characters and a NUL).
+constexpr unsigned CVF_PATH_SIZE = 1024;

@@ -23,6 +23,7 @@
 
 class UTOStream;
 class UTSeekableStream;
+struct an_mbcs_character;
 class UTSuspendable;
 
 // Input stream base. eof only ever goes from 0 to 1; buffered is 1 exactly for
@@ -70,6 +71,13 @@ public:
     // to the point that decides. Returns a negative number, 0 or a positive
     // number; a stream that ends first compares lower.
     int compare(UTIStream& other);
+
+    // Reads one character into ch (collate/utcollation.h): its lead byte, then
+    // as many trail bytes as the class table of ch.collation announces (none
+    // when that is NULL), fewer when the stream ends. At the end of the stream
+    // the record is cleared (length 0, bytes and reader fields 0). Defined with
+    // the collations, whose class table it reads.
+    void do_get_mbcs(an_mbcs_character& ch);
 
 protected:
     explicit UTIStream(uint32_t buffered_flag) : eof(0), buffered(buffered_flag) {}

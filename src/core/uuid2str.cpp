@@ -1,5 +1,7 @@
 #include "core/uuid2str.h"
 
+#include "platform/endian.h"
+
 #include <cstring>
 
 #include "core/hexbin.h"
@@ -26,27 +28,6 @@ char* write_hex_byte(char* out, unsigned char byte) {
     out[0] = hexdigits[byte >> 4];
     out[1] = hexdigits[byte & 0x0F];
     return out + 2;
-}
-
-void store_le16(unsigned char* out, uint16_t value) {
-    out[0] = static_cast<unsigned char>(value);
-    out[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void store_le32(unsigned char* out, uint32_t value) {
-    for (unsigned i = 0; i < 4; ++i) {
-        out[i] = static_cast<unsigned char>(value >> (8 * i));
-    }
-}
-
-uint16_t load_le16(const unsigned char* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
-
-uint32_t load_le32(const unsigned char* in) {
-    uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(in[i]) << (8 * i);
-    }
-    return value;
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Compares recoder with glibc iconv and ICU uconv on large generated files,
+# side by side in one run: wall time, CPU time (user + system) and peak
+# memory (maximum resident set) from /usr/bin/time, and whether recoder's
+# output is byte-identical to each tool's.
+#
+# Usage: bench/recoder-vs-iconv.sh [recoder] [size_mb] [work_dir]
+#   recoder   the built program (default build/bin/recoder)
+#   size_mb   size of each generated input in MB (default 100)
+#   work_dir  where inputs and outputs go (default: a fresh temp folder, removed at the end)
+#
+# Inputs: Latin-1 text (bytes 0x20-0x7E and 0xA0-0xFF), the same text in
+# UTF-8, multilingual UTF-8 (Latin, Greek, Cyrillic, CJK, emoji) and Japanese
+# Shift_JIS made from UTF-8 by iconv. The Shift_JIS text avoids 0x5C and 0x7E
+# as single bytes, where glibc and ICU read Shift_JIS differently.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+recoder=$(realpath "${1:-build/bin/recoder}")
+size_mb=${2:-100}
+if [[ -n "${3:-}" ]]; then
+  work=$3
+  mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+for tool in "$recoder" iconv uconv /usr/bin/time python3; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+
+# Writes about `size_mb` MB of whole repetitions of the UTF-8 text $2, encoded
+# as $3, to $1 (so the file ends on a character boundary).
+generate() {
+  python3 - "$1" "$2" "$3" "$size_mb" <<'PY'
+import sys
+path, text, encoding, size_mb = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+unit = text.encode(encoding)
+repetitions = max(1, size_mb * 1000 * 1000 // len(unit))
+per_write = max(1, (1 << 20) // len(unit))
+with open(path, "wb") as out:
+    while repetitions > 0:
+        count = min(per_write, repetitions)
+        out.write(unit * count)
+        repetitions -= count
+PY
+}
+
+latin_text="Größere Äpfel, café, niño, Blåbærgrød, 25 °C, ½ price, © 2024, ± 0.5, £ 10. The quick brown fox jumps over the lazy dog 0123456789!
+"
+multilingual_text="English text, français é, Ελληνικά, Русский текст, 日本語のテキスト, 中文文本, 한국어, emoji 😀🎉.
+"
+japanese_text="日本語の文章です。カタカナとひらがな、漢字を含みます。ソフトウェア表示。東京都千代田区。
+"
+
+echo "Generating ${size_mb} MB inputs in $work ..."
+generate "$work/latin1.txt" "$latin_text" latin-1
+generate "$work/utf8-latin.txt" "$latin_text" utf-8
+generate "$work/utf8-multi.txt" "$multilingual_text" utf-8
+generate "$work/sjis.txt" "$japanese_text" shift_jis
+# name | input | recoder source | recoder target | iconv from | iconv to | uconv from | uconv to | ICU needed
+pairs=(
+  "Latin-1 -> UTF-8|latin1.txt|ISO_8859-1:1987|UTF-8|ISO-8859-1|UTF-8|ISO-8859-1|UTF-8|no"
+  "UTF-8 -> Latin-1|utf8-latin.txt|UTF-8|ISO_8859-1:1987|UTF-8|ISO-8859-1|UTF-8|ISO-8859-1|yes"
+  "UTF-8 -> UTF-16LE|utf8-multi.txt|UTF-8|UTF-16LE|UTF-8|UTF-16LE|UTF-8|UTF-16LE|no"
+  "Latin-1 -> windows-1252|latin1.txt|ISO_8859-1:1987|windows-1252|ISO-8859-1|CP1252|ISO-8859-1|windows-1252|no"
+  "Shift_JIS -> UTF-8|sjis.txt|Shift_JIS|UTF-8|SHIFT_JIS|UTF-8|Shift_JIS|UTF-8|yes"
+  "UTF-8 -> UTF-8|utf8-multi.txt|UTF-8|UTF-8|UTF-8|UTF-8|UTF-8|UTF-8|no"
+)
+
+# Runs a command under /usr/bin/time; prints "wall cpu peak_kib".
+measure() {
+  local stats=$work/time.txt
+  /usr/bin/time -o "$stats" -f "%e %U %S %M" "$@" >/dev/null 2>"$work/stderr.txt" ||
+    { echo "failed: $*" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+  awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 }' "$stats"
+}
+
+same() { cmp -s "$1" "$2" && echo yes || echo NO; }
+
+printf '\n%-24s %-8s %8s %8s %10s %14s\n' "pair" "tool" "wall s" "cpu s" "peak KiB" "same bytes"
+for entry in "${pairs[@]}"; do
+  IFS='|' read -r name input rs rt if it uf ut icu <<<"$entry"
+  in=$work/$input
+  env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder" 2>"$work/stderr.txt" ||
+    { echo "recoder failed on $name:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
+  read -r rw rc rm <<<"$(measure env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder")"
+  read -r iw ic im <<<"$(measure iconv -f "$if" -t "$it" -o "$work/out-iconv" "$in")"
+  read -r uw uc um <<<"$(measure uconv --callback substitute -f "$uf" -t "$ut" -o "$work/out-uconv" "$in")"
+  vs_iconv=$(same "$work/out-recoder" "$work/out-iconv")
+  vs_uconv=$(same "$work/out-recoder" "$work/out-uconv")
+  printf '%-24s %-8s %8s %8s %10s %14s\n' "$name" recoder "$rw" "$rc" "$rm" "iconv $vs_iconv, uconv $vs_uconv"
+  printf '%-24s %-8s %8s %8s %10s\n' "" iconv "$iw" "$ic" "$im"
+  printf '%-24s %-8s %8s %8s %10s\n' "" uconv "$uw" "$uc" "$um"
+  if [[ $icu == no ]]; then
+    goal=$(awk -v i="$iw" -v u="$uw" 'BEGIN { f = i < u ? i : u; printf "%.2f", f / 2 }')
+    verdict=$(awk -v r="$rw" -v g="$goal" 'BEGIN { print (r <= g ? "met" : "missed") }')
+    echo "  goal (no ICU): wall at most half the faster tool's, ${goal} s: $verdict"
+  else
+    verdict=$(awk -v r="$rw" -v u="$uw" 'BEGIN { print (r <= u ? "met" : "missed") }')
+    echo "  goal (ICU): wall no more than uconv's, ${uw} s: $verdict"
+  fi
+  verdict=$(awk -v m="$rm" 'BEGIN { print (m < 8192 ? "met" : "missed") }')
+  echo "  goal: peak memory under 8 MiB: $verdict"
+done

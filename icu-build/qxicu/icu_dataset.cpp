@@ -1,0 +1,17 @@
+// Whether ICU is usable: its code and its data load.
+#include "entry_points.h"
+#include <unicode/uclean.h>
+
+namespace {
+
+constexpr int32_t icu_dataset_none = 0;
+constexpr int32_t icu_dataset_complete = 2;
+
+}  // namespace
+
+int32_t ZORGetICUDataset(void)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    u_init(&status);
+    return U_SUCCESS(status) ? icu_dataset_complete : icu_dataset_none;
+}

@@ -1,0 +1,183 @@
+// recoder: converts one file from a source character set to a target
+// character set. Character sets not named on the command line come from the
+// user's locale; the target is "ASCII" when LANG is unset or empty.
+//
+//   recoder [-s src_charset] [-t target_charset] input_file output_file
+//
+// Messages go to standard error. Exit status 0 when the whole input was
+// converted and written, 1 for a usage or set-up failure, a conversion that
+// stopped on a bad character, or a read or write error.
+#include <fcntl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "convert/csconv_holder.h"
+#include "convert/csconvstream.h"
+#include "core/buffer_sizes.h"
+#include "core/posixio.h"
+#include "core/posixstream.h"
+#include "core/utenv.h"
+#include "files/lschrfns.h"
+#include "locale/utlocale.h"
+#include "output_buffer.h"
+
+// The program's locale: detects the user's character set before main.
+UTLocale locale;
+
+namespace {
+
+// Mode of a newly created output file, before the umask.
+constexpr int OUTPUT_FILE_MODE = 0666;
+
+// Writes the usage text and exits with status 1.
+[[noreturn]] void usage(const char* program) {
+    std::fprintf(stderr, "Use: %s [-s src_charset] [-t target_charset] input_file output_file\n", program);
+    std::exit(1);
+}
+
+// Reads the arguments into the four outputs (each NULL when not given). Options
+// stand before the two file names; "-s" and "-t" take the next argument
+// whatever it holds. Calls usage when the file names are not exactly the last
+// two arguments or are missing.
+void parse_args(int argc, char** argv, char** input, char** output, char** source_label, char** target_label) {
+    *input = *output = *source_label = *target_label = nullptr;
+    int i = 1;
+    while (i < argc) {
+        if (std::strcmp(argv[i], "-s") == 0) {
+            *source_label = argv[i + 1];
+            i += 2;
+        } else if (std::strcmp(argv[i], "-t") == 0) {
+            *target_label = argv[i + 1];
+            i += 2;
+        } else {
+            if (argc - i != 2) {
+                usage(argv[0]);
+            }
+            *input = argv[i];
+            *output = argv[i + 1];
+            break;
+        }
+    }
+    if (*input == nullptr || *output == nullptr) {
+        usage(argv[0]);
+    }
+}
+
+// The target row when no "-t" was given: "ASCII" when LANG is unset or empty,
+// else the user's character set.
+const CharsetInfo* default_target_row() {
+    char first[2];
+    const char* lang = ut_getenv("LANG", first, sizeof first);
+    if (lang == nullptr || lang[0] == '\0') {
+        return UTLocale::GetCharsetInfoFromLabel("ASCII", 0xFFFFFFFF);
+    }
+    return locale.os_charset;
+}
+
+// True when output_name names the file open on input_fd (the same device and
+// inode, through any link); an output that does not exist yet is not
+// the input.
+bool names_the_same_file(int input_fd, const char* output_name) {
+    a_posix_statbuf input_status;
+    a_posix_statbuf output_status;
+    return _posix_fstat(input_fd, &input_status) == 0 && _posix_stat(output_name, &output_status) == 0 &&
+           input_status.device == output_status.device && input_status.inode == output_status.inode;
+}
+
+// The message of a conversion that stopped, or NULL for any other status.
+const char* status_message(int32_t status) {
+    switch (status) {
+        case CONV_ILLEGAL_CHAR: return "Illegal character -- translation stopped";
+        case CONV_UNMAPPABLE_CHAR: return "Unmappable character -- translation stopped";
+        case CONV_TRUNCATED_CHAR: return "Truncated character -- translation stopped";
+        case CONV_FATAL: return "Fatal error during conversion";
+        case CONV_UNKNOWN_COLLATION: return "Unknown collation identifier";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    LSCharFunctions.init();
+    locale.init();
+
+    char* input_name;
+    char* output_name;
+    char* source_label;
+    char* target_label;
+    parse_args(argc, argv, &input_name, &output_name, &source_label, &target_label);
+
+    const CharsetInfo* source =
+        source_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(source_label, 0xFFFFFFFF) : locale.os_charset;
+    const CharsetInfo* target =
+        target_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(target_label, 0xFFFFFFFF) : default_target_row();
+    if (source == nullptr) {
+        std::fprintf(stderr, "Could not determine source charset\n");
+        return 1;
+    }
+    if (target == nullptr) {
+        std::fprintf(stderr, "Could not determine destination charset\n");
+        return 1;
+    }
+
+    CharsetConverter converter(&locale, target, source);
+    if (!converter.valid()) {
+        std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n",
+                     source_label != nullptr ? source_label : source->iana_label->label, target->iana_label->label);
+        converter.close();
+        return 1;
+    }
+
+    PosixIStream input;
+    if (!input.open(input_name, O_RDONLY, 0)) {
+        std::fprintf(stderr, "Cannot open '%s' for read\n", input_name);
+        input.close();
+        converter.close();
+        return 1;
+    }
+    if (names_the_same_file(input.fd, output_name)) {
+        std::fprintf(stderr, "Cannot convert '%s' into itself\n", input_name);
+        input.close();
+        converter.close();
+        return 1;
+    }
+    PosixOStream output;
+    if (!output.open(output_name, O_WRONLY | O_CREAT | O_TRUNC, OUTPUT_FILE_MODE)) {
+        std::fprintf(stderr, "Cannot open '%s' for write\n", output_name);
+        output.close();
+        input.close();
+        converter.close();
+        return 1;
+    }
+
+    int exit_status = 0;
+    {
+        static unsigned char buffer_storage[OSTREAM_BUFFER_SIZE];
+        StoppingOStreamBuffer buffer(output, buffer_storage, sizeof buffer_storage);
+        {
+            CSConvOStream stream(converter, buffer);
+            input.append_to(stream, 0xFFFFFFFF);
+            stream.flush(1);
+            if (const char* message = status_message(stream.worst)) {
+                std::fprintf(stderr, "%s\n", message);
+                exit_status = 1;
+            }
+        }
+        buffer.set_eof();
+    }
+    if (input.code != 0) {
+        std::fprintf(stderr, "Cannot read '%s': %s\n", input_name, std::strerror(static_cast<int>(input.code)));
+        exit_status = 1;
+    }
+    if (output.code != 0) {
+        std::fprintf(stderr, "Cannot write '%s': %s\n", output_name, std::strerror(static_cast<int>(output.code)));
+        exit_status = 1;
+    }
+    output.close();
+    input.close();
+    converter.close();
+    return exit_status;
+}

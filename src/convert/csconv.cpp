@@ -1,0 +1,20 @@
+#include "convert/csconv.h"
+
+CharsetConverterBase::CharsetConverterBase(UTLocale* locale, const CharsetInfo* target,
+                                           const CharsetInfo* source)
+    : locale(locale), source(source), target(target), valid(0), status(0), options(0) {}
+
+void CharsetConverterBase::Reset() {
+    status = 0;
+}
+
+unsigned CharsetConverterBase::is_identity() const {
+    return 0;
+}
+
+unsigned charset_trail_count(const CharsetInfo* row, unsigned char lead) {
+    if (row == nullptr || row->packed_order == nullptr) {
+        return 0;
+    }
+    return row->packed_order->class_bits[lead] & COLLATION_CLASS_TRAIL_COUNT;
+}

@@ -1,0 +1,87 @@
+// The converters that convert through ICU, into and out of native UTF-16, for
+// any character set ICU knows by the row's ICU converter name. The staging
+// bases feed them aligned windows; ICU keeps a character cut by the end of an
+// input piece inside its own converter state. Bad characters are reported to
+// this object's ICU error callback, which records them in the status bits and
+// stops under the matching option, else hands them to the callback it
+// replaced (ICU's substitution).
+#pragma once
+
+#include "convert/csconv_staging.h"
+#include "locale/uticu.h"
+
+// Converts the source row's bytes into native UTF-16 through ICU.
+class ToUTF16ICUCharsetConverter : public ToUTF16CharsetConverterBase {
+public:
+    // Opens the ICU converter of the source row's ICU name through `icu` (not
+    // owned; it must outlive this object), with fallback mappings on and this
+    // object's error callback installed. Valid only when the converter opened
+    // and every step answered exactly 0: a warning also leaves it invalid
+    // (a converter that opened is then still held until close).
+    ToUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source, UTICU* icu);
+
+    // Closes the ICU converter.
+    ~ToUTF16ICUCharsetConverter() override;
+
+    // The base's reset, then ICU's to-Unicode state is cleared for a new text.
+    void Reset() override;
+
+    // 1: illegal and unmappable characters are reported.
+    unsigned support_reporting() const override;
+
+    // Closes the ICU converter when it is open and clears the valid flag.
+    void close() override;
+
+    // One ICU conversion call from [*in, in_end) into [*out, out_end); both
+    // cursors show what ICU consumed and produced, also after an error.
+    // Returns ICU's status as a ZOR_CONV_RET (CONV_BUFFER_OVERRUN when the
+    // output filled, CONV_FATAL for ICU failures without a conversion meaning).
+    ZOR_CONV_RET to_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                  const unsigned char* in_end, unsigned flush) override;
+
+    // ICU's error callback; context is the converter object. Records the bad
+    // character in the status bits; returns leaving ICU's error set (which
+    // stops the conversion) when the matching option is set, else passes the
+    // call on to the callback it replaced.
+    static void on_error(const void* context, UConverterToUnicodeArgs* args, const char* code_units, int32_t length,
+                         UConverterCallbackReason reason, UErrorCode* status);
+
+    UConverter* converter;
+    UTICU* icu;
+    UConverterToUCallback saved_callback;
+    const void* saved_context;
+};
+
+// Converts native UTF-16 into the target row's bytes through ICU; the twin of
+// ToUTF16ICUCharsetConverter.
+class FromUTF16ICUCharsetConverter : public FromUTF16CharsetConverterBase {
+public:
+    // As ToUTF16ICUCharsetConverter, with the target row's ICU name.
+    FromUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
+                                 UTICU* icu);
+
+    // Closes the ICU converter.
+    ~FromUTF16ICUCharsetConverter() override;
+
+    // The base's reset, then ICU's from-Unicode state is cleared for a new text.
+    void Reset() override;
+
+    // 1: illegal and unmappable characters are reported.
+    unsigned support_reporting() const override;
+
+    // Closes the ICU converter when it is open and clears the valid flag.
+    void close() override;
+
+    // As ToUTF16ICUCharsetConverter::to_utf16_aligned, out of UTF-16.
+    ZOR_CONV_RET from_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                    const unsigned char* in_end, unsigned flush) override;
+
+    // As ToUTF16ICUCharsetConverter::on_error, with ICU's from-Unicode arguments.
+    static void on_error(const void* context, UConverterFromUnicodeArgs* args, const UChar* code_units,
+                         int32_t length, UChar32 code_point, UConverterCallbackReason reason, UErrorCode* status);
+
+    UConverter* converter;
+    UTICU* icu;
+    UConverterFromUCallback saved_callback;
+    const void* saved_context;
+};

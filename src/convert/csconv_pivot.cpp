@@ -1,0 +1,135 @@
+#include "convert/csconv_pivot.h"
+
+#include <cstring>
+
+#include "convert/csconv_locale_access.h"
+
+PivotCharsetConverter::PivotCharsetConverter(UTLocale* locale, const CharsetInfo* target,
+                                             const CharsetInfo* source, unsigned last_resort)
+    : CharsetConverterBase(locale, target, source), to_utf16(nullptr), from_utf16(nullptr), held_stop(CONV_OK) {
+    if (source == nullptr || target == nullptr || source->id == CHARSET_ID_UTF16_NATIVE ||
+        target->id == CHARSET_ID_UTF16_NATIVE) {
+        return;
+    }
+    const CharsetInfo* native_utf16 = locale_native_utf16_row(locale);
+    to_utf16 = create_to_utf16_half(locale, to_utf16_storage.bytes, native_utf16, source, last_resort);
+    if (to_utf16 == nullptr) {
+        return;
+    }
+    from_utf16 = create_from_utf16_half(locale, from_utf16_storage.bytes, target, native_utf16, last_resort);
+    if (from_utf16 == nullptr) {
+        to_utf16->~CharsetConverterBase();
+        to_utf16 = nullptr;
+        return;
+    }
+    valid = (to_utf16->valid && from_utf16->valid) ? 1 : 0;
+}
+
+PivotCharsetConverter::~PivotCharsetConverter() {
+    if (to_utf16 != nullptr) {
+        to_utf16->~CharsetConverterBase();
+    }
+    if (from_utf16 != nullptr) {
+        from_utf16->~CharsetConverterBase();
+    }
+}
+
+void PivotCharsetConverter::Reset() {
+    CharsetConverterBase::Reset();
+    held_stop = CONV_OK;
+    if (to_utf16 != nullptr) {
+        to_utf16->Reset();
+    }
+    if (from_utf16 != nullptr) {
+        from_utf16->Reset();
+    }
+}
+
+ZOR_CONV_RET PivotCharsetConverter::ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
+                                                    const void** in, const void* in_end, unsigned flush) {
+    if (to_utf16 == nullptr || from_utf16 == nullptr) {
+        return *in < in_end ? CONV_FATAL : CONV_OK;
+    }
+    to_utf16->options = options;
+    from_utf16->options = options;
+    auto* o = static_cast<unsigned char*>(*out);
+    const auto* i = static_cast<const unsigned char*>(*in);
+    const auto* pivot_end = pivot.data + sizeof pivot.data;
+    auto finish = [&](ZOR_CONV_RET result) {
+        status = to_utf16->status | from_utf16->status;
+        *out = o;
+        *in = i;
+        return result;
+    };
+
+    for (;;) {
+        const unsigned char* input_before = i;
+        unsigned char* output_before = o;
+        unsigned char* fill_before = pivot.fill;
+
+        // First half: input into the pivot text. After a stop it takes nothing
+        // more; the text converted before the stop is still delivered.
+        bool first_drained = false;
+        if (held_stop == CONV_OK) {
+            void* fill = pivot.fill;
+            const void* input = i;
+            ZOR_CONV_RET first = to_utf16->ContinueConvert(pivot, &fill, pivot_end, &input, in_end, flush);
+            pivot.fill = static_cast<unsigned char*>(fill);
+            i = static_cast<const unsigned char*>(input);
+            if (first > CONV_BUFFER_OVERRUN) {
+                held_stop = first;
+            } else {
+                first_drained = first == CONV_OK && i == in_end;
+            }
+        }
+
+        // Second half: the pivot text into the output, flushed only once the
+        // first half has drained.
+        const void* staged = pivot.data;
+        void* output = o;
+        ZOR_CONV_RET second =
+            from_utf16->ContinueConvert(pivot, &output, out_end, &staged, pivot.fill, flush && first_drained);
+        o = static_cast<unsigned char*>(output);
+        size_t consumed = static_cast<size_t>(static_cast<const unsigned char*>(staged) - pivot.data);
+        size_t left = static_cast<size_t>(pivot.fill - pivot.data) - consumed;
+        std::memmove(pivot.data, pivot.data + consumed, left);
+        pivot.fill = pivot.data + left;
+        if (second > CONV_BUFFER_OVERRUN) {
+            held_stop = CONV_OK;
+            return finish(second);
+        }
+
+        bool delivered = pivot.fill == pivot.data && second == CONV_OK;
+        if (held_stop != CONV_OK && delivered) {
+            ZOR_CONV_RET stop = held_stop;
+            held_stop = CONV_OK;
+            return finish(stop);
+        }
+        if (first_drained && delivered) {
+            return finish(CONV_OK);
+        }
+        bool progress = i != input_before || o != output_before || pivot.fill != fill_before || consumed > 0;
+        if (!progress) {
+            // Output full with work left; or halves that refuse their input,
+            // which must not pass for a finished conversion.
+            return finish(o == out_end ? CONV_BUFFER_OVERRUN : CONV_FATAL);
+        }
+    }
+}
+
+unsigned PivotCharsetConverter::support_reporting() const {
+    return (to_utf16 != nullptr && from_utf16 != nullptr && to_utf16->support_reporting() &&
+            from_utf16->support_reporting())
+               ? 1
+               : 0;
+}
+
+void PivotCharsetConverter::close() {
+    if (to_utf16 != nullptr) {
+        to_utf16->close();
+    }
+    if (from_utf16 != nullptr) {
+        from_utf16->close();
+    }
+    valid = 0;
+}

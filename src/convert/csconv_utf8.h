@@ -1,0 +1,61 @@
+// UTF-8 into and out of native UTF-16. The decoder is lax: trail bytes are not
+// checked, so overlong forms and encoded surrogates decode like any other
+// sequence, and a byte that starts no sequence (ASCII, a stray trail byte,
+// 0xF5-0xFF) becomes the code unit of the same value. Trail counts come from
+// the "UTF-8" row's class table.
+#pragma once
+
+#include "convert/csconv_staging.h"
+
+class UTF8ToUTF16CharsetConverter : public ToUTF16CharsetConverterBase {
+public:
+    // Valid when the source has id 54 (UTF-8) and the target id 55 (native
+    // UTF-16). Trail counts come from the locale's "UTF-8" row (none without a
+    // locale: every byte then stands for itself).
+    UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
+
+    // The same with the row whose class table gives the trail counts.
+    UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
+                                const CharsetInfo* utf8_row);
+
+    // 1: code points above U+10FFFF are reported as illegal.
+    unsigned support_reporting() const override;
+
+    // Clears the valid flag.
+    void close() override;
+
+    // Decodes [*in, in_end) into [*out, out_end); stops before a sequence cut
+    // by in_end and before one whose code units do not fit. A code point above
+    // U+10FFFF sets CONV_FLAG_ILLEGAL and becomes U+FFFD, or, under that
+    // option, is consumed and stops the call with CONV_ILLEGAL_CHAR.
+    ZOR_CONV_RET to_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                  const unsigned char* in_end, unsigned flush) override;
+
+    const CharsetInfo* utf8_row;
+};
+
+class UTF16ToUTF8CharsetConverter : public FromUTF16CharsetConverterBase {
+public:
+    // Valid when the target has id 54 (UTF-8) and the source id 55 (native UTF-16).
+    UTF16ToUTF8CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
+
+    // The same with an explicit "UTF-8" row.
+    UTF16ToUTF8CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
+                                const CharsetInfo* utf8_row);
+
+    // 1: lone surrogates are reported as illegal.
+    unsigned support_reporting() const override;
+
+    // Clears the valid flag.
+    void close() override;
+
+    // Encodes [*in, in_end) into [*out, out_end); a surrogate pair gives one
+    // 4-byte character. Stops before a high surrogate whose partner is not in
+    // the input and before a character that does not fit. A lone surrogate
+    // sets CONV_FLAG_ILLEGAL and becomes EF BF BD, or, under that option,
+    // stops the call before it with CONV_ILLEGAL_CHAR.
+    ZOR_CONV_RET from_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                    const unsigned char* in_end, unsigned flush) override;
+
+    const CharsetInfo* utf8_row;
+};

@@ -1,0 +1,109 @@
+// The user's character set, language and default collation, detected from the
+// environment only (KVCHARSET, KVLANG and the POSIX locale name).
+#include "locale/utlocale.h"
+
+#include <cstring>
+
+#include "core/buffer_sizes.h"
+#include "core/stricmp.h"
+#include "core/utenv.h"
+#include "core/utstr.h"
+#include "locale/localias.h"
+
+namespace {
+
+// The fallbacks when the environment names nothing the tables know.
+constexpr const char* kFallbackCharsetLabel = "ISO_8859-1:1987";
+constexpr const char* kFallbackLanguageLabel = "english";
+constexpr const char* kLastResortCollationLabel = "1252LATIN1";
+
+const CharsetInfo* fallback_charset() { return UTLocale::GetCharsetInfoFromLabel(kFallbackCharsetLabel, 0xFFFFFFFF); }
+
+// The canonical locale name from the environment, or NULL when no locale
+// variable is set. buffer (LOCALE_ENV_VALUE_SIZE bytes) may hold the result.
+const char* os_locale_name(char (&buffer)[LOCALE_ENV_VALUE_SIZE]) {
+    return get_alias(get_unix_locale(buffer, sizeof buffer));
+}
+
+const CharsetInfo* charset_of_locale_name() {
+    char buffer[LOCALE_ENV_VALUE_SIZE];
+    const char* name = os_locale_name(buffer);
+    if (name == nullptr) return nullptr;
+    const char* dot = std::strchr(name, '.');
+    if (dot == nullptr) return fallback_charset();
+    return UTLocale::GetCharsetInfoFromLabel(dot + 1, 0xFFFFFFFF);
+}
+
+// Writes the language code of a locale name into code (3 bytes): "tw" for
+// Chinese of Taiwan or Hong Kong, "zh" for any other Chinese, "en" for "C",
+// else the name's first two characters.
+void language_code_of_locale_name(const char* name, char (&code)[3]) {
+    const char* chosen = nullptr;
+    if (strnicmp(name, "zh", 2) == 0) {
+        const bool long_enough = std::strlen(name) >= 5;
+        const bool traditional = long_enough && (strnicmp(name + 3, "tw", 2) == 0 || strnicmp(name + 3, "hk", 2) == 0);
+        chosen = traditional ? "tw" : "zh";
+    } else if (stricmp(name, "C") == 0) {
+        chosen = "en";
+    } else {
+        chosen = name;
+    }
+    const unsigned length = ut_strnlen(chosen, 2);
+    std::memcpy(code, chosen, length);
+    code[length] = '\0';
+}
+
+const LanguageInfo* language_of_locale_name() {
+    char buffer[LOCALE_ENV_VALUE_SIZE];
+    const char* name = os_locale_name(buffer);
+    if (name == nullptr) return nullptr;
+    char code[3];
+    language_code_of_locale_name(name, code);
+    return UTLocale::GetLanguageInfoFromLabel(code);
+}
+
+// The default collation of charset for language, else its "us_english" default.
+const CollationInfo* collation_for(const CharsetInfo* charset, const LanguageInfo* language) {
+    const CollationInfo* collation = UTLocale::GetCollationInfoFromCharsetLang(charset, language);
+    return collation != nullptr ? collation : UTLocale::GetCollationInfoFromCharsetLang(charset, nullptr);
+}
+
+}  // namespace
+
+const CharsetInfo* UTLocale::FindOSCharset(unsigned use_env) {
+    char value[LOCALE_ENV_VALUE_SIZE];
+    const CharsetInfo* charset = nullptr;
+    if (use_env && ut_getenv("KVCHARSET", value, sizeof value) != nullptr) {
+        charset = GetCharsetInfoFromLabel(value, 0xFFFFFFFF);
+    } else {
+        charset = charset_of_locale_name();
+    }
+    return charset != nullptr ? charset : fallback_charset();
+}
+
+const LanguageInfo* UTLocale::FindOSLanguage(unsigned use_env) {
+    char value[LOCALE_ENV_VALUE_SIZE];
+    const LanguageInfo* language = nullptr;
+    if (use_env && ut_getenv("KVLANG", value, sizeof value) != nullptr) {
+        language = GetLanguageInfoFromLabel(value);
+    } else {
+        language = language_of_locale_name();
+    }
+    return language != nullptr ? language : GetLanguageInfoFromLabel(kFallbackLanguageLabel);
+}
+
+const CollationInfo* UTLocale::FindCollation(const CharsetInfo* charset, const LanguageInfo* language) {
+    if (charset == nullptr) charset = FindOSCharset(1);
+    if (language == nullptr) language = FindOSLanguage(1);
+    return collation_for(charset, language);
+}
+
+const CollationInfo* UTLocale::FindOSCollation() {
+    const CharsetInfo* charset = FindOSCharset(1);
+    const LanguageInfo* english = GetLanguageInfoFromLabel(kFallbackLanguageLabel);
+    const CollationInfo* collation = collation_for(charset, FindOSLanguage(1));
+    if (collation == nullptr) collation = collation_for(charset, english);
+    if (collation == nullptr) collation = collation_for(fallback_charset(), english);
+    if (collation == nullptr) collation = GetCollationInfoFromLabel(kLastResortCollationLabel);
+    return collation;
+}

@@ -1,0 +1,231 @@
+// Whole-program tests of recoder: the built program run with a clean
+// environment in a scratch folder. Expected bytes were checked once with
+// glibc iconv or ICU uconv (--callback substitute).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+const std::string recoder = KORVA_RECODER;
+const std::string usage_text =
+    "Use: " + recoder + " [-s src_charset] [-t target_charset] input_file output_file\n";
+
+// A scratch folder in which recoder runs.
+class RecoderTest : public testing::Test {
+protected:
+    TempDir dir;
+
+    ChildResult run(const Args& args, const Args& env = {}, const std::string& program = recoder) {
+        Args argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv, env, "", dir.path());
+    }
+
+    bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+};
+
+struct a_conversion {
+    const char* name;
+    Args args;  // options before "in.txt out.txt"
+    Args env;
+    std::string input;
+    std::string expected;
+};
+
+TEST_F(RecoderTest, ConvertsByteForByteLikeIconvAndUconv) {
+    const a_conversion conversions[] = {
+        {"Latin-1 to UTF-8", {"-s", "ISO_8859-1:1987", "-t", "UTF-8"}, {}, "caf\xE9 na\xEFve\n",
+         "caf\xC3\xA9 na\xC3\xAFve\n"},
+        {"UTF-8 to Latin-1, unmappable substituted", {"-s", "UTF-8", "-t", "ISO-8859-1"}, {},
+         "caf\xC3\xA9 \xE2\x82\xAC\n", "caf\xE9 \x1A\n"},
+        {"UTF-8 to UTF-16LE", {"-s", "utf8", "-t", "UTF-16LE"}, {}, "a\xC3\xA9\xE2\x82\xAC",
+         std::string("a\0\xE9\0\xAC\x20", 6)},
+        {"Shift_JIS to UTF-8", {"-s", "Shift_JIS", "-t", "UTF-8"}, {}, "\x93\xFA\x96\x7B\x8C\xEA abc\n",
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc\n"},
+        {"Latin-1 to windows-1252", {"-s", "latin1", "-t", "windows-1252"}, {}, "\xE9\xFF\x80", "\xE9\xFF\x1A"},
+        {"UTF-16BE to UTF-16LE", {"-s", "UTF-16BE", "-t", "UTF-16LE"}, {}, std::string("\0a\x20\xAC", 4),
+         std::string("a\0\xAC\x20", 4)},
+        {"same set: a byte copy", {"-s", "UTF-8", "-t", "utf-8"}, {}, "\xFF\xFE" "abc\xC3", "\xFF\xFE" "abc\xC3"},
+        {"no -t, LANG unset: ASCII", {"-s", "UTF-8"}, {}, "caf\xC3\xA9\n", "caf\x1A\n"},
+        {"no -t, LANG empty: ASCII", {"-s", "UTF-8"}, {"LANG="}, "caf\xC3\xA9\n", "caf\x1A\n"},
+        {"no -t, LANG set: the locale's set", {"-s", "latin1"}, {"LANG=en_US.UTF-8"}, "caf\xE9", "caf\xC3\xA9"},
+        {"no -s: the locale's set", {"-t", "UTF-8"}, {"LANG=de_DE.ISO-8859-1"}, "caf\xE9", "caf\xC3\xA9"},
+        {"no -s, KVCHARSET wins", {"-t", "UTF-8"}, {"LANG=de_DE.ISO-8859-1", "KVCHARSET=Shift_JIS"},
+         "\x93\xFA", "\xE6\x97\xA5"},
+    };
+    for (const a_conversion& c : conversions) {
+        SCOPED_TRACE(c.name);
+        dir.write_file("in.txt", c.input);
+        dir.write_file("out.txt", "an older, longer output that must go");
+        Args args = c.args;
+        args.insert(args.end(), {"in.txt", "out.txt"});
+        ChildResult result = run(args, c.env);
+        EXPECT_TRUE(result.exited_with(0)) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(read_file(dir.file("out.txt")), c.expected);
+    }
+}
+
+TEST_F(RecoderTest, MultibyteCharactersAcrossReadPiecesAndBufferFills) {
+    const std::string a_run(4095, 'a');
+    std::string utf16_a_run;
+    for (int i = 0; i < 4095; ++i) utf16_a_run += std::string("a\0", 2);
+    std::string many_e_acute;
+    std::string many_e_acute_utf16;
+    for (int i = 0; i < 100000; ++i) {
+        many_e_acute += "\xC3\xA9";
+        many_e_acute_utf16 += std::string("\xE9\0", 2);
+    }
+    const a_conversion conversions[] = {
+        {"UTF-8 character at bytes 4095-4096", {"-s", "UTF-8", "-t", "UTF-16LE"}, {}, a_run + "\xC3\xA9" "b",
+         utf16_a_run + std::string("\xE9\0b\0", 4)},
+        {"Shift_JIS character at bytes 4095-4096", {"-s", "Shift_JIS", "-t", "UTF-8"}, {}, a_run + "\x93\xFA",
+         a_run + "\xE6\x97\xA5"},
+        {"output larger than the output buffer", {"-s", "UTF-8", "-t", "UTF-16LE"}, {}, many_e_acute,
+         many_e_acute_utf16},
+    };
+    for (const a_conversion& c : conversions) {
+        SCOPED_TRACE(c.name);
+        dir.write_file("in.txt", c.input);
+        Args args = c.args;
+        args.insert(args.end(), {"in.txt", "out.txt"});
+        ChildResult result = run(args, c.env);
+        EXPECT_TRUE(result.exited_with(0)) << result.err;
+        EXPECT_TRUE(read_file(dir.file("out.txt")) == c.expected);
+    }
+}
+
+TEST_F(RecoderTest, EmptyInputGivesEmptyOutput) {
+    dir.write_file("in.txt", "");
+    ChildResult result = run({"-s", "UTF-8", "-t", "UTF-16LE", "in.txt", "out.txt"});
+    EXPECT_TRUE(result.exited_with(0));
+    EXPECT_EQ(result.out + result.err, "");
+    ASSERT_TRUE(exists("out.txt"));
+    EXPECT_EQ(read_file(dir.file("out.txt")), "");
+}
+
+struct a_refusal {
+    const char* name;
+    Args args;
+    std::string message;
+};
+
+TEST_F(RecoderTest, RefusalsPrintTheirMessageAndTouchNoOutput) {
+    dir.write_file("in.txt", "abc");
+    const a_refusal refusals[] = {
+        {"no arguments", {}, usage_text},
+        {"one argument", {"in.txt"}, usage_text},
+        {"three file names", {"in.txt", "out.txt", "more.txt"}, usage_text},
+        {"-s as the last argument", {"-s"}, usage_text},
+        {"option after the file names", {"in.txt", "out.txt", "-s", "UTF-8"}, usage_text},
+        {"-s takes -t as its label", {"-s", "-t", "in.txt", "out.txt"}, "Could not determine source charset\n"},
+        {"both labels unknown: only the source is named",
+         {"-s", "nosuch", "-t", "alsonot", "in.txt", "out.txt"},
+         "Could not determine source charset\n"},
+        {"target label unknown", {"-s", "UTF-8", "-t", "nosuch", "in.txt", "out.txt"},
+         "Could not determine destination charset\n"},
+        {"input missing", {"-s", "latin1", "-t", "UTF-8", "missing.txt", "out.txt"},
+         "Cannot open 'missing.txt' for read\n"},
+    };
+    for (const a_refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        ChildResult result = run(r.args);
+        EXPECT_TRUE(result.exited_with(1));
+        EXPECT_EQ(result.err, r.message);
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(exists("out.txt"));
+    }
+}
+
+TEST_F(RecoderTest, OutputThatCannotBeOpened) {
+    dir.write_file("in.txt", "abc");
+    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "nodir/out.txt"});
+    EXPECT_TRUE(result.exited_with(1));
+    EXPECT_EQ(result.err, "Cannot open 'nodir/out.txt' for write\n");
+}
+
+TEST_F(RecoderTest, OptionLookingOutputNameIsAFileName) {
+    dir.write_file("in.txt", "abc");
+    ChildResult result = run({"in.txt", "-s"});
+    EXPECT_TRUE(result.exited_with(0)) << result.err;
+    EXPECT_EQ(read_file(dir.file("-s")), "abc");
+}
+
+TEST_F(RecoderTest, UnsupportedPairNamesThePrimaryLabels) {
+    // A copy of the program with no ICU build beside it.
+    std::string lonely = dir.make_dir("lonely") + "/recoder";
+    std::filesystem::copy_file(recoder, lonely);
+    dir.write_file("in.txt", "\x93\xFA");
+
+    ChildResult typed = run({"-s", "csShiftJIS", "-t", "utf8", "in.txt", "out.txt"}, {}, lonely);
+    EXPECT_TRUE(typed.exited_with(1));
+    EXPECT_EQ(typed.err, "Conversion from 'csShiftJIS' to 'UTF-8' is not supported\n");
+
+    ChildResult from_locale = run({"-t", "utf8", "in.txt", "out.txt"}, {"KVCHARSET=csShiftJIS"}, lonely);
+    EXPECT_TRUE(from_locale.exited_with(1));
+    EXPECT_EQ(from_locale.err, "Conversion from 'Shift_JIS' to 'UTF-8' is not supported\n");
+    EXPECT_FALSE(exists("out.txt"));
+}
+
+TEST_F(RecoderTest, ReadErrorIsReportedWithTheSystemReason) {
+    dir.make_dir("adir");
+    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "adir", "out.txt"});
+    EXPECT_TRUE(result.exited_with(1));
+    EXPECT_EQ(result.err, "Cannot read 'adir': Is a directory\n");
+}
+
+TEST_F(RecoderTest, WriteErrorIsReportedWithTheSystemReason) {
+    dir.write_file("in.txt", std::string(100000, 'x'));
+    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "/dev/full"});
+    EXPECT_TRUE(result.exited_with(1));
+    EXPECT_EQ(result.err, "Cannot write '/dev/full': No space left on device\n");
+}
+
+TEST_F(RecoderTest, InputAndOutputNamingTheSameFileAreRefusedUntouched) {
+    const std::string content = "caf\xE9\n";
+    std::string input = dir.write_file("in.txt", content);
+    ASSERT_EQ(symlink("in.txt", dir.file("symlink.txt").c_str()), 0);
+    ASSERT_EQ(link(input.c_str(), dir.file("hardlink.txt").c_str()), 0);
+    for (const char* output : {"in.txt", "./in.txt", "symlink.txt", "hardlink.txt"}) {
+        SCOPED_TRACE(output);
+        ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", output});
+        EXPECT_TRUE(result.exited_with(1));
+        EXPECT_EQ(result.err, "Cannot convert 'in.txt' into itself\n");
+        EXPECT_EQ(read_file(input), content);
+    }
+}
+
+TEST_F(RecoderTest, OutputFileIsCreatedReadWriteLessTheUmask) {
+    dir.write_file("in.txt", "abc");
+    for (mode_t mask : {mode_t{022}, mode_t{0}}) {
+        SCOPED_TRACE(mask);
+        std::filesystem::remove(dir.file("out.txt"));
+        mode_t saved = umask(mask);
+        ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"});
+        umask(saved);
+        ASSERT_TRUE(result.exited_with(0));
+        struct stat status {};
+        ASSERT_EQ(stat(dir.file("out.txt").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+    }
+}
+
+TEST_F(RecoderTest, VersionLineOnRequest) {
+    dir.write_file("in.txt", "abc");
+    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}, {"VORNA_VERSION_INFO="});
+    EXPECT_TRUE(result.exited_with(0));
+    ASSERT_FALSE(result.out.empty());
+    EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
+}
+
+}  // namespace

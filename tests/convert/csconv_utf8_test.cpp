@@ -1,0 +1,205 @@
+// UTF-8 into and out of native UTF-16.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "builtin_locale.h"
+#include "chunking_harness.h"
+#include "convert/csconv_utf8.h"
+#include "locale/utlocale.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+std::unique_ptr<CharsetConverterBase> make_to_utf16() {
+    return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), row("UTF-8"));
+}
+
+std::unique_ptr<CharsetConverterBase> make_from_utf16() {
+    return std::make_unique<UTF16ToUTF8CharsetConverter>(&locale_without_icu(), row("UTF-8"), row("UTF-16LE"));
+}
+
+// "A€é😀B"; expected bytes: iconv -f UTF-8 -t UTF-16LE.
+const bytes mixed_utf8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
+const bytes mixed_utf16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
+
+a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const bytes& input,
+                             uint32_t options = 0) {
+    return convert_in_one_call({"", make, input, options});
+}
+
+}  // namespace
+
+TEST(Utf8ToUtf16Converter, DecodesEveryLengthOfSequence) {
+    a_conversion_outcome outcome = convert(make_to_utf16, mixed_utf8);
+    EXPECT_EQ(outcome.output, mixed_utf16);
+    EXPECT_EQ(outcome.result, CONV_OK);
+    EXPECT_EQ(outcome.status, 0u);
+}
+
+TEST(Utf8ToUtf16Converter, DecodesLaxlyWithoutReportingMalformedSequences) {
+    const struct {
+        const char* what;
+        bytes input;
+        bytes output;
+    } cases[] = {
+        {"stray trail byte", {0x80}, {0x80, 0x00}},
+        {"bytes above F4", {0xF5, 0xFF}, {0xF5, 0x00, 0xFF, 0x00}},
+        {"lead C0 and C1 have no trail", {0xC0, 0x80, 0xC1}, {0x00, 0x00, 0x80, 0x00, 0x01, 0x00}},
+        {"trail bytes unchecked", {0xC3, 0x41}, {0xC1, 0x00}},
+        {"overlong form", {0xE0, 0x80, 0xAF}, {0x2F, 0x00}},
+        {"encoded surrogate", {0xED, 0xA0, 0x80}, {0x00, 0xD8}},
+    };
+    for (const auto& c : cases) {
+        a_conversion_outcome outcome = convert(make_to_utf16, c.input);
+        EXPECT_EQ(outcome.output, c.output) << c.what;
+        EXPECT_EQ(outcome.status, 0u) << c.what;
+    }
+}
+
+TEST(Utf8ToUtf16Converter, KeepsACutSequenceUntilTheNextPiece) {
+    auto converter = make_to_utf16();
+    PivotBuffer pivot;
+    a_single_call first = convert_call(*converter, pivot, {0xE2, 0x82}, 16, 0);
+    EXPECT_EQ(first.result, CONV_OK);
+    EXPECT_EQ(first.consumed, 2u);
+    EXPECT_TRUE(first.output.empty());
+    a_single_call second = convert_call(*converter, pivot, {0xAC}, 16, 1);
+    EXPECT_EQ(second.result, CONV_OK);
+    EXPECT_EQ(second.output, bytes({0xAC, 0x20}));
+    EXPECT_EQ(converter->status, 0u);
+}
+
+TEST(Utf8ToUtf16Converter, ReplacesASequenceCutAtTheEndOrStopsOnItUnderTheOption) {
+    a_conversion_outcome replaced = convert(make_to_utf16, {0x41, 0xE2, 0x82});
+    EXPECT_EQ(replaced.output, bytes({0x41, 0x00, 0xFD, 0xFF}));
+    EXPECT_EQ(replaced.status, CONV_FLAG_TRUNCATED);
+    EXPECT_EQ(replaced.result, CONV_OK);
+
+    a_conversion_outcome stopped = convert(make_to_utf16, {0x41, 0xE2, 0x82}, CONV_FLAG_TRUNCATED);
+    EXPECT_EQ(stopped.output, bytes({0x41, 0x00}));
+    EXPECT_EQ(stopped.result, CONV_TRUNCATED_CHAR);
+}
+
+TEST(Utf8ToUtf16Converter, ReportsCodePointsAboveU10FFFFAsIllegal) {
+    a_conversion_outcome replaced = convert(make_to_utf16, {0xF4, 0x90, 0x80, 0x80, 0x41});
+    EXPECT_EQ(replaced.output, bytes({0xFD, 0xFF, 0x41, 0x00}));
+    EXPECT_EQ(replaced.status, CONV_FLAG_ILLEGAL);
+    EXPECT_EQ(replaced.result, CONV_OK);
+
+    auto converter = make_to_utf16();
+    converter->options = CONV_FLAG_ILLEGAL;
+    PivotBuffer pivot;
+    a_single_call stopped = convert_call(*converter, pivot, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42}, 16, 1);
+    EXPECT_EQ(stopped.result, CONV_ILLEGAL_CHAR);
+    EXPECT_EQ(stopped.output, bytes({0x41, 0x00}));
+    EXPECT_EQ(stopped.consumed, 5u);  // the illegal sequence is consumed
+}
+
+TEST(Utf8ToUtf16Converter, DeliversASurrogatePairThroughTwoBytesOfOutput) {
+    auto converter = make_to_utf16();
+    PivotBuffer pivot;
+    a_single_call first = convert_call(*converter, pivot, {0xF0, 0x9F, 0x98, 0x80}, 2, 1);
+    EXPECT_EQ(first.result, CONV_BUFFER_OVERRUN);
+    EXPECT_EQ(first.consumed, 4u);
+    EXPECT_EQ(first.output, bytes({0x3D, 0xD8}));
+    a_single_call second = convert_call(*converter, pivot, {}, 2, 1);
+    EXPECT_EQ(second.result, CONV_OK);
+    EXPECT_EQ(second.output, bytes({0x00, 0xDE}));
+}
+
+TEST(Utf8ToUtf16Converter, DecodesLongAsciiRunsAndTheBytesAroundThem) {
+    bytes input;
+    bytes expected;
+    for (int k = 0; k < 300; ++k) {
+        unsigned char byte = static_cast<unsigned char>(k % 3 == 0 ? 0x80 + k % 64 : 0x20 + k % 90);
+        input.push_back(byte);
+        expected.push_back(byte);
+        expected.push_back(0x00);
+        if (k % 41 == 0) {
+            input.insert(input.end(), {0xC3, 0xA9});
+            expected.insert(expected.end(), {0xE9, 0x00});
+        }
+    }
+    EXPECT_EQ(convert(make_to_utf16, input).output, expected);
+}
+
+TEST(Utf16ToUtf8Converter, EncodesEveryLengthOfCharacter) {
+    a_conversion_outcome outcome = convert(make_from_utf16, mixed_utf16);
+    EXPECT_EQ(outcome.output, mixed_utf8);
+    EXPECT_EQ(outcome.result, CONV_OK);
+    EXPECT_EQ(outcome.status, 0u);
+}
+
+TEST(Utf16ToUtf8Converter, JoinsASurrogatePairSplitAcrossPieces) {
+    auto converter = make_from_utf16();
+    PivotBuffer pivot;
+    a_single_call first = convert_call(*converter, pivot, {0x3D, 0xD8}, 16, 0);
+    EXPECT_EQ(first.result, CONV_OK);
+    EXPECT_EQ(first.consumed, 2u);
+    EXPECT_TRUE(first.output.empty());
+    a_single_call second = convert_call(*converter, pivot, {0x00, 0xDE}, 16, 1);
+    EXPECT_EQ(second.result, CONV_OK);
+    EXPECT_EQ(second.output, bytes({0xF0, 0x9F, 0x98, 0x80}));
+}
+
+TEST(Utf16ToUtf8Converter, ReplacesLoneSurrogatesOrStopsBeforeThemUnderTheOption) {
+    const struct {
+        const char* what;
+        bytes input;
+        bytes output;
+    } cases[] = {
+        {"high surrogate before a letter", {0x3D, 0xD8, 0x41, 0x00}, {0xEF, 0xBF, 0xBD, 0x41}},
+        {"lone low surrogate", {0x41, 0x00, 0x00, 0xDC}, {0x41, 0xEF, 0xBF, 0xBD}},
+        {"high surrogate at the end", {0x41, 0x00, 0x3D, 0xD8}, {0x41, 0xEF, 0xBF, 0xBD}},
+    };
+    for (const auto& c : cases) {
+        a_conversion_outcome outcome = convert(make_from_utf16, c.input);
+        EXPECT_EQ(outcome.output, c.output) << c.what;
+        EXPECT_NE(outcome.status, 0u) << c.what;
+        EXPECT_EQ(outcome.result, CONV_OK) << c.what;
+    }
+    EXPECT_EQ(convert(make_from_utf16, {0x3D, 0xD8, 0x41, 0x00}).status, CONV_FLAG_ILLEGAL);
+    EXPECT_EQ(convert(make_from_utf16, {0x41, 0x00, 0x3D, 0xD8}).status, CONV_FLAG_TRUNCATED);
+
+    auto converter = make_from_utf16();
+    converter->options = CONV_FLAG_ILLEGAL;
+    PivotBuffer pivot;
+    a_single_call stopped = convert_call(*converter, pivot, {0x42, 0x00, 0x3D, 0xD8, 0x41, 0x00}, 16, 1);
+    EXPECT_EQ(stopped.result, CONV_ILLEGAL_CHAR);
+    EXPECT_EQ(stopped.output, bytes({0x42}));
+    EXPECT_EQ(stopped.consumed, 2u);
+}
+
+TEST(Utf8Converters, GiveTheSameBytesHoweverTheInputIsCut) {
+    const a_chunking_case cases[] = {
+        {"into UTF-16", make_to_utf16, mixed_utf8},
+        {"into UTF-16, malformed and cut", make_to_utf16, {0x80, 0xC0, 0xF4, 0x90, 0x80, 0x80, 0x41, 0xF0, 0x9F}},
+        {"into UTF-16, stopping", make_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42}, CONV_FLAG_ILLEGAL},
+        {"into UTF-16, stopping at the cut", make_to_utf16, {0x41, 0xC3, 0xA9, 0xE2, 0x82}, CONV_FLAG_TRUNCATED},
+        {"out of UTF-16", make_from_utf16, mixed_utf16},
+        {"out of UTF-16, lone surrogates", make_from_utf16, {0x00, 0xDC, 0x3D, 0xD8, 0x41, 0x00, 0x3D, 0xD8}},
+        {"out of UTF-16, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},
+        {"out of UTF-16, odd length", make_from_utf16, {0xE9, 0x00, 0xAC, 0x20, 0x41}},
+    };
+    for (const a_chunking_case& c : cases) {
+        expect_chunking_invariant(c);
+    }
+}
+
+TEST(Utf8Converters, AreValidOnlyBetweenUtf8AndNativeUtf16) {
+    UTLocale& locale = locale_without_icu();
+    EXPECT_EQ(UTF8ToUTF16CharsetConverter(&locale, row("UTF-16LE"), row("UTF-8")).valid, 1u);
+    EXPECT_EQ(UTF8ToUTF16CharsetConverter(&locale, row("UTF-16BE"), row("UTF-8")).valid, 0u);
+    EXPECT_EQ(UTF8ToUTF16CharsetConverter(&locale, row("UTF-16LE"), row("CESU-8")).valid, 0u);
+    EXPECT_EQ(UTF8ToUTF16CharsetConverter(&locale, nullptr, row("UTF-8")).valid, 0u);
+    EXPECT_EQ(UTF16ToUTF8CharsetConverter(&locale, row("UTF-8"), row("UTF-16LE")).valid, 1u);
+    EXPECT_EQ(UTF16ToUTF8CharsetConverter(&locale, row("UTF-8"), row("UTF-16BE")).valid, 0u);
+    EXPECT_EQ(UTF16ToUTF8CharsetConverter(&locale, row("UTF-8"), row("UTF-16LE")).support_reporting(), 1u);
+    UTF8ToUTF16CharsetConverter converter(&locale, row("UTF-16LE"), row("UTF-8"));
+    EXPECT_EQ(converter.utf8_row, locale.utf8_charset);
+    converter.close();
+    EXPECT_EQ(converter.valid, 0u);
+}

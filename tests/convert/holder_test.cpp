@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
+
+#include "builtin_locale.h"
+#include "convert/csconv_holder.h"
+#include "locale/uticu.h"
+#include "locale/utlocale.h"
+#include "support/env_guard.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::type_index held_type(const CharsetConverter& holder) { return typeid(*holder.get()); }
+
+struct a_factory_row {
+    const char* source;
+    const char* target;
+    std::type_index held;
+    std::type_index first_half;   // for a pivot: the half into UTF-16
+    std::type_index second_half;  // for a pivot: the half out of it
+};
+
+TEST(CharsetConverterTest, FactoryChoosesOneConverterPerPair) {
+    const std::type_index none = typeid(void);
+    const a_factory_row rows[] = {
+        {"ISO_8859-1:1987", "windows-1252", typeid(BytemapCharsetConverter), none, none},
+        {"ISO_8859-1:1987", "UTF-16LE", typeid(SBCSToUTF16MapCharsetConverter), none, none},
+        {"UTF-8", "UTF-16LE", typeid(UTF8ToUTF16CharsetConverter), none, none},
+        {"UTF-16LE", "UTF-8", typeid(UTF16ToUTF8CharsetConverter), none, none},
+        {"UTF-16BE", "UTF-16LE", typeid(ToUTF16ICUCharsetConverter), none, none},
+        {"UTF-8", "UTF-8", typeid(IdentityCharsetConverter), none, none},
+        {"UTF-8", "ISO_8859-1:1987", typeid(PivotCharsetConverter), typeid(UTF8ToUTF16CharsetConverter),
+         typeid(FromUTF16ICUCharsetConverter)},
+        {"Shift_JIS", "UTF-8", typeid(PivotCharsetConverter), typeid(ToUTF16ICUCharsetConverter),
+         typeid(UTF16ToUTF8CharsetConverter)},
+    };
+    for (const a_factory_row& r : rows) {
+        SCOPED_TRACE(std::string(r.source) + " to " + r.target);
+        CharsetConverter holder(&locale_with_icu(), row(r.target), row(r.source));
+        EXPECT_EQ(holder.valid(), 1u);
+        EXPECT_EQ(held_type(holder), r.held);
+        if (r.first_half != none) {
+            auto* pivot = dynamic_cast<PivotCharsetConverter*>(holder.get());
+            ASSERT_NE(pivot, nullptr);
+            EXPECT_EQ(std::type_index(typeid(*pivot->to_utf16)), r.first_half);
+            EXPECT_EQ(std::type_index(typeid(*pivot->from_utf16)), r.second_half);
+        }
+        holder.close();
+    }
+}
+
+TEST(CharsetConverterTest, PairWithoutConverterIsNotValidButStillPassesAscii) {
+    CharsetConverter holder(&locale_without_icu(), row("Shift_JIS"), row("UTF-8"));
+    EXPECT_EQ(holder.valid(), 0u);
+    EXPECT_EQ(held_type(holder), std::type_index(typeid(PivotCharsetConverter)));
+
+    unsigned char out[16];
+    unsigned written = 99;
+    const Bytes input = bytes("a\xC3\xA9");
+    EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data(), static_cast<unsigned>(input.size())), CONV_OK);
+    EXPECT_EQ(Bytes(out, out + written), bytes("a\xFC\xFC"));  // Shift_JIS substitution
+    EXPECT_EQ(holder.get()->status, CONV_FLAG_UNMAPPABLE);
+
+    EXPECT_EQ(holder.SetEncodings(row("UTF-16LE"), row("Shift_JIS")), 0u);
+    EXPECT_EQ(held_type(holder), std::type_index(typeid(ToUTF16LastResortCharsetConverter)));
+    EXPECT_EQ(holder.SetEncodings(row("Shift_JIS"), row("UTF-16LE")), 0u);
+    EXPECT_EQ(held_type(holder), std::type_index(typeid(FromUTF16LastResortCharsetConverter)));
+}
+
+TEST(CharsetConverterTest, NullRowLeavesAnInvalidAsciiIdentity) {
+    UTLocale& locale = locale_with_icu();
+    CharsetConverter holder(&locale, row("UTF-8"), row("ISO_8859-1:1987"));
+    ASSERT_EQ(holder.valid(), 1u);
+
+    EXPECT_EQ(holder.SetEncodings(nullptr, row("UTF-8")), 0u);
+    EXPECT_EQ(held_type(holder), std::type_index(typeid(IdentityCharsetConverter)));
+    EXPECT_EQ(holder.get()->source, locale.us_ascii_charset);
+    EXPECT_EQ(holder.get()->target, locale.us_ascii_charset);
+    EXPECT_EQ(holder.valid(), 0u);
+
+    CharsetConverter built_without_source(&locale, row("UTF-8"), nullptr);
+    EXPECT_EQ(built_without_source.valid(), 0u);
+}
+
+TEST(CharsetConverterTest, SamePairAgainKeepsTheConverterAndItsPendingCharacter) {
+    CharsetConverter holder(&locale_with_icu(), row("UTF-16LE"), row("UTF-8"));
+    CharsetConverterBase* held = holder.get();
+    PivotBuffer pivot;
+    unsigned char out[8];
+    const unsigned char first[] = {0xC3};
+    const unsigned char second[] = {0xA9};
+
+    void* o = out;
+    const void* in = first;
+    EXPECT_EQ(held->ContinueConvert(pivot, &o, out + sizeof out, &in, first + 1, 0), CONV_OK);
+    EXPECT_EQ(o, static_cast<void*>(out));
+
+    EXPECT_EQ(holder.SetEncodings(row("UTF-16LE"), row("UTF-8")), 1u);
+    EXPECT_EQ(holder.get(), held);
+
+    in = second;
+    EXPECT_EQ(held->ContinueConvert(pivot, &o, out + sizeof out, &in, second + 1, 1), CONV_OK);
+    EXPECT_EQ(Bytes(out, static_cast<unsigned char*>(o)), (Bytes{0xE9, 0x00}));
+}
+
+TEST(CharsetConverterTest, OneShotConvertReportsWhatFitted) {
+    CharsetConverter holder(&locale_with_icu(), row("UTF-8"), row("ISO_8859-1:1987"));
+    const Bytes input = bytes("caf\xE9");
+    unsigned char out[16];
+    unsigned written = 0;
+
+    EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data(), 4), CONV_OK);
+    EXPECT_EQ(Bytes(out, out + written), bytes("caf\xC3\xA9"));
+
+    // A second conversion starts afresh; a cut character is kept for the next call.
+    EXPECT_EQ(holder.Convert(out, 4, &written, input.data(), 4), CONV_BUFFER_OVERRUN);
+    EXPECT_EQ(Bytes(out, out + written), bytes("caf\xC3"));
+
+    EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data() + 3, 1), CONV_OK);
+    EXPECT_EQ(Bytes(out, out + written), bytes("\xC3\xA9"));
+}
+
+TEST(CharsetConverterTest, ConvertNullTermTerminatesWithWholeCodeUnits) {
+    CharsetConverter to_utf16(&locale_with_icu(), row("UTF-16LE"), row("UTF-8"));
+    unsigned char out[8];
+    unsigned written = 99;
+
+    std::fill(std::begin(out), std::end(out), 0xAA);
+    EXPECT_EQ(to_utf16.ConvertNullTerm(out, 1, &written, "a"), CONV_BUFFER_OVERRUN);
+    EXPECT_EQ(out[0], 0xAA);
+    EXPECT_EQ(written, 0u);
+
+    EXPECT_EQ(to_utf16.ConvertNullTerm(out, 2, &written, ""), CONV_OK);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(Bytes(out, out + 3), (Bytes{0x00, 0x00, 0xAA}));
+
+    // Five bytes hold one unit and the terminator: the odd byte stays unused.
+    std::fill(std::begin(out), std::end(out), 0xAA);
+    EXPECT_EQ(to_utf16.ConvertNullTerm(out, 5, &written, "ab"), CONV_BUFFER_OVERRUN);
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(Bytes(out, out + 5), (Bytes{0x61, 0x00, 0x00, 0x00, 0xAA}));
+
+    EXPECT_EQ(to_utf16.ConvertNullTerm(out, 6, &written, "ab"), CONV_OK);
+    EXPECT_EQ(Bytes(out, out + 6), (Bytes{0x61, 0x00, 0x62, 0x00, 0x00, 0x00}));
+
+    CharsetConverter to_utf8(&locale_with_icu(), row("UTF-8"), row("ISO_8859-1:1987"));
+    const Bytes latin1 = bytes("caf\xE9");
+    EXPECT_EQ(to_utf8.ConvertNullTerm(out, 6, &written, latin1.data(), 4), CONV_OK);
+    EXPECT_EQ(written, 5u);
+    EXPECT_EQ(Bytes(out, out + 6), bytes(std::string("caf\xC3\xA9", 5) + '\0'));
+}
+
+// Counts the ICU converters opened and closed through a locale's binding, and
+// can make every open answer with a warning (which leaves a converter open but
+// its owner not valid).
+struct IcuConverterCounter {
+    static inline int opened = 0;
+    static inline int closed = 0;
+    static inline bool warn_on_open = false;
+    static inline UTICU::ucnv_open_fn real_open = nullptr;
+    static inline UTICU::ucnv_close_fn real_close = nullptr;
+
+    static UConverter* open(const char* name, UErrorCode* status) {
+        UConverter* converter = real_open(name, status);
+        if (converter != nullptr) {
+            ++opened;
+            if (warn_on_open) *status = U_USING_DEFAULT_WARNING;
+        }
+        return converter;
+    }
+    static void close(UConverter* converter) {
+        ++closed;
+        real_close(converter);
+    }
+
+    explicit IcuConverterCounter(UTICU& icu) {
+        opened = closed = 0;
+        warn_on_open = false;
+        real_open = icu.ucnv_open;
+        real_close = icu.ucnv_close;
+        icu.ucnv_open = &open;
+        icu.ucnv_close = &close;
+    }
+};
+
+std::unique_ptr<UTLocale> own_locale_with_icu() {
+    EnvGuard env;
+    env.clear_locale_and_locations();
+    const char* bin = std::getenv("KORVA_BUILD_BIN");
+    env.set("KORVA17", bin == nullptr ? "" : bin);
+    return std::make_unique<UTLocale>();
+}
+
+TEST(CharsetConverterTest, SwitchingPairsClosesTheIcuConverterHeld) {
+    std::unique_ptr<UTLocale> locale = own_locale_with_icu();
+    ASSERT_NE(locale->icu, nullptr);
+    IcuConverterCounter counter(*locale->icu);
+    {
+        CharsetConverter holder(locale.get(), row("UTF-16LE"), row("Shift_JIS"));
+        ASSERT_EQ(holder.valid(), 1u);
+        EXPECT_EQ(IcuConverterCounter::opened, 1);
+        EXPECT_EQ(holder.SetEncodings(row("UTF-16LE"), row("UTF-8")), 1u);
+        EXPECT_EQ(IcuConverterCounter::closed, 1);
+    }
+    EXPECT_EQ(IcuConverterCounter::opened, IcuConverterCounter::closed);
+}
+
+TEST(CharsetConverterTest, RejectedIcuCandidatesAreClosedBeforeTheNextIsBuilt) {
+    std::unique_ptr<UTLocale> locale = own_locale_with_icu();
+    ASSERT_NE(locale->icu, nullptr);
+    IcuConverterCounter counter(*locale->icu);
+    IcuConverterCounter::warn_on_open = true;
+
+    CharsetConverter holder(locale.get(), row("windows-1252"), row("Shift_JIS"));
+    EXPECT_EQ(holder.valid(), 0u);
+    EXPECT_GT(IcuConverterCounter::opened, 0);
+    // Every candidate that opened an ICU converter was refused and destroyed:
+    // none is left open, not even inside the last-resort converter kept.
+    EXPECT_EQ(IcuConverterCounter::opened, IcuConverterCounter::closed);
+    auto* pivot = dynamic_cast<PivotCharsetConverter*>(holder.get());
+    ASSERT_NE(pivot, nullptr);
+    EXPECT_EQ(std::type_index(typeid(*pivot->to_utf16)), std::type_index(typeid(ToUTF16LastResortCharsetConverter)));
+    EXPECT_EQ(std::type_index(typeid(*pivot->from_utf16)),
+              std::type_index(typeid(FromUTF16LastResortCharsetConverter)));
+}
+
+}  // namespace

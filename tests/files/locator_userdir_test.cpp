@@ -1,0 +1,166 @@
+// The user data folder ".korvane17" and where per-user files are placed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "files/lsuserdir.h"
+#include "files/wlangnam.h"
+#include "support/install_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets the process umask for one test.
+class UmaskGuard {
+public:
+    explicit UmaskGuard(mode_t mask) : saved_(umask(mask)) {}
+    ~UmaskGuard() { umask(saved_); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+private:
+    mode_t saved_;
+};
+
+TEST(LocatorUserDir, without_create_the_path_is_given_and_the_disk_left_alone) {
+    InstallTree tree;
+    char out[1025];
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 0), 1u);
+    EXPECT_EQ(std::string(out), tree.home() + "/.korvane17");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(LocatorUserDir, with_create_a_missing_folder_is_made_with_mode_0777_less_the_umask) {
+    InstallTree tree;
+    UmaskGuard mask(022);
+    char out[1025];
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 1), 1u);
+    EXPECT_EQ(std::string(out), tree.home() + "/.korvane17");
+    struct stat st {};
+    ASSERT_EQ(stat(out, &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 1), 1u) << "an existing folder is used as it is";
+}
+
+TEST(LocatorUserDir, a_file_in_the_way_or_a_missing_home_makes_create_fail) {
+    InstallTree tree;
+    tree.put(tree.home(), ".korvane17");
+    char out[1025];
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 1), 0u);
+    EXPECT_STREQ(out, "");
+
+    tree.env().set("HOME", tree.base() + "/missing/home");
+    errno = 0;
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 1), 0u);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(LocatorUserDir, an_empty_home_gives_a_folder_below_the_root) {
+    InstallTree tree;
+    tree.env().set("HOME", "");
+    char out[1025];
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 0), 1u);
+    EXPECT_STREQ(out, "/.korvane17");
+}
+
+TEST(LocatorUserDir, a_path_that_does_not_fit_gives_0) {
+    InstallTree tree;
+    const std::string expected = tree.home() + "/.korvane17";
+    std::vector<char> out(expected.size(), '?');
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(out.data(), out.size(), 0), 0u);
+    EXPECT_STREQ(out.data(), "");
+
+    tree.env().set("HOME", "/" + std::string(1015, 'h'));
+    char wide[2048];
+    EXPECT_EQ(LS_GetKorvaUserAppDataPath(wide, sizeof wide, 0), 0u) << "home + folder is longer than a path";
+    EXPECT_STREQ(wide, "");
+}
+
+TEST(LocatorUserDir, place_korva_file_puts_a_file_in_the_user_data_folder) {
+    InstallTree tree;
+    char out[1025];
+    const std::string expected = tree.home() + "/.korvane17/x.ini";
+    EXPECT_EQ(LS_PlaceKorvaFile("x.ini", out, sizeof out), expected.size());
+    EXPECT_EQ(std::string(out), expected);
+    EXPECT_TRUE(fs::is_directory(tree.home() + "/.korvane17"));
+}
+
+TEST(LocatorUserDir, place_korva_file_falls_back_to_the_bare_name) {
+    InstallTree tree;
+    tree.put(tree.home(), ".korvane17");
+    char out[1025];
+    EXPECT_EQ(LS_PlaceKorvaFile("x.ini", out, sizeof out), 5u);
+    EXPECT_STREQ(out, "x.ini");
+
+    tree.env().unset("HOME");
+    tree.env().set("HOME", tree.base() + "/missing/home");
+    EXPECT_EQ(LS_PlaceKorvaFile("x.ini", out, sizeof out), 5u);
+    EXPECT_STREQ(out, "x.ini");
+}
+
+TEST(LocatorUserDir, place_korva_file_hands_the_odbc_file_to_the_odbc_rules) {
+    InstallTree tree;
+    tree.env().set("HOME", "/home/u");
+    char out[1025];
+    EXPECT_EQ(LS_PlaceKorvaFile(".odbc.ini", out, sizeof out), 17u);
+    EXPECT_STREQ(out, "/home/u/.odbc.ini");
+}
+
+TEST(LocatorUserDir, place_korva_file_refuses_a_path_that_does_not_fit) {
+    InstallTree tree;
+    char out[6] = "?????";
+    EXPECT_EQ(LS_PlaceKorvaFile("x.ini", out, 5), 0u);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(LS_PlaceKorvaFile(nullptr, out, sizeof out), 0u);
+}
+
+TEST(LocatorUserDir, place_ini_file_needs_a_usable_user_data_folder) {
+    InstallTree tree;
+    char out[1025];
+    const std::string expected = tree.home() + "/.korvane17/a.ini";
+    EXPECT_EQ(LS_PlaceIniFile("a.ini", 1, out, sizeof out), expected.size());
+    EXPECT_EQ(std::string(out), expected);
+    EXPECT_FALSE(fs::exists(expected)) << "placing creates no file";
+
+    InstallTree blocked;
+    blocked.put(blocked.home(), ".korvane17");
+    EXPECT_EQ(LS_PlaceIniFile("a.ini", 0, out, sizeof out), 0u);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(LocatorUserDir, qualify_ini_file_needs_the_file_and_creates_the_folder) {
+    InstallTree tree;
+    char out[1025] = "?";
+    EXPECT_EQ(LS_QualifyIniFile("q.ini", 0, out, sizeof out), 0u);
+    EXPECT_STREQ(out, "");
+    EXPECT_TRUE(fs::is_directory(tree.home() + "/.korvane17"));
+
+    tree.make_dir(tree.home() + "/.korvane17", "q.ini");
+    EXPECT_EQ(LS_QualifyIniFile("q.ini", 0, out, sizeof out), 0u) << "a folder is no INI file";
+
+    const std::string file = tree.put(tree.home() + "/.korvane17", "r.ini");
+    EXPECT_EQ(LS_QualifyIniFile("r.ini", 0, out, sizeof out), file.size());
+    EXPECT_EQ(std::string(out), file);
+}
+
+TEST(LocatorUserDir, kind_0x200_ends_in_the_user_data_folder) {
+    InstallTree tree;
+    tree.put(tree.path_dir(0), "u.dat");
+    tree.enter_work_dir();
+    tree.put(tree.work_dir(), "u.dat");
+    char out[1025];
+    EXPECT_EQ(LS_QualifyKorvaFile(0x200, "u.dat", out, sizeof out, defaultQualifyCB), 0u);
+
+    const std::string file = tree.put(tree.home() + "/.korvane17", "u.dat");
+    LS_QualifyKorvaFile(0x200, "u.dat", out, sizeof out, defaultQualifyCB);
+    EXPECT_EQ(std::string(out), file);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Collators of the ICU build: open statuses, the single-byte compare and the
+// sort-key prefixes.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "qxicu_library.h"
+
+namespace {
+
+using qxicu::UChar;
+using qxicu::UErrorCode;
+
+// A collator opened with ucol_open, closed at the end of the test.
+class Collator {
+public:
+    Collator(const qxicu::Entries& icu, const char* locale, int32_t strength) : icu_(icu)
+    {
+        UErrorCode status = qxicu::U_ZERO_ERROR;
+        collator_ = icu.ucol_open(locale, &status);
+        if (collator_ != nullptr) {
+            icu.ucol_setStrength(collator_, strength);
+        }
+    }
+    ~Collator() { icu_.ucol_close(collator_); }
+    Collator(const Collator&) = delete;
+    Collator& operator=(const Collator&) = delete;
+    const qxicu::UCollator* get() const { return collator_; }
+
+private:
+    const qxicu::Entries& icu_;
+    qxicu::UCollator* collator_;
+};
+
+const unsigned char* bytes(const std::string& text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// The same text as ISO-8859-1 bytes (every code point below 256).
+std::string latin1(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t unit : text) {
+        out.push_back(static_cast<char>(unit));
+    }
+    return out;
+}
+
+TEST(IcuBuildCollatorOpen, statuses_tell_a_fallback_or_default_locale_and_a_missing_collation_type)
+{
+    struct Case {
+        const char* locale;
+        UErrorCode status;
+        UErrorCode status2;
+    };
+    const Case cases[] = {
+        {"fr_CA", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"sv", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"de@collation=phonebook", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"zh@collation=pinyin", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"es@collation=traditional", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"de_DE", qxicu::U_USING_FALLBACK_WARNING, qxicu::U_ZERO_ERROR},
+        {"sv_FI", qxicu::U_USING_FALLBACK_WARNING, qxicu::U_ZERO_ERROR},
+        {"xx_YY", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_ZERO_ERROR},
+        {"sv@collation=pinyin", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_USING_DEFAULT_WARNING},
+        {"de@collation=pinyin", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_USING_DEFAULT_WARNING},
+    };
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    for (const Case& c : cases) {
+        UErrorCode status = qxicu::U_ZERO_ERROR;
+        UErrorCode status2 = qxicu::U_ZERO_ERROR;
+        qxicu::UCollator* collator = icu->ZOR_ucol_open(c.locale, &status, &status2);
+        EXPECT_NE(collator, nullptr) << c.locale;
+        EXPECT_EQ(status, c.status) << c.locale;
+        EXPECT_EQ(status2, c.status2) << c.locale;
+        icu->ucol_close(collator);
+    }
+}
+
+TEST(IcuBuildCollatorOpen, an_earlier_failure_opens_nothing)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    UErrorCode status = qxicu::U_INDEX_OUTOFBOUNDS_ERROR;
+    UErrorCode status2 = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ZOR_ucol_open("de", &status, &status2), nullptr);
+    EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+}
+
+TEST(IcuBuildSbcsCompare, orders_single_byte_text_as_icu_orders_the_same_utf16_text)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    ASSERT_NE(german.get(), nullptr);
+    const std::u16string words[] = {u"",      u"a",      u"A",      u"B",     u"b",     u"\u00E4",
+                                    u"ab",    u"\u00C4b", u"M\u00FCller", u"Muller", u"Mueller", u"a-b",
+                                    u"a b",   u"zz",     u"\u00DF", u"ss",    u"\u00FF", u"y"};
+    for (const std::u16string& a : words) {
+        for (const std::u16string& b : words) {
+            std::string a_bytes = latin1(a);
+            std::string b_bytes = latin1(b);
+            int32_t expected = icu->ucol_strcoll(german.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                 static_cast<int32_t>(b.size()));
+            EXPECT_EQ(icu->ucol_strcoll_sbcs(german.get(), qxicu::latin1_map(), bytes(a_bytes),
+                                             static_cast<uint32_t>(a_bytes.size()), bytes(b_bytes),
+                                             static_cast<uint32_t>(b_bytes.size())),
+                      expected)
+                << a_bytes << " / " << b_bytes;
+        }
+    }
+}
+
+TEST(IcuBuildSbcsCompare, answers_minus_one_zero_or_one_by_the_collator_not_the_bytes)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator primary(*icu, "de", qxicu::UCOL_PRIMARY);
+    const UChar* map = qxicu::latin1_map();
+    EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes("a"), 1, bytes("B"), 1), -1);
+    EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes("B"), 1, bytes("a"), 1), 1);
+    EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes("ABC"), 3, bytes("abc"), 3), 0);
+    std::string long_a = std::string(1500, 'x') + "a";
+    std::string long_b = std::string(1500, 'x') + "B";
+    EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes(long_a), 1501, bytes(long_b), 1501), -1);
+}
+
+TEST(IcuBuildSbcsCompare, without_a_collator_or_map_answers_less)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    EXPECT_EQ(icu->ucol_strcoll_sbcs(nullptr, qxicu::latin1_map(), bytes("b"), 1, bytes("a"), 1), -1);
+    EXPECT_EQ(icu->ucol_strcoll_sbcs(german.get(), nullptr, bytes("b"), 1, bytes("a"), 1), -1);
+}
+
+// Key prefix of UTF-16 text, wholly at hand.
+std::vector<uint8_t> utf16_key(const qxicu::Entries& icu, const qxicu::UCollator* collator,
+                               const std::u16string& text)
+{
+    std::vector<uint8_t> key(512);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    int32_t length = icu.ucol_getSortKeyPrefix(collator, text.data(), static_cast<uint32_t>(text.size()),
+                                               key.data(), static_cast<uint32_t>(key.size()), 1, &status);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    key.resize(static_cast<size_t>(std::max(length, 0)));
+    return key;
+}
+
+TEST(IcuBuildSortKeys, single_byte_utf8_and_utf16_forms_give_the_same_key)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    struct Case {
+        std::u16string text;
+        std::string utf8;
+    };
+    const Case cases[] = {{u"M\u00FCller", "M\xC3\xBC" "ller"}, {u"", ""}, {u"a-b \u00DF", "a-b \xC3\x9F"}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> expected = utf16_key(*icu, german.get(), c.text);
+        std::string sbcs = latin1(c.text);
+        uint8_t key[512];
+        UErrorCode status = qxicu::U_ZERO_ERROR;
+        int32_t length = icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes(sbcs), static_cast<uint32_t>(sbcs.size()),
+                                                        key, sizeof key, qxicu::latin1_map(), 1, &status);
+        EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+        EXPECT_EQ(std::vector<uint8_t>(key, key + length), expected);
+        status = qxicu::U_ZERO_ERROR;
+        length = icu->ucol_getSortKeyPrefixUTF8(german.get(), bytes(c.utf8), static_cast<uint32_t>(c.utf8.size()), key,
+                                                sizeof key, 1, &status);
+        EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+        EXPECT_EQ(std::vector<uint8_t>(key, key + length), expected);
+    }
+}
+
+TEST(IcuBuildSortKeys, keys_hold_no_terminator_and_order_as_the_collator_does)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    const std::u16string words[] = {u"", u"a", u"A", u"ab", u"Ab", u"\u00E4", u"b", u"Muller", u"M\u00FCller",
+                                    u"a b", u"a-b", u"zz", u"\u00DF", u"ss"};
+    for (const std::u16string& a : words) {
+        std::vector<uint8_t> a_key = utf16_key(*icu, german.get(), a);
+        EXPECT_EQ(std::count(a_key.begin(), a_key.end(), 0), 0);
+        for (const std::u16string& b : words) {
+            std::vector<uint8_t> b_key = utf16_key(*icu, german.get(), b);
+            int32_t by_collator = icu->ucol_strcoll(german.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                    static_cast<int32_t>(b.size()));
+            int32_t by_key = a_key < b_key ? -1 : (b_key < a_key ? 1 : 0);
+            EXPECT_EQ(by_key, by_collator);
+        }
+    }
+}
+
+TEST(IcuBuildSortKeys, a_key_cut_at_the_buffer_size_is_the_full_keys_prefix_and_no_error)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    std::string text = "Sortierschluessel";
+    std::vector<uint8_t> full = utf16_key(*icu, german.get(), u"Sortierschluessel");
+    ASSERT_GT(full.size(), 5u);
+
+    uint8_t key[8];
+    std::fill(std::begin(key), std::end(key), 0xEE);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    int32_t length = icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes(text), static_cast<uint32_t>(text.size()),
+                                                    key, 5, qxicu::latin1_map(), 1, &status);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    EXPECT_EQ(length, 5);
+    EXPECT_EQ(std::vector<uint8_t>(key, key + 5), std::vector<uint8_t>(full.begin(), full.begin() + 5));
+    EXPECT_EQ(key[5], 0xEE);
+}
+
+TEST(IcuBuildSortKeys, bytes_that_more_may_follow_do_not_suffice)
+{
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    uint8_t key[16] = {};
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes("abc"), 3, key, sizeof key, qxicu::latin1_map(), 0,
+                                             &status),
+              0);
+    EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+    status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ucol_getSortKeyPrefixUTF8(german.get(), bytes("abc"), 3, key, sizeof key, 0, &status), 0);
+    EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+    status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ucol_getSortKeyPrefixUTF8(german.get(), bytes("abc"), 3, key, 0, 0, &status), 0);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+}
+
+}  // namespace

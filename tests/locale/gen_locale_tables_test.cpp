@@ -1,0 +1,123 @@
+// The locale table generator refuses data that breaks the tables' invariants.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const data_files[] = {"charsets.tsv", "charset_labels.tsv", "languages.tsv", "collations.tsv",
+                                  "locale_aliases.tsv", "icu_charset_data.tsv"};
+
+// The source tree's root: this file lives in tests/locale/.
+std::filesystem::path source_root() {
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+std::vector<std::string> current_environment() {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+    return env;
+}
+
+// A copy of the checked-in data in its own folder, which a test may then break.
+class DataCopy {
+public:
+    DataCopy() {
+        data_dir_ = dir_.make_dir("data");
+        for (const char* name : data_files) {
+            dir_.write_file(std::string("data/") + name, read_file((source_root() / "src/locale/data" / name).string()));
+        }
+    }
+
+    // Replaces the first occurrence of `from` in the data file `name` by `to`; the text must be there.
+    void replace(const std::string& name, const std::string& from, const std::string& to) {
+        std::string text = read_file(data_dir_ + "/" + name);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " is not in " << name;
+        text.replace(at, from.size(), to);
+        dir_.write_file("data/" + name, text);
+    }
+
+    std::string output() const { return dir_.file("out.cpp"); }
+
+    ChildResult generate() const {
+        const std::string generator = (source_root() / "tools/gen_locale_tables.py").string();
+        return run_program({KORVA_PYTHON3, generator, data_dir_, output()}, current_environment());
+    }
+
+private:
+    TempDir dir_;
+    std::string data_dir_;
+};
+
+TEST(GenLocaleTables, UnchangedDataGeneratesTheTables) {
+    DataCopy data;
+    const ChildResult result = data.generate();
+    ASSERT_TRUE(result.exited_with(0)) << result.err;
+    const std::string cpp = read_file(data.output());
+    EXPECT_NE(cpp.find("constinit const CharsetInfo charset_info_table[]"), std::string::npos);
+    EXPECT_NE(cpp.find("{\"fran\\303\\247ais\", \"fr_FR.ISO8859-1\"}"), std::string::npos);
+}
+
+struct BrokenData {
+    const char* what;
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* message;  // part of the fault the generator must report
+};
+
+const BrokenData broken_data[] = {
+    {"a repeated character-set id", "charsets.tsv", "\n1\t1\t1-1\t1A", "\n1\t0\t1-1\t1A", "ids are not unique"},
+    {"a missing character-set row", "charsets.tsv", "56\t57\t1-4\tEF BF BD\t65001\t-4\tno\tyes\tCESU-8\tCESU-8\t-\tCESU-8\t-\t-\n",
+     "", "56 rows, expected 57"},
+    {"a primary label absent from the row's labels", "charsets.tsv", "\tShift_JIS\tShift_JIS\tShift_JIS\t",
+     "\tShift_JIS\tShift_JIS\tShift-JIS\t", "'Shift-JIS' is not among the row's labels of kind 4"},
+    {"a primary label whose entry lacks the kind", "charsets.tsv", "\tIBM437\tIBM437\t-\t", "\tIBM437\tIBM437\tcp437\t",
+     "'cp437' is not among the row's labels of kind 4"},
+    {"an ICU canonical name without the ICU name kind", "charset_labels.tsv", "0\tANSI_X3.4-1968\t13\n",
+     "0\tANSI_X3.4-1968\t33\n", "kind 20 (ICU canonical name) must come with kind 80"},
+    {"labels out of byte order", "charset_labels.tsv", "0\t646\t8\n0\tANSI_X3.4-1968\t13\n",
+     "0\tANSI_X3.4-1968\t13\n0\t646\t8\n", "out of byte order"},
+    {"a label shared with an earlier row", "charset_labels.tsv", "2\tcp850\t11E\n", "2\tcp850\t11E\n2\tcp_819\t8\n",
+     "label 'cp_819' also matches 'CP819' of row 1"},
+    {"a mask beyond 26 language bits", "collations.tsv", "0x3FFFFFF\t0x0\t14721", "0x7FFFFFF\t0x0\t14721",
+     "language mask 134217727 is outside"},
+    {"a 39th row listed last", "collations.tsv", "\t14721\t0\n", "\t14721\t1\n", "39 rows with listing flag 1"},
+    {"a legacy collation on a set without an order", "collations.tsv", "\tC\tL\tANSI_X3.4-1968\t",
+     "\tC\tL\tUTF-16LE\t", "'UTF-16LE' has no packed collation order"},
+    {"a missing column", "languages.tsv", "1\t-1\tfrench\t-\tfr\n", "1\t-1\tfrench\tfr\n",
+     "expected 5 tab-separated columns"},
+    {"a missing alias entry", "locale_aliases.tsv", "POSIX\tC\n", "", "691 entries, expected 692"},
+    {"a new canonical name", "locale_aliases.tsv", "POSIX\tC\n", "POSIX\tC.UTF-8\n",
+     "219 distinct canonical names, expected 218"},
+};
+
+TEST(GenLocaleTables, BrokenDataIsRefusedWithTheFaultNamedAndNothingWritten) {
+    for (const BrokenData& broken : broken_data) {
+        SCOPED_TRACE(broken.what);
+        DataCopy data;
+        data.replace(broken.file, broken.from, broken.to);
+        const ChildResult result = data.generate();
+        EXPECT_TRUE(result.exited_with(1));
+        EXPECT_NE(result.err.find(broken.message), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(data.output()));
+    }
+}
+
+TEST(GenLocaleTables, MissingDataFileIsRefused) {
+    DataCopy data;
+    std::filesystem::remove(std::filesystem::path(data.output()).parent_path() / "data/collations.tsv");
+    const ChildResult result = data.generate();
+    EXPECT_TRUE(result.exited_with(1));
+    EXPECT_NE(result.err.find("collations.tsv: cannot read"), std::string::npos) << result.err;
+}
+
+}  // namespace
