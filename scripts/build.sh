@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 flavour=${1:-normal}
+# Optimised without debug information, and the sanitizer flavour at -O1 with line
+# tables only: the two keep the whole suite quick to build on a small machine.
 case "$flavour" in
-  normal)   dir=build;          extra=() ;;
-  sanitize) dir=build-sanitize; extra=(-DKORVA_SANITIZE=ON) ;;
+  normal)   dir=build;          extra=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
+  sanitize) dir=build-sanitize; extra=(-DKORVA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1") ;;
   *) echo "usage: $0 [normal|sanitize]" >&2; exit 2 ;;
 esac
 

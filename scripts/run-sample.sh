@@ -7,8 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 bash scripts/build.sh normal
-echo "Built:"
-find build -maxdepth 2 \( -name '*.a' -o -name '*.so' -o -path 'build/bin/*' -o -path 'build/tests/*' \) -type f -printf '  %p\n' | sort
+echo "Built: $(ls build/bin | tr '\n' ' ')"
 
 sample=samples/sample-latin1.txt
 out=build/sample-output
@@ -20,8 +19,15 @@ build/bin/recoder -s ISO_8859-1:1987 -t UTF-16LE "$sample" "$out/sample-utf16le.
 echo "  $out/sample-utf8.txt ($(wc -c <"$out/sample-utf8.txt") bytes)"
 echo "  $out/sample-utf16le.txt ($(wc -c <"$out/sample-utf16le.txt") bytes)"
 if command -v iconv >/dev/null; then
-  iconv -f ISO-8859-1 -t UTF-8 "$sample" | cmp -s - "$out/sample-utf8.txt" && echo "  UTF-8 output matches iconv"
-  iconv -f ISO-8859-1 -t UTF-16LE "$sample" | cmp -s - "$out/sample-utf16le.txt" && echo "  UTF-16LE output matches iconv"
+  for target in UTF-8 UTF-16LE; do
+    file="$out/sample-$(echo "$target" | tr 'A-Z' 'a-z' | tr -d '-').txt"
+    if iconv -f ISO-8859-1 -t "$target" "$sample" | cmp -s - "$file"; then
+      echo "  $target output matches iconv"
+    else
+      echo "  $target output differs from iconv" >&2
+      exit 1
+    fi
+  done
 fi
 echo
 cat "$out/sample-utf8.txt"

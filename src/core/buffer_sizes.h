@@ -26,7 +26,7 @@ constexpr unsigned KEY_VALUE_ERROR_TEXT_SIZE = 256;
 // KVCHARSET, KVLANG) is read into; a longer value is cut to size - 1 bytes.
 constexpr unsigned LOCALE_ENV_VALUE_SIZE = 150;
 
-// Collation specifications «LABEL(options)»: the buffer for the label part.
+// Collation specs «LABEL(options)»: the buffer for the label part.
 // A label part that does not fit (more than 32 characters) is refused.
 constexpr unsigned COLLATION_LABEL_SIZE = 33;
 

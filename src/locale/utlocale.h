@@ -93,7 +93,7 @@ public:
     static const CollationInfo* GetCollationInfoFromCharsetLang(const CharsetInfo* charset,
                                                                 const LanguageInfo* language);
 
-    // ---- Collation specifications «LABEL(options)» or «LABEL{options}» --------
+    // ---- Collation specs «LABEL(options)» or «LABEL{options}» --------
 
     // Copies the label part of spec (the text before its first '(', or when it
     // has none before its first '{', else all of it) into (out, size), cut to

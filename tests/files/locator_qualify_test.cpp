@@ -172,7 +172,7 @@ TEST(LocatorQualify, a_program_name_without_a_folder_gives_no_program_folder) {
     EXPECT_EQ(std::string(out), tree.path_dir(0) + "/x.res");
 }
 
-TEST(LocatorQualify, no_location_specification_exists) {
+TEST(LocatorQualify, no_location_spec_exists) {
     char out[4] = "abc";
     EXPECT_EQ(LS_GetLocationCESpec(out, sizeof out), 0u);
     EXPECT_STREQ(out, "");

@@ -1,4 +1,4 @@
-// Collation specifications «LABEL(options)» and «LABEL{options}»: the label
+// Collation specs «LABEL(options)» and «LABEL{options}»: the label
 // part, the options applied to a tailoring and the row they name.
 #include "locale/utcolltailoring.h"
 #include "locale/utlocale.h"
@@ -56,7 +56,7 @@ struct TailoringCase {
     a_case_sensitivity case_sensitivity;  // when accepted
 };
 
-TEST(CollationSpecTailoring, OptionsMustCloseTheSpecificationAndSatisfyTheTailoring) {
+TEST(CollationSpecTailoring, OptionsMustCloseTheSpecAndSatisfyTheTailoring) {
     const TailoringCase cases[] = {
         {"UCA", 0, 1, CASE_IGNORE},
         {"UCA(CaseSensitivity=UpperFirst)", 0, 1, CASE_UPPER_FIRST},

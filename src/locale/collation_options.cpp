@@ -1,4 +1,4 @@
-// Collation specifications: a collation label with its tailoring options in
+// Collation specs: a collation label with its tailoring options in
 // brackets, «LABEL(options)» or «LABEL{options}».
 #include "locale/utlocale.h"
 
@@ -33,7 +33,7 @@ unsigned label_part_fits(const char* spec, const char** bracket) {
 }
 
 // Applies the options after bracket to tailoring: the text up to the matching
-// closing bracket, which must end the spec text (trailing blanks aside).
+// closing bracket, which must end the text (trailing blanks aside).
 unsigned apply_bracketed_options(const char* bracket, UTCollationTailoring* tailoring, unsigned flag) {
     const char closing = *bracket == '{' ? '}' : ')';
     const char* options = bracket + 1;
