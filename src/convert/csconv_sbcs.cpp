@@ -54,8 +54,19 @@ ZOR_CONV_RET SBCSToUTF16MapCharsetConverter::ContinueConvert(PivotBuffer&, void*
     size_t available = i < i_end ? static_cast<size_t>(i_end - i) : 0;
     size_t units = room / 2 < available ? room / 2 : available;
     // Each unit is stored as two bytes in native order, whatever the alignment.
-    for (size_t k = 0; k < units; ++k) {
-        std::memcpy(o + 2 * k, &map[i[k]], sizeof(uint16_t));
+    // The map is read through a local so that the byte stores cannot make the
+    // loop fetch it again; eight bytes go per round.
+    const uint16_t* const units_of = map;
+    size_t k = 0;
+    for (; k + 8 <= units; k += 8) {
+        uint16_t block[8];
+        for (size_t b = 0; b < 8; ++b) {
+            block[b] = units_of[i[k + b]];
+        }
+        std::memcpy(o + 2 * k, block, sizeof block);
+    }
+    for (; k < units; ++k) {
+        std::memcpy(o + 2 * k, &units_of[i[k]], sizeof(uint16_t));
     }
     o += 2 * units;
     i += units;

@@ -1,6 +1,8 @@
 #include "convert/csconv_utf8.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/csconv_locale_access.h"
@@ -25,6 +27,89 @@ bool eight_single_bytes(const unsigned char* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return (word & (word << 1) & 0x8080808080808080ull) == 0;
+}
+
+// UTF-16 -> UTF-8 fast path: a block of 8 code units takes at most 25 output
+// bytes (7 three-byte characters and a pair that starts on the last unit).
+constexpr ptrdiff_t block_input_bytes = 16;
+constexpr ptrdiff_t block_output_margin = 32;
+
+// The 8 native code units at p as 8 bytes when all are ASCII (below 0x80).
+bool eight_ascii_units(const unsigned char* p, unsigned char* bytes) {
+    uint64_t first;
+    uint64_t second;
+    std::memcpy(&first, p, sizeof first);
+    std::memcpy(&second, p + sizeof first, sizeof second);
+    if (((first | second) & 0xFF80FF80FF80FF80ull) != 0) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        // Unit k sits in bits 16k..16k+6: squeeze out the zero high bytes.
+        auto pack = [](uint64_t word) {
+            word = (word | (word >> 8)) & 0x0000FFFF0000FFFFull;
+            return (word | (word >> 16)) & 0x00000000FFFFFFFFull;
+        };
+        uint64_t packed = pack(first) | (pack(second) << 32);
+        std::memcpy(bytes, &packed, sizeof packed);
+    } else {
+        for (int k = 0; k < 8; ++k) {
+            bytes[k] = static_cast<unsigned char>(load_utf16_unit(p + 2 * k));
+        }
+    }
+    return true;
+}
+
+// Encodes whole characters while a full block of input and its worst-case
+// output fit: ASCII blocks at once, else unit by unit for one block. Stops
+// before a lone surrogate, leaving it, the input tail and the output tail to
+// the general path, which gives the same bytes for everything done here.
+void encode_common_characters(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                              const unsigned char* in_end) {
+    unsigned char* o = *out;
+    const unsigned char* i = *in;
+    while (in_end - i >= block_input_bytes && out_end - o >= block_output_margin) {
+        if (eight_ascii_units(i, o)) {
+            i += block_input_bytes;
+            o += 8;
+            continue;
+        }
+        const unsigned char* block_end = i + block_input_bytes;
+        bool lone_surrogate = false;
+        while (i < block_end) {
+            uint32_t unit = load_utf16_unit(i);
+            if (unit < 0x80) {
+                *o++ = static_cast<unsigned char>(unit);
+                i += 2;
+            } else if (unit < 0x800) {
+                o[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
+                o[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+                o += 2;
+                i += 2;
+            } else if (unit < 0xD800 || unit > 0xDFFF) {
+                o[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
+                o[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
+                o[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+                o += 3;
+                i += 2;
+            } else if (is_high_surrogate(unit) && in_end - i >= 4 && is_low_surrogate(load_utf16_unit(i + 2))) {
+                uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (load_utf16_unit(i + 2) - 0xDC00);
+                o[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
+                o[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
+                o[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
+                o[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+                o += 4;
+                i += 4;
+            } else {
+                lone_surrogate = true;
+                break;
+            }
+        }
+        if (lone_surrogate) {
+            break;
+        }
+    }
+    *out = o;
+    *in = i;
 }
 
 }  // namespace
@@ -53,9 +138,12 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
     unsigned char* o = *out;
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
+    // The row's sequence lengths, as charset_trail_count reads them.
+    const auto* trail_counts =
+        (utf8_row != nullptr && utf8_row->packed_order != nullptr) ? utf8_row->packed_order->class_bits : nullptr;
     while (i < in_end && o < out_end) {
         // Runs of bytes that start no sequence need no decoding.
-        while (in_end - i >= 8 && out_end - o >= 16 && eight_single_bytes(i)) {
+        while (in_end - i >= 8 && *i < 0xC0 && out_end - o >= 16 && eight_single_bytes(i)) {
             for (int k = 0; k < 8; ++k) {
                 store_utf16_unit(o + 2 * k, i[k]);
             }
@@ -72,12 +160,29 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
             ++i;
             continue;
         }
-        unsigned trail_count = charset_trail_count(utf8_row, lead);
+        unsigned trail_count = trail_counts != nullptr ? trail_counts[lead] & COLLATION_CLASS_TRAIL_COUNT : 0;
         if (static_cast<size_t>(in_end - i) < trail_count + 1) {
             break;  // cut by the end of the input: the staging base keeps it
         }
         unsigned long cp = 0;
-        utf8_decode(utf8_row, i, trail_count + 1, &cp);
+        // The decoding of utf8_decode, inline for the common lengths.
+        switch (trail_count) {
+            case 0:
+                cp = lead & 0x3F;
+                break;
+            case 1:
+                cp = ((lead & 0x1Fu) << 6) | (i[1] & 0x3Fu);
+                break;
+            case 2:
+                cp = ((lead & 0x0Fu) << 12) | ((i[1] & 0x3Fu) << 6) | (i[2] & 0x3Fu);
+                break;
+            case 3:
+                cp = ((lead & 0x07u) << 18) | ((i[1] & 0x3Fu) << 12) | ((i[2] & 0x3Fu) << 6) | (i[3] & 0x3Fu);
+                break;
+            default:
+                utf8_decode(utf8_row, i, trail_count + 1, &cp);
+                break;
+        }
         if (cp > highest_code_point) {
             status |= CONV_FLAG_ILLEGAL;
             if (options & CONV_FLAG_ILLEGAL) {
@@ -130,6 +235,12 @@ ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
     while (in_end - i >= 2 && o < out_end) {
+        encode_common_characters(&o, out_end, &i, in_end);
+        if (in_end - i < 2 || o >= out_end) {
+            break;
+        }
+        // Lone surrogates, pairs cut by the end of the input and characters
+        // near the end of the output go one by one.
         uint32_t unit = load_utf16_unit(i);
         if (unit < 0x80) {
             *o++ = static_cast<unsigned char>(unit);

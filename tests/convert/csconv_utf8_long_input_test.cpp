@@ -1,0 +1,141 @@
+// UTF-8 into and out of native UTF-16 on inputs long enough for the converters'
+// block-at-a-time loops: the same bytes, results and stop points as character
+// by character, however the input is cut and however little output is offered.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "builtin_locale.h"
+#include "chunking_harness.h"
+#include "convert/csconv_utf8.h"
+#include "locale/utlocale.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+std::unique_ptr<CharsetConverterBase> make_to_utf16() {
+    return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), row("UTF-8"));
+}
+
+std::unique_ptr<CharsetConverterBase> make_from_utf16() {
+    return std::make_unique<UTF16ToUTF8CharsetConverter>(&locale_without_icu(), row("UTF-8"), row("UTF-16LE"));
+}
+
+// One character in both forms; bytes from iconv -f UTF-16LE -t UTF-8.
+struct a_piece {
+    bytes utf16;
+    bytes utf8;
+};
+
+const a_piece ascii_a = {{0x61, 0x00}, {0x61}};
+const a_piece e_acute = {{0xE9, 0x00}, {0xC3, 0xA9}};
+const a_piece u07ff = {{0xFF, 0x07}, {0xDF, 0xBF}};
+const a_piece u0800 = {{0x00, 0x08}, {0xE0, 0xA0, 0x80}};
+const a_piece euro = {{0xAC, 0x20}, {0xE2, 0x82, 0xAC}};
+const a_piece ud7ff = {{0xFF, 0xD7}, {0xED, 0x9F, 0xBF}};
+const a_piece ue000 = {{0x00, 0xE0}, {0xEE, 0x80, 0x80}};
+const a_piece grinning = {{0x3D, 0xD8, 0x00, 0xDE}, {0xF0, 0x9F, 0x98, 0x80}};
+const a_piece u10ffff = {{0xFF, 0xDB, 0xFF, 0xDF}, {0xF4, 0x8F, 0xBF, 0xBF}};
+
+// Runs of ASCII at odd offsets and every length of character, with a pair
+// that starts on the last unit of an 8-unit block.
+std::vector<a_piece> long_text() {
+    std::vector<a_piece> text(3, ascii_a);
+    for (const a_piece& p : {e_acute, u07ff, u0800, euro, ud7ff, ue000, grinning, u10ffff}) {
+        text.insert(text.end(), 17, ascii_a);
+        text.push_back(p);
+    }
+    text.insert(text.end(), 4, ascii_a);
+    text.push_back(grinning);
+    for (int k = 0; k < 2; ++k) {
+        text.insert(text.end(), {euro, e_acute, grinning});
+    }
+    text.insert(text.end(), 20, ascii_a);
+    return text;
+}
+
+bytes utf16_of(const std::vector<a_piece>& text) {
+    bytes out;
+    for (const a_piece& p : text) {
+        out.insert(out.end(), p.utf16.begin(), p.utf16.end());
+    }
+    return out;
+}
+
+bytes utf8_of(const std::vector<a_piece>& text) {
+    bytes out;
+    for (const a_piece& p : text) {
+        out.insert(out.end(), p.utf8.begin(), p.utf8.end());
+    }
+    return out;
+}
+
+bytes joined(bytes a, const bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(Utf8LongInput, BothDirectionsGiveTheCharactersBytesWhateverTheChunking) {
+    const std::vector<a_piece> text = long_text();
+    const a_chunking_case into{"into UTF-16", make_to_utf16, utf8_of(text)};
+    const a_chunking_case out_of{"out of UTF-16", make_from_utf16, utf16_of(text)};
+
+    a_conversion_outcome decoded = convert_in_one_call(into);
+    EXPECT_EQ(decoded.output, utf16_of(text));
+    EXPECT_EQ(decoded.status, 0u);
+    a_conversion_outcome encoded = convert_in_one_call(out_of);
+    EXPECT_EQ(encoded.output, utf8_of(text));
+    EXPECT_EQ(encoded.status, 0u);
+
+    expect_chunking_invariant(into);
+    expect_chunking_invariant(out_of);
+}
+
+TEST(Utf8LongInput, LoneSurrogatesAmidLongTextAreReplacedOrStopTheConversion) {
+    const std::vector<a_piece> text = long_text();
+    const bytes lone_low = {0x00, 0xDC};
+    const bytes high_then_ascii = {0x3D, 0xD8, 0x41, 0x00};
+    const bytes replacement = {0xEF, 0xBF, 0xBD};
+    const bytes input = joined(joined(joined(utf16_of(text), lone_low), utf16_of(text)), high_then_ascii);
+
+    a_conversion_outcome replaced = convert_in_one_call({"", make_from_utf16, input});
+    const bytes replaced_bytes =
+        joined(joined(joined(joined(utf8_of(text), replacement), utf8_of(text)), replacement), {0x41});
+    EXPECT_EQ(replaced.output, replaced_bytes);
+    EXPECT_EQ(replaced.status, CONV_FLAG_ILLEGAL);
+    EXPECT_EQ(replaced.result, CONV_OK);
+
+    auto converter = make_from_utf16();
+    converter->options = CONV_FLAG_ILLEGAL;
+    PivotBuffer pivot;
+    a_single_call stopped = convert_call(*converter, pivot, input, 4096, 1);
+    EXPECT_EQ(stopped.result, CONV_ILLEGAL_CHAR);
+    EXPECT_EQ(stopped.output, utf8_of(text));
+    EXPECT_EQ(stopped.consumed, utf16_of(text).size());
+
+    expect_chunking_invariant({"lone surrogates, replaced", make_from_utf16, input});
+    expect_chunking_invariant({"lone surrogates, stopping", make_from_utf16, input, CONV_FLAG_ILLEGAL});
+}
+
+TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
+    const std::vector<a_piece> text = long_text();
+    // C0 starts no sequence here and decodes to U+0000; the trail byte after
+    // it, F5 and a stray trail byte stand for themselves. The input ends
+    // inside a 4-byte sequence.
+    const bytes malformed = {0xC0, 0x80, 0xF5, 0x80};
+    const bytes cut = {0xF0, 0x9F, 0x98};
+    const bytes input = joined(joined(joined(utf8_of(text), malformed), utf8_of(text)), cut);
+
+    a_conversion_outcome decoded = convert_in_one_call({"", make_to_utf16, input});
+    const bytes malformed_units = {0x00, 0x00, 0x80, 0x00, 0xF5, 0x00, 0x80, 0x00};
+    const bytes decoded_prefix = joined(joined(utf16_of(text), malformed_units), utf16_of(text));
+    ASSERT_GE(decoded.output.size(), decoded_prefix.size());
+    EXPECT_EQ(bytes(decoded.output.begin(), decoded.output.begin() + decoded_prefix.size()), decoded_prefix);
+
+    expect_chunking_invariant({"malformed and cut", make_to_utf16, input});
+    expect_chunking_invariant({"malformed and cut, stopping", make_to_utf16, input, CONV_FLAG_TRUNCATED});
+}
