@@ -23,6 +23,19 @@ PivotCharsetConverter::PivotCharsetConverter(UTLocale* locale, const CharsetInfo
         return;
     }
     valid = (to_utf16->valid && from_utf16->valid) ? 1 : 0;
+    auto* map_half = dynamic_cast<SBCSToUTF16MapCharsetConverter*>(to_utf16);
+    if (valid && map_half != nullptr && dynamic_cast<UTF16ToUTF8CharsetConverter*>(from_utf16) != nullptr) {
+        sbcs_to_utf8.prepare(map_half->map);
+    }
+}
+
+bool PivotCharsetConverter::halves_idle(const PivotBuffer& pivot) const {
+    // Only called while the shortcut is usable, so the halves are of these types.
+    const auto* map_half = static_cast<const SBCSToUTF16MapCharsetConverter*>(to_utf16);
+    const auto* utf8_half = static_cast<const UTF16ToUTF8CharsetConverter*>(from_utf16);
+    return pivot.fill == pivot.data && held_stop == CONV_OK && !map_half->half_unit_held &&
+           utf8_half->pending_input_count == 0 && utf8_half->pending_output_count == 0 &&
+           utf8_half->held_stop == CONV_OK;
 }
 
 PivotCharsetConverter::~PivotCharsetConverter() {
@@ -61,6 +74,13 @@ ZOR_CONV_RET PivotCharsetConverter::ContinueConvert(PivotBuffer& pivot, void** o
         *in = i;
         return result;
     };
+
+    // The shortcut converts what fits whole; the halves go on from there as
+    // if they had converted it.
+    if (sbcs_to_utf8.usable() && halves_idle(pivot)) {
+        sbcs_to_utf8.convert(&o, static_cast<const unsigned char*>(out_end), &i,
+                             static_cast<const unsigned char*>(in_end));
+    }
 
     for (;;) {
         const unsigned char* input_before = i;
@@ -131,5 +151,6 @@ void PivotCharsetConverter::close() {
     if (from_utf16 != nullptr) {
         from_utf16->close();
     }
+    sbcs_to_utf8.forget();
     valid = 0;
 }

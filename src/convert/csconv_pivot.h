@@ -4,6 +4,7 @@
 #pragma once
 
 #include "convert/csconv_halves.h"
+#include "convert/csconv_sbcs_utf8.h"
 
 class PivotCharsetConverter : public CharsetConverterBase {
 public:
@@ -47,4 +48,12 @@ public:
     ZOR_CONV_RET held_stop;
     a_converter_storage<TO_UTF16_CONVERTER_SIZE> to_utf16_storage;
     a_converter_storage<FROM_UTF16_CONVERTER_SIZE> from_utf16_storage;
+    // A single-byte map into UTF-8 skips the pivot text while both halves
+    // are idle (usable only for that pair).
+    SBCSToUTF8Shortcut sbcs_to_utf8;
+
+private:
+    // True when neither half nor the pivot text holds anything back, so the
+    // shortcut may take the next input.
+    bool halves_idle(const PivotBuffer& pivot) const;
 };

@@ -8,6 +8,7 @@
 #include "convert/csconv_locale_access.h"
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
+#include "convert/utf8_block.h"
 
 namespace {
 
@@ -21,12 +22,81 @@ bool is_pair(const CharsetInfo* utf8_side, const CharsetInfo* utf16_side) {
            utf16_side->id == CHARSET_ID_UTF16_NATIVE;
 }
 
-// True when none of the 8 bytes at p starts a multibyte sequence (0xC0 or
-// above), so each stands for the code unit of its own value.
-bool eight_single_bytes(const unsigned char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return (word & (word << 1) & 0x8080808080808080ull) == 0;
+// The row's class table, from which trail counts are read; NULL without one.
+const unsigned char* trail_count_table(const CharsetInfo* utf8_row) {
+    return (utf8_row != nullptr && utf8_row->packed_order != nullptr) ? utf8_row->packed_order->class_bits
+                                                                      : nullptr;
+}
+
+// True for a byte that stands for the code unit of its own value.
+bool is_single_byte(unsigned lead) {
+    return lead < 0xC0 || lead > 0xF4;
+}
+
+// The trail bytes of the character that starts with `lead`, as utf8_decode
+// counts them.
+unsigned trail_count_of(unsigned lead, const unsigned char* trail_counts) {
+    return (is_single_byte(lead) || trail_counts == nullptr) ? 0 : trail_counts[lead] & COLLATION_CLASS_TRAIL_COUNT;
+}
+
+// The code point of the character at p, decoded as utf8_decode does; its
+// trail_count + 1 bytes must be readable.
+uint32_t decode_character(const unsigned char* p, unsigned trail_count) {
+    const uint32_t lead = p[0];
+    if (is_single_byte(lead)) {
+        return lead;
+    }
+    switch (trail_count) {
+        case 0: return lead & 0x3F;
+        case 1: return ((lead & 0x1F) << 6) | (p[1] & 0x3Fu);
+        case 2: return ((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        default: return ((lead & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+    }
+}
+
+// Stores cp (at most U+10FFFF) at o as one code unit or a surrogate pair and
+// returns the bytes written.
+size_t store_code_point(unsigned char* o, uint32_t cp) {
+    if (cp <= 0xFFFF) {
+        store_utf16_unit(o, cp);
+        return 2;
+    }
+    store_utf16_unit(o, 0xD800 + ((cp - 0x10000) >> 10));
+    store_utf16_unit(o + 2, 0xDC00 + (cp & 0x3FF));
+    return 4;
+}
+
+// Decodes whole characters while a block of input and its output fit: a
+// block at a time where the vector decoder applies, else character by
+// character. Stops before a code point above U+10FFFF, leaving it, the input
+// tail and the output tail to the general path, which gives the same units
+// for everything done here.
+void decode_common_characters(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                              const unsigned char* in_end, const unsigned char* trail_counts,
+                              bool block_decoding) {
+    unsigned char* o = *out;
+    const unsigned char* i = *in;
+    auto room_for_a_block = [&] {
+        return static_cast<size_t>(in_end - i) >= UTF8_BLOCK_INPUT_SIZE &&
+               static_cast<size_t>(out_end - o) >= UTF8_BLOCK_OUTPUT_SIZE;
+    };
+    while (room_for_a_block()) {
+        if (block_decoding) {
+            decode_utf8_blocks(&o, out_end, &i, in_end);
+            if (!room_for_a_block()) {
+                break;
+            }
+        }
+        const unsigned trail_count = trail_count_of(*i, trail_counts);
+        const uint32_t cp = decode_character(i, trail_count);
+        if (cp > highest_code_point) {
+            break;
+        }
+        o += store_code_point(o, cp);
+        i += trail_count + 1;
+    }
+    *out = o;
+    *in = i;
 }
 
 // UTF-16 -> UTF-8 fast path: a block of 8 code units takes at most 25 output
@@ -120,7 +190,8 @@ UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const
 
 UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                          const CharsetInfo* source, const CharsetInfo* utf8_row)
-    : ToUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row) {
+    : ToUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row),
+      block_decoding(utf8_block_decoding_applies(trail_count_table(utf8_row))) {
     valid = is_pair(source, target) ? 1 : 0;
 }
 
@@ -138,51 +209,19 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
     unsigned char* o = *out;
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
-    // The row's sequence lengths, as charset_trail_count reads them.
-    const auto* trail_counts =
-        (utf8_row != nullptr && utf8_row->packed_order != nullptr) ? utf8_row->packed_order->class_bits : nullptr;
+    const unsigned char* trail_counts = trail_count_table(utf8_row);
     while (i < in_end && o < out_end) {
-        // Runs of bytes that start no sequence need no decoding.
-        while (in_end - i >= 8 && *i < 0xC0 && out_end - o >= 16 && eight_single_bytes(i)) {
-            for (int k = 0; k < 8; ++k) {
-                store_utf16_unit(o + 2 * k, i[k]);
-            }
-            i += 8;
-            o += 16;
-        }
+        decode_common_characters(&o, out_end, &i, in_end, trail_counts, block_decoding);
         if (i >= in_end || o >= out_end) {
             break;
         }
-        unsigned char lead = *i;
-        if (lead < 0xC0 || lead > 0xF4) {
-            store_utf16_unit(o, lead);
-            o += 2;
-            ++i;
-            continue;
-        }
-        unsigned trail_count = trail_counts != nullptr ? trail_counts[lead] & COLLATION_CLASS_TRAIL_COUNT : 0;
+        // Code points above U+10FFFF, characters cut by the end of the input
+        // and characters near the end of the output go one by one.
+        const unsigned trail_count = trail_count_of(*i, trail_counts);
         if (static_cast<size_t>(in_end - i) < trail_count + 1) {
             break;  // cut by the end of the input: the staging base keeps it
         }
-        unsigned long cp = 0;
-        // The decoding of utf8_decode, inline for the common lengths.
-        switch (trail_count) {
-            case 0:
-                cp = lead & 0x3F;
-                break;
-            case 1:
-                cp = ((lead & 0x1Fu) << 6) | (i[1] & 0x3Fu);
-                break;
-            case 2:
-                cp = ((lead & 0x0Fu) << 12) | ((i[1] & 0x3Fu) << 6) | (i[2] & 0x3Fu);
-                break;
-            case 3:
-                cp = ((lead & 0x07u) << 18) | ((i[1] & 0x3Fu) << 12) | ((i[2] & 0x3Fu) << 6) | (i[3] & 0x3Fu);
-                break;
-            default:
-                utf8_decode(utf8_row, i, trail_count + 1, &cp);
-                break;
-        }
+        const uint32_t cp = decode_character(i, trail_count);
         if (cp > highest_code_point) {
             status |= CONV_FLAG_ILLEGAL;
             if (options & CONV_FLAG_ILLEGAL) {
@@ -192,16 +231,10 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
             }
             store_utf16_unit(o, REPLACEMENT_CHARACTER);
             o += 2;
-        } else if (cp > 0xFFFF) {
-            if (out_end - o < 4) {
-                break;  // the pair does not fit
-            }
-            store_utf16_unit(o, 0xD800 + ((cp - 0x10000) >> 10));
-            store_utf16_unit(o + 2, 0xDC00 + (cp & 0x3FF));
-            o += 4;
+        } else if (cp > 0xFFFF && out_end - o < 4) {
+            break;  // the pair does not fit
         } else {
-            store_utf16_unit(o, cp);
-            o += 2;
+            o += store_code_point(o, cp);
         }
         i += trail_count + 1;
     }

@@ -32,6 +32,9 @@ public:
                                   const unsigned char* in_end, unsigned flush) override;
 
     const CharsetInfo* utf8_row;
+    // The row gives the usual sequence lengths, so text may be decoded a
+    // block at a time.
+    bool block_decoding;
 };
 
 class UTF16ToUTF8CharsetConverter : public FromUTF16CharsetConverterBase {

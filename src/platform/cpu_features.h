@@ -1,0 +1,6 @@
+// Instruction-set extensions of the processor this process runs on, for code
+// that has a faster form where an extension is present.
+#pragma once
+
+// True when the processor has SSSE3 (byte shuffles); always false off x86.
+bool cpu_has_ssse3();

@@ -1,0 +1,116 @@
+// A single-byte set into UTF-8: the pivot converter's shortcut, on its own and
+// inside the pivot, where it must give the bytes the two halves give.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "builtin_locale.h"
+#include "chunking_harness.h"
+#include "convert/csconv_pivot.h"
+#include "convert/csconv_sbcs_utf8.h"
+#include "locale/utlocale.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+// Latin-1's map with 'A' moved to U+0391 (so ASCII is not kept) and 0x80 to
+// U+20AC (a 3-byte form).
+std::vector<uint16_t> altered_latin1_map() {
+    std::vector<uint16_t> map(256);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        map[byte] = static_cast<uint16_t>(byte);
+    }
+    map['A'] = 0x0391;
+    map[0x80] = 0x20AC;
+    return map;
+}
+
+// Runs the shortcut over `input` with `room` bytes of output; the bytes
+// written and the input consumed.
+std::pair<bytes, size_t> run_shortcut(const SBCSToUTF8Shortcut& shortcut, const bytes& input, size_t room) {
+    bytes window(room);
+    unsigned char* out = window.data();
+    const unsigned char* in = input.data();
+    shortcut.convert(&out, window.data() + window.size(), &in, input.data() + input.size());
+    return {bytes(window.data(), out), static_cast<size_t>(in - input.data())};
+}
+
+std::unique_ptr<CharsetConverterBase> make_pivot(const char* source) {
+    return std::make_unique<PivotCharsetConverter>(&locale_without_icu(), row("UTF-8"), row(source), 0);
+}
+
+// `count` copies of `piece`, joined.
+bytes repeated(const bytes& piece, int count) {
+    bytes out;
+    for (int k = 0; k < count; ++k) {
+        out.insert(out.end(), piece.begin(), piece.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SbcsToUtf8Shortcut, CopiesEachBytesFormAndStopsBeforeOneThatDoesNotFitWhole) {
+    const std::vector<uint16_t> map = altered_latin1_map();
+    SBCSToUTF8Shortcut shortcut;
+    EXPECT_FALSE(shortcut.usable());
+    shortcut.prepare(map.data());
+    ASSERT_TRUE(shortcut.usable());
+
+    // 8-byte blocks (an ASCII one, which must still go through the map) and a tail.
+    const bytes input = {'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x80, 0xE9, 'x', 0xFF, 'y', 'z', '1', '2', 0x80};
+    const bytes expected = {0xCE, 0x91, 'b',  'c',  'd',  'e', 'f', 'g', 'h', 0xE2, 0x82, 0xAC, 0xC3, 0xA9,
+                            'x',  0xC3, 0xBF, 'y',  'z',  '1', '2', 0xE2, 0x82, 0xAC};
+    auto [all, consumed] = run_shortcut(shortcut, input, 64);
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(consumed, input.size());
+
+    // Room for all but the last byte of the final euro sign.
+    auto [cut, cut_consumed] = run_shortcut(shortcut, input, expected.size() - 1);
+    EXPECT_EQ(cut, bytes(expected.begin(), expected.end() - 3));
+    EXPECT_EQ(cut_consumed, input.size() - 1);
+}
+
+TEST(SbcsToUtf8Shortcut, IsNotUsableForAMapWithSurrogatesOrOnceForgotten) {
+    std::vector<uint16_t> map = altered_latin1_map();
+    SBCSToUTF8Shortcut shortcut;
+    shortcut.prepare(map.data());
+    shortcut.forget();
+    EXPECT_FALSE(shortcut.usable());
+
+    map[0xA0] = 0xDC00;
+    shortcut.prepare(map.data());
+    EXPECT_FALSE(shortcut.usable());
+}
+
+TEST(SbcsToUtf8Shortcut, PivotGivesTheHalvesBytesHoweverTheInputIsCut) {
+    // Expected bytes: iconv -f ISO-8859-1 -t UTF-8 and iconv -f WINDOWS-1252 -t UTF-8.
+    const bytes latin1_piece = {'G', 'r', 0xF6, 0xDF, 'e', ' ', 'p', 'r', 'i', 'c', 'e', 's', ' ', 'a', 't', ' ', 0xA3, '1'};
+    const bytes latin1_utf8 = {'G', 'r', 0xC3, 0xB6, 0xC3, 0x9F, 'e', ' ', 'p', 'r', 'i', 'c', 'e', 's',
+                               ' ', 'a', 't', ' ', 0xC2, 0xA3, '1'};
+    const bytes windows_1252_piece = {'A', 0xE9, 0x80, 0xFF, ' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const bytes windows_1252_utf8 = {'A', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xC3, 0xBF, ' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    auto latin1 = [] { return make_pivot("ISO_8859-1:1987"); };
+    auto windows_1252 = [] { return make_pivot("windows-1252"); };
+
+    EXPECT_TRUE(static_cast<PivotCharsetConverter&>(*latin1()).sbcs_to_utf8.usable());
+    EXPECT_EQ(convert_in_one_call({"", latin1, repeated(latin1_piece, 40)}).output, repeated(latin1_utf8, 40));
+    EXPECT_EQ(convert_in_one_call({"", windows_1252, repeated(windows_1252_piece, 40)}).output,
+              repeated(windows_1252_utf8, 40));
+    // Small windows leave most of the text to the halves; the one-call run
+    // takes most of it through the shortcut.
+    expect_chunking_invariant({"Latin-1 into UTF-8", latin1, repeated(latin1_piece, 3)});
+    expect_chunking_invariant({"windows-1252 into UTF-8", windows_1252, repeated(windows_1252_piece, 3)});
+}
+
+TEST(SbcsToUtf8Shortcut, ClosedPivotTakesNothingMore) {
+    auto converter = make_pivot("ISO_8859-1:1987");
+    converter->close();
+    PivotBuffer pivot;
+    a_single_call call = convert_call(*converter, pivot, bytes(40, 'a'), 128, 1);
+    EXPECT_EQ(call.result, CONV_FATAL);
+    EXPECT_TRUE(call.output.empty());
+}
