@@ -6,7 +6,9 @@
 //
 // ContinueConvert(pivot, out, out_end, in, in_end, flush), for every converter:
 // - *in and *out are advanced past what was consumed and produced; a call never
-//   writes at or beyond out_end and never reads at or beyond in_end.
+//   writes at or beyond out_end and never reads at or beyond in_end. Bytes
+//   between the returned *out and out_end may have been overwritten (fast
+//   paths store whole words).
 // - flush = 0: an incomplete character at the end of the input is consumed into
 //   the converter's pending state. flush = 1: no more input follows, so an
 //   incomplete character is reported (CONV_FLAG_TRUNCATED) and substituted or

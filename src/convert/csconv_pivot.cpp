@@ -1,5 +1,7 @@
 #include "convert/csconv_pivot.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/csconv_locale_access.h"
@@ -36,6 +38,28 @@ bool PivotCharsetConverter::halves_idle(const PivotBuffer& pivot) const {
     return pivot.fill == pivot.data && held_stop == CONV_OK && !map_half->half_unit_held &&
            utf8_half->pending_input_count == 0 && utf8_half->pending_output_count == 0 &&
            utf8_half->held_stop == CONV_OK;
+}
+
+void PivotCharsetConverter::convert_whole_fills(const PivotBuffer& pivot, unsigned char** out,
+                                                const unsigned char* out_end, const unsigned char** in,
+                                                const unsigned char* in_end) const {
+    // The single-byte half turns each input byte into one code unit.
+    constexpr size_t fill_size = sizeof pivot.data / sizeof(uint16_t);
+    unsigned char* o = *out;
+    const unsigned char* i = *in;
+    while (i < in_end && static_cast<size_t>(out_end - o) >= STAGED_MIN_DIRECT_OUTPUT) {
+        const unsigned char* fill_end = i + std::min(fill_size, static_cast<size_t>(in_end - i));
+        unsigned char* fill_out = o;
+        const unsigned char* fill_in = i;
+        sbcs_to_utf8.convert(&fill_out, out_end, &fill_in, fill_end);
+        if (fill_in != fill_end) {
+            break;  // the halves convert this fill again, from its start
+        }
+        o = fill_out;
+        i = fill_in;
+    }
+    *out = o;
+    *in = i;
 }
 
 PivotCharsetConverter::~PivotCharsetConverter() {
@@ -75,11 +99,9 @@ ZOR_CONV_RET PivotCharsetConverter::ContinueConvert(PivotBuffer& pivot, void** o
         return result;
     };
 
-    // The shortcut converts what fits whole; the halves go on from there as
-    // if they had converted it.
     if (sbcs_to_utf8.usable() && halves_idle(pivot)) {
-        sbcs_to_utf8.convert(&o, static_cast<const unsigned char*>(out_end), &i,
-                             static_cast<const unsigned char*>(in_end));
+        convert_whole_fills(pivot, &o, static_cast<const unsigned char*>(out_end), &i,
+                            static_cast<const unsigned char*>(in_end));
     }
 
     for (;;) {

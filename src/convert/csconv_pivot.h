@@ -49,11 +49,20 @@ public:
     a_converter_storage<TO_UTF16_CONVERTER_SIZE> to_utf16_storage;
     a_converter_storage<FROM_UTF16_CONVERTER_SIZE> from_utf16_storage;
     // A single-byte map into UTF-8 skips the pivot text while both halves
-    // are idle (usable only for that pair).
+    // are idle (usable only for that pair); see convert_whole_fills.
     SBCSToUTF8Shortcut sbcs_to_utf8;
 
 private:
     // True when neither half nor the pivot text holds anything back, so the
     // shortcut may take the next input.
     bool halves_idle(const PivotBuffer& pivot) const;
+
+    // Converts through the shortcut the pivot fills (the input the first half
+    // takes into the empty pivot text) that the second half would write
+    // straight to the output, whole: while it has STAGED_MIN_DIRECT_OUTPUT
+    // bytes of room and the whole fill fits. The first fill that does not fit
+    // is left to the halves, so every call ends with the cursors and pending
+    // bytes the halves alone would leave.
+    void convert_whole_fills(const PivotBuffer& pivot, unsigned char** out, const unsigned char* out_end,
+                             const unsigned char** in, const unsigned char* in_end) const;
 };

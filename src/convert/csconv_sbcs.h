@@ -9,7 +9,7 @@
 
 #include "convert/csconv.h"
 
-class SBCSToUTF16MapCharsetConverter : public CharsetConverterBase {
+class SBCSToUTF16MapCharsetConverter final : public CharsetConverterBase {
 public:
     // Valid when the source has at most 1 byte per character, the target at
     // least 2, and the locale supplies the source's map. A null locale gives a

@@ -8,12 +8,13 @@
 
 class SBCSToUTF8Shortcut {
 public:
-    // Not usable until prepared.
+    // An unusable shortcut; prepare makes it usable.
     SBCSToUTF8Shortcut();
 
-    // Makes the UTF-8 form of each byte of `map` (256 native code units). The
-    // shortcut stays unusable when a byte maps to a surrogate, which the UTF-8
-    // half replaces or stops on: that text must go through the halves.
+    // Makes the UTF-8 form of each byte of `map` (256 native code units) and
+    // makes the shortcut usable. When a byte maps to a surrogate, which the
+    // UTF-8 half replaces or stops on, it stops there and leaves the shortcut
+    // unusable: that text must go through the halves.
     void prepare(const uint16_t* map);
 
     // True once prepared from a map without surrogates, until forgotten.
@@ -24,6 +25,7 @@ public:
 
     // Converts bytes of [*in, in_end) into [*out, out_end) while a byte's whole
     // UTF-8 form fits, advancing both; stops before the first that does not.
+    // Bytes between the final *out and out_end may have been overwritten.
     void convert(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
                  const unsigned char* in_end) const;
 

@@ -4,9 +4,6 @@
 
 namespace {
 
-// Below this much output space the converter writes into the local area, so a
-// character of up to four bytes always fits its window.
-constexpr size_t min_direct_output = 8;
 // A flushing converter that leaves more than this much of its window free has
 // nothing more to deliver.
 constexpr size_t flushed_free_space = 4;
@@ -131,7 +128,7 @@ ZOR_CONV_RET StagedCharsetConverterBase::staged_convert(a_staging_side side, voi
         // UTF-16 output, at an odd address), its end leaving room for what
         // pending output can hold; else the caller's output.
         size_t room = bytes_between(o, o_end);
-        bool local_output = room < min_direct_output || (!from_utf16 && is_odd(o));
+        bool local_output = room < STAGED_MIN_DIRECT_OUTPUT || (!from_utf16 && is_odd(o));
         unsigned char* out_window = o;
         size_t out_window_size = from_utf16 ? room : round_down_to_even(room);
         if (local_output) {

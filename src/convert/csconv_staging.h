@@ -18,6 +18,11 @@
 
 #include "convert/csconv.h"
 
+// Below this much output space a staged converter writes into its local area
+// (keeping what does not fit as pending output), so a character of up to four
+// bytes always fits its window.
+inline constexpr size_t STAGED_MIN_DIRECT_OUTPUT = 8;
+
 // What the two bases share: the pending areas and the staging loop.
 class StagedCharsetConverterBase : public CharsetConverterBase {
 public:

@@ -11,7 +11,7 @@ class UTF8ToUTF16CharsetConverter : public ToUTF16CharsetConverterBase {
 public:
     // Valid when the source has id 54 (UTF-8) and the target id 55 (native
     // UTF-16). Trail counts come from the locale's "UTF-8" row (none without a
-    // locale: every byte then stands for itself).
+    // locale: 0xC0-0xF4 then have no trail bytes and give their low 6 bits).
     UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
     // The same with the row whose class table gives the trail counts.
@@ -37,7 +37,7 @@ public:
     bool block_decoding;
 };
 
-class UTF16ToUTF8CharsetConverter : public FromUTF16CharsetConverterBase {
+class UTF16ToUTF8CharsetConverter final : public FromUTF16CharsetConverterBase {
 public:
     // Valid when the target has id 54 (UTF-8) and the source id 55 (native UTF-16).
     UTF16ToUTF8CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);

@@ -1,15 +1,15 @@
 #include "convert/utf8_block.h"
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
 #include <array>
 #include <bit>
 #include <cstdint>
 
 #include "locale/packed_collation_order.h"
 #include "platform/cpu_features.h"
-
-#if defined(__x86_64__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 bool cpu_has_ssse3() {
 #if defined(__x86_64__) || defined(__i386__)
+    // Safe before the library's own start-up code has run (static initialisers).
+    __builtin_cpu_init();
     return __builtin_cpu_supports("ssse3") != 0;
 #else
     return false;

@@ -2,6 +2,7 @@
 // inside the pivot, where it must give the bytes the two halves give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -104,6 +105,47 @@ TEST(SbcsToUtf8Shortcut, PivotGivesTheHalvesBytesHoweverTheInputIsCut) {
     // takes most of it through the shortcut.
     expect_chunking_invariant({"Latin-1 into UTF-8", latin1, repeated(latin1_piece, 3)});
     expect_chunking_invariant({"windows-1252 into UTF-8", windows_1252, repeated(windows_1252_piece, 3)});
+}
+
+TEST(SbcsToUtf8Shortcut, EveryCallEndsWhereTheHalvesAloneWouldLeaveIt) {
+    // The same calls on a pivot with the shortcut and one without: each call's
+    // result, bytes and input consumed must agree, including where the second
+    // half would have kept bytes pending in its local area.
+    bytes latin_tail(509, 'a');
+    latin_tail.insert(latin_tail.end(), 600, 0xE9);
+    const bytes inputs[] = {bytes(3000, 'a'), latin_tail, repeated({'a', 0xE9, 'b', 0xFF, ' '}, 400)};
+    for (const bytes& input : inputs) {
+        for (size_t window : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 510u, 517u, 4096u}) {
+            for (size_t piece : {input.size(), size_t{700}}) {
+                auto with = make_pivot("ISO_8859-1:1987");
+                auto without = make_pivot("ISO_8859-1:1987");
+                static_cast<PivotCharsetConverter&>(*without).sbcs_to_utf8.forget();
+                PivotBuffer with_pivot;
+                PivotBuffer without_pivot;
+                bytes with_out(window);
+                bytes without_out(window);
+                for (size_t start = 0; start < input.size(); start += piece) {
+                    const unsigned char* end = input.data() + std::min(input.size(), start + piece);
+                    const unsigned flush = end == input.data() + input.size() ? 1 : 0;
+                    const void* with_in = input.data() + start;
+                    const void* without_in = with_in;
+                    ZOR_CONV_RET result;
+                    do {
+                        void* with_o = with_out.data();
+                        void* without_o = without_out.data();
+                        result = with->ContinueConvert(with_pivot, &with_o, with_out.data() + window, &with_in,
+                                                       end, flush);
+                        ZOR_CONV_RET expected = without->ContinueConvert(
+                            without_pivot, &without_o, without_out.data() + window, &without_in, end, flush);
+                        ASSERT_EQ(result, expected) << "window " << window << ", piece " << piece;
+                        ASSERT_EQ(with_in, without_in) << "window " << window << ", piece " << piece;
+                        ASSERT_EQ(bytes(with_out.data(), static_cast<unsigned char*>(with_o)),
+                                  bytes(without_out.data(), static_cast<unsigned char*>(without_o)));
+                    } while (result == CONV_BUFFER_OVERRUN);
+                }
+            }
+        }
+    }
 }
 
 TEST(SbcsToUtf8Shortcut, ClosedPivotTakesNothingMore) {

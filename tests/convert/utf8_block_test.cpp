@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "builtin_locale.h"
+#include "chunking_harness.h"
+#include "convert/csconv_utf8.h"
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
 #include "convert/utf8_block.h"
 #include "locale/packed_collation_order.h"
+#include "locale/utlocale.h"
 
 namespace {
 
@@ -153,4 +157,16 @@ TEST(Utf8BlockDecoding, DecodesWellFormedTextToTheLastBlock) {
     const a_block_run run = run_blocks(input);
     EXPECT_GT(run.consumed, input.size() - UTF8_BLOCK_INPUT_SIZE);
     expect_same_as_one_by_one(input, "well-formed text");
+}
+
+TEST(Utf8BlockDecoding, ConverterGivesIconvsUnits) {
+    // "aé日" three times, then "xα😀y"; expected bytes: iconv -f UTF-8 -t UTF-16LE.
+    const bytes text = {0x61, 0xC3, 0xA9, 0xE6, 0x97, 0xA5, 0x61, 0xC3, 0xA9, 0xE6, 0x97, 0xA5, 0x61,
+                        0xC3, 0xA9, 0xE6, 0x97, 0xA5, 0x78, 0xCE, 0xB1, 0xF0, 0x9F, 0x98, 0x80, 0x79};
+    const bytes utf16 = {0x61, 0x00, 0xE9, 0x00, 0xE5, 0x65, 0x61, 0x00, 0xE9, 0x00, 0xE5, 0x65, 0x61, 0x00,
+                         0xE9, 0x00, 0xE5, 0x65, 0x78, 0x00, 0xB1, 0x03, 0x3D, 0xD8, 0x00, 0xDE, 0x79, 0x00};
+    auto make = [] {
+        return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), utf8_row());
+    };
+    EXPECT_EQ(convert_in_one_call({"", make, text}).output, utf16);
 }
