@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "convert/latin1_block.h"
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
 
@@ -34,11 +35,13 @@ unsigned form_length(uint32_t form) {
 
 }  // namespace
 
-SBCSToUTF8Shortcut::SBCSToUTF8Shortcut() : utf8_form{}, ascii_unchanged(false), ready(false) {}
+SBCSToUTF8Shortcut::SBCSToUTF8Shortcut()
+    : utf8_form{}, ascii_unchanged(false), latin1_blocks(false), ready(false) {}
 
 void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
     ready = false;
     ascii_unchanged = true;
+    bool every_byte_unchanged = true;
     for (unsigned byte = 0; byte < 256; ++byte) {
         const uint32_t unit = map[byte];
         if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
@@ -47,8 +50,10 @@ void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
         unsigned char form[4] = {};
         form[3] = static_cast<unsigned char>(utf8_encode(form, 3, unit));
         std::memcpy(&utf8_form[byte], form, sizeof form);
+        every_byte_unchanged = every_byte_unchanged && unit == byte;
         ascii_unchanged = ascii_unchanged && (byte >= 0x80 || unit == byte);
     }
+    latin1_blocks = every_byte_unchanged && latin1_block_encoding_available();
     ready = true;
 }
 
@@ -56,6 +61,9 @@ void SBCSToUTF8Shortcut::convert(unsigned char** out, const unsigned char* out_e
                                  const unsigned char* in_end) const {
     unsigned char* o = *out;
     const unsigned char* i = *in;
+    if (latin1_blocks) {
+        encode_latin1_blocks(&o, out_end, &i, in_end);
+    }
     // Whole blocks while 8 bytes of input and their longest form fit (24
     // bytes, and the last byte of the last 4-byte store): ASCII blocks copy as
     // they are when the map keeps ASCII; other bytes store their whole 4-byte

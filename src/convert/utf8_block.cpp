@@ -2,12 +2,11 @@
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
-#include <tmmintrin.h>
 
 #include <array>
 #include <bit>
-#include <cstdint>
 
+#include "convert/lane_compaction.h"
 #include "locale/packed_collation_order.h"
 #include "platform/cpu_features.h"
 
@@ -103,41 +102,8 @@ unsigned decoded_starts(const a_block_classes& c, unsigned* span) {
                         _mm_and_si128(is_three, three_byte));
 }
 
-// For each set of 8 lanes (bit k for lane k): the byte shuffle that moves
-// those lanes' 16-bit units to the front, in order, and the bytes they take.
-struct a_lane_compaction {
-    std::array<uint8_t, 16> shuffle;
-    unsigned bytes;
-};
-constexpr std::array<a_lane_compaction, 256> make_lane_compactions() {
-    std::array<a_lane_compaction, 256> compactions{};
-    for (unsigned lanes = 0; lanes < 256; ++lanes) {
-        a_lane_compaction& c = compactions[lanes];
-        unsigned kept = 0;
-        for (unsigned lane = 0; lane < 8; ++lane) {
-            if ((lanes >> lane) & 1) {
-                c.shuffle[2 * kept] = static_cast<uint8_t>(2 * lane);
-                c.shuffle[2 * kept + 1] = static_cast<uint8_t>(2 * lane + 1);
-                ++kept;
-            }
-        }
-        for (unsigned byte = 2 * kept; byte < 16; ++byte) {
-            c.shuffle[byte] = 0x80;  // zero
-        }
-        c.bytes = 2 * kept;
-    }
-    return compactions;
-}
-constexpr std::array<a_lane_compaction, 256> lane_compactions = make_lane_compactions();
-
-// Writes the units of the lanes set in `lanes` at o, in order, and returns
-// the bytes they take (16 bytes are written).
-[[gnu::target("ssse3")]] unsigned store_lanes(unsigned char* o, __m128i units, unsigned lanes) {
-    const a_lane_compaction& c = lane_compactions[lanes];
-    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.shuffle.data()));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(units, shuffle));
-    return c.bytes;
-}
+// A character's unit stays where it starts; other lanes are dropped.
+constexpr std::array<a_lane_compaction, 256> start_compactions = make_lane_compactions(false);
 
 }  // namespace
 
@@ -172,8 +138,8 @@ bool utf8_block_decoding_applies(const unsigned char* class_bits) {
                                            _mm_unpacklo_epi8(third, zero));
         const __m128i high_units = units_at(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(second, zero),
                                             _mm_unpackhi_epi8(third, zero));
-        o += store_lanes(o, low_units, starts & 0xFF);
-        o += store_lanes(o, high_units, starts >> 8);
+        o += store_compacted(o, low_units, start_compactions[starts & 0xFF]);
+        o += store_compacted(o, high_units, start_compactions[starts >> 8]);
         i += span;
     }
     *out = o;
