@@ -53,7 +53,7 @@ void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
         every_byte_unchanged = every_byte_unchanged && unit == byte;
         ascii_unchanged = ascii_unchanged && (byte >= 0x80 || unit == byte);
     }
-    latin1_blocks = every_byte_unchanged && latin1_block_encoding_available();
+    latin1_blocks = every_byte_unchanged && block_coding_available();
     ready = true;
 }
 

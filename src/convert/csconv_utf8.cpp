@@ -8,6 +8,7 @@
 #include "convert/csconv_locale_access.h"
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
+#include "convert/utf16_block.h"
 #include "convert/utf8_block.h"
 
 namespace {
@@ -77,8 +78,8 @@ void decode_common_characters(unsigned char** out, const unsigned char* out_end,
     unsigned char* o = *out;
     const unsigned char* i = *in;
     auto room_for_a_block = [&] {
-        return static_cast<size_t>(in_end - i) >= UTF8_BLOCK_INPUT_SIZE &&
-               static_cast<size_t>(out_end - o) >= UTF8_BLOCK_OUTPUT_SIZE;
+        return static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
+               static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE;
     };
     while (room_for_a_block()) {
         if (block_decoding) {
@@ -100,9 +101,10 @@ void decode_common_characters(unsigned char** out, const unsigned char* out_end,
 }
 
 // UTF-16 -> UTF-8 fast path: a block of 8 code units takes at most 25 output
-// bytes (7 three-byte characters and a pair that starts on the last unit).
-constexpr ptrdiff_t block_input_bytes = 16;
-constexpr ptrdiff_t block_output_margin = 32;
+// bytes (7 three-byte characters and a pair that starts on the last unit);
+// the vector blocks read and write as much.
+constexpr ptrdiff_t block_input_bytes = BLOCK_INPUT_SIZE;
+constexpr ptrdiff_t block_output_margin = BLOCK_OUTPUT_SIZE;
 
 // The 8 native code units at p as 8 bytes when all are ASCII (below 0x80).
 bool eight_ascii_units(const unsigned char* p, unsigned char* bytes) {
@@ -130,14 +132,21 @@ bool eight_ascii_units(const unsigned char* p, unsigned char* bytes) {
 }
 
 // Encodes whole characters while a full block of input and its worst-case
-// output fit: ASCII blocks at once, else unit by unit for one block. Stops
+// output fit: blocks without surrogates at once where the vector encoder
+// applies, ASCII blocks at once, else unit by unit for one block. Stops
 // before a lone surrogate, leaving it, the input tail and the output tail to
 // the general path, which gives the same bytes for everything done here.
 void encode_common_characters(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
-                              const unsigned char* in_end) {
+                              const unsigned char* in_end, bool block_encoding) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     while (in_end - i >= block_input_bytes && out_end - o >= block_output_margin) {
+        if (block_encoding) {
+            encode_utf16_blocks(&o, out_end, &i, in_end);
+            if (in_end - i < block_input_bytes || out_end - o < block_output_margin) {
+                break;
+            }
+        }
         if (eight_ascii_units(i, o)) {
             i += block_input_bytes;
             o += 8;
@@ -249,7 +258,8 @@ UTF16ToUTF8CharsetConverter::UTF16ToUTF8CharsetConverter(UTLocale* locale, const
 
 UTF16ToUTF8CharsetConverter::UTF16ToUTF8CharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                          const CharsetInfo* source, const CharsetInfo* utf8_row)
-    : FromUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row) {
+    : FromUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row),
+      block_encoding(block_coding_available()) {
     valid = is_pair(target, source) ? 1 : 0;
 }
 
@@ -268,7 +278,7 @@ ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
     while (in_end - i >= 2 && o < out_end) {
-        encode_common_characters(&o, out_end, &i, in_end);
+        encode_common_characters(&o, out_end, &i, in_end, block_encoding);
         if (in_end - i < 2 || o >= out_end) {
             break;
         }

@@ -61,4 +61,6 @@ public:
                                     const unsigned char* in_end, unsigned flush) override;
 
     const CharsetInfo* utf8_row;
+    // This processor can encode text a block at a time.
+    bool block_encoding;
 };

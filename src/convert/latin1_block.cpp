@@ -5,8 +5,7 @@
 
 #include <array>
 
-#include "convert/lane_compaction.h"
-#include "platform/cpu_features.h"
+#include "convert/block_coding.h"
 
 namespace {
 
@@ -15,22 +14,18 @@ constexpr std::array<a_lane_compaction, 256> pair_compactions = make_lane_compac
 
 }  // namespace
 
-bool latin1_block_encoding_available() {
-    return cpu_has_ssse3();
-}
-
 [[gnu::target("ssse3")]] void encode_latin1_blocks(unsigned char** out, const unsigned char* out_end,
                                                     const unsigned char** in, const unsigned char* in_end) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
-    while (static_cast<size_t>(in_end - i) >= LATIN1_BLOCK_INPUT_SIZE &&
-           static_cast<size_t>(out_end - o) >= LATIN1_BLOCK_OUTPUT_SIZE) {
+    while (static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
+           static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i));
         const unsigned two_byte = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         if (two_byte == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
-            i += LATIN1_BLOCK_INPUT_SIZE;
-            o += LATIN1_BLOCK_INPUT_SIZE;
+            i += BLOCK_INPUT_SIZE;
+            o += BLOCK_INPUT_SIZE;
             continue;
         }
         // Byte b >= 0x80 becomes 0xC0 | b >> 6 and 0x80 | (b & 0x3F).
@@ -42,17 +37,13 @@ bool latin1_block_encoding_available() {
             _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi8(0x3F)), _mm_set1_epi8(static_cast<char>(0x80)));
         o += store_compacted(o, _mm_unpacklo_epi8(lead, trail), pair_compactions[two_byte & 0xFF]);
         o += store_compacted(o, _mm_unpackhi_epi8(lead, trail), pair_compactions[two_byte >> 8]);
-        i += LATIN1_BLOCK_INPUT_SIZE;
+        i += BLOCK_INPUT_SIZE;
     }
     *out = o;
     *in = i;
 }
 
 #else  // no vector form: the caller encodes byte by byte
-
-bool latin1_block_encoding_available() {
-    return false;
-}
 
 void encode_latin1_blocks(unsigned char**, const unsigned char*, const unsigned char**, const unsigned char*) {}
 

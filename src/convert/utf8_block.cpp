@@ -6,7 +6,7 @@
 #include <array>
 #include <bit>
 
-#include "convert/lane_compaction.h"
+#include "convert/block_coding.h"
 #include "locale/packed_collation_order.h"
 #include "platform/cpu_features.h"
 
@@ -108,7 +108,7 @@ constexpr std::array<a_lane_compaction, 256> start_compactions = make_lane_compa
 }  // namespace
 
 bool utf8_block_decoding_applies(const unsigned char* class_bits) {
-    return usual_lengths(class_bits) && cpu_has_ssse3();
+    return usual_lengths(class_bits) && block_coding_available();
 }
 
 [[gnu::target("ssse3")]] void decode_utf8_blocks(unsigned char** out, const unsigned char* out_end,
@@ -116,15 +116,15 @@ bool utf8_block_decoding_applies(const unsigned char* class_bits) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     const __m128i zero = _mm_setzero_si128();
-    while (static_cast<size_t>(in_end - i) >= UTF8_BLOCK_INPUT_SIZE &&
-           static_cast<size_t>(out_end - o) >= UTF8_BLOCK_OUTPUT_SIZE) {
+    while (static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
+           static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i));
         if (_mm_movemask_epi8(bytes) == 0) {
             // ASCII: each byte is a whole character and its own unit.
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi8(bytes, zero));
-            i += UTF8_BLOCK_INPUT_SIZE;
-            o += UTF8_BLOCK_OUTPUT_SIZE;
+            i += BLOCK_INPUT_SIZE;
+            o += BLOCK_OUTPUT_SIZE;
             continue;
         }
         unsigned span;

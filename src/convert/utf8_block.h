@@ -5,12 +5,7 @@
 // left to the character-by-character decoder, so the two give the same units.
 #pragma once
 
-#include <cstddef>
-
-// Bytes one block reads and may write: a block is decoded only while this
-// much input and output space is left.
-inline constexpr size_t UTF8_BLOCK_INPUT_SIZE = 16;
-inline constexpr size_t UTF8_BLOCK_OUTPUT_SIZE = 32;
+#include "convert/block_coding.h"
 
 // True when blocks can be decoded here for a row whose class table (indexed
 // by byte) is class_bits: the table gives the usual lengths to 0xC2-0xEF and
@@ -24,7 +19,7 @@ bool utf8_block_decoding_applies(const unsigned char* class_bits);
 // (a stray trail byte, a lead byte without its trail bytes, 0xC0, 0xC1,
 // 0xF0-0xFF) and up to the last character that surely ends inside the block.
 // Stops when a block decodes nothing, leaving that character to the caller.
-// Output bytes beyond *out, within UTF8_BLOCK_OUTPUT_SIZE, may be overwritten.
+// Output bytes beyond *out, within BLOCK_OUTPUT_SIZE, may be overwritten.
 // Only to be called where utf8_block_decoding_applies.
 void decode_utf8_blocks(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
                         const unsigned char* in_end);

@@ -77,7 +77,7 @@ TEST(SbcsToUtf8Shortcut, CopiesEachBytesFormAndStopsBeforeOneThatDoesNotFitWhole
 }
 
 TEST(SbcsToUtf8Shortcut, Latin1BlocksGiveIconvsBytes) {
-    if (!latin1_block_encoding_available()) {
+    if (!block_coding_available()) {
         GTEST_SKIP() << "no vector form on this processor";
     }
     // A block with both byte lengths, then an ASCII block; expected bytes:

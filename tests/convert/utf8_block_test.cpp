@@ -36,7 +36,7 @@ struct a_block_run {
 };
 
 a_block_run run_blocks(const bytes& input) {
-    bytes window(2 * input.size() + UTF8_BLOCK_OUTPUT_SIZE);
+    bytes window(2 * input.size() + BLOCK_OUTPUT_SIZE);
     unsigned char* out = window.data();
     const unsigned char* in = input.data();
     decode_utf8_blocks(&out, window.data() + window.size(), &in, input.data() + input.size());
@@ -155,7 +155,7 @@ TEST(Utf8BlockDecoding, DecodesWellFormedTextToTheLastBlock) {
         input.insert(input.end(), {'a', 0xC3, 0xA9, 0xE6, 0x97, 0xA5});
     }
     const a_block_run run = run_blocks(input);
-    EXPECT_GT(run.consumed, input.size() - UTF8_BLOCK_INPUT_SIZE);
+    EXPECT_GT(run.consumed, input.size() - BLOCK_INPUT_SIZE);
     expect_same_as_one_by_one(input, "well-formed text");
 }
 

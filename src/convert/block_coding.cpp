@@ -1,0 +1,11 @@
+#include "convert/block_coding.h"
+
+#include "platform/cpu_features.h"
+
+bool block_coding_available() {
+#if defined(__x86_64__)
+    return cpu_has_ssse3();
+#else
+    return false;
+#endif
+}

@@ -1,0 +1,90 @@
+// Native UTF-16 into UTF-8 a block at a time: the bytes of the unit-by-unit
+// encoder, stopping only before a block that holds a surrogate.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "convert/utf16_block.h"
+#include "convert/utf16_units.h"
+#include "convert/utf8.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+// What the block encoder did with an input: the bytes written and the input consumed.
+struct a_block_run {
+    bytes utf8;
+    size_t consumed;
+};
+
+a_block_run run_blocks(const std::vector<uint16_t>& units) {
+    bytes input(2 * units.size());
+    for (size_t k = 0; k < units.size(); ++k) {
+        store_utf16_unit(input.data() + 2 * k, units[k]);
+    }
+    bytes window(3 * units.size() + BLOCK_OUTPUT_SIZE);
+    unsigned char* out = window.data();
+    const unsigned char* in = input.data();
+    encode_utf16_blocks(&out, window.data() + window.size(), &in, input.data() + input.size());
+    return {bytes(window.data(), out), static_cast<size_t>(in - input.data())};
+}
+
+}  // namespace
+
+TEST(Utf16BlockEncoding, GivesIconvsBytesAtEveryLengthBoundary) {
+    if (!block_coding_available()) {
+        GTEST_SKIP() << "no vector form on this processor";
+    }
+    // Units around every length boundary, 0x8000 and above included, then an
+    // ASCII block; expected bytes: iconv -f UTF-16LE -t UTF-8.
+    const std::vector<uint16_t> units = {0x41,   0x7F,   0x80,   0xE9,   0x7FF,  0x800, 0x65E5, 0x8000,
+                                         0xD7FF, 0xE000, 0xFFFD, 0xFFFF, 0x20AC, 0x3B1, 0x61,   0x30,
+                                         'a',    'b',    'c',    'd',    'e',    'f',   'g',    'h'};
+    const bytes expected = {0x41, 0x7F, 0xC2, 0x80, 0xC3, 0xA9, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xE6, 0x97,
+                            0xA5, 0xE8, 0x80, 0x80, 0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBD,
+                            0xEF, 0xBF, 0xBF, 0xE2, 0x82, 0xAC, 0xCE, 0xB1, 0x61, 0x30, 'a',  'b',  'c',
+                            'd',  'e',  'f',  'g',  'h'};
+    const a_block_run run = run_blocks(units);
+    EXPECT_EQ(run.consumed, 2 * units.size());
+    EXPECT_EQ(run.utf8, expected);
+}
+
+TEST(Utf16BlockEncoding, AgreesWithTheUnitEncoderAndStopsAtTheBlockOfASurrogate) {
+    if (!block_coding_available()) {
+        GTEST_SKIP() << "no vector form on this processor";
+    }
+    const uint16_t pool[] = {0x20, 0x41, 0x7F, 0x80, 0xFF, 0x3B1, 0x7FF, 0x800, 0x3042, 0x7FFF,
+                             0x8000, 0xD7FF, 0xE000, 0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+    const size_t surrogates_from = 14;
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint16_t> units(40);
+        for (uint16_t& unit : units) {
+            // A surrogate now and then.
+            const bool surrogate = random() % 32 == 0;
+            unit = pool[surrogate ? surrogates_from + random() % 4 : random() % surrogates_from];
+        }
+        const a_block_run run = run_blocks(units);
+        ASSERT_EQ(run.consumed % BLOCK_INPUT_SIZE, 0u);
+        const size_t blocks = run.consumed / BLOCK_INPUT_SIZE;
+        bytes expected;
+        for (size_t k = 0; k < 8 * blocks; ++k) {
+            ASSERT_FALSE(is_high_surrogate(units[k]) || is_low_surrogate(units[k])) << "round " << round;
+            unsigned char form[3];
+            const unsigned length = utf8_encode(form, sizeof form, units[k]);
+            expected.insert(expected.end(), form, form + length);
+        }
+        ASSERT_EQ(run.utf8, expected) << "round " << round;
+        // It stops only at the end or before a block holding a surrogate.
+        if (8 * (blocks + 1) <= units.size()) {
+            bool holds_surrogate = false;
+            for (size_t k = 8 * blocks; k < 8 * (blocks + 1); ++k) {
+                holds_surrogate = holds_surrogate || is_high_surrogate(units[k]) || is_low_surrogate(units[k]);
+            }
+            ASSERT_TRUE(holds_surrogate) << "round " << round;
+        }
+    }
+}
