@@ -40,6 +40,7 @@ SBCSToUTF8Shortcut::SBCSToUTF8Shortcut()
 
 void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
     ready = false;
+    latin1_blocks = false;
     ascii_unchanged = true;
     bool every_byte_unchanged = true;
     for (unsigned byte = 0; byte < 256; ++byte) {

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "convert/csconv_locale_access.h"
+#include "convert/utf16_block.h"
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
-#include "convert/utf16_block.h"
 #include "convert/utf8_block.h"
 
 namespace {
@@ -100,12 +100,6 @@ void decode_common_characters(unsigned char** out, const unsigned char* out_end,
     *in = i;
 }
 
-// UTF-16 -> UTF-8 fast path: a block of 8 code units takes at most 25 output
-// bytes (7 three-byte characters and a pair that starts on the last unit);
-// the vector blocks read and write as much.
-constexpr ptrdiff_t block_input_bytes = BLOCK_INPUT_SIZE;
-constexpr ptrdiff_t block_output_margin = BLOCK_OUTPUT_SIZE;
-
 // The 8 native code units at p as 8 bytes when all are ASCII (below 0x80).
 bool eight_ascii_units(const unsigned char* p, unsigned char* bytes) {
     uint64_t first;
@@ -132,27 +126,33 @@ bool eight_ascii_units(const unsigned char* p, unsigned char* bytes) {
 }
 
 // Encodes whole characters while a full block of input and its worst-case
-// output fit: blocks without surrogates at once where the vector encoder
-// applies, ASCII blocks at once, else unit by unit for one block. Stops
+// output fit (8 units take at most 25 bytes: 7 three-byte characters and a
+// pair that starts on the last unit): blocks without surrogates at once where
+// the vector encoder applies, ASCII blocks at once, else unit by unit for one
+// block. Stops
 // before a lone surrogate, leaving it, the input tail and the output tail to
 // the general path, which gives the same bytes for everything done here.
 void encode_common_characters(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
                               const unsigned char* in_end, bool block_encoding) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
-    while (in_end - i >= block_input_bytes && out_end - o >= block_output_margin) {
+    auto room_for_a_block = [&] {
+        return static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
+               static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE;
+    };
+    while (room_for_a_block()) {
         if (block_encoding) {
             encode_utf16_blocks(&o, out_end, &i, in_end);
-            if (in_end - i < block_input_bytes || out_end - o < block_output_margin) {
+            if (!room_for_a_block()) {
                 break;
             }
         }
         if (eight_ascii_units(i, o)) {
-            i += block_input_bytes;
+            i += BLOCK_INPUT_SIZE;
             o += 8;
             continue;
         }
-        const unsigned char* block_end = i + block_input_bytes;
+        const unsigned char* block_end = i + BLOCK_INPUT_SIZE;
         bool lone_surrogate = false;
         while (i < block_end) {
             uint32_t unit = load_utf16_unit(i);

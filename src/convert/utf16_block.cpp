@@ -18,6 +18,7 @@ constexpr std::array<a_lane_compaction, 256> make_character_compactions() {
         a_lane_compaction& c = compactions[classes];
         unsigned kept = 0;
         for (unsigned lane = 0; lane < 4; ++lane) {
+            // A lane in both sets never occurs; its entry is bounded all the same.
             const unsigned length = 1 + ((classes >> lane) & 1) + 2 * ((classes >> (lane + 4)) & 1);
             for (unsigned byte = 0; byte < length && byte < 4; ++byte) {
                 c.shuffle[kept++] = static_cast<uint8_t>(4 * lane + byte);
@@ -47,9 +48,9 @@ constexpr std::array<a_lane_compaction, 256> character_compactions = make_charac
         _mm_or_si128(_mm_or_si128(three_byte_lead, _mm_slli_epi32(middle, 8)), _mm_slli_epi32(last, 16));
     const __m128i is_three = _mm_cmpgt_epi32(units, _mm_set1_epi32(0x7FF));
     const __m128i is_two = _mm_andnot_si128(is_three, _mm_cmpgt_epi32(units, _mm_set1_epi32(0x7F)));
-    const __m128i is_one = _mm_cmpgt_epi32(_mm_set1_epi32(0x80), units);
-    const __m128i bytes = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(is_one, units), _mm_and_si128(is_two, two_byte)), _mm_and_si128(is_three, three_byte));
+    const __m128i longer = _mm_or_si128(is_two, is_three);
+    const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(longer, units), _mm_and_si128(is_two, two_byte)),
+                                       _mm_and_si128(is_three, three_byte));
     const unsigned classes = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(is_two))) |
                              static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(is_three))) << 4;
     return store_compacted(o, bytes, character_compactions[classes]);

@@ -8,7 +8,6 @@
 
 #include "convert/block_coding.h"
 #include "locale/packed_collation_order.h"
-#include "platform/cpu_features.h"
 
 namespace {
 

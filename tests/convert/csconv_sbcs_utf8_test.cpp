@@ -110,11 +110,13 @@ TEST(SbcsToUtf8Shortcut, IsNotUsableForAMapWithSurrogatesOrOnceForgotten) {
 
 TEST(SbcsToUtf8Shortcut, PivotGivesTheHalvesBytesHoweverTheInputIsCut) {
     // Expected bytes: iconv -f ISO-8859-1 -t UTF-8 and iconv -f WINDOWS-1252 -t UTF-8.
-    const bytes latin1_piece = {'G', 'r', 0xF6, 0xDF, 'e', ' ', 'p', 'r', 'i', 'c', 'e', 's', ' ', 'a', 't', ' ', 0xA3, '1'};
+    const bytes latin1_piece = {'G', 'r', 0xF6, 0xDF, 'e', ' ', 'p', 'r', 'i',
+                                'c', 'e', 's',  ' ',  'a', 't', ' ', 0xA3, '1'};
     const bytes latin1_utf8 = {'G', 'r', 0xC3, 0xB6, 0xC3, 0x9F, 'e', ' ', 'p', 'r', 'i', 'c', 'e', 's',
                                ' ', 'a', 't', ' ', 0xC2, 0xA3, '1'};
     const bytes windows_1252_piece = {'A', 0xE9, 0x80, 0xFF, ' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-    const bytes windows_1252_utf8 = {'A', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xC3, 0xBF, ' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    const bytes windows_1252_utf8 = {'A', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xC3, 0xBF, ' ',
+                                     'a', 'b',  'c',  'd',  'e',  'f',  'g',  'h'};
     auto latin1 = [] { return make_pivot("ISO_8859-1:1987"); };
     auto windows_1252 = [] { return make_pivot("windows-1252"); };
 

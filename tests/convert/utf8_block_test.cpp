@@ -134,7 +134,8 @@ TEST(Utf8BlockDecoding, AgreesWithTheCharacterDecoderOnMixedAndMalformedText) {
         const unsigned well_formed = 10;
         while (input.size() < 64) {
             const bool broken = random() % 8 == 0;
-            const size_t pick = broken ? well_formed + random() % (pieces.size() - well_formed) : random() % well_formed;
+            const size_t pick =
+                broken ? well_formed + random() % (pieces.size() - well_formed) : random() % well_formed;
             input.insert(input.end(), pieces[pick].begin(), pieces[pick].end());
         }
         expect_same_as_one_by_one(input, "random text");
