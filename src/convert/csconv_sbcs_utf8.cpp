@@ -1,6 +1,5 @@
 #include "convert/csconv_sbcs_utf8.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -15,15 +14,6 @@ bool eight_ascii_bytes(const unsigned char* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return (word & 0x8080808080808080ull) == 0;
-}
-
-// Byte k of the 8 bytes loaded into `bytes` (in memory order).
-unsigned read_byte(uint64_t bytes, ptrdiff_t k) {
-    if constexpr (std::endian::native == std::endian::little) {
-        return static_cast<unsigned>(bytes >> (8 * k)) & 0xFF;
-    } else {
-        return static_cast<unsigned>(bytes >> (56 - 8 * k)) & 0xFF;
-    }
 }
 
 // The form's length, kept in its last byte.
@@ -76,10 +66,8 @@ void SBCSToUTF8Shortcut::convert(unsigned char** out, const unsigned char* out_e
             std::memcpy(o, i, block);
             o += block;
         } else {
-            uint64_t bytes;
-            std::memcpy(&bytes, i, sizeof bytes);
             for (ptrdiff_t k = 0; k < block; ++k) {
-                const uint32_t form = utf8_form[read_byte(bytes, k)];
+                const uint32_t form = utf8_form[i[k]];
                 std::memcpy(o, &form, sizeof form);
                 o += form_length(form);
             }

@@ -1,6 +1,5 @@
 #include "convert/csconv_utf8.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,130 +66,6 @@ size_t store_code_point(unsigned char* o, uint32_t cp) {
     return 4;
 }
 
-// Decodes whole characters while a block of input and its output fit: a
-// block at a time where the vector decoder applies, else character by
-// character. Stops before a code point above U+10FFFF, leaving it, the input
-// tail and the output tail to the general path, which gives the same units
-// for everything done here.
-void decode_common_characters(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
-                              const unsigned char* in_end, const unsigned char* trail_counts,
-                              bool block_decoding) {
-    unsigned char* o = *out;
-    const unsigned char* i = *in;
-    auto room_for_a_block = [&] {
-        return static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
-               static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE;
-    };
-    while (room_for_a_block()) {
-        if (block_decoding) {
-            decode_utf8_blocks(&o, out_end, &i, in_end);
-            if (!room_for_a_block()) {
-                break;
-            }
-        }
-        const unsigned trail_count = trail_count_of(*i, trail_counts);
-        const uint32_t cp = decode_character(i, trail_count);
-        if (cp > highest_code_point) {
-            break;
-        }
-        o += store_code_point(o, cp);
-        i += trail_count + 1;
-    }
-    *out = o;
-    *in = i;
-}
-
-// The 8 native code units at p as 8 bytes when all are ASCII (below 0x80).
-bool eight_ascii_units(const unsigned char* p, unsigned char* bytes) {
-    uint64_t first;
-    uint64_t second;
-    std::memcpy(&first, p, sizeof first);
-    std::memcpy(&second, p + sizeof first, sizeof second);
-    if (((first | second) & 0xFF80FF80FF80FF80ull) != 0) {
-        return false;
-    }
-    if constexpr (std::endian::native == std::endian::little) {
-        // Unit k sits in bits 16k..16k+6: squeeze out the zero high bytes.
-        auto pack = [](uint64_t word) {
-            word = (word | (word >> 8)) & 0x0000FFFF0000FFFFull;
-            return (word | (word >> 16)) & 0x00000000FFFFFFFFull;
-        };
-        uint64_t packed = pack(first) | (pack(second) << 32);
-        std::memcpy(bytes, &packed, sizeof packed);
-    } else {
-        for (int k = 0; k < 8; ++k) {
-            bytes[k] = static_cast<unsigned char>(load_utf16_unit(p + 2 * k));
-        }
-    }
-    return true;
-}
-
-// Encodes whole characters while a full block of input and its worst-case
-// output fit (8 units take at most 25 bytes: 7 three-byte characters and a
-// pair that starts on the last unit): blocks without surrogates at once where
-// the vector encoder applies, ASCII blocks at once, else unit by unit for one
-// block. Stops
-// before a lone surrogate, leaving it, the input tail and the output tail to
-// the general path, which gives the same bytes for everything done here.
-void encode_common_characters(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
-                              const unsigned char* in_end, bool block_encoding) {
-    unsigned char* o = *out;
-    const unsigned char* i = *in;
-    auto room_for_a_block = [&] {
-        return static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
-               static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE;
-    };
-    while (room_for_a_block()) {
-        if (block_encoding) {
-            encode_utf16_blocks(&o, out_end, &i, in_end);
-            if (!room_for_a_block()) {
-                break;
-            }
-        }
-        if (eight_ascii_units(i, o)) {
-            i += BLOCK_INPUT_SIZE;
-            o += 8;
-            continue;
-        }
-        const unsigned char* block_end = i + BLOCK_INPUT_SIZE;
-        bool lone_surrogate = false;
-        while (i < block_end) {
-            uint32_t unit = load_utf16_unit(i);
-            if (unit < 0x80) {
-                *o++ = static_cast<unsigned char>(unit);
-                i += 2;
-            } else if (unit < 0x800) {
-                o[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
-                o[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-                o += 2;
-                i += 2;
-            } else if (unit < 0xD800 || unit > 0xDFFF) {
-                o[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
-                o[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
-                o[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-                o += 3;
-                i += 2;
-            } else if (is_high_surrogate(unit) && in_end - i >= 4 && is_low_surrogate(load_utf16_unit(i + 2))) {
-                uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (load_utf16_unit(i + 2) - 0xDC00);
-                o[0] = static_cast<unsigned char>(0xF0 | (code_point >> 18));
-                o[1] = static_cast<unsigned char>(0x80 | ((code_point >> 12) & 0x3F));
-                o[2] = static_cast<unsigned char>(0x80 | ((code_point >> 6) & 0x3F));
-                o[3] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
-                o += 4;
-                i += 4;
-            } else {
-                lone_surrogate = true;
-                break;
-            }
-        }
-        if (lone_surrogate) {
-            break;
-        }
-    }
-    *out = o;
-    *in = i;
-}
-
 }  // namespace
 
 UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target,
@@ -220,12 +95,14 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
     ZOR_CONV_RET result = CONV_OK;
     const unsigned char* trail_counts = trail_count_table(utf8_row);
     while (i < in_end && o < out_end) {
-        decode_common_characters(&o, out_end, &i, in_end, trail_counts, block_decoding);
-        if (i >= in_end || o >= out_end) {
-            break;
+        if (block_decoding) {
+            decode_utf8_blocks(&o, out_end, &i, in_end);
+            if (i >= in_end || o >= out_end) {
+                break;
+            }
         }
-        // Code points above U+10FFFF, characters cut by the end of the input
-        // and characters near the end of the output go one by one.
+        // What blocks leave (every character where they do not apply) goes
+        // one by one.
         const unsigned trail_count = trail_count_of(*i, trail_counts);
         if (static_cast<size_t>(in_end - i) < trail_count + 1) {
             break;  // cut by the end of the input: the staging base keeps it
@@ -278,12 +155,13 @@ ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
     while (in_end - i >= 2 && o < out_end) {
-        encode_common_characters(&o, out_end, &i, in_end, block_encoding);
-        if (in_end - i < 2 || o >= out_end) {
-            break;
+        if (block_encoding) {
+            encode_utf16_blocks(&o, out_end, &i, in_end);
+            if (in_end - i < 2 || o >= out_end) {
+                break;
+            }
         }
-        // Lone surrogates, pairs cut by the end of the input and characters
-        // near the end of the output go one by one.
+        // What blocks leave (every unit where they do not apply) goes one by one.
         uint32_t unit = load_utf16_unit(i);
         if (unit < 0x80) {
             *o++ = static_cast<unsigned char>(unit);
