@@ -53,6 +53,8 @@ TEST_F(RecoderTest, ConvertsByteForByteLikeIconvAndUconv) {
         {"Shift_JIS to UTF-8", {"-s", "Shift_JIS", "-t", "UTF-8"}, {}, "\x93\xFA\x96\x7B\x8C\xEA abc\n",
          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc\n"},
         {"Latin-1 to windows-1252", {"-s", "latin1", "-t", "windows-1252"}, {}, "\xE9\xFF\x80", "\xE9\xFF\x1A"},
+        {"windows-1253 unassigned bytes to U+FFFD", {"-s", "windows-1253", "-t", "UTF-8"}, {}, "\xC1\xD2\xFF",
+         "\xCE\x91\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"UTF-16BE to UTF-16LE", {"-s", "UTF-16BE", "-t", "UTF-16LE"}, {}, std::string("\0a\x20\xAC", 4),
          std::string("a\0\xAC\x20", 4)},
         {"same set: a byte copy", {"-s", "UTF-8", "-t", "utf-8"}, {}, "\xFF\xFE" "abc\xC3", "\xFF\xFE" "abc\xC3"},

@@ -12,9 +12,11 @@
 namespace {
 
 constexpr UChar32 replacement_character = 0xFFFD;
+constexpr int last_c1_control = 0x9F;
 
-// Sets whose unassigned bytes map to the C1 control of the same value.
-bool unassigned_maps_to_c1(const std::string& label) {
+// Sets whose unassigned bytes in the C1 range (0x80-0x9F) map to the C1
+// control of the same value; their other unassigned bytes are U+FFFD.
+bool unassigned_c1_bytes_map_to_c1(const std::string& label) {
     static const char* const sets[] = {"windows-874-2000", "windows-1250", "windows-1251", "windows-1252",
                                        "windows-1253", "windows-1254", "windows-1255", "windows-1256",
                                        "windows-1257", "windows-1258"};
@@ -46,8 +48,8 @@ void derive_characters(const CharsetRow& row, IcuCharset& charset, const std::ar
         if (trail_counts[byte] != 0) continue;
         const DecodeResult decoded = charset.decode({static_cast<unsigned char>(byte)});
         UChar32 code_point = decoded.kind == Decoded::character ? decoded.code_point : replacement_character;
-        if (code_point == replacement_character && row.has_map && unassigned_maps_to_c1(row.label) &&
-            decoded.kind != Decoded::character) {
+        if (code_point == replacement_character && byte <= last_c1_control && row.has_map &&
+            unassigned_c1_bytes_map_to_c1(row.label) && decoded.kind != Decoded::character) {
             code_point = byte;
         }
         if (row.has_map && code_point > 0xFFFF) {

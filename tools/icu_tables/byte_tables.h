@@ -3,9 +3,10 @@
 // Rules (the generated data's documentation):
 // - Characters: bytes 0x00-0x7F are U+0000-U+007F in every set (the library maps
 //   them so itself). A higher byte of a single-byte set is what its ICU converter
-//   decodes it to, with fallbacks on; an unassigned byte is U+FFFD, except in the
-//   sets "windows-874-2000" and "windows-1250" to "windows-1258", where it is the
-//   C1 control of the same value. That is the upper-128 map. A higher byte of a
+//   decodes it to, with fallbacks on; an unassigned byte is U+FFFD, except that
+//   in the sets "windows-874-2000" and "windows-1250" to "windows-1258" an
+//   unassigned byte 0x80-0x9F is the C1 control of the same value (above 0x9F
+//   there is no such control). That is the upper-128 map. A higher byte of a
 //   multibyte set that is no lead byte is a character when ICU decodes it alone.
 //   Lead bytes, bytes that decode to nothing and bytes mapped to U+FFFD are no
 //   character.
