@@ -289,6 +289,15 @@ TEST_F(PosixIo, OpenAndFopenMarkTheDescriptorCloseOnExec) {
     _posix_fclose(stream);
 }
 
+TEST_F(PosixIo, SopenRetriesAnInterruptedOpenAndMarksTheDescriptorCloseOnExec) {
+    ScopedOverride interrupted(posix_syscalls.open, &open_interrupted_once);
+    int fd = _posix_sopen(dir.file("shared").c_str(), O_RDWR | O_CREAT, POSIX_SHARE_NO_LOCK, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    _posix_close(fd);
+}
+
 TEST_F(PosixIo, InterruptedCallsAreRetriedWithErrnoClearedAfterSuccess) {
     {
         ScopedOverride interrupted(posix_syscalls.open, &open_interrupted_once);
