@@ -246,7 +246,7 @@ int _posix_sopen(const char* path, int flags, int share, int mode) {
     // O_TRUNC waits until the lock is held, so a file another process holds
     // locked is never emptied. A read-only open never truncates.
     const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
-    int fd = posix_syscalls.open(path, flags & ~O_TRUNC, static_cast<mode_t>(mode));
+    int fd = _posix_open(path, flags & ~O_TRUNC, mode);
     if (fd == -1) {
         return -1;
     }

@@ -131,8 +131,8 @@ int32_t _posix_filelength(int fd);
 // whole file: a write lock for a write open; for a read-only open a shared read
 // lock, a test only (share 0x30) or nothing (share 0x40). A conflicting lock
 // fails at once with EAGAIN and nothing stays open. With O_TRUNC the file is
-// emptied only after the lock is held. Returns the descriptor (not
-// close-on-exec), or -1 with errno.
+// emptied only after the lock is held. The open is _posix_open's: retried when
+// interrupted, close-on-exec. Returns the descriptor, or -1 with errno.
 int _posix_sopen(const char* path, int flags, int share, int mode);
 
 // mmap with the same arguments. Returns the mapped address, or NULL with errno.

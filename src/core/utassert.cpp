@@ -127,7 +127,8 @@ unsigned UT_AssertStrFn(const char* fmt, const char* file, int line, ...) {
     char line_text[16];
     i32toa(line, line_text, 10);
     ut_strcat(text, sizeof text, "File '");
-    ut_strcat(text, sizeof text, file);
+    // ut_strcat empties the text for a NULL source: a missing name is left blank.
+    ut_strcat(text, sizeof text, file != nullptr ? file : "");
     ut_strcat(text, sizeof text, "' at line #");
     ut_strcat(text, sizeof text, line_text);
     ut_strcat(text, sizeof text, "\n");

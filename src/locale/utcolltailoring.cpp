@@ -165,8 +165,9 @@ bool append_text(UTString& string, const char* text) {
     return string.length() == before + count;
 }
 
-// When value is not NULL, appends "@" the first time (";" after) and
-// key=value, and sets *started. False when the string could not grow.
+// When value is not NULL, appends "@" when no keyword is started yet (";"
+// once one is) and key=value, and sets *started. False when the string could
+// not grow.
 bool append_icu_option(UTString& string, const char* key, const char* value, unsigned* started) {
     if (value == nullptr) return true;
     const bool appended = append_text(string, *started ? ";" : "@") && append_text(string, key) &&
@@ -345,7 +346,8 @@ bool UTCollationTailoring::rebuild_tailoring_strings() const {
     invalidate_tailoring_strings();
     const char* locale_value = locale.length() != 0 ? locale.c_str() : nullptr;
     const char* sort_type_name = GetSortTypeName(sort_type);
-    unsigned started = 0;
+    // A locale such as "de@collation=standard" already holds its "@".
+    unsigned started = std::strchr(locale.c_str(), '@') != nullptr ? 1 : 0;
     const bool built =
         append_text(icu_locale, locale.c_str()) &&
         append_icu_option(icu_locale, "collation", sort_type_name, &started) &&

@@ -49,6 +49,21 @@ ssize_t read_counted(int fd, void* buf, size_t n) {
     return ::read(fd, buf, n);
 }
 
+// Claim to move the whole count in one call without touching the buffer, so a
+// count of gibibytes costs nothing; the count asked for is kept.
+size_t last_count = 0;
+ssize_t read_all_untouched(int, void*, size_t n) {
+    ++calls;
+    last_count = n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t write_all_untouched(int, const void*, size_t n) {
+    ++calls;
+    last_count = n;
+    return static_cast<ssize_t>(n);
+}
+
 std::string written;
 ssize_t write_up_to_three(int, const void* buf, size_t n) {
     ++calls;
@@ -192,6 +207,27 @@ TEST_F(PosixIo, CountsTheIntResultCannotHoldAreRefusedBeforeAnyTransfer) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(PosixIo, ACountOfExactlyIntMaxIsTransferredWhole) {
+    ScopedOverride reads(posix_syscalls.read, &read_all_untouched);
+    ScopedOverride writes(posix_syscalls.write, &write_all_untouched);
+    const struct {
+        const char* what;
+        int (*transfer)(int fd, char* buf, unsigned n);
+    } cases[] = {
+        {"read", [](int fd, char* buf, unsigned n) { return _posix_read(fd, buf, n); }},
+        {"write", [](int fd, char* buf, unsigned n) { return _posix_write(fd, buf, n); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls = 0;
+        last_count = 0;
+        char buf[1];
+        EXPECT_EQ(c.transfer(0, buf, INT_MAX), INT_MAX);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(last_count, size_t{INT_MAX});
+    }
+}
+
 TEST_F(PosixIo, ReadOnAPipeWaitsUntilTheWholeCountArrives) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -287,6 +323,15 @@ TEST_F(PosixIo, OpenAndFopenMarkTheDescriptorCloseOnExec) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(::fcntl(fileno(stream), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     _posix_fclose(stream);
+}
+
+TEST_F(PosixIo, SopenRetriesAnInterruptedOpenAndMarksTheDescriptorCloseOnExec) {
+    ScopedOverride interrupted(posix_syscalls.open, &open_interrupted_once);
+    int fd = _posix_sopen(dir.file("shared").c_str(), O_RDWR | O_CREAT, POSIX_SHARE_NO_LOCK, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(::fcntl(fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    _posix_close(fd);
 }
 
 TEST_F(PosixIo, InterruptedCallsAreRetriedWithErrnoClearedAfterSuccess) {

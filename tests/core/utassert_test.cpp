@@ -55,6 +55,18 @@ TEST(UtAssert, AssertionTextFormatsArgumentsAndOmitsAnEmptyFormat) {
     }
 }
 
+TEST(UtAssert, MissingFileNameLeavesTheMessageAndAnEmptyName) {
+    ChildResult child = run_in_child([] {
+        UT_AssertSetMessageFn(report_message);
+        UT_AssertStrFn("boom", nullptr, 5);
+        return 0;
+    });
+    const std::string expected = "boom\nFile '' at line #5\nAborting execution...";
+    EXPECT_EQ(child.signal, SIGABRT);
+    EXPECT_EQ(child.err, "title=Assertion Failure ask=0 length=" + std::to_string(expected.size()) +
+                             " text=" + expected);
+}
+
 TEST(UtAssert, AssertionTextIsCutAt255Bytes) {
     const std::string long_text(300, 'm');
     ChildResult child = run_in_child([&long_text] {

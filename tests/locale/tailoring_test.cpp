@@ -184,6 +184,11 @@ TEST(CollationTailoringTexts, TextsWrittenBackFromTheOptions) {
          "Locale=de;CaseSensitivity=UpperFirst;AccentSensitivity=French;PunctuationSensitivity=Quaternary"},
         {"Case=aA;Accent=yes;Punct=ignore", "", "",
          "CaseSensitivity=LowerFirst;AccentSensitivity=Respect;PunctuationSensitivity=Ignore"},
+        // A locale that already holds keywords gets the collation keyword after ';'.
+        {"Locale=de@collation=standard;SortType=pinyin", "de@collation=standard;collation=pinyin",
+         "Locale=de@collation=standard",
+         "Locale=de@collation=standard;CaseSensitivity=Ignore;AccentSensitivity=Ignore;"
+         "PunctuationSensitivity=Primary;SortType=pinyin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
