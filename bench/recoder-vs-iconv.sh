@@ -2,12 +2,16 @@
 # Compares recoder with glibc iconv and ICU uconv on large generated files,
 # side by side in one run: wall time, CPU time (user + system) and peak
 # memory (maximum resident set) from /usr/bin/time, and whether recoder's
-# output is byte-identical to each tool's.
+# output is byte-identical to each tool's. A plain copy of the input (cat) is
+# timed too, as the floor no converter can beat. Each pair runs every tool
+# `runs` times, the tools taking turns, and the medians are reported (peak
+# memory: the largest seen).
 #
-# Usage: bench/recoder-vs-iconv.sh [recoder] [size_mb] [work_dir]
+# Usage: bench/recoder-vs-iconv.sh [recoder] [size_mb] [work_dir] [runs]
 #   recoder   the built program (default build/bin/recoder)
 #   size_mb   size of each generated input in MB (default 100)
 #   work_dir  where inputs and outputs go (default: a fresh temp folder, removed at the end)
+#   runs      runs of each tool per pair, at least 3 (default 3)
 #
 # Inputs: Latin-1 text (bytes 0x20-0x7E and 0xA0-0xFF), the same text in
 # UTF-8, multilingual UTF-8 (Latin, Greek, Cyrillic, CJK, emoji) and Japanese
@@ -18,6 +22,8 @@ cd "$(dirname "$0")/.."
 
 recoder=$(realpath "${1:-build/bin/recoder}")
 size_mb=${2:-100}
+runs=${4:-3}
+(( runs >= 3 )) || { echo "runs must be at least 3" >&2; exit 2; }
 if [[ -n "${3:-}" ]]; then
   work=$3
   mkdir -p "$work"
@@ -76,29 +82,59 @@ measure() {
   awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 }' "$stats"
 }
 
+# Runs measure on the command after $1 and adds its line to the file $1.
+record() {
+  local file=$1
+  shift
+  measure "$@" >>"$file"
+  echo >>"$file"
+}
+
+# Prints the median of the numbers read, one a line.
+median() { sort -n | awk '{ value[NR] = $1 } END { print value[int((NR + 1) / 2)] }'; }
+
+# Summarises a file of "wall cpu peak_kib" lines: prints the median wall, the
+# median cpu and the largest peak.
+summarise() {
+  echo "$(cut -d' ' -f1 "$1" | median) $(cut -d' ' -f2 "$1" | median) $(cut -d' ' -f3 "$1" | sort -n | tail -1)"
+}
+
 same() { cmp -s "$1" "$2" && echo yes || echo NO; }
 
 printf '\n%-24s %-8s %8s %8s %10s %14s\n' "pair" "tool" "wall s" "cpu s" "peak KiB" "same bytes"
+echo "(medians of $runs runs, tools taking turns; peak: the largest)"
 for entry in "${pairs[@]}"; do
   IFS='|' read -r name input rs rt if it uf ut icu <<<"$entry"
   in=$work/$input
   env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder" 2>"$work/stderr.txt" ||
     { echo "recoder failed on $name:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
-  read -r rw rc rm <<<"$(measure env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder")"
-  read -r iw ic im <<<"$(measure iconv -f "$if" -t "$it" -o "$work/out-iconv" "$in")"
-  read -r uw uc um <<<"$(measure uconv --callback substitute -f "$uf" -t "$ut" -o "$work/out-uconv" "$in")"
+  : >"$work/runs-recoder"; : >"$work/runs-iconv"; : >"$work/runs-uconv"; : >"$work/runs-cat"
+  for ((run = 0; run < runs; run++)); do
+    record "$work/runs-recoder" env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder"
+    record "$work/runs-iconv" iconv -f "$if" -t "$it" -o "$work/out-iconv" "$in"
+    record "$work/runs-uconv" uconv --callback substitute -f "$uf" -t "$ut" -o "$work/out-uconv" "$in"
+    record "$work/runs-cat" sh -c 'cat "$1" >"$2"' copy "$in" "$work/out-cat"
+  done
+  read -r rw rc rm <<<"$(summarise "$work/runs-recoder")"
+  read -r iw ic im <<<"$(summarise "$work/runs-iconv")"
+  read -r uw uc um <<<"$(summarise "$work/runs-uconv")"
+  read -r cw cc cm <<<"$(summarise "$work/runs-cat")"
   vs_iconv=$(same "$work/out-recoder" "$work/out-iconv")
   vs_uconv=$(same "$work/out-recoder" "$work/out-uconv")
   printf '%-24s %-8s %8s %8s %10s %14s\n' "$name" recoder "$rw" "$rc" "$rm" "iconv $vs_iconv, uconv $vs_uconv"
   printf '%-24s %-8s %8s %8s %10s\n' "" iconv "$iw" "$ic" "$im"
   printf '%-24s %-8s %8s %8s %10s\n' "" uconv "$uw" "$uc" "$um"
+  printf '%-24s %-8s %8s %8s %10s\n' "" "cat" "$cw" "$cc" "$cm"
+  faster=$(awk -v i="$iw" -v u="$uw" 'BEGIN { printf "%.2f", i < u ? i : u }')
+  ratio=$(awk -v r="$rw" -v f="$faster" 'BEGIN { printf "%.2f", (f > 0 ? r / f : 0) }')
+  echo "  recoder / faster tool: ${ratio}x"
   if [[ $icu == no ]]; then
-    goal=$(awk -v i="$iw" -v u="$uw" 'BEGIN { f = i < u ? i : u; printf "%.2f", f / 2 }')
+    goal=$(awk -v f="$faster" 'BEGIN { printf "%.2f", f / 2 }')
     verdict=$(awk -v r="$rw" -v g="$goal" 'BEGIN { print (r <= g ? "met" : "missed") }')
     echo "  goal (no ICU): wall at most half the faster tool's, ${goal} s: $verdict"
   else
-    verdict=$(awk -v r="$rw" -v u="$uw" 'BEGIN { print (r <= u ? "met" : "missed") }')
-    echo "  goal (ICU): wall no more than uconv's, ${uw} s: $verdict"
+    verdict=$(awk -v r="$rw" -v f="$faster" 'BEGIN { print (r <= f ? "met" : "missed") }')
+    echo "  goal (ICU): wall no more than the faster tool's, ${faster} s: $verdict"
   fi
   verdict=$(awk -v m="$rm" 'BEGIN { print (m < 8192 ? "met" : "missed") }')
   echo "  goal: peak memory under 8 MiB: $verdict"

@@ -19,8 +19,10 @@
 #include "core/posixio.h"
 #include "core/posixstream.h"
 #include "core/utenv.h"
+#include "core/utstream.h"
 #include "files/lschrfns.h"
 #include "locale/utlocale.h"
+#include "conversion_status.h"
 #include "output_buffer.h"
 
 // The program's locale: detects the user's character set before main.
@@ -86,16 +88,9 @@ bool names_the_same_file(int input_fd, const char* output_name) {
            input_status.device == output_status.device && input_status.inode == output_status.inode;
 }
 
-// The message of a conversion that stopped, or NULL for any other status.
-const char* status_message(int32_t status) {
-    switch (status) {
-        case CONV_ILLEGAL_CHAR: return "Illegal character -- translation stopped";
-        case CONV_UNMAPPABLE_CHAR: return "Unmappable character -- translation stopped";
-        case CONV_TRUNCATED_CHAR: return "Truncated character -- translation stopped";
-        case CONV_FATAL: return "Fatal error during conversion";
-        case CONV_UNKNOWN_COLLATION: return "Unknown collation identifier";
-        default: return nullptr;
-    }
+// Prints "<what> '<file name>': <the system's reason for error_code>".
+void print_system_error(const char* what, const char* file_name, uint32_t error_code) {
+    std::fprintf(stderr, "%s '%s': %s\n", what, file_name, std::strerror(static_cast<int>(error_code)));
 }
 
 }  // namespace
@@ -144,6 +139,17 @@ int main(int argc, char** argv) {
         converter.close();
         return 1;
     }
+    // The input delivers its first piece (or its end) before the output is
+    // created or emptied, so an input that cannot be read leaves it untouched.
+    static unsigned char input_storage[ISTREAM_BUFFER_SIZE];
+    UTIStreamBuffer input_buffer(input, input_storage, sizeof input_storage);
+    input_buffer.refill();
+    if (input.code != 0) {
+        print_system_error("Cannot read", input_name, input.code);
+        input.close();
+        converter.close();
+        return 1;
+    }
     PosixOStream output;
     if (!output.open(output_name, O_WRONLY | O_CREAT | O_TRUNC, OUTPUT_FILE_MODE)) {
         std::fprintf(stderr, "Cannot open '%s' for write\n", output_name);
@@ -155,28 +161,29 @@ int main(int argc, char** argv) {
 
     int exit_status = 0;
     {
-        static unsigned char buffer_storage[OSTREAM_BUFFER_SIZE];
-        StoppingOStreamBuffer buffer(output, buffer_storage, sizeof buffer_storage);
+        static unsigned char output_storage[OSTREAM_BUFFER_SIZE];
+        StoppingOStreamBuffer output_buffer(output, output_storage, sizeof output_storage);
         {
-            CSConvOStream stream(converter, buffer);
-            input.append_to(stream, 0xFFFFFFFF);
+            CSConvOStream stream(converter, output_buffer);
+            input_buffer.append_to(stream, 0xFFFFFFFF);
             stream.flush(1);
-            if (const char* message = status_message(stream.worst)) {
+            if (const char* message = conversion_status_message(stream.worst)) {
                 std::fprintf(stderr, "%s\n", message);
-                exit_status = 1;
             }
+            exit_status = conversion_exit_status(stream.worst);
         }
-        buffer.set_eof();
+        output_buffer.set_eof();
     }
+    // Closing the output may be where the system reports a failed write.
+    output.close();
     if (input.code != 0) {
-        std::fprintf(stderr, "Cannot read '%s': %s\n", input_name, std::strerror(static_cast<int>(input.code)));
+        print_system_error("Cannot read", input_name, input.code);
         exit_status = 1;
     }
     if (output.code != 0) {
-        std::fprintf(stderr, "Cannot write '%s': %s\n", output_name, std::strerror(static_cast<int>(output.code)));
+        print_system_error("Cannot write", output_name, output.code);
         exit_status = 1;
     }
-    output.close();
     input.close();
     converter.close();
     return exit_status;

@@ -34,10 +34,11 @@ unsigned open_with(FileStream& stream, OpenCall open_call) {
 }
 
 // Closes the descriptor when the stream owns it, and forgets it in every case.
+// A failing close records errno: the system may report a failed write only there.
 template <typename FileStream>
 void close_descriptor(FileStream& stream) {
-    if (stream.owns && stream.fd != -1) {
-        _posix_close(stream.fd);
+    if (stream.owns && stream.fd != -1 && _posix_close(stream.fd) != 0) {
+        record_errno(stream);
     }
     stream.fd = -1;
 }

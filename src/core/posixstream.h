@@ -70,6 +70,7 @@ public:
     unsigned sopen(const char* path, int flags, int share, int mode) override;
 
     // Closes the descriptor when owns is set and one is open; fd becomes -1.
+    // A failing close records (0, errno) in the error record.
     void close() override;
 
     // Reads up to n bytes (fewer only at the end of the file). Returns the
@@ -102,6 +103,8 @@ public:
     unsigned sopen(const char* path, int flags, int share, int mode) override;
 
     // Closes the descriptor when owns is set and one is open; fd becomes -1.
+    // A failing close (where the system may report a failed write) records
+    // (0, errno) in the error record.
     void close() override;
 
     // Writes n bytes. Returns the count taken; 0 at eof or for n 0. A write

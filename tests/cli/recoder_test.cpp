@@ -186,6 +186,29 @@ TEST_F(RecoderTest, ReadErrorIsReportedWithTheSystemReason) {
     EXPECT_EQ(result.err, "Cannot read 'adir': Is a directory\n");
 }
 
+TEST_F(RecoderTest, InputThatCannotBeReadLeavesTheOutputAsItWas) {
+    dir.make_dir("adir");
+    dir.write_file("older.txt", "an older output that must stay");
+
+    ChildResult kept = run({"-s", "latin1", "-t", "UTF-8", "adir", "older.txt"});
+    EXPECT_TRUE(kept.exited_with(1));
+    EXPECT_EQ(kept.err, "Cannot read 'adir': Is a directory\n");
+    EXPECT_EQ(read_file(dir.file("older.txt")), "an older output that must stay");
+
+    ChildResult not_created = run({"-s", "latin1", "-t", "UTF-8", "adir", "out.txt"});
+    EXPECT_TRUE(not_created.exited_with(1));
+    EXPECT_FALSE(exists("out.txt"));
+}
+
+TEST_F(RecoderTest, WriteErrorReportedOnlyAtCloseIsReported) {
+    dir.write_file("in.txt", "caf\xE9\n");
+    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "out.close-fails"},
+                             {"LD_PRELOAD=" KORVA_FAILING_CLOSE, "ASAN_OPTIONS=verify_asan_link_order=0"});
+    EXPECT_TRUE(result.exited_with(1));
+    EXPECT_EQ(result.err, "Cannot write 'out.close-fails': Input/output error\n");
+    EXPECT_EQ(read_file(dir.file("out.close-fails")), "caf\xC3\xA9\n");
+}
+
 TEST_F(RecoderTest, WriteErrorIsReportedWithTheSystemReason) {
     dir.write_file("in.txt", std::string(100000, 'x'));
     ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "/dev/full"});

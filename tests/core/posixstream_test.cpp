@@ -68,6 +68,14 @@ int counting_close(int fd) {
     return replaced_close(fd);
 }
 
+// Closes the descriptor, then reports failure, as a file system does that
+// reports a failed write only at close.
+int close_that_fails(int fd) {
+    replaced_close(fd);
+    errno = injected_errno;
+    return -1;
+}
+
 // Pretend transfers that claim every byte asked for without touching memory,
 // so requests beyond what the system takes in one call can be watched.
 std::vector<size_t> transfer_sizes;
@@ -336,6 +344,30 @@ TEST_F(FileStreams, close_of_a_stream_that_never_opened_does_nothing) {
         out.close();
     }
     EXPECT_EQ(close_calls, 0u);
+}
+
+TEST_F(FileStreams, a_failing_close_is_recorded_and_the_descriptor_forgotten) {
+    const std::string path = dir.write_file("file.txt", "abc");
+    injected_errno = EIO;
+    PosixOStream out;
+    ASSERT_EQ(out.open(path.c_str(), O_WRONLY, 0), 1u);
+    ASSERT_EQ(out.do_put(as_bytes("xyz"), 3), 3u);
+    PosixIStream in;
+    ASSERT_EQ(in.open(path.c_str(), O_RDONLY, 0), 1u);
+    const int out_fd = out.fd;
+    const int in_fd = in.fd;
+    {
+        ScopedOverride fail(posix_syscalls.close, &close_that_fails);
+        out.close();
+        in.close();
+    }
+    EXPECT_EQ(out.fd, -1);
+    EXPECT_EQ(out.kind, 0u);
+    EXPECT_EQ(out.code, static_cast<uint32_t>(EIO));
+    EXPECT_FALSE(descriptor_is_open(out_fd));
+    EXPECT_EQ(in.fd, -1);
+    EXPECT_EQ(in.code, static_cast<uint32_t>(EIO));
+    EXPECT_FALSE(descriptor_is_open(in_fd));
 }
 
 TEST_F(FileStreams, reopening_closes_the_previous_file_and_destruction_closes_the_last) {
