@@ -175,13 +175,15 @@ int32_t map_case(CaseMapper mapper, ZORCaseWrite write, void* write_context, ZOR
 }  // namespace
 
 int32_t ZOR_strToUpper(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
-                       const char* locale, UErrorCode* status)
+                       const char* locale, ZORStatus* status)
 {
-    return map_case(u_strToUpper, write, write_context, read, read_context, locale, status);
+    IcuStatus icu_status(status);
+    return map_case(u_strToUpper, write, write_context, read, read_context, locale, icu_status.get());
 }
 
 int32_t ZOR_strToLower(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
-                       const char* locale, UErrorCode* status)
+                       const char* locale, ZORStatus* status)
 {
-    return map_case(u_strToLower, write, write_context, read, read_context, locale, status);
+    IcuStatus icu_status(status);
+    return map_case(u_strToLower, write, write_context, read, read_context, locale, icu_status.get());
 }

@@ -48,12 +48,13 @@ bool asks_for_missing_collation_type(const char* locale)
 
 }  // namespace
 
-UCollator* ZOR_ucol_open(const char* locale, UErrorCode* status, UErrorCode* status2)
+UCollator* ZOR_ucol_open(const char* locale, ZORStatus* status, ZORStatus* status2)
 {
-    if (status == nullptr || U_FAILURE(*status)) {
+    if (status == nullptr || U_FAILURE(static_cast<UErrorCode>(*status))) {
         return nullptr;
     }
-    UCollator* collator = ucol_open(locale, status);
+    IcuStatus icu_status(status);
+    UCollator* collator = ucol_open(locale, icu_status.get());
     if (collator != nullptr && status2 != nullptr && locale != nullptr &&
         asks_for_missing_collation_type(locale)) {
         *status2 = U_USING_DEFAULT_WARNING;

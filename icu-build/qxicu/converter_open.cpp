@@ -1,8 +1,7 @@
-// Converter open: the ICU 3.4 converter names ICU 72 dropped, and a from-Unicode
-// substitution that spares no character.
+// Converter open and close: the ICU 3.4 converter names ICU 72 dropped, and
+// the record of the binding's error callbacks that every converter carries.
 #include "entry_points.h"
-#include <unicode/ucnv_cb.h>
-#include <unicode/ucnv_err.h>
+#include "converter_callbacks.h"
 
 namespace {
 
@@ -31,36 +30,26 @@ const char* current_converter_name(const char* name)
     return name;
 }
 
-// From-Unicode error callback: writes the converter's substitution for every
-// unassigned, illegal or irregular input. ICU's own substitute callback skips
-// default-ignorable characters (U+00AD, U+FEFF, ...) instead, losing them silently.
-void substitute_every_unmappable(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
-                                 UChar32, UConverterCallbackReason reason, UErrorCode* status)
-{
-    if (reason > UCNV_IRREGULAR) {
-        return;
-    }
-    *status = U_ZERO_ERROR;
-    ucnv_cbFromUWriteSub(args, 0, status);
-}
-
 }  // namespace
 
-UConverter* ucnv_open_3_4(const char* name, UErrorCode* status)
+UConverter* ucnv_open_3_4(const char* name, ZORStatus* status)
 {
-    UConverter* converter = ucnv_open(name != nullptr ? current_converter_name(name) : nullptr, status);
+    IcuStatus icu_status(status);
+    UErrorCode* error = icu_status.get();
+    UConverter* converter = ucnv_open(name != nullptr ? current_converter_name(name) : nullptr, error);
     if (converter == nullptr) {
         return nullptr;
     }
-    UErrorCode callback_status = U_ZERO_ERROR;
-    UConverterFromUCallback replaced_callback = nullptr;
-    const void* replaced_context = nullptr;
-    ucnv_setFromUCallBack(converter, substitute_every_unmappable, nullptr, &replaced_callback,
-                          &replaced_context, &callback_status);
-    if (U_FAILURE(callback_status)) {
-        ucnv_close(converter);
-        *status = callback_status;
+    UErrorCode record_status = U_ZERO_ERROR;
+    if (!attach_callback_record(converter, &record_status)) {
+        close_with_callback_record(converter);
+        *error = record_status;
         return nullptr;
     }
     return converter;
+}
+
+void ucnv_close_3_4(UConverter* converter)
+{
+    close_with_callback_record(converter);
 }

@@ -1,12 +1,65 @@
 // The entry points of our ICU build, the only names the library exports
 // (exports.map lists them). The "_3_4" names keep the ICU 3.4 C interface and
 // forward to ICU 72; the others are this build's extensions. Every function
-// that takes a UErrorCode* does nothing when it already holds a failure.
+// that takes a status does nothing when it already holds a failure.
+//
+// The binding that calls them has no ICU headers: it declares ICU's status
+// word as int32_t, code units as uint16_t and ICU's enumerations as their
+// 32-bit values. Each entry point has exactly the type the binding declares
+// (a call through a pointer of another function type is undefined), and
+// converts to ICU's types inside.
 #pragma once
 #include <cstdint>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
+
+// ICU's UErrorCode, UChar and enumerations as the binding declares them.
+typedef int32_t ZORStatus;
+typedef uint16_t ZORUnit;
+typedef int32_t ZOREnumValue;
+
+// A converter's error callbacks as the binding declares them.
+typedef void (*ZORToUCallback)(const void* context, UConverterToUnicodeArgs* args, const char* code_units,
+                               int32_t length, UConverterCallbackReason reason, ZORStatus* status);
+typedef void (*ZORFromUCallback)(const void* context, UConverterFromUnicodeArgs* args, const ZORUnit* code_units,
+                                 int32_t length, UChar32 code_point, UConverterCallbackReason reason,
+                                 ZORStatus* status);
+
+// ICU's status for a call made on behalf of the binding: starts as the
+// binding's status word and is stored back into it at the end of the scope.
+// Without a status word (NULL) it is NULL too.
+class IcuStatus {
+public:
+    explicit IcuStatus(ZORStatus* binding)
+        : binding_(binding), icu_(binding != nullptr ? static_cast<UErrorCode>(*binding) : U_ZERO_ERROR)
+    {
+    }
+    ~IcuStatus()
+    {
+        if (binding_ != nullptr) {
+            *binding_ = icu_;
+        }
+    }
+    IcuStatus(const IcuStatus&) = delete;
+    IcuStatus& operator=(const IcuStatus&) = delete;
+
+    UErrorCode* get() { return binding_ != nullptr ? &icu_ : nullptr; }
+
+private:
+    ZORStatus* binding_;
+    UErrorCode icu_;
+};
+
+// The binding's code units as ICU's.
+inline const UChar* icu_units(const ZORUnit* units)
+{
+    return reinterpret_cast<const UChar*>(units);
+}
+inline UChar* icu_units(ZORUnit* units)
+{
+    return reinterpret_cast<UChar*>(units);
+}
 
 extern "C" {
 
@@ -30,55 +83,60 @@ typedef void (*ZORIteratorRelease)(UCharIterator* iterator, int32_t reserved);
 // names ICU 72 no longer knows to their ICU 72 names. The converter substitutes
 // every character it cannot map from Unicode, default-ignorable ones included.
 // NULL with *status set when no converter opens.
-UConverter* ucnv_open_3_4(const char* name, UErrorCode* status);
+UConverter* ucnv_open_3_4(const char* name, ZORStatus* status);
 
 // Forwards to ICU 72's functions of the same name without the suffix.
 void ucnv_resetToUnicode_3_4(UConverter* converter);
 void ucnv_resetFromUnicode_3_4(UConverter* converter);
 void ucnv_close_3_4(UConverter* converter);
-void ucnv_toUnicode_3_4(UConverter* converter, UChar** target, const UChar* target_limit,
+void ucnv_toUnicode_3_4(UConverter* converter, ZORUnit** target, const ZORUnit* target_limit,
                         const char** source, const char* source_limit, int32_t* offsets,
-                        UBool flush, UErrorCode* status);
+                        UBool flush, ZORStatus* status);
 void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* target_limit,
-                          const UChar** source, const UChar* source_limit, int32_t* offsets,
-                          UBool flush, UErrorCode* status);
+                          const ZORUnit** source, const ZORUnit* source_limit, int32_t* offsets,
+                          UBool flush, ZORStatus* status);
 void ucnv_setFallback_3_4(UConverter* converter, UBool use_fallback);
-void ucnv_setFromUCallBack_3_4(UConverter* converter, UConverterFromUCallback callback,
-                               const void* context, UConverterFromUCallback* old_callback,
-                               const void** old_context, UErrorCode* status);
-void ucnv_setToUCallBack_3_4(UConverter* converter, UConverterToUCallback callback,
-                             const void* context, UConverterToUCallback* old_callback,
-                             const void** old_context, UErrorCode* status);
-UCollator* ucol_open_3_4(const char* locale, UErrorCode* status);
+// Install the binding's error callback for the converter's errors into
+// Unicode (from Unicode) and hand back the one it replaces; the first one
+// handed back gives the converter's own handling (ICU's substitution into
+// Unicode, substitution of every unmappable character out of it).
+// U_ILLEGAL_ARGUMENT_ERROR for a converter not opened by ucnv_open_3_4.
+void ucnv_setFromUCallBack_3_4(UConverter* converter, ZORFromUCallback callback,
+                               const void* context, ZORFromUCallback* old_callback,
+                               const void** old_context, ZORStatus* status);
+void ucnv_setToUCallBack_3_4(UConverter* converter, ZORToUCallback callback,
+                             const void* context, ZORToUCallback* old_callback,
+                             const void** old_context, ZORStatus* status);
+UCollator* ucol_open_3_4(const char* locale, ZORStatus* status);
 void ucol_close_3_4(UCollator* collator);
-void ucol_setAttribute_3_4(UCollator* collator, UColAttribute attribute, UColAttributeValue value,
-                           UErrorCode* status);
-void ucol_setStrength_3_4(UCollator* collator, UCollationStrength strength);
-UCollationResult ucol_strcoll_3_4(const UCollator* collator, const UChar* a, int32_t a_len,
-                                  const UChar* b, int32_t b_len);
-UCollationResult ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b,
-                                      UErrorCode* status);
+void ucol_setAttribute_3_4(UCollator* collator, ZOREnumValue attribute, ZOREnumValue value,
+                           ZORStatus* status);
+void ucol_setStrength_3_4(UCollator* collator, ZOREnumValue strength);
+int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_len,
+                         const ZORUnit* b, int32_t b_len);
+int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b,
+                             ZORStatus* status);
 UBool u_isUAlphabetic_3_4(UChar32 c);
-int32_t u_getIntPropertyValue_3_4(UChar32 c, UProperty property);
+int32_t u_getIntPropertyValue_3_4(UChar32 c, ZOREnumValue property);
 UBool u_isWhitespace_3_4(UChar32 c);
 UBool u_isUWhiteSpace_3_4(UChar32 c);
 void uiter_setUTF8_3_4(UCharIterator* iterator, const char* text, int32_t length);
-int32_t u_strToLower_3_4(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
-                         const char* locale, UErrorCode* status);
-int32_t u_strToUpper_3_4(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
-                         const char* locale, UErrorCode* status);
-int32_t uloc_canonicalize_3_4(const char* locale, char* name, int32_t name_capacity, UErrorCode* status);
+int32_t u_strToLower_3_4(ZORUnit* dest, int32_t dest_capacity, const ZORUnit* src, int32_t src_length,
+                         const char* locale, ZORStatus* status);
+int32_t u_strToUpper_3_4(ZORUnit* dest, int32_t dest_capacity, const ZORUnit* src, int32_t src_length,
+                         const char* locale, ZORStatus* status);
+int32_t uloc_canonicalize_3_4(const char* locale, char* name, int32_t name_capacity, ZORStatus* status);
 
 // Opens the collator of an ICU locale name (keywords such as "@collation=phonebook"
 // allowed). *status is ICU's open status: -128 when a fallback locale, -127 when
 // the root order serves. *status2 becomes -127 when the name asks for a
 // collation type the locale does not have (its standard order serves); else it
 // is left alone. NULL with *status set when nothing opens.
-UCollator* ZOR_ucol_open(const char* locale, UErrorCode* status, UErrorCode* status2);
+UCollator* ZOR_ucol_open(const char* locale, ZORStatus* status, ZORStatus* status2);
 
 // Orders two single-byte texts, each byte read through the 256-entry UTF-16 map:
 // -1, 0 or 1. A NULL collator, map or text (with a non-zero length) answers -1.
-int32_t ucol_strcoll_sbcs(const UCollator* collator, const UChar* map, const unsigned char* a,
+int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* map, const unsigned char* a,
                           uint32_t a_len, const unsigned char* b, uint32_t b_len);
 
 // Sort-key prefix of a text: writes at most key_size bytes of its sort key,
@@ -87,15 +145,15 @@ int32_t ucol_strcoll_sbcs(const UCollator* collator, const UChar* map, const uns
 // bytes given: they never suffice then, so *status becomes 8 (U_INDEX_OUTOFBOUNDS_ERROR)
 // and nothing is written, unless key_size is 0. Bad arguments: 0 and
 // U_ILLEGAL_ARGUMENT_ERROR. Bytes after the count, up to key_size, may be overwritten.
-int32_t ucol_getSortKeyPrefix(const UCollator* collator, const UChar* text, uint32_t len,
-                              uint8_t* key, uint32_t key_size, UBool complete, UErrorCode* status);
+int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, uint32_t len,
+                              uint8_t* key, uint32_t key_size, UBool complete, ZORStatus* status);
 // As ucol_getSortKeyPrefix for single-byte text read through the 256-entry map.
 int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, const UChar* map, UBool complete,
-                                  UErrorCode* status);
+                                  uint8_t* key, uint32_t key_size, const ZORUnit* map, UBool complete,
+                                  ZORStatus* status);
 // As ucol_getSortKeyPrefix for UTF-8 text (an ill-formed sequence counts as U+FFFD).
 int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, UBool complete, UErrorCode* status);
+                                  uint8_t* key, uint32_t key_size, UBool complete, ZORStatus* status);
 
 // Sets up an iterator over a single-byte text (each byte through the 256-entry
 // map) of which `first` bytes are at hand and that covers at most `total` bytes;
@@ -104,7 +162,7 @@ int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char
 // (ZORIteratorRelease, called as (iterator, 0)). Should memory run out, or the
 // map be NULL, the iterator is set up over an empty text, with the same finaliser.
 void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                             uint32_t total, ZORFragmentFill fill, void* context, const UChar* map);
+                             uint32_t total, ZORFragmentFill fill, void* context, const ZORUnit* map);
 // As uiter_setFragmentedSBCS for UTF-8 text (an ill-formed sequence counts as U+FFFD).
 void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char* text, uint32_t first,
                                    uint32_t total, ZORFragmentFill fill, void* context);
@@ -115,9 +173,9 @@ void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char*
 // with U_TRUNCATED_CHAR_FOUND; a writer that takes fewer bytes than offered
 // stops the mapping with U_BUFFER_OVERFLOW_ERROR.
 int32_t ZOR_strToUpper(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
-                       const char* locale, UErrorCode* status);
+                       const char* locale, ZORStatus* status);
 int32_t ZOR_strToLower(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
-                       const char* locale, UErrorCode* status);
+                       const char* locale, ZORStatus* status);
 
 // 2 when ICU and its data load (ICU is usable), 0 when they do not.
 int32_t ZORGetICUDataset(void);

@@ -300,8 +300,9 @@ void attach_iterator(UCharIterator* iterator, FragmentedIteratorState* state)
 }
 
 void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                             uint32_t total, ZORFragmentFill fill, void* context, const UChar* map)
+                             uint32_t total, ZORFragmentFill fill, void* context, const ZORUnit* binding_map)
 {
+    const UChar* map = icu_units(binding_map);
     if (map == nullptr) {
         if (iterator != nullptr) {
             attach_iterator(iterator, &empty_text_state);

@@ -1,5 +1,6 @@
 // The ICU 3.4 entry points whose behaviour ICU 72 keeps unchanged: each one
-// forwards to the ICU 72 function of the same name.
+// forwards to the ICU 72 function of the same name, with the binding's types
+// turned into ICU's.
 #include "entry_points.h"
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
@@ -15,23 +16,30 @@ void ucnv_resetFromUnicode_3_4(UConverter* converter)
     ucnv_resetFromUnicode(converter);
 }
 
-void ucnv_close_3_4(UConverter* converter)
-{
-    ucnv_close(converter);
-}
-
-void ucnv_toUnicode_3_4(UConverter* converter, UChar** target, const UChar* target_limit,
+void ucnv_toUnicode_3_4(UConverter* converter, ZORUnit** target, const ZORUnit* target_limit,
                         const char** source, const char* source_limit, int32_t* offsets,
-                        UBool flush, UErrorCode* status)
+                        UBool flush, ZORStatus* status)
 {
-    ucnv_toUnicode(converter, target, target_limit, source, source_limit, offsets, flush, status);
+    IcuStatus icu_status(status);
+    UChar* icu_target = target != nullptr ? icu_units(*target) : nullptr;
+    ucnv_toUnicode(converter, target != nullptr ? &icu_target : nullptr, icu_units(target_limit), source,
+                   source_limit, offsets, flush, icu_status.get());
+    if (target != nullptr) {
+        *target = reinterpret_cast<ZORUnit*>(icu_target);
+    }
 }
 
 void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* target_limit,
-                          const UChar** source, const UChar* source_limit, int32_t* offsets,
-                          UBool flush, UErrorCode* status)
+                          const ZORUnit** source, const ZORUnit* source_limit, int32_t* offsets,
+                          UBool flush, ZORStatus* status)
 {
-    ucnv_fromUnicode(converter, target, target_limit, source, source_limit, offsets, flush, status);
+    IcuStatus icu_status(status);
+    const UChar* icu_source = source != nullptr ? icu_units(*source) : nullptr;
+    ucnv_fromUnicode(converter, target, target_limit, source != nullptr ? &icu_source : nullptr,
+                     icu_units(source_limit), offsets, flush, icu_status.get());
+    if (source != nullptr) {
+        *source = reinterpret_cast<const ZORUnit*>(icu_source);
+    }
 }
 
 void ucnv_setFallback_3_4(UConverter* converter, UBool use_fallback)
@@ -39,23 +47,10 @@ void ucnv_setFallback_3_4(UConverter* converter, UBool use_fallback)
     ucnv_setFallback(converter, use_fallback);
 }
 
-void ucnv_setFromUCallBack_3_4(UConverter* converter, UConverterFromUCallback callback,
-                               const void* context, UConverterFromUCallback* old_callback,
-                               const void** old_context, UErrorCode* status)
+UCollator* ucol_open_3_4(const char* locale, ZORStatus* status)
 {
-    ucnv_setFromUCallBack(converter, callback, context, old_callback, old_context, status);
-}
-
-void ucnv_setToUCallBack_3_4(UConverter* converter, UConverterToUCallback callback,
-                             const void* context, UConverterToUCallback* old_callback,
-                             const void** old_context, UErrorCode* status)
-{
-    ucnv_setToUCallBack(converter, callback, context, old_callback, old_context, status);
-}
-
-UCollator* ucol_open_3_4(const char* locale, UErrorCode* status)
-{
-    return ucol_open(locale, status);
+    IcuStatus icu_status(status);
+    return ucol_open(locale, icu_status.get());
 }
 
 void ucol_close_3_4(UCollator* collator)
@@ -63,27 +58,29 @@ void ucol_close_3_4(UCollator* collator)
     ucol_close(collator);
 }
 
-void ucol_setAttribute_3_4(UCollator* collator, UColAttribute attribute, UColAttributeValue value,
-                           UErrorCode* status)
+void ucol_setAttribute_3_4(UCollator* collator, ZOREnumValue attribute, ZOREnumValue value,
+                           ZORStatus* status)
 {
-    ucol_setAttribute(collator, attribute, value, status);
+    IcuStatus icu_status(status);
+    ucol_setAttribute(collator, static_cast<UColAttribute>(attribute), static_cast<UColAttributeValue>(value),
+                      icu_status.get());
 }
 
-void ucol_setStrength_3_4(UCollator* collator, UCollationStrength strength)
+void ucol_setStrength_3_4(UCollator* collator, ZOREnumValue strength)
 {
-    ucol_setStrength(collator, strength);
+    ucol_setStrength(collator, static_cast<UCollationStrength>(strength));
 }
 
-UCollationResult ucol_strcoll_3_4(const UCollator* collator, const UChar* a, int32_t a_len,
-                                  const UChar* b, int32_t b_len)
+int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_len, const ZORUnit* b,
+                         int32_t b_len)
 {
-    return ucol_strcoll(collator, a, a_len, b, b_len);
+    return ucol_strcoll(collator, icu_units(a), a_len, icu_units(b), b_len);
 }
 
-UCollationResult ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b,
-                                      UErrorCode* status)
+int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b, ZORStatus* status)
 {
-    return ucol_strcollIter(collator, a, b, status);
+    IcuStatus icu_status(status);
+    return ucol_strcollIter(collator, a, b, icu_status.get());
 }
 
 UBool u_isUAlphabetic_3_4(UChar32 c)
@@ -91,9 +88,9 @@ UBool u_isUAlphabetic_3_4(UChar32 c)
     return u_isUAlphabetic(c);
 }
 
-int32_t u_getIntPropertyValue_3_4(UChar32 c, UProperty property)
+int32_t u_getIntPropertyValue_3_4(UChar32 c, ZOREnumValue property)
 {
-    return u_getIntPropertyValue(c, property);
+    return u_getIntPropertyValue(c, static_cast<UProperty>(property));
 }
 
 UBool u_isWhitespace_3_4(UChar32 c)
@@ -111,19 +108,22 @@ void uiter_setUTF8_3_4(UCharIterator* iterator, const char* text, int32_t length
     uiter_setUTF8(iterator, text, length);
 }
 
-int32_t u_strToLower_3_4(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
-                         const char* locale, UErrorCode* status)
+int32_t u_strToLower_3_4(ZORUnit* dest, int32_t dest_capacity, const ZORUnit* src, int32_t src_length,
+                         const char* locale, ZORStatus* status)
 {
-    return u_strToLower(dest, dest_capacity, src, src_length, locale, status);
+    IcuStatus icu_status(status);
+    return u_strToLower(icu_units(dest), dest_capacity, icu_units(src), src_length, locale, icu_status.get());
 }
 
-int32_t u_strToUpper_3_4(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
-                         const char* locale, UErrorCode* status)
+int32_t u_strToUpper_3_4(ZORUnit* dest, int32_t dest_capacity, const ZORUnit* src, int32_t src_length,
+                         const char* locale, ZORStatus* status)
 {
-    return u_strToUpper(dest, dest_capacity, src, src_length, locale, status);
+    IcuStatus icu_status(status);
+    return u_strToUpper(icu_units(dest), dest_capacity, icu_units(src), src_length, locale, icu_status.get());
 }
 
-int32_t uloc_canonicalize_3_4(const char* locale, char* name, int32_t name_capacity, UErrorCode* status)
+int32_t uloc_canonicalize_3_4(const char* locale, char* name, int32_t name_capacity, ZORStatus* status)
 {
-    return uloc_canonicalize(locale, name, name_capacity, status);
+    IcuStatus icu_status(status);
+    return uloc_canonicalize(locale, name, name_capacity, icu_status.get());
 }

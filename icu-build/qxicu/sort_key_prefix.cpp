@@ -46,21 +46,26 @@ int32_t key_prefix(const UCollator* collator, UCharIterator* text, uint8_t* key,
 
 }  // namespace
 
-int32_t ucol_getSortKeyPrefix(const UCollator* collator, const UChar* text, uint32_t len, uint8_t* key,
-                              uint32_t key_size, UBool complete, UErrorCode* status)
+int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, uint32_t len, uint8_t* key,
+                              uint32_t key_size, UBool complete, ZORStatus* binding_status)
 {
+    IcuStatus icu_status(binding_status);
+    UErrorCode* status = icu_status.get();
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
         return 0;
     }
     UCharIterator iterator;
-    uiter_setString(&iterator, text, static_cast<int32_t>(len));
+    uiter_setString(&iterator, icu_units(text), static_cast<int32_t>(len));
     return key_prefix(collator, &iterator, key, key_size, status);
 }
 
 int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, const UChar* map, UBool complete,
-                                  UErrorCode* status)
+                                  uint8_t* key, uint32_t key_size, const ZORUnit* binding_map, UBool complete,
+                                  ZORStatus* binding_status)
 {
+    IcuStatus icu_status(binding_status);
+    UErrorCode* status = icu_status.get();
+    const UChar* map = icu_units(binding_map);
     if (map == nullptr && status != nullptr && U_SUCCESS(*status)) {
         *status = U_ILLEGAL_ARGUMENT_ERROR;
     }
@@ -74,8 +79,10 @@ int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char
 }
 
 int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, UBool complete, UErrorCode* status)
+                                  uint8_t* key, uint32_t key_size, UBool complete, ZORStatus* binding_status)
 {
+    IcuStatus icu_status(binding_status);
+    UErrorCode* status = icu_status.get();
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
         return 0;
     }

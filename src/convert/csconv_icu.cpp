@@ -1,5 +1,7 @@
 #include "convert/csconv_icu.h"
 
+#include "convert/utf16_units.h"
+
 namespace {
 
 // ICU's status after a conversion call, as a conversion result: success and
@@ -13,6 +15,21 @@ ZOR_CONV_RET UErrorCode_to_ZOR_CONV_RET(UErrorCode error) {
         case U_BUFFER_OVERFLOW_ERROR: return CONV_BUFFER_OVERRUN;
         default: return CONV_FATAL;
     }
+}
+
+// ICU answers a call that filled its target with U_BUFFER_OVERFLOW_ERROR; the
+// rest of a character cut by the target's end then waits in its overflow buffer.
+bool filled_its_target(UErrorCode error) {
+    return error == U_BUFFER_OVERFLOW_ERROR;
+}
+
+// The end of the whole code units in [begin, end) that ICU may take: a high
+// surrogate at the end waits for its low surrogate.
+const UChar* end_before_cut_pair(const UChar* begin, const UChar* end) {
+    if (end > begin && is_high_surrogate(end[-1])) {
+        return end - 1;
+    }
+    return end;
 }
 
 // The row's ICU converter name, or NULL when there is no row or it has none
@@ -47,7 +64,8 @@ ToUTF16ICUCharsetConverter::ToUTF16ICUCharsetConverter(UTLocale* locale, const C
       converter(nullptr),
       icu(icu),
       saved_callback(nullptr),
-      saved_context(nullptr) {
+      saved_context(nullptr),
+      output_may_wait(false) {
     const char* name = icu_converter_name(source);
     if (icu == nullptr || name == nullptr) return;
     UErrorCode error = U_ZERO_ERROR;
@@ -62,8 +80,11 @@ ToUTF16ICUCharsetConverter::~ToUTF16ICUCharsetConverter() { ToUTF16ICUCharsetCon
 
 void ToUTF16ICUCharsetConverter::Reset() {
     ToUTF16CharsetConverterBase::Reset();
+    output_may_wait = false;
     if (converter != nullptr) icu->ucnv_resetToUnicode(converter);
 }
+
+bool ToUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
 
 unsigned ToUTF16ICUCharsetConverter::support_reporting() const { return 1; }
 
@@ -84,6 +105,7 @@ ZOR_CONV_RET ToUTF16ICUCharsetConverter::to_utf16_aligned(unsigned char** out, c
                         reinterpret_cast<const char*>(in_end), nullptr, flush != 0 ? 1 : 0, &error);
     *out = reinterpret_cast<unsigned char*>(target);
     *in = reinterpret_cast<const unsigned char*>(source);
+    output_may_wait = filled_its_target(error);
     return UErrorCode_to_ZOR_CONV_RET(error);
 }
 
@@ -102,7 +124,8 @@ FromUTF16ICUCharsetConverter::FromUTF16ICUCharsetConverter(UTLocale* locale, con
       converter(nullptr),
       icu(icu),
       saved_callback(nullptr),
-      saved_context(nullptr) {
+      saved_context(nullptr),
+      output_may_wait(false) {
     const char* name = icu_converter_name(target);
     if (icu == nullptr || name == nullptr) return;
     UErrorCode error = U_ZERO_ERROR;
@@ -117,8 +140,11 @@ FromUTF16ICUCharsetConverter::~FromUTF16ICUCharsetConverter() { FromUTF16ICUChar
 
 void FromUTF16ICUCharsetConverter::Reset() {
     FromUTF16CharsetConverterBase::Reset();
+    output_may_wait = false;
     if (converter != nullptr) icu->ucnv_resetFromUnicode(converter);
 }
+
+bool FromUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
 
 unsigned FromUTF16ICUCharsetConverter::support_reporting() const { return 1; }
 
@@ -135,10 +161,12 @@ ZOR_CONV_RET FromUTF16ICUCharsetConverter::from_utf16_aligned(unsigned char** ou
     // The staging base hands over code units at even addresses, whole units only.
     char* target = reinterpret_cast<char*>(*out);
     const UChar* source = reinterpret_cast<const UChar*>(*in);
-    icu->ucnv_fromUnicode(converter, &target, reinterpret_cast<const char*>(out_end), &source,
-                          reinterpret_cast<const UChar*>(in_end), nullptr, flush != 0 ? 1 : 0, &error);
+    const UChar* source_end = end_before_cut_pair(source, reinterpret_cast<const UChar*>(in_end));
+    icu->ucnv_fromUnicode(converter, &target, reinterpret_cast<const char*>(out_end), &source, source_end, nullptr,
+                          flush != 0 ? 1 : 0, &error);
     *out = reinterpret_cast<unsigned char*>(target);
     *in = reinterpret_cast<const unsigned char*>(source);
+    output_may_wait = filled_its_target(error);
     return UErrorCode_to_ZOR_CONV_RET(error);
 }
 

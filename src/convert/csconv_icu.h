@@ -1,7 +1,10 @@
 // The converters that convert through ICU, into and out of native UTF-16, for
 // any character set ICU knows by the row's ICU converter name. The staging
-// bases feed them aligned windows; ICU keeps a character cut by the end of an
-// input piece inside its own converter state. Bad characters are reported to
+// bases feed them aligned windows. Into UTF-16, ICU keeps a character cut by
+// the end of an input piece inside its own converter state; out of UTF-16, a
+// high surrogate at the end of a window is left to the staging base, as the
+// built-in converters leave it. Converted bytes that do not fit a window stay
+// in ICU's overflow buffer until the next call. Bad characters are reported to
 // this object's ICU error callback, which records them in the status bits and
 // stops under the matching option, else hands them to the callback it
 // replaced (ICU's substitution).
@@ -50,6 +53,12 @@ public:
     UTICU* icu;
     UConverterToUCallback saved_callback;
     const void* saved_context;
+    // The last ICU call filled its window: ICU may hold bytes of it.
+    bool output_may_wait;
+
+private:
+    // output_may_wait: the base asks ICU again before it answers CONV_OK.
+    bool converter_holds_output() const override;
 };
 
 // Converts native UTF-16 into the target row's bytes through ICU; the twin of
@@ -72,7 +81,9 @@ public:
     // Closes the ICU converter when it is open and clears the valid flag.
     void close() override;
 
-    // As ToUTF16ICUCharsetConverter::to_utf16_aligned, out of UTF-16.
+    // As ToUTF16ICUCharsetConverter::to_utf16_aligned, out of UTF-16; a high
+    // surrogate that ends the input is not offered to ICU (the staging base
+    // keeps it until its low surrogate comes or the text ends).
     ZOR_CONV_RET from_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
                                     const unsigned char* in_end, unsigned flush) override;
 
@@ -84,4 +95,10 @@ public:
     UTICU* icu;
     UConverterFromUCallback saved_callback;
     const void* saved_context;
+    // The last ICU call filled its window: ICU may hold bytes of it.
+    bool output_may_wait;
+
+private:
+    // output_may_wait: the base asks ICU again before it answers CONV_OK.
+    bool converter_holds_output() const override;
 };

@@ -38,6 +38,10 @@ unsigned StagedCharsetConverterBase::is_identity() const {
     return 0;
 }
 
+bool StagedCharsetConverterBase::converter_holds_output() const {
+    return false;
+}
+
 void StagedCharsetConverterBase::deliver_pending_output(unsigned char** o, const unsigned char* out_end) {
     size_t room = bytes_between(*o, out_end);
     size_t count = pending_output_count < room ? pending_output_count : room;
@@ -74,7 +78,7 @@ ZOR_CONV_RET StagedCharsetConverterBase::staged_convert(a_staging_side side, voi
     };
     // At the end of a call: a full output with anything still held asks for another call.
     auto end_result = [&]() {
-        bool held = pending_input_count > 0 || pending_output_count > 0;
+        bool held = pending_input_count > 0 || pending_output_count > 0 || converter_holds_output();
         return (o >= o_end && held) ? CONV_BUFFER_OVERRUN : CONV_OK;
     };
 
@@ -88,7 +92,7 @@ ZOR_CONV_RET StagedCharsetConverterBase::staged_convert(a_staging_side side, voi
         return finish(stop);
     }
     if (i >= i_end) {
-        if (!flush || o >= o_end) {
+        if ((!flush && !converter_holds_output()) || o >= o_end) {
             return finish(end_result());
         }
     } else if (o >= o_end) {

@@ -56,6 +56,13 @@ private:
                                          const unsigned char** in, const unsigned char* in_end,
                                          unsigned flush) = 0;
 
+    // True when the subclass itself may still hold converted bytes that did
+    // not fit its last window (ICU keeps the rest of a character its window
+    // cut in its own buffer); the base then asks it for them, with or without
+    // flush, before it answers CONV_OK. The built-in converters hold nothing:
+    // false.
+    virtual bool converter_holds_output() const;
+
     // Writes the replacement of a character cut while flushing at out (at
     // least 4 bytes of room) and returns its length.
     virtual unsigned write_cut_replacement(unsigned char* out) const = 0;

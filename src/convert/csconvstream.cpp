@@ -154,7 +154,9 @@ void CSConvOStream::flush(unsigned final) {
         a_step step;
         step.result = convert(area, area + sizeof area, &step.produced, no_input, no_input, &step.consumed, 1);
         if (step.produced > 0 && write_to_sink(area, step.produced) < step.produced) {
-            break;
+            // What the sink refused is lost: nothing may follow it.
+            set_eof();
+            return;
         }
         if (is_error(step.result)) {
             record_error(step.result);

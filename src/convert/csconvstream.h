@@ -40,7 +40,8 @@ public:
 
     // Drives the converter with flush set until it holds nothing more,
     // writing what it delivers to the sink; a character still cut is then
-    // reported as cut. With final 1 the stream then ends.
+    // reported as cut. With final 1 the stream then ends; it also ends when
+    // the sink takes less than it was given.
     void flush(unsigned final);
 
     // One ContinueConvert of the converter with this stream's pivot buffer

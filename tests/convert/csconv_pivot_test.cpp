@@ -180,3 +180,23 @@ TEST(PivotConverter, ReportsOnlyWhenBothHalvesDoAndResetsBothHalves) {
     converter->close();
     EXPECT_EQ(converter->valid, 0u);
 }
+
+TEST(PivotConverter, SurrogatePairCutByTheEndOfThePivotTextIsJoinedBeforeFlushing) {
+    // 511 ASCII bytes fill all but the last unit of the pivot text; the
+    // pair's high surrogate takes that unit and its low surrogate comes only
+    // after the second half has drained. Expected bytes: uconv -f CESU-8 -t UTF-8.
+    const bytes cesu8_pair = {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80};
+    const bytes utf8_pair = {0xF0, 0x9F, 0x98, 0x80};
+    bytes input(511, 'a');
+    input.insert(input.end(), cesu8_pair.begin(), cesu8_pair.end());
+    bytes expected(511, 'a');
+    expected.insert(expected.end(), utf8_pair.begin(), utf8_pair.end());
+
+    auto converter = make_pivot(locale_without_icu(), "UTF-8", "CESU-8");
+    PivotBuffer pivot;
+    a_single_call call = convert_call(*converter, pivot, input, 1024, 1);
+    EXPECT_EQ(call.result, CONV_OK);
+    EXPECT_EQ(call.consumed, input.size());
+    EXPECT_EQ(call.output, expected);
+    EXPECT_EQ(converter->status, 0u);
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "builtin_locale.h"
@@ -183,4 +184,53 @@ TEST(SbcsToUtf8Shortcut, ClosedPivotTakesNothingMore) {
     a_single_call call = convert_call(*converter, pivot, bytes(40, 'a'), 128, 1);
     EXPECT_EQ(call.result, CONV_FATAL);
     EXPECT_TRUE(call.output.empty());
+}
+
+TEST(SbcsToUtf8Shortcut, WritesNothingPastAnOutputWindowOfExactlyTheTextsSize) {
+    // Texts whose whole UTF-8 form ends just where a block's wide stores would
+    // reach past it: 3-byte forms in an 8-byte block, a 16-byte vector block
+    // whose first half doubles. Expected bytes: iconv -f WINDOWS-1252 and
+    // -f ISO-8859-1 -t UTF-8.
+    const bytes euro_utf8 = {0xE2, 0x82, 0xAC};
+    const bytes e_acute_utf8 = {0xC3, 0xA9};
+    bytes e_acute_then_ascii(8, 0xE9);
+    e_acute_then_ascii.insert(e_acute_then_ascii.end(), 8, 'a');
+    bytes e_acute_then_ascii_utf8 = repeated(e_acute_utf8, 8);
+    e_acute_then_ascii_utf8.insert(e_acute_then_ascii_utf8.end(), 8, 'a');
+    const struct {
+        const char* source;
+        bytes input;
+        bytes expected;
+    } cases[] = {
+        {"windows-1252", bytes(8, 0x80), repeated(euro_utf8, 8)},
+        {"windows-1252", bytes(9, 0x80), repeated(euro_utf8, 9)},
+        {"ISO_8859-1:1987", e_acute_then_ascii, e_acute_then_ascii_utf8},
+        {"ISO_8859-1:1987", bytes(16, 0xE9), repeated(e_acute_utf8, 16)},
+        {"ISO_8859-1:1987", bytes(40, 0xE9), repeated(e_acute_utf8, 40)},
+    };
+    constexpr unsigned char guard_byte = 0xA5;
+    constexpr size_t guard_size = 32;
+    for (const auto& c : cases) {
+        for (size_t short_by : {0u, 1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(c.source) + ", " + std::to_string(c.input.size()) + " bytes, window short by " +
+                         std::to_string(short_by));
+            auto converter = make_pivot(c.source);
+            PivotBuffer pivot;
+            const size_t window = c.expected.size() - short_by;
+            bytes out(window + guard_size, guard_byte);
+            void* o = out.data();
+            const void* in = c.input.data();
+            ZOR_CONV_RET result =
+                converter->ContinueConvert(pivot, &o, out.data() + window, &in, c.input.data() + c.input.size(), 1);
+            EXPECT_EQ(bytes(out.begin() + static_cast<long>(window), out.end()), bytes(guard_size, guard_byte));
+            const bytes written(out.data(), static_cast<unsigned char*>(o));
+            if (short_by == 0) {
+                EXPECT_EQ(result, CONV_OK);
+                EXPECT_EQ(written, c.expected);
+            } else {
+                EXPECT_EQ(result, CONV_BUFFER_OVERRUN);
+                EXPECT_EQ(written, bytes(c.expected.begin(), c.expected.begin() + static_cast<long>(written.size())));
+            }
+        }
+    }
 }

@@ -34,6 +34,22 @@ private:
     size_t capacity_;
 };
 
+// A sink without a window that takes at most `per_write` bytes of each write
+// and goes on taking on the next one.
+class NibblingSink : public UTOStream {
+public:
+    explicit NibblingSink(size_t per_write) : per_write_(per_write) {}
+    unsigned do_put(const unsigned char* data, unsigned n) override {
+        unsigned taken = static_cast<unsigned>(std::min<size_t>(n, per_write_));
+        received.insert(received.end(), data, data + taken);
+        return taken;
+    }
+    Bytes received;
+
+private:
+    size_t per_write_;
+};
+
 // A source without a window that delivers at most `piece` bytes per read.
 class TricklingSource : public UTIStream {
 public:
@@ -146,6 +162,47 @@ TEST(CSConvOStreamTest, SinkThatStopsTakingEndsTheStreamKeepingWhatWasWritten) {
     for (size_t i = 0; i + 1 < sink.received.size(); i += 2) {
         ASSERT_EQ(sink.received[i], 0xC3);
         ASSERT_EQ(sink.received[i + 1], 0xA9);
+    }
+}
+
+TEST(CSConvOStreamTest, SinkThatTakesPartOfAPieceEndsTheStreamWithoutAGap) {
+    // Native UTF-16 "a", a cut high surrogate (replaced when flushed), "b",
+    // then 600 times "é". Expected bytes: uconv --callback substitute
+    // -f UTF-16LE -t UTF-8 on the whole text.
+    Bytes whole_output = {0x61, 0xEF, 0xBF, 0xBD, 0x62};
+    Bytes many_e_acute;
+    for (int k = 0; k < 600; ++k) {
+        many_e_acute.insert(many_e_acute.end(), {0xE9, 0x00});
+        whole_output.insert(whole_output.end(), {0xC3, 0xA9});
+    }
+    const struct {
+        const char* name;
+        size_t per_write;
+        bool flush_after_surrogate;  // flush(0) while the surrogate is held
+    } cases[] = {
+        {"a write converts more than the sink takes", 100, false},
+        {"a flush converts more than the sink takes", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharsetConverter holder(&locale_with_icu(), row("UTF-8"), row("UTF-16LE"));
+        holder.get()->Reset();
+        NibblingSink sink(c.per_write);
+        {
+            CSConvOStream stream(holder, sink);
+            put(stream, std::string("a\0\x3D\xD8", 4));
+            if (c.flush_after_surrogate) {
+                stream.flush(0);
+            }
+            put(stream, std::string("b\0", 2));
+            stream.do_put(many_e_acute.data(), static_cast<unsigned>(many_e_acute.size()));
+            stream.flush(1);
+            EXPECT_EQ(stream.eof, 1u);
+            EXPECT_EQ(stream.worst, 0);
+        }
+        ASSERT_LT(sink.received.size(), whole_output.size());
+        const auto received_end = whole_output.begin() + static_cast<long>(sink.received.size());
+        EXPECT_EQ(sink.received, Bytes(whole_output.begin(), received_end));
     }
 }
 

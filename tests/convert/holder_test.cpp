@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -157,6 +158,73 @@ TEST(CharsetConverterTest, ConvertNullTermTerminatesWithWholeCodeUnits) {
     EXPECT_EQ(to_utf8.ConvertNullTerm(out, 6, &written, latin1.data(), 4), CONV_OK);
     EXPECT_EQ(written, 5u);
     EXPECT_EQ(Bytes(out, out + 6), bytes(std::string("caf\xC3\xA9", 5) + '\0'));
+}
+
+// One-shot conversions whose output space ends inside a character: whichever
+// converter writes the first part of it (ICU keeps the rest in its own
+// overflow buffer), the call reports the output as too small. Expected bytes:
+// uconv -f ISO-8859-1 -t UTF-16BE, uconv -f UTF-8 -t Shift_JIS.
+TEST(CharsetConverterTest, OutputEndingInsideACharacterIsReportedAsTooSmall) {
+    const Bytes hiragana_a = {0xE3, 0x81, 0x82};
+    Bytes five_hiragana;
+    for (int k = 0; k < 5; ++k) five_hiragana.insert(five_hiragana.end(), hiragana_a.begin(), hiragana_a.end());
+    const struct {
+        const char* name;
+        const char* source;
+        const char* target;
+        Bytes input;
+        bool null_terminated;
+        Bytes written;
+    } cases[] = {
+        {"Latin-1 through the pivot into ICU's UTF-16BE", "ISO_8859-1:1987", "UTF-16BE", bytes("abcde"), false,
+         {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
+        {"native UTF-16 straight into ICU's UTF-16BE", "UTF-16LE", "UTF-16BE",
+         bytes(std::string("a\0b\0c\0d\0e\0", 10)), false, {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
+        {"UTF-8 through the pivot into ICU's Shift_JIS", "UTF-8", "Shift_JIS", five_hiragana, false,
+         {0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82}},
+        {"the same, NUL-terminated", "UTF-8", "Shift_JIS", five_hiragana, true,
+         {0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CharsetConverter holder(&locale_with_icu(), row(c.target), row(c.source));
+        ASSERT_EQ(holder.valid(), 1u);
+        unsigned char out[16];
+        std::fill(std::begin(out), std::end(out), 0xAA);
+        unsigned written = 0;
+        const auto in_len = static_cast<unsigned>(c.input.size());
+        ZOR_CONV_RET result = c.null_terminated ? holder.ConvertNullTerm(out, 10, &written, c.input.data(), in_len)
+                                                : holder.Convert(out, 9, &written, c.input.data(), in_len);
+        EXPECT_EQ(result, CONV_BUFFER_OVERRUN);
+        EXPECT_EQ(Bytes(out, out + written), c.written);
+        EXPECT_EQ(out[9], c.null_terminated ? 0x00 : 0xAA);
+        holder.close();
+    }
+}
+
+// A high surrogate cut by the end of the text and followed by one odd byte is
+// one cut character, replaced once, whichever converter takes the UTF-16.
+// Expected bytes: uconv --callback substitute -f UTF-16LE -t UTF-16BE, -t UTF-8.
+TEST(CharsetConverterTest, CutSurrogateAndOddLastByteAreOneReplacedCharacter) {
+    const Bytes input = {0x41, 0x00, 0x3D, 0xD8, 0x01};
+    const struct {
+        const char* target;
+        Bytes expected;
+    } cases[] = {
+        {"UTF-8", {0x41, 0xEF, 0xBF, 0xBD}},  // the built-in converter
+        {"UTF-16BE", {0x00, 0x41, 0xFF, 0xFD}},  // ICU's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        CharsetConverter holder(&locale_with_icu(), row(c.target), row("UTF-16LE"));
+        unsigned char out[16];
+        unsigned written = 0;
+        EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data(), static_cast<unsigned>(input.size())),
+                  CONV_OK);
+        EXPECT_EQ(Bytes(out, out + written), c.expected);
+        EXPECT_EQ(holder.get()->status, CONV_FLAG_TRUNCATED);
+        holder.close();
+    }
 }
 
 // Counts the ICU converters opened and closed through a locale's binding, and

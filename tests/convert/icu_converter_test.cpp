@@ -235,6 +235,24 @@ TEST(ICUConverters, ACharacterCutByTheEndOfTheTextIsIllegalWhenFlushed) {
     expect_chunking_invariant(stopping);
 }
 
+TEST(ICUConverters, ACutHighSurrogateAndAnOddLastByteAreOneCutCharacter) {
+    // As the built-in converters treat it: one replacement, status bit 4.
+    // Expected bytes: uconv --callback substitute -f UTF-16LE -t UTF-16BE, -t Shift_JIS.
+    const bytes input = {0x41, 0x00, 0x3D, 0xD8, 0x01};
+    const struct {
+        const char* label;
+        bytes expected;
+    } cases[] = {
+        {"UTF-16BE", {0x00, 0x41, 0xFF, 0xFD}},
+        {"Shift_JIS", {0x41, 0xFC, 0xFC}},
+    };
+    for (const auto& c : cases) {
+        const a_chunking_case conversion = out_of_utf16_case(c.label, input);
+        EXPECT_EQ(converted(conversion), outcome(c.expected, CONV_OK, CONV_FLAG_TRUNCATED)) << c.label;
+        expect_chunking_invariant(conversion);
+    }
+}
+
 TEST(ICUConverters, AFullTargetAsksForMoreRoomWithBothCursorsWhereICUStopped) {
     ToUTF16ICUCharsetConverter converter(nullptr, native_utf16(), row("ISO_8859-1:1987"), &full_binding());
     ASSERT_EQ(converter.valid, 1u);
