@@ -20,7 +20,7 @@
 #include "core/posixstream.h"
 #include "core/utenv.h"
 #include "files/lschrfns.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "output_buffer.h"
 
 // The program's locale: detects the user's character set before main.
