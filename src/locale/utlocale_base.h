@@ -27,6 +27,9 @@ public:
     // Number of character-set rows (57).
     static constexpr unsigned num_charsets() { return charset_info_count; }
 
+    // Number of collation rows (70).
+    static constexpr unsigned num_zor_collations() { return collation_info_count; }
+
     // ---- Character sets ---------------------------------------------------
 
     // The first row, in table order, with a label of a kind in `kinds` equal to
