@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds one flavour of the project.
-# Usage: scripts/build.sh [normal|sanitize]   (build folder: build/ or build-sanitize/)
+# Configures and builds one flavour of the project: everything, or only the targets named.
+# Usage: scripts/build.sh [normal|sanitize] [target...]   (build folder: build/ or build-sanitize/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 flavour=${1:-normal}
+targets=("${@:2}")
 # Optimised without debug information, and the sanitizer flavour at -O1 with line
 # tables only: the two keep the whole suite quick to build on a small machine.
 case "$flavour" in
@@ -14,4 +15,4 @@ case "$flavour" in
 esac
 
 cmake -S . -B "$dir" -G Ninja -DKORVA_WERROR=ON "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

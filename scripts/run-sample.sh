@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the project, shows what was built, and converts the
-# bundled Latin-1 sample with recoder (to UTF-8 and to UTF-16LE), comparing the
-# results with glibc iconv when it is installed.
+# Sets everything up, builds recoder and the libraries it loads (not the tests),
+# shows what was built, and converts the bundled Latin-1 sample with recoder (to
+# UTF-8 and to UTF-16LE), comparing the results with glibc iconv when it is installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-bash scripts/build.sh normal
+# recoder links the tasks library and loads the ICU build at run time.
+bash scripts/build.sh normal recoder qxtasks17_r qxicu17_r
 echo "Built: $(ls build/bin | tr '\n' ' ')"
 
 sample=samples/sample-latin1.txt

@@ -21,7 +21,7 @@
 #include "core/utenv.h"
 #include "core/utstream.h"
 #include "files/lschrfns.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "conversion_status.h"
 #include "output_buffer.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-UTCollationImplementationBase::UTCollationImplementationBase(UTLocale* locale_arg,
+UTCollationImplementationBase::UTCollationImplementationBase(UTLocaleBase* locale_arg,
                                                              const CollationInfo* collation_arg,
                                                              const CharsetInfo* charset_arg,
                                                              const unsigned char* class_bytes,

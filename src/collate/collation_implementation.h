@@ -19,7 +19,7 @@
 #include "locale/packed_collation_order.h"
 #include "locale/utcolltailoring.h"
 
-class UTLocale;
+class UTLocaleBase;
 
 // Which bound sortkey_bound makes: SORTKEY_BOUND_UPPER, or any other value for
 // the lower bound.
@@ -40,7 +40,7 @@ class UTCollationImplementationBase {
 public:
     const CharsetInfo* charset;      // character set of the texts; may be NULL
     const CollationInfo* collation;  // the collation row; may be NULL
-    UTLocale* locale;                // not owned; NULL when none was given
+    UTLocaleBase* locale;            // not owned; NULL when none was given
     uint32_t multibyte;              // 1 when the charset has characters of 2 or more bytes
     // One class byte per byte value: bits 0-1 the trail bytes that follow a lead
     // byte, COLLATION_CLASS_LETTER / _DIGIT / _SPACE (packed_collation_order.h).
@@ -51,7 +51,7 @@ public:
     // and copies the tailoring's four values and 256 class bytes: from
     // class_table, or when it is NULL from the charset's packed order, or when
     // that is missing too, all zero (every byte a one-byte character).
-    UTCollationImplementationBase(UTLocale* locale, const CollationInfo* collation, const CharsetInfo* charset,
+    UTCollationImplementationBase(UTLocaleBase* locale, const CollationInfo* collation, const CharsetInfo* charset,
                                   const unsigned char* class_table, const UTCollationTailoring& tailoring);
     UTCollationImplementationBase(const UTCollationImplementationBase&) = default;
     UTCollationImplementationBase& operator=(const UTCollationImplementationBase&) = delete;

@@ -43,7 +43,7 @@ const a_packed_collation_order& byte_order_collation_order() {
     return byte_order;
 }
 
-LegacyCollation::LegacyCollation(UTLocale* locale_arg, const CollationInfo* collation_arg,
+LegacyCollation::LegacyCollation(UTLocaleBase* locale_arg, const CollationInfo* collation_arg,
                                  const a_packed_collation_order* order,
                                  const UTCollationTailoring& tailoring_arg, unsigned)
     : UTCollationImplementationBase(locale_arg, collation_arg,

@@ -20,7 +20,7 @@ public:
     // order, copying the case maps, the class table and the weights the
     // tailoring's case sensitivity selects; keeps no pointer to order. The last
     // argument is not used.
-    LegacyCollation(UTLocale* locale, const CollationInfo* collation, const a_packed_collation_order* order,
+    LegacyCollation(UTLocaleBase* locale, const CollationInfo* collation, const a_packed_collation_order* order,
                     const UTCollationTailoring& tailoring, unsigned);
     LegacyCollation(const LegacyCollation&) = default;
 

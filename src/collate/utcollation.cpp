@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr const char C_CHARSET_LABEL[] = "US-ASCII";
 constexpr uint32_t ANY_LABEL_KIND = 0xFFFFFFFFu;
 
 const CharsetInfo* us_ascii_charset() {
-    return UTLocale::GetCharsetInfoFromLabel(C_CHARSET_LABEL, ANY_LABEL_KIND);
+    return UTLocaleBase::GetCharsetInfoFromLabel(C_CHARSET_LABEL, ANY_LABEL_KIND);
 }
 
 // The charset a row is built on: its own, else the one the caller falls back to.
@@ -23,16 +23,16 @@ const CharsetInfo* charset_for(const CollationInfo* row, const CharsetInfo* fall
 
 }  // namespace
 
-UTCollation::UTCollation(UTLocale* locale) : storage{}, held(nullptr), held_icu(0) {
+UTCollation::UTCollation(UTLocaleBase* locale) : storage{}, held(nullptr), held_icu(0) {
     const UTCollationTailoring tailoring;
     const CollationInfo* row = nullptr;
     if (locale != nullptr) {
-        row = UTLocale::FindOSCollation();
+        row = UTLocaleBase::FindOSCollation();
         if (row != nullptr) {
             build_for_row(0, locale, row, charset_for(row, locale->os_charset_no_env), tailoring);
         }
     } else {
-        row = UTLocale::GetCollationInfoFromLabel(C_COLLATION_LABEL);
+        row = UTLocaleBase::GetCollationInfoFromLabel(C_COLLATION_LABEL);
         if (row != nullptr) {
             build_for_row(0, locale, row, charset_for(row, us_ascii_charset()), tailoring);
         }
@@ -66,7 +66,7 @@ unsigned UTCollation::copy_from(const UTCollation& other) {
     return 1;
 }
 
-unsigned UTCollation::build_for_row(unsigned close_first, UTLocale* locale, const CollationInfo* row,
+unsigned UTCollation::build_for_row(unsigned close_first, UTLocaleBase* locale, const CollationInfo* row,
                                     const CharsetInfo* charset, const UTCollationTailoring& tailoring) {
     if (row == nullptr) {
         return 0;
@@ -74,7 +74,7 @@ unsigned UTCollation::build_for_row(unsigned close_first, UTLocale* locale, cons
     return do_set_collation(close_first, locale, row, charset, nullptr, tailoring, 0);
 }
 
-unsigned UTCollation::do_set_collation(unsigned close_first, UTLocale* locale, const CollationInfo* collation,
+unsigned UTCollation::do_set_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
                                        const CharsetInfo* charset, const a_packed_collation_order* order,
                                        const UTCollationTailoring& tailoring, unsigned legacy_arg) {
     if (collation == nullptr) {
@@ -105,7 +105,7 @@ unsigned UTCollation::do_set_collation(unsigned close_first, UTLocale* locale, c
 }
 
 unsigned UTCollation::set_c_collation(const UTCollationTailoring& tailoring) {
-    const CollationInfo* row = UTLocale::GetCollationInfoFromLabel(C_COLLATION_LABEL);
+    const CollationInfo* row = UTLocaleBase::GetCollationInfoFromLabel(C_COLLATION_LABEL);
     if (row == nullptr) {
         return 0;
     }
@@ -122,11 +122,11 @@ unsigned UTCollation::set_c_collation(a_case_sensitivity case_sensitivity) {
 }
 
 unsigned UTCollation::set_os_collation(const UTCollationTailoring& tailoring) {
-    const CollationInfo* row = UTLocale::FindOSCollation();
+    const CollationInfo* row = UTLocaleBase::FindOSCollation();
     if (row == nullptr) {
         return 0;
     }
-    return build_for_row(1, nullptr, row, charset_for(row, UTLocale::FindOSCharset(1)), tailoring);
+    return build_for_row(1, nullptr, row, charset_for(row, UTLocaleBase::FindOSCharset(1)), tailoring);
 }
 
 unsigned UTCollation::set_os_collation(a_case_sensitivity case_sensitivity,

@@ -20,7 +20,7 @@ public:
     // US-ASCII, else the OS collation; case 'n', accent 'n', punctuation 'p'.
     // When that collation cannot be built, the holder holds a byte-order legacy
     // collation on the same row, so it is always usable.
-    explicit UTCollation(UTLocale* locale);
+    explicit UTCollation(UTLocaleBase* locale);
 
     // Closes the held implementation; nothing else.
     ~UTCollation();
@@ -42,7 +42,7 @@ public:
     // open): a NULL row, a legacy row whose charset is NULL, is not charset or
     // has no packed order, an ICU row without a locale or whose collator cannot
     // be opened.
-    unsigned do_set_collation(unsigned close_first, UTLocale* locale, const CollationInfo* collation,
+    unsigned do_set_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
                               const CharsetInfo* charset, const a_packed_collation_order* order,
                               const UTCollationTailoring& tailoring, unsigned legacy_arg);
 
@@ -53,7 +53,7 @@ public:
     unsigned set_c_collation(a_case_sensitivity case_sensitivity, an_accent_sensitivity accent_sensitivity);
     unsigned set_c_collation(a_case_sensitivity case_sensitivity);
 
-    // Switch to the OS collation (UTLocale::FindOSCollation) on its own charset,
+    // Switch to the OS collation (UTLocaleBase::FindOSCollation) on its own charset,
     // or, for a row without one, the OS charset. Forms and results as
     // set_c_collation.
     unsigned set_os_collation(const UTCollationTailoring& tailoring);
@@ -72,14 +72,14 @@ public:
 private:
     // The choice behind the constructor and the set operations: builds for row
     // on the charset chosen by the row-or-fallback rule. Results as do_set_collation.
-    unsigned build_for_row(unsigned close_first, UTLocale* locale, const CollationInfo* row,
+    unsigned build_for_row(unsigned close_first, UTLocaleBase* locale, const CollationInfo* row,
                            const CharsetInfo* fallback_charset, const UTCollationTailoring& tailoring);
 
     // Builds an ICU collation for a row whose type is not 'L' with a locale
     // (not NULL): refuses (0, the previous implementation kept, open) when the
     // collator cannot be opened; otherwise closes the current implementation when
     // close_first is nonzero, builds in storage and returns the exact flag.
-    unsigned build_icu_collation(unsigned close_first, UTLocale* locale, const CollationInfo* collation,
+    unsigned build_icu_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
                                  const CharsetInfo* charset, const UTCollationTailoring& tailoring);
 
     void close_held();

@@ -3,7 +3,7 @@
 // holds.
 #include "collate/utcollation.h"
 
-unsigned UTCollation::build_icu_collation(unsigned, UTLocale*, const CollationInfo*, const CharsetInfo*,
+unsigned UTCollation::build_icu_collation(unsigned, UTLocaleBase*, const CollationInfo*, const CharsetInfo*,
                                           const UTCollationTailoring&) {
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "convert/csconv_locale_access.h"
 #include "convert/csconvstream.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 CharsetConverter::CharsetConverter(UTLocale* locale_object, const CharsetInfo* target, const CharsetInfo* source)
     : locale(locale_object), converter(nullptr) {

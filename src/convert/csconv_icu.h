@@ -11,7 +11,7 @@
 #pragma once
 
 #include "convert/csconv_staging.h"
-#include "locale/uticu.h"
+#include "runtime_locale/uticu.h"
 
 // Converts the source row's bytes into native UTF-16 through ICU.
 class ToUTF16ICUCharsetConverter : public ToUTF16CharsetConverterBase {

@@ -1,6 +1,6 @@
 #include "convert/csconv_locale_access.h"
 
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 const unsigned char* locale_conversion_table(UTLocale* locale, const CharsetInfo* target,
                                              const CharsetInfo* source) {

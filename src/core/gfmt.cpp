@@ -28,9 +28,6 @@ constexpr double kHalf = 0.5;
 constexpr double kHundredMillion = 1e8;
 constexpr double kBillion = kHundredMillion * kTen;
 constexpr double kLargestScaled = kBillion * kHundredMillion;
-constexpr uint32_t kBillionInteger = 1000000000;
-constexpr uint32_t kLargestNineDigits = 999999999;
-constexpr uint32_t kSmallestNineDigits = 100000000;
 
 // Writes the nine decimal digits of value, with leading zeros, at out.
 void write_nine_digits(uint32_t value, char* out) {
@@ -63,20 +60,13 @@ void scale(a_num_info* info, double x, char* digits) {
         exponent -= 1;
     }
 
-    auto high = static_cast<uint32_t>(v);
+    // v is now in [1e8, 1e9), where a double's step is 2^-26 or more, so the
+    // fraction is at most 1 - 2^-26 and low at most 999999985: no carry into high.
+    const auto high = static_cast<uint32_t>(v);
     const double fraction = v - static_cast<double>(high);
     uint32_t low = 0;
     if (fraction != 0.0) {
         low = static_cast<uint32_t>(fraction * kBillion + kHalf);
-    }
-    if (low >= kBillionInteger) {
-        low = 0;
-        if (high == kLargestNineDigits) {
-            high = kSmallestNineDigits;
-            exponent += 1;
-        } else {
-            high += 1;
-        }
     }
 
     write_nine_digits(high, digits);

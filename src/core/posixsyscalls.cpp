@@ -1,6 +1,7 @@
 // The C library's file calls behind the seam of posixsyscalls.h.
 #include "core/posixsyscalls.h"
 
+#include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,6 +34,8 @@ constinit PosixSyscalls posix_syscalls = {
     .access = ::access,
     .chmod = ::chmod,
     .chdir = ::chdir,
+    .getcwd = ::getcwd,
+    .realpath = ::realpath,
     .mkdir = ::mkdir,
     .rename = ::rename,
     .unlink = ::unlink,

@@ -35,6 +35,8 @@ struct PosixSyscalls {
     int (*access)(const char* path, int mode);
     int (*chmod)(const char* path, mode_t mode);
     int (*chdir)(const char* path);
+    char* (*getcwd)(char* buf, size_t size);
+    char* (*realpath)(const char* path, char* resolved);
     int (*mkdir)(const char* path, mode_t mode);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);

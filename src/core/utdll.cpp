@@ -1,10 +1,9 @@
 // Library loading over the system's dynamic loader, with the optional load report.
 #include "core/utdll.h"
 
-#include <dlfcn.h>
-
 #include "core/kvfilever.h"
 #include "core/utstr.h"
+#include "platform/dynamic_loader.h"
 
 namespace {
 
@@ -31,20 +30,10 @@ void report_load(const char* path)
     print(line);
 }
 
-// The system loader's handle for one of ours: the two search handles of the
-// original platform (-2 every loaded object, -1 the objects after this one)
-// have other values here.
-void* native_handle(void* handle)
-{
-    if (handle == UT_DLL_ALL_LOADED_OBJECTS) return RTLD_DEFAULT;
-    if (handle == UT_DLL_NEXT_LOADED_OBJECTS) return RTLD_NEXT;
-    return handle;
-}
-
-void* load(const char* path, int mode)
+void* load(const char* path, unsigned global)
 {
     if (path == nullptr) return nullptr;
-    void* handle = dlopen(path, mode);
+    void* handle = loader_open(path, global);
     if (handle != nullptr) report_load(path);
     return handle;
 }
@@ -53,27 +42,27 @@ void* load(const char* path, int mode)
 
 extern "C" {
 
-void* UTLoadLibrary(const char* path) { return load(path, RTLD_NOW); }
+void* UTLoadLibrary(const char* path) { return load(path, 0); }
 
 void* UTLoadLibraryGlobal(const char* path, unsigned global)
 {
-    return load(path, global ? RTLD_NOW | RTLD_GLOBAL : RTLD_NOW);
+    return load(path, global);
 }
 
 void* UTGetProcAddress(void* handle, const char* name)
 {
     if (handle == nullptr || name == nullptr) return nullptr;
-    return dlsym(native_handle(handle), name);
+    return loader_symbol(handle, name);
 }
 
 void UTUnloadLibrary(void* handle)
 {
-    if (handle != nullptr) dlclose(handle);
+    if (handle != nullptr) loader_close(handle);
 }
 
 unsigned UTGetLoadError(char* buf, unsigned size)
 {
-    const char* error = dlerror();
+    const char* error = loader_error();
     if (buf == nullptr || size == 0) return error != nullptr;
     if (error == nullptr) {
         buf[0] = '\0';

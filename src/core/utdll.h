@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
+#include "platform/dynamic_loader.h"
 #include "platform/lwp_mutex.h"
 
 // Loader handles with a special meaning for UTGetProcAddress. 0 means "no library".
-#define UT_DLL_ALL_LOADED_OBJECTS (reinterpret_cast<void*>(static_cast<intptr_t>(-2)))
-#define UT_DLL_NEXT_LOADED_OBJECTS (reinterpret_cast<void*>(static_cast<intptr_t>(-1)))
+#define UT_DLL_ALL_LOADED_OBJECTS LOADER_ALL_LOADED_OBJECTS
+#define UT_DLL_NEXT_LOADED_OBJECTS LOADER_NEXT_LOADED_OBJECTS
 
 extern "C" {
 

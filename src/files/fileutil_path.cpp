@@ -8,6 +8,7 @@
 
 #include "core/buffer_sizes.h"
 #include "core/posixio.h"
+#include "core/posixpath.h"
 #include "files/fileutil.h"
 #include "files/path_chars.h"
 
@@ -62,7 +63,7 @@ char* CanonicalizePath(char* path, unsigned size) {
         return nullptr;
     }
     char resolved[PATH_MAX];
-    if (!realpath(path, resolved)) {
+    if (!_posix_realpath(path, resolved)) {
         return nullptr;
     }
     size_t length = strlen(resolved);
@@ -84,7 +85,7 @@ char* SanitizePath(char* out, unsigned size, const char* path) {
     }
     unsigned start_length = 0;
     if (!IsFullyQualifiedPathname(path)) {
-        if (!getcwd(out, size)) {
+        if (!_posix_getcwd(out, size)) {
             return refuse_sanitized(out, errno == ERANGE ? ENAMETOOLONG : errno);
         }
         start_length = strcmp(out, "/") == 0 ? 0 : static_cast<unsigned>(strlen(out));

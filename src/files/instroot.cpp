@@ -17,6 +17,8 @@ unsigned GetInstallationRoot(char* out) {
         errno = ENAMETOOLONG;
         return 0;
     }
+    // Every trailing '/' goes (a home directory loses one at most, unixhome.cpp):
+    // the locators add "/folder" to the root, and a root made only of '/' is none.
     while (length > 0 && value[length - 1] == '/') {
         --length;
     }

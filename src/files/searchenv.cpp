@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/posixio.h"
+#include "core/posixpath.h"
 #include "core/utenv.h"
 
 namespace {
@@ -55,7 +56,7 @@ bool join_working_directory(char* candidate, const char* name) {
         return true;
     }
     char directory[SEARCHENV_RESULT_SIZE];
-    if (!getcwd(directory, sizeof directory)) {
+    if (!_posix_getcwd(directory, sizeof directory)) {
         if (errno == ERANGE) {
             errno = ENAMETOOLONG;
         }

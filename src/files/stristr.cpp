@@ -5,7 +5,7 @@
 #include "core/stricmp.h"
 
 char* stristr(const char* haystack, unsigned haystack_len, const char* needle, unsigned needle_len,
-              UTLocale* locale) {
+              UTLocaleBase* locale) {
     if (!haystack || !needle) {
         return nullptr;
     }

@@ -1,7 +1,7 @@
 // Case-insensitive substring search over multibyte text.
 #pragma once
 
-class UTLocale;
+class UTLocaleBase;
 
 // The first position, at a character boundary of the locale's OS collation (the
 // "C" collation for a NULL locale), where the haystack's next needle_len bytes
@@ -9,4 +9,4 @@ class UTLocale;
 // when there is none or either text is NULL. Never reads past haystack_len bytes
 // of the haystack; an empty needle matches at the haystack's start.
 char* stristr(const char* haystack, unsigned haystack_len, const char* needle, unsigned needle_len,
-              UTLocale* locale);
+              UTLocaleBase* locale);

@@ -3,14 +3,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "core/utenv.h"
+#include "platform/user_account.h"
 
 namespace {
 
 // Copies the directory text into out (HOME_DIRECTORY_SIZE bytes) without one
 // final '/'. Returns 1, or 0 with out "" and errno ENAMETOOLONG when it does not fit.
+// Only one goes, unlike the installation root (instroot.cpp), which loses every
+// trailing '/': HOME is the user's own text, kept as given but for one final
+// separator, while the root must never end in '/' since the locators add theirs.
 unsigned store_home_directory(char* out, const char* directory) {
     size_t length = std::strlen(directory);
     if (length >= HOME_DIRECTORY_SIZE) {
@@ -31,11 +34,7 @@ passwd* unix_getpwuid(long uid, passwd* entry, char* buf, int size) {
     if (size <= 0) {
         return nullptr;
     }
-    passwd* found = nullptr;
-    if (getpwuid_r(static_cast<uid_t>(uid), entry, buf, static_cast<size_t>(size), &found) != 0) {
-        return nullptr;
-    }
-    return found;
+    return password_entry_of(uid, entry, buf, static_cast<size_t>(size));
 }
 
 unsigned get_user_home_directory(char* out, unsigned skip_env) {
@@ -47,7 +46,7 @@ unsigned get_user_home_directory(char* out, unsigned skip_env) {
     }
     passwd entry;
     char work[PASSWORD_ENTRY_BUFFER_SIZE];
-    const passwd* found = unix_getpwuid(static_cast<long>(getuid()), &entry, work, sizeof work);
+    const passwd* found = unix_getpwuid(current_user_id(), &entry, work, sizeof work);
     if (found == nullptr || found->pw_dir == nullptr) {
         return 0;
     }

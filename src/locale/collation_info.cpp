@@ -10,7 +10,7 @@
 #include "core/utmem.h"
 #include "core/utstr.h"
 #include "locale/custom_collation_info.h"
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ const CharsetInfo* charset_of_record(const a_custom_collation_info& record) {
     if (record.type == COLLATION_TYPE_ICU) return nullptr;
     char label[CUSTOM_COLLATION_CHARSET_LABEL_SIZE + 1];
     copy_record_field(label, record.charset_label);
-    const CharsetInfo* charset = UTLocale::GetCharsetInfoFromLabel(label, CS_LABEL_IANA);
-    return charset != nullptr ? charset : UTLocale::GetCharsetInfoFromLabel(label, 0xFFFFFFFF);
+    const CharsetInfo* charset = UTLocaleBase::GetCharsetInfoFromLabel(label, CS_LABEL_IANA);
+    return charset != nullptr ? charset : UTLocaleBase::GetCharsetInfoFromLabel(label, 0xFFFFFFFF);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ unsigned CollationInfo::GetLanguagesList(char* out, unsigned size, const char* s
     for (int row = kHighestLanguageRow; row >= 0; --row) {
         if ((mask & (uint32_t{1} << row)) == 0) continue;
         if (started && !ut_strcat(out, size, separator)) return 0;
-        if (!ut_strcat(out, size, UTLocale::_language_info[row].iso_code)) return 0;
+        if (!ut_strcat(out, size, UTLocaleBase::_language_info[row].iso_code)) return 0;
         started = 1;
     }
     return 1;
@@ -85,7 +85,7 @@ CollationInfo* CollationInfo::create_custom(const a_custom_collation_info* recor
     info.custom = 1;
     info.custom_packed_order = &block->order;
 
-    const CollationInfo* base = UTLocale::GetCollationInfoFromLabel(block->label);
+    const CollationInfo* base = UTLocaleBase::GetCollationInfoFromLabel(block->label);
     if (base != nullptr) {
         // The base row's names are static text, so they are shared, not copied.
         info.case_sensitive_order =

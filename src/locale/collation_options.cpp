@@ -1,6 +1,6 @@
 // Collation specs: a collation label with its tailoring options in
 // brackets, «LABEL(options)» or «LABEL{options}».
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include <cstdint>
 #include <cstring>
@@ -29,7 +29,7 @@ const char* find_options_bracket(const char* spec) {
 // 1 when spec's label part fits the label buffer; *bracket is its options bracket or NULL.
 unsigned label_part_fits(const char* spec, const char** bracket) {
     char label[COLLATION_LABEL_SIZE];
-    return UTLocale::GetCollationLabel(spec, label, sizeof label, bracket);
+    return UTLocaleBase::GetCollationLabel(spec, label, sizeof label, bracket);
 }
 
 // Applies the options after bracket to tailoring: the text up to the matching
@@ -52,8 +52,8 @@ unsigned apply_bracketed_options(const char* bracket, UTCollationTailoring* tail
 // found without KVCHARSET) an ICU collation puts upper case first and respects
 // accents; anyone else's tailoring is left as it came.
 void apply_os_tailoring_defaults(UTCollationTailoring* tailoring) {
-    bool japanese = UTLocale::FindOSLanguage(1) == UTLocale::GetLanguageInfoFromZorLID(kJapaneseLanguageId);
-    const CharsetInfo* charset = UTLocale::FindOSCharset(0);
+    bool japanese = UTLocaleBase::FindOSLanguage(1) == UTLocaleBase::GetLanguageInfoFromZorLID(kJapaneseLanguageId);
+    const CharsetInfo* charset = UTLocaleBase::FindOSCharset(0);
     for (const char* label : kJapaneseCharsetLabels) japanese = japanese || charset->match_label(label, 0xFFFFFFFF);
     if (!japanese) return;
     tailoring->SetCaseSensitivity(CASE_UPPER_FIRST);
@@ -62,7 +62,7 @@ void apply_os_tailoring_defaults(UTCollationTailoring* tailoring) {
 
 }  // namespace
 
-unsigned UTLocale::GetCollationLabel(const char* spec, char* out, unsigned size, const char** bracket) {
+unsigned UTLocaleBase::GetCollationLabel(const char* spec, char* out, unsigned size, const char** bracket) {
     if (bracket != nullptr) *bracket = nullptr;
     if (spec == nullptr) {
         if (size != 0) out[0] = '\0';
@@ -78,14 +78,14 @@ unsigned UTLocale::GetCollationLabel(const char* spec, char* out, unsigned size,
     return copied == label_length;
 }
 
-unsigned UTLocale::do_GetCollationTailoring(const char* bracket, UTCollationTailoring* tailoring, unsigned flag) {
+unsigned UTLocaleBase::do_GetCollationTailoring(const char* bracket, UTCollationTailoring* tailoring, unsigned flag) {
     if (tailoring == nullptr) return 0;
     tailoring->clear_valid();
     if (bracket == nullptr) return tailoring->Set("", 0);
     return apply_bracketed_options(bracket, tailoring, flag);
 }
 
-unsigned UTLocale::GetCollationTailoring(const char* spec, UTCollationTailoring* tailoring, unsigned flag) {
+unsigned UTLocaleBase::GetCollationTailoring(const char* spec, UTCollationTailoring* tailoring, unsigned flag) {
     if (tailoring == nullptr) return 0;
     tailoring->clear_valid();
     const char* bracket = nullptr;
@@ -93,7 +93,7 @@ unsigned UTLocale::GetCollationTailoring(const char* spec, UTCollationTailoring*
     return do_GetCollationTailoring(bracket, tailoring, flag);
 }
 
-const CollationInfo* UTLocale::GetCollationInfoAndTailoring(const char* spec, UTCollationTailoring* tailoring,
+const CollationInfo* UTLocaleBase::GetCollationInfoAndTailoring(const char* spec, UTCollationTailoring* tailoring,
                                                             unsigned* found) {
     unsigned found_here = 0;
     if (found == nullptr) found = &found_here;
@@ -117,7 +117,7 @@ const CollationInfo* UTLocale::GetCollationInfoAndTailoring(const char* spec, UT
     return apply_bracketed_options(bracket, tailoring, respect_only) ? collation : nullptr;
 }
 
-const CollationInfo* UTLocale::GetCollationTailoringDefaults(const char* spec, UTCollationTailoring* tailoring) {
+const CollationInfo* UTLocaleBase::GetCollationTailoringDefaults(const char* spec, UTCollationTailoring* tailoring) {
     char label[COLLATION_LABEL_SIZE];
     if (spec == nullptr || !GetCollationLabel(spec, label, sizeof label, nullptr)) return nullptr;
     const CollationInfo* collation = GetCollationInfoFromLabel(label);

@@ -1,6 +1,6 @@
 // The user's character set, language and default collation, detected from the
 // environment only (KVCHARSET, KVLANG and the POSIX locale name).
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include <cstring>
 
@@ -17,7 +17,7 @@ constexpr const char* kFallbackCharsetLabel = "ISO_8859-1:1987";
 constexpr const char* kFallbackLanguageLabel = "english";
 constexpr const char* kLastResortCollationLabel = "1252LATIN1";
 
-const CharsetInfo* fallback_charset() { return UTLocale::GetCharsetInfoFromLabel(kFallbackCharsetLabel, 0xFFFFFFFF); }
+const CharsetInfo* fallback_charset() { return UTLocaleBase::GetCharsetInfoFromLabel(kFallbackCharsetLabel, 0xFFFFFFFF); }
 
 // The canonical locale name from the environment, or NULL when no locale
 // variable is set. buffer (LOCALE_ENV_VALUE_SIZE bytes) may hold the result.
@@ -31,7 +31,7 @@ const CharsetInfo* charset_of_locale_name() {
     if (name == nullptr) return nullptr;
     const char* dot = std::strchr(name, '.');
     if (dot == nullptr) return fallback_charset();
-    return UTLocale::GetCharsetInfoFromLabel(dot + 1, 0xFFFFFFFF);
+    return UTLocaleBase::GetCharsetInfoFromLabel(dot + 1, 0xFFFFFFFF);
 }
 
 // Writes the language code of a locale name into code (3 bytes): "tw" for
@@ -59,18 +59,18 @@ const LanguageInfo* language_of_locale_name() {
     if (name == nullptr) return nullptr;
     char code[3];
     language_code_of_locale_name(name, code);
-    return UTLocale::GetLanguageInfoFromLabel(code);
+    return UTLocaleBase::GetLanguageInfoFromLabel(code);
 }
 
 // The default collation of charset for language, else its "us_english" default.
 const CollationInfo* collation_for(const CharsetInfo* charset, const LanguageInfo* language) {
-    const CollationInfo* collation = UTLocale::GetCollationInfoFromCharsetLang(charset, language);
-    return collation != nullptr ? collation : UTLocale::GetCollationInfoFromCharsetLang(charset, nullptr);
+    const CollationInfo* collation = UTLocaleBase::GetCollationInfoFromCharsetLang(charset, language);
+    return collation != nullptr ? collation : UTLocaleBase::GetCollationInfoFromCharsetLang(charset, nullptr);
 }
 
 }  // namespace
 
-const CharsetInfo* UTLocale::FindOSCharset(unsigned use_env) {
+const CharsetInfo* UTLocaleBase::FindOSCharset(unsigned use_env) {
     char value[LOCALE_ENV_VALUE_SIZE];
     const CharsetInfo* charset = nullptr;
     if (use_env && ut_getenv("KVCHARSET", value, sizeof value) != nullptr) {
@@ -81,7 +81,7 @@ const CharsetInfo* UTLocale::FindOSCharset(unsigned use_env) {
     return charset != nullptr ? charset : fallback_charset();
 }
 
-const LanguageInfo* UTLocale::FindOSLanguage(unsigned use_env) {
+const LanguageInfo* UTLocaleBase::FindOSLanguage(unsigned use_env) {
     char value[LOCALE_ENV_VALUE_SIZE];
     const LanguageInfo* language = nullptr;
     if (use_env && ut_getenv("KVLANG", value, sizeof value) != nullptr) {
@@ -92,13 +92,13 @@ const LanguageInfo* UTLocale::FindOSLanguage(unsigned use_env) {
     return language != nullptr ? language : GetLanguageInfoFromLabel(kFallbackLanguageLabel);
 }
 
-const CollationInfo* UTLocale::FindCollation(const CharsetInfo* charset, const LanguageInfo* language) {
+const CollationInfo* UTLocaleBase::FindCollation(const CharsetInfo* charset, const LanguageInfo* language) {
     if (charset == nullptr) charset = FindOSCharset(1);
     if (language == nullptr) language = FindOSLanguage(1);
     return collation_for(charset, language);
 }
 
-const CollationInfo* UTLocale::FindOSCollation() {
+const CollationInfo* UTLocaleBase::FindOSCollation() {
     const CharsetInfo* charset = FindOSCharset(1);
     const LanguageInfo* english = GetLanguageInfoFromLabel(kFallbackLanguageLabel);
     const CollationInfo* collation = collation_for(charset, FindOSLanguage(1));
@@ -106,4 +106,16 @@ const CollationInfo* UTLocale::FindOSCollation() {
     if (collation == nullptr) collation = collation_for(fallback_charset(), english);
     if (collation == nullptr) collation = GetCollationInfoFromLabel(kLastResortCollationLabel);
     return collation;
+}
+
+void UTLocaleBase::detect() {
+    os_charset = FindOSCharset(1);
+    os_charset_no_env = FindOSCharset(0);
+    us_ascii_charset = GetCharsetInfoFromLabel("US-ASCII", 0xFFFFFFFF);
+    utf16be_charset = GetCharsetInfoFromLabel("UTF-16BE", 0xFFFFFFFF);
+    utf16le_charset = GetCharsetInfoFromLabel("UTF-16LE", 0xFFFFFFFF);
+    utf8_charset = GetCharsetInfoFromLabel("UTF-8", 0xFFFFFFFF);
+    cesu8_charset = GetCharsetInfoFromLabel("CESU-8", 0xFFFFFFFF);
+    os_language = FindOSLanguage(1);
+    english_language = GetLanguageInfoFromLabel("en");
 }

@@ -1,5 +1,5 @@
 // Lookups over the static character-set, language and collation tables.
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include "core/stricmp.h"
 
@@ -17,7 +17,7 @@ bool equals_ignoring_case(const char* field, const char* text) {
 
 }  // namespace
 
-const CharsetInfo* UTLocale::GetCharsetInfoFromLabel(const char* label, uint32_t kinds) {
+const CharsetInfo* UTLocaleBase::GetCharsetInfoFromLabel(const char* label, uint32_t kinds) {
     if (label == nullptr) return nullptr;
     for (const CharsetInfo& row : _charset_info) {
         if (row.match_label(label, kinds)) return &row;
@@ -25,21 +25,21 @@ const CharsetInfo* UTLocale::GetCharsetInfoFromLabel(const char* label, uint32_t
     return nullptr;
 }
 
-const CharsetInfo* UTLocale::GetCharsetInfoFromLegacyLibCID(int32_t id) {
+const CharsetInfo* UTLocaleBase::GetCharsetInfoFromLegacyLibCID(int32_t id) {
     for (const CharsetInfo& row : _charset_info) {
         if (row.legacy_lib_id == id) return &row;
     }
     return nullptr;
 }
 
-const CharsetInfo* UTLocale::GetCharsetInfoFromMicrosoftCID(int32_t code_page) {
+const CharsetInfo* UTLocaleBase::GetCharsetInfoFromMicrosoftCID(int32_t code_page) {
     for (const CharsetInfo& row : _charset_info) {
         if (row.microsoft_code_page == code_page) return &row;
     }
     return nullptr;
 }
 
-unsigned UTLocale::isAcceptableUnknownCharsetLabel(const char* label) {
+unsigned UTLocaleBase::isAcceptableUnknownCharsetLabel(const char* label) {
     if (label == nullptr) return 1;
     for (const char* unknown : kUnknownCharsetLabels) {
         if (stricmp(label, unknown) == 0) return 1;
@@ -47,14 +47,14 @@ unsigned UTLocale::isAcceptableUnknownCharsetLabel(const char* label) {
     return 0;
 }
 
-const LanguageInfo* UTLocale::GetLanguageInfoFromPlatformLID(int32_t id) {
+const LanguageInfo* UTLocaleBase::GetLanguageInfoFromPlatformLID(int32_t id) {
     for (const LanguageInfo& row : _language_info) {
         if (row.platform_id != -1 && row.platform_id == id) return &row;
     }
     return nullptr;
 }
 
-const LanguageInfo* UTLocale::GetLanguageInfoFromLabel(const char* label) {
+const LanguageInfo* UTLocaleBase::GetLanguageInfoFromLabel(const char* label) {
     if (label == nullptr) return nullptr;
     for (const LanguageInfo& row : _language_info) {
         if (equals_ignoring_case(row.label, label) || equals_ignoring_case(row.alternate_label, label) ||
@@ -65,12 +65,12 @@ const LanguageInfo* UTLocale::GetLanguageInfoFromLabel(const char* label) {
     return nullptr;
 }
 
-const LanguageInfo* UTLocale::GetLanguageInfoFromZorLID(ZOR_LID id) {
+const LanguageInfo* UTLocaleBase::GetLanguageInfoFromZorLID(ZOR_LID id) {
     if (id < 0 || id > kLastLanguageId) return nullptr;
     return &_language_info[id];
 }
 
-const CollationInfo* UTLocale::GetCollationInfoFromLabel(const char* label) {
+const CollationInfo* UTLocaleBase::GetCollationInfoFromLabel(const char* label) {
     if (label == nullptr) return nullptr;
     for (const CollationInfo& row : _collation_info) {
         if (stricmp(row.label, label) == 0) return &row;
@@ -78,9 +78,9 @@ const CollationInfo* UTLocale::GetCollationInfoFromLabel(const char* label) {
     return nullptr;
 }
 
-const CollationInfo* UTLocale::GetDefaultCollation() { return GetCollationInfoFromLabel("ISO_BINENG"); }
+const CollationInfo* UTLocaleBase::GetDefaultCollation() { return GetCollationInfoFromLabel("ISO_BINENG"); }
 
-const CollationInfo* UTLocale::GetCollationInfoFromCharsetLang(const CharsetInfo* charset,
+const CollationInfo* UTLocaleBase::GetCollationInfoFromCharsetLang(const CharsetInfo* charset,
                                                                const LanguageInfo* language) {
     if (charset == nullptr) return nullptr;
     // GB18030 has no collations of its own; it sorts as GBK.

@@ -20,5 +20,3 @@ constexpr bool is_ascii_space(unsigned char c) {
 // True for '0'..'9'.
 constexpr bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// True for 'A'..'Z' and 'a'..'z'.
-constexpr bool is_ascii_alpha(unsigned char c) { return fold_ascii(c) >= 'a' && fold_ascii(c) <= 'z'; }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 TestCollationRows::TestCollationRows() : order{}, labels{}, double_byte{}, single_byte{}, double_byte_row{},
                                          single_byte_row{} {
@@ -63,7 +63,7 @@ LegacyCollation make_test_collation(bool multibyte, a_case_sensitivity case_sens
 }
 
 LegacyCollation make_table_collation(const char* label, a_case_sensitivity case_sensitivity) {
-    const CollationInfo* row = UTLocale::GetCollationInfoFromLabel(label);
+    const CollationInfo* row = UTLocaleBase::GetCollationInfoFromLabel(label);
     EXPECT_NE(row, nullptr) << label;
     EXPECT_NE(row->charset->packed_order, nullptr) << label;
     return LegacyCollation(nullptr, row, row->charset->packed_order, UTCollationTailoring(case_sensitivity), 0);

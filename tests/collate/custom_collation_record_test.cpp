@@ -9,7 +9,7 @@
 #include "collate/collation_fixture.h"
 #include "collate/custom_collation_record.h"
 #include "collate/test_streams.h"
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(CustomCollationRecord, DeserialiseRestoresEveryFieldOfASerialisedRecord) {
     a_custom_collation_info record;
     UTCollationTailoring tailoring("Locale=de;CaseSensitivity=UpperFirst;AccentSensitivity=Respect");
     ASSERT_TRUE(tailoring.is_valid());
-    const CollationInfo* row = UTLocale::GetCollationInfoFromLabel("ISO1LATIN1");
+    const CollationInfo* row = UTLocaleBase::GetCollationInfoFromLabel("ISO1LATIN1");
     custom_collation_set(record, row, row->charset, row->charset->packed_order, tailoring);
     EXPECT_STREQ(record.label, "ISO1LATIN1");
     EXPECT_STREQ(record.charset_label, "ISO_8859-1:1987");

@@ -7,7 +7,7 @@
 #include "collate/collation_fixture.h"
 #include "collate/custom_collation_record.h"
 #include "collate/utcollation.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_bytemap.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_pivot.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

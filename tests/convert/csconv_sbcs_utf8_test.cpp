@@ -13,7 +13,7 @@
 #include "convert/csconv_pivot.h"
 #include "convert/csconv_sbcs_utf8.h"
 #include "convert/latin1_block.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

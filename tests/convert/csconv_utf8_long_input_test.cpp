@@ -9,7 +9,7 @@
 #include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_utf8.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

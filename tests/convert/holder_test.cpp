@@ -10,8 +10,8 @@
 
 #include "builtin_locale.h"
 #include "convert/csconv_holder.h"
-#include "locale/uticu.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/uticu.h"
+#include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "chunking_harness.h"
 #include "convert/csconv_icu.h"
-#include "locale/uticu_fallbacks.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/uticu_fallbacks.h"
+#include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include "convert/utf8.h"
 #include "convert/utf8_block.h"
 #include "locale/packed_collation_order.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "files/stristr.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <climits>
 
 #include "locale/utcolltailoring.h"
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 ShiftJisCollation::ShiftJisCollation() {
-    const CollationInfo* row = UTLocale::GetCollationInfoFromLabel("SJIS");
-    const CharsetInfo* charset = UTLocale::GetCharsetInfoFromLabel("Shift_JIS", 0xFFFFFFFFu);
+    const CollationInfo* row = UTLocaleBase::GetCollationInfoFromLabel("SJIS");
+    const CharsetInfo* charset = UTLocaleBase::GetCharsetInfoFromLabel("Shift_JIS", 0xFFFFFFFFu);
     EXPECT_NE(row, nullptr);
     EXPECT_NE(charset, nullptr);
     EXPECT_EQ(collation.do_set_collation(1, nullptr, row, charset, nullptr, UTCollationTailoring(), 0), 1u);

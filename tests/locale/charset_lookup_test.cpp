@@ -1,5 +1,5 @@
 // Character-set rows found by label, code page and legacy id; their labels and byte-order marks.
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@ namespace {
 
 constexpr uint32_t kAllKinds = 0xFFFFFFFF;
 
-int row_of(const CharsetInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocale::_charset_info); }
+int row_of(const CharsetInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_charset_info); }
 
-const CharsetInfo* row(unsigned index) { return &UTLocale::_charset_info[index]; }
+const CharsetInfo* row(unsigned index) { return &UTLocaleBase::_charset_info[index]; }
 
 struct LabelPair {
     const char* a;
@@ -79,23 +79,23 @@ TEST(CharsetLookup, FindsTheFirstRowWithALabelOfTheRequestedKinds) {
     };
     for (const LabelLookup& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " kinds " + std::to_string(c.kinds));
-        EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromLabel(c.label, c.kinds)), c.row);
+        EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(c.label, c.kinds)), c.row);
     }
-    EXPECT_EQ(UTLocale::GetCharsetInfoFromLabel(nullptr, kAllKinds), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCharsetInfoFromLabel(nullptr, kAllKinds), nullptr);
 }
 
 TEST(CharsetLookup, EveryLabelFindsItsOwnRowExceptTheSharedOnesWhichFindTheEarlierRow) {
     const std::pair<std::string, int> shared[] = {
         {"sjis", 6}, {"ibm-943_P15A-2003", 6}, {"TIS-620", 23}, {"cp874", 23}, {"950", 25}, {"cp950", 25},
     };
-    for (unsigned index = 0; index < UTLocale::num_charsets(); ++index) {
+    for (unsigned index = 0; index < UTLocaleBase::num_charsets(); ++index) {
         for (const a_charset_label* entry = row(index)->labels; entry->label != nullptr; ++entry) {
             SCOPED_TRACE(std::string(entry->label) + " of row " + std::to_string(index));
             int expected = static_cast<int>(index);
             for (const auto& [label, earlier] : shared) {
                 if (label == entry->label) expected = earlier;
             }
-            EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromLabel(entry->label, kAllKinds)), expected);
+            EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(entry->label, kAllKinds)), expected);
         }
     }
 }
@@ -135,15 +135,15 @@ TEST(CharsetSafeLabel, GivesThePrimaryLabelOfTheKindElseTheRegisteredName) {
 }
 
 TEST(CharsetLookup, CodePageAndLegacyIdFindTheFirstRowHoldingThem) {
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromMicrosoftCID(932)), 6);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromMicrosoftCID(950)), 24);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromMicrosoftCID(65001)), 53);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromMicrosoftCID(-1)), 4);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromMicrosoftCID(12345)), -1);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromLegacyLibCID(6)), 7);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromLegacyLibCID(932)), 6);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromLegacyLibCID(-4)), 53);
-    EXPECT_EQ(row_of(UTLocale::GetCharsetInfoFromLegacyLibCID(99999)), -1);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(932)), 6);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(950)), 24);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(65001)), 53);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(-1)), 4);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(12345)), -1);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(6)), 7);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(932)), 6);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(-4)), 53);
+    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(99999)), -1);
 }
 
 TEST(CharsetLookup, NoneNullUnspecifiedAndUnknownStandForNoCharacterSet) {
@@ -153,7 +153,7 @@ TEST(CharsetLookup, NoneNullUnspecifiedAndUnknownStandForNoCharacterSet) {
     };
     for (const auto& [label, acceptable] : cases) {
         SCOPED_TRACE(label ? label : "(null)");
-        EXPECT_EQ(UTLocale::isAcceptableUnknownCharsetLabel(label), acceptable);
+        EXPECT_EQ(UTLocaleBase::isAcceptableUnknownCharsetLabel(label), acceptable);
     }
 }
 

@@ -1,7 +1,7 @@
 // Collation specs «LABEL(options)» and «LABEL{options}»: the label
 // part, the options applied to a tailoring and the row they name.
 #include "locale/utcolltailoring.h"
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include "support/env_guard.h"
 
@@ -37,16 +37,16 @@ TEST(CollationSpecLabel, TheLabelEndsAtTheFirstRoundBracketElseTheFirstCurlyOne)
         SCOPED_TRACE(c.spec);
         char label[33];
         const char* bracket = "unset";
-        EXPECT_EQ(UTLocale::GetCollationLabel(c.spec.c_str(), label, sizeof label, &bracket), c.result);
+        EXPECT_EQ(UTLocaleBase::GetCollationLabel(c.spec.c_str(), label, sizeof label, &bracket), c.result);
         EXPECT_EQ(std::string(label), c.label);
         EXPECT_EQ(bracket, c.bracket < 0 ? nullptr : c.spec.c_str() + c.bracket);
     }
     char label[33] = "untouched";
     const char* bracket = "unset";
-    EXPECT_EQ(UTLocale::GetCollationLabel(nullptr, label, sizeof label, &bracket), 0u);
+    EXPECT_EQ(UTLocaleBase::GetCollationLabel(nullptr, label, sizeof label, &bracket), 0u);
     EXPECT_STREQ(label, "");
     EXPECT_EQ(bracket, nullptr);
-    EXPECT_EQ(UTLocale::GetCollationLabel("UCA(x)", label, sizeof label, nullptr), 1u);
+    EXPECT_EQ(UTLocaleBase::GetCollationLabel("UCA(x)", label, sizeof label, nullptr), 1u);
 }
 
 struct TailoringCase {
@@ -78,7 +78,7 @@ TEST(CollationSpecTailoring, OptionsMustCloseTheSpecAndSatisfyTheTailoring) {
         SCOPED_TRACE(c.spec);
         UTCollationTailoring tailoring;
         tailoring.Set("", 0);  // valid before the call
-        EXPECT_EQ(UTLocale::GetCollationTailoring(c.spec.c_str(), &tailoring, c.flag), c.result);
+        EXPECT_EQ(UTLocaleBase::GetCollationTailoring(c.spec.c_str(), &tailoring, c.flag), c.result);
         EXPECT_EQ(tailoring.is_valid(), c.result == 1);
         if (c.result == 1) {
             EXPECT_EQ(tailoring.GetCaseSensitivity(), c.case_sensitivity);
@@ -86,7 +86,7 @@ TEST(CollationSpecTailoring, OptionsMustCloseTheSpecAndSatisfyTheTailoring) {
     }
     UTCollationTailoring tailoring;
     tailoring.Set("", 0);
-    EXPECT_EQ(UTLocale::GetCollationTailoring(nullptr, &tailoring, 0), 0u);
+    EXPECT_EQ(UTLocaleBase::GetCollationTailoring(nullptr, &tailoring, 0), 0u);
     EXPECT_FALSE(tailoring.is_valid());
 }
 
@@ -116,7 +116,7 @@ TEST(CollationSpecTailoring, RowAndTailoringTogetherRestrictLegacyRowsToRespectO
         UTCollationTailoring tailoring;
         tailoring.Set("", 0);
         unsigned found = 99;
-        const CollationInfo* row = UTLocale::GetCollationInfoAndTailoring(c.spec.c_str(), &tailoring, &found);
+        const CollationInfo* row = UTLocaleBase::GetCollationInfoAndTailoring(c.spec.c_str(), &tailoring, &found);
         EXPECT_EQ(found, c.found);
         if (c.collation == nullptr) {
             EXPECT_EQ(row, nullptr);
@@ -129,17 +129,17 @@ TEST(CollationSpecTailoring, RowAndTailoringTogetherRestrictLegacyRowsToRespectO
     }
     unsigned found = 99;
     UTCollationTailoring tailoring;
-    EXPECT_EQ(UTLocale::GetCollationInfoAndTailoring(nullptr, &tailoring, &found), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationInfoAndTailoring(nullptr, &tailoring, &found), nullptr);
     EXPECT_EQ(found, 0u);
 }
 
 TEST(CollationSpecTailoring, ARespectedCaseOnALegacyRowIsNamedRespect) {
     UTCollationTailoring tailoring;
     unsigned found = 0;
-    ASSERT_NE(UTLocale::GetCollationInfoAndTailoring("1252LATIN1(CaseSensitivity=yes)", &tailoring, &found), nullptr);
+    ASSERT_NE(UTLocaleBase::GetCollationInfoAndTailoring("1252LATIN1(CaseSensitivity=yes)", &tailoring, &found), nullptr);
     EXPECT_EQ(tailoring.GetCaseSensitivity(), CASE_UPPER_FIRST);
     EXPECT_TRUE(tailoring.is_respect_only());
-    ASSERT_NE(UTLocale::GetCollationInfoAndTailoring("UCA(Locale=de;Case=UpperFirst)", &tailoring, &found), nullptr);
+    ASSERT_NE(UTLocaleBase::GetCollationInfoAndTailoring("UCA(Locale=de;Case=UpperFirst)", &tailoring, &found), nullptr);
     EXPECT_STREQ(tailoring.GetLocale(), "de");
 }
 
@@ -166,15 +166,15 @@ TEST(CollationSpecTailoring, IcuRowsTakeUpperFirstAndAccentsForAJapaneseUser) {
         env.clear_locale_and_locations();
         for (const auto& [name, value] : c.variables) env.set(name, value);
         UTCollationTailoring tailoring;
-        const CollationInfo* row = UTLocale::GetCollationTailoringDefaults(c.spec, &tailoring);
+        const CollationInfo* row = UTLocaleBase::GetCollationTailoringDefaults(c.spec, &tailoring);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(tailoring.GetCaseSensitivity(), c.case_sensitivity);
         EXPECT_EQ(tailoring.GetAccentSensitivity(), c.accent_sensitivity);
     }
     UTCollationTailoring tailoring;
-    EXPECT_EQ(UTLocale::GetCollationTailoringDefaults("NOPE", &tailoring), nullptr);
-    EXPECT_EQ(UTLocale::GetCollationTailoringDefaults((kLabel33 + "(x)").c_str(), &tailoring), nullptr);
-    EXPECT_EQ(UTLocale::GetCollationTailoringDefaults(nullptr, &tailoring), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults("NOPE", &tailoring), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults((kLabel33 + "(x)").c_str(), &tailoring), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults(nullptr, &tailoring), nullptr);
 }
 
 }  // namespace

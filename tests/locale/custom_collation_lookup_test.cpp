@@ -1,6 +1,6 @@
 // Custom collation rows built from user-defined collation records.
 #include "locale/custom_collation_info.h"
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include "core/utmem.h"
 #include "core/utstr.h"
@@ -45,7 +45,7 @@ TEST(CustomCollation, ARecordNamingAStaticRowTakesThatRowsNamesMasksAndListing) 
     CustomRow row = make_row(record);
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->label, "1252latin1");  // the record's own text
-    EXPECT_EQ(row->charset, UTLocale::GetCharsetInfoFromLabel("windows-1252", 0xFFFFFFFF));
+    EXPECT_EQ(row->charset, UTLocaleBase::GetCharsetInfoFromLabel("windows-1252", 0xFFFFFFFF));
     EXPECT_STREQ(row->case_sensitive_order, "dictionary_iso_1");
     EXPECT_STREQ(row->case_insensitive_order, "nocase_iso_1");
     EXPECT_EQ(row->language_mask, 0x8001C7u);
@@ -69,7 +69,7 @@ TEST(CustomCollation, LegacyNamesOfTheRecordOverrideThoseOfTheStaticRow) {
     EXPECT_STREQ(row->case_sensitive_order, "my_order");
     EXPECT_STREQ(row->case_insensitive_order, "bin_sjis");
     EXPECT_EQ(row->listing_flag, 1);
-    EXPECT_EQ(row->charset, UTLocale::GetCharsetInfoFromLabel("Shift_JIS", 0xFFFFFFFF));
+    EXPECT_EQ(row->charset, UTLocaleBase::GetCharsetInfoFromLabel("Shift_JIS", 0xFFFFFFFF));
 }
 
 TEST(CustomCollation, ARecordOfItsOwnKeepsItsTextsAndHasNoLanguages) {
@@ -80,7 +80,7 @@ TEST(CustomCollation, ARecordOfItsOwnKeepsItsTextsAndHasNoLanguages) {
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->label, "MyCollation");
     // "cp1250" is no registered name: the label of any kind decides.
-    EXPECT_EQ(row->charset, UTLocale::GetCharsetInfoFromLabel("windows-1250", 0xFFFFFFFF));
+    EXPECT_EQ(row->charset, UTLocaleBase::GetCharsetInfoFromLabel("windows-1250", 0xFFFFFFFF));
     EXPECT_STREQ(row->case_sensitive_order, "cs_order");
     EXPECT_STREQ(row->case_insensitive_order, "");
     ASSERT_NE(row->custom_description, nullptr);
@@ -135,14 +135,14 @@ TEST(CustomCollation, NoRecordOrNoMemoryGivesNoRow) {
 }
 
 TEST(CustomCollation, DestroyLeavesStaticRowsAlone) {
-    const CollationInfo before = UTLocale::_collation_info[1];
-    CollationInfo::destroy_custom(const_cast<CollationInfo*>(&UTLocale::_collation_info[1]));
+    const CollationInfo before = UTLocaleBase::_collation_info[1];
+    CollationInfo::destroy_custom(const_cast<CollationInfo*>(&UTLocaleBase::_collation_info[1]));
     CollationInfo::destroy_custom(nullptr);
-    EXPECT_STREQ(UTLocale::_collation_info[1].label, before.label);
+    EXPECT_STREQ(UTLocaleBase::_collation_info[1].label, before.label);
 }
 
 TEST(CustomCollationDeathTest, AskingAStaticRowForItsOwnOrderIsAnAssertionFailure) {
-    const CollationInfo* row = UTLocale::GetCollationInfoFromLabel("ISO1LATIN1");
+    const CollationInfo* row = UTLocaleBase::GetCollationInfoFromLabel("ISO1LATIN1");
     ASSERT_NE(row, nullptr);
     EXPECT_DEATH(row->get_packed_collation_for_custom_collation(),
                  "Illegal function call for non-custom collation\\..*utils/locale/utlocale.*477");

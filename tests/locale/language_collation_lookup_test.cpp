@@ -1,6 +1,6 @@
 // Language and collation rows found by label and id, a language mask as text,
 // default collations of a character set and the listing order of collations.
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 #include "locale/zorcollationiterator.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +14,13 @@ namespace {
 
 constexpr uint32_t kAllKinds = 0xFFFFFFFF;
 
-int row_of(const LanguageInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocale::_language_info); }
+int row_of(const LanguageInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_language_info); }
 
 std::string label_of(const CollationInfo* row) { return row == nullptr ? "(none)" : row->label; }
 
-const CharsetInfo* charset(const char* label) { return UTLocale::GetCharsetInfoFromLabel(label, kAllKinds); }
+const CharsetInfo* charset(const char* label) { return UTLocaleBase::GetCharsetInfoFromLabel(label, kAllKinds); }
 
-const LanguageInfo* language(const char* label) { return UTLocale::GetLanguageInfoFromLabel(label); }
+const LanguageInfo* language(const char* label) { return UTLocaleBase::GetLanguageInfoFromLabel(label); }
 
 TEST(LanguageLookup, LabelAlternateLabelOrIsoCodeFindTheRowInAnyAsciiCase) {
     const std::pair<const char*, int> cases[] = {
@@ -29,30 +29,30 @@ TEST(LanguageLookup, LabelAlternateLabelOrIsoCodeFindTheRowInAnyAsciiCase) {
     };
     for (const auto& [label, expected] : cases) {
         SCOPED_TRACE(label);
-        EXPECT_EQ(row_of(UTLocale::GetLanguageInfoFromLabel(label)), expected);
+        EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromLabel(label)), expected);
     }
-    EXPECT_EQ(UTLocale::GetLanguageInfoFromLabel(nullptr), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromLabel(nullptr), nullptr);
 }
 
 TEST(LanguageLookup, LanguageIdsReachRowsZeroToTwentyFiveOnly) {
-    EXPECT_EQ(row_of(UTLocale::GetLanguageInfoFromZorLID(0)), 0);
-    EXPECT_EQ(row_of(UTLocale::GetLanguageInfoFromZorLID(25)), 25);
-    EXPECT_EQ(UTLocale::GetLanguageInfoFromZorLID(26), nullptr);
-    EXPECT_EQ(UTLocale::GetLanguageInfoFromZorLID(-1), nullptr);
+    EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromZorLID(0)), 0);
+    EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromZorLID(25)), 25);
+    EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromZorLID(26), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromZorLID(-1), nullptr);
 }
 
 TEST(LanguageLookup, OnlyTheEmptyRowHasAPlatformId) {
-    EXPECT_EQ(row_of(UTLocale::GetLanguageInfoFromPlatformLID(0)), 26);
-    EXPECT_EQ(UTLocale::GetLanguageInfoFromPlatformLID(-1), nullptr);
-    EXPECT_EQ(UTLocale::GetLanguageInfoFromPlatformLID(1), nullptr);
+    EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromPlatformLID(0)), 26);
+    EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromPlatformLID(-1), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromPlatformLID(1), nullptr);
 }
 
 TEST(LanguageSafeLabel, GivesTheIsoCodeForKindFourElseTheLabel) {
-    const LanguageInfo* japanese = UTLocale::GetLanguageInfoFromZorLID(4);
+    const LanguageInfo* japanese = UTLocaleBase::GetLanguageInfoFromZorLID(4);
     EXPECT_STREQ(LanguageInfo::safe_label(japanese, LANGUAGE_LABEL_ISO), "ja");
     EXPECT_STREQ(LanguageInfo::safe_label(japanese, 1), "japanese");
     EXPECT_STREQ(LanguageInfo::safe_label(nullptr, LANGUAGE_LABEL_ISO), "unknown");
-    const LanguageInfo* empty_row = UTLocale::GetLanguageInfoFromPlatformLID(0);
+    const LanguageInfo* empty_row = UTLocaleBase::GetLanguageInfoFromPlatformLID(0);
     EXPECT_STREQ(LanguageInfo::safe_label(empty_row, LANGUAGE_LABEL_ISO), "unknown");
     EXPECT_STREQ(LanguageInfo::safe_label(empty_row, 1), "unknown");
 }
@@ -95,13 +95,13 @@ TEST(CollationLanguagesList, WritesIsoCodesFromTheHighestBitDownAndStopsWhenAPie
 }
 
 TEST(CollationLookup, LabelsMatchInAnyAsciiCaseWithoutSeparatorFolding) {
-    EXPECT_EQ(label_of(UTLocale::GetCollationInfoFromLabel("uca")), "UCA");
-    EXPECT_EQ(label_of(UTLocale::GetCollationInfoFromLabel("utf8bin")), "UTF8BIN");
-    EXPECT_EQ(label_of(UTLocale::GetCollationInfoFromLabel("Internal")), "internal");
-    EXPECT_EQ(UTLocale::GetCollationInfoFromLabel("UTF-8BIN"), nullptr);
-    EXPECT_EQ(UTLocale::GetCollationInfoFromLabel(""), nullptr);
-    EXPECT_EQ(UTLocale::GetCollationInfoFromLabel(nullptr), nullptr);
-    EXPECT_EQ(label_of(UTLocale::GetDefaultCollation()), "ISO_BINENG");
+    EXPECT_EQ(label_of(UTLocaleBase::GetCollationInfoFromLabel("uca")), "UCA");
+    EXPECT_EQ(label_of(UTLocaleBase::GetCollationInfoFromLabel("utf8bin")), "UTF8BIN");
+    EXPECT_EQ(label_of(UTLocaleBase::GetCollationInfoFromLabel("Internal")), "internal");
+    EXPECT_EQ(UTLocaleBase::GetCollationInfoFromLabel("UTF-8BIN"), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationInfoFromLabel(""), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationInfoFromLabel(nullptr), nullptr);
+    EXPECT_EQ(label_of(UTLocaleBase::GetDefaultCollation()), "ISO_BINENG");
 }
 
 struct DefaultCollationCase {
@@ -135,10 +135,10 @@ TEST(CollationLookup, DefaultCollationOfALanguageForACharacterSet) {
         const LanguageInfo* lang = c.language ? language(c.language) : nullptr;
         ASSERT_EQ(cs == nullptr, c.charset == nullptr);
         ASSERT_EQ(lang == nullptr, c.language == nullptr);
-        EXPECT_EQ(label_of(UTLocale::GetCollationInfoFromCharsetLang(cs, lang)), c.collation);
+        EXPECT_EQ(label_of(UTLocaleBase::GetCollationInfoFromCharsetLang(cs, lang)), c.collation);
     }
-    const LanguageInfo* empty_row = UTLocale::GetLanguageInfoFromPlatformLID(0);
-    EXPECT_EQ(UTLocale::GetCollationInfoFromCharsetLang(charset("UTF-8"), empty_row), nullptr);
+    const LanguageInfo* empty_row = UTLocaleBase::GetLanguageInfoFromPlatformLID(0);
+    EXPECT_EQ(UTLocaleBase::GetCollationInfoFromCharsetLang(charset("UTF-8"), empty_row), nullptr);
 }
 
 CollationInfo listing_row(const char* label, uint8_t listing_flag) {
@@ -155,7 +155,7 @@ TEST(CollationListingOrder, ListingFlagThenLeadingNumbersThenLabelsInAnyCase) {
     std::vector<const CollationInfo*> rows;
     for (const char* label : {"UTF8", "850LATIN1", "internal", "1252LATIN1", "UCA", "437LATIN1", "ISO_1", "SJIS",
                               "1252BIN", "1250LATIN2"}) {
-        rows.push_back(UTLocale::GetCollationInfoFromLabel(label));
+        rows.push_back(UTLocaleBase::GetCollationInfoFromLabel(label));
         ASSERT_NE(rows.back(), nullptr) << label;
     }
     std::qsort(rows.data(), rows.size(), sizeof rows[0], ZORCollationIterator::compare_collations);

@@ -1,6 +1,7 @@
 // The static locale tables: pinned rows and the invariants every row keeps.
 #include "locale/locale_tables.h"
 
+#include "locale/utlocale_base.h"
 #include "platform/ascii.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ static_assert(std::size(charset_info_table) == 57);
 static_assert(std::size(language_info_table) == 27);
 static_assert(std::size(collation_info_table) == 70);
 static_assert(std::size(known_locales) == 693);
+static_assert(UTLocaleBase::num_charsets() == 57);
+static_assert(UTLocaleBase::num_zor_collations() == 70);
 
 std::string text_or_none(const char* text) { return text ? text : "-"; }
 

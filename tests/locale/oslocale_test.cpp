@@ -1,5 +1,5 @@
 // The user's character set, language and default collation from the environment.
-#include "locale/utlocale.h"
+#include "locale/utlocale_base.h"
 
 #include "support/env_guard.h"
 
@@ -61,50 +61,50 @@ TEST(OSLocale, CharacterSetAndLanguageComeFromTheAliasedLocaleName) {
     for (const LocaleNameCase& c : cases) {
         SCOPED_TRACE(c.lang);
         LocaleEnvironment env{{"LANG", c.lang}};
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), c.charset);
-        EXPECT_EQ(language_name(UTLocale::FindOSLanguage(1)), c.language);
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), c.charset);
+        EXPECT_EQ(language_name(UTLocaleBase::FindOSLanguage(1)), c.language);
     }
 }
 
 TEST(OSLocale, AnEmptyLcAllWinsOverLang) {
     LocaleEnvironment env{{"LC_ALL", ""}, {"LANG", "de_DE.ISO8859-1"}};
-    EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "ISO_8859-1:1987");
-    EXPECT_EQ(language_name(UTLocale::FindOSLanguage(1)), "us_english");
+    EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "ISO_8859-1:1987");
+    EXPECT_EQ(language_name(UTLocaleBase::FindOSLanguage(1)), "us_english");
 }
 
 TEST(OSLocale, NoLocaleVariableGivesLatin1AndEnglish) {
     LocaleEnvironment env{};
-    EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "ISO_8859-1:1987");
-    EXPECT_EQ(language_name(UTLocale::FindOSLanguage(1)), "us_english");
-    EXPECT_EQ(collation_name(UTLocale::FindOSCollation()), "ISO1LATIN1");
+    EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "ISO_8859-1:1987");
+    EXPECT_EQ(language_name(UTLocaleBase::FindOSLanguage(1)), "us_english");
+    EXPECT_EQ(collation_name(UTLocaleBase::FindOSCollation()), "ISO1LATIN1");
 }
 
 TEST(OSLocale, KvcharsetDecidesTheCharacterSetOnlyWhenTheEnvironmentIsConsulted) {
     {
         LocaleEnvironment env{{"KVCHARSET", "utf8"}, {"LANG", "ja"}};
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "UTF-8");
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(0)), "Extended_UNIX_Code_Packed_Format_for_Japanese");
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "UTF-8");
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(0)), "Extended_UNIX_Code_Packed_Format_for_Japanese");
     }
     {
         // Set but empty: the locale name is not consulted.
         LocaleEnvironment env{{"KVCHARSET", ""}, {"LANG", "ja"}};
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "ISO_8859-1:1987");
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "ISO_8859-1:1987");
     }
     {
         LocaleEnvironment env{{"KVCHARSET", "no-such-set"}, {"LANG", "en_US.UTF-8"}};
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "ISO_8859-1:1987");
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "ISO_8859-1:1987");
     }
 }
 
 TEST(OSLocale, KvcharsetIsReadIntoA150ByteBuffer) {
     {
         LocaleEnvironment env{{"KVCHARSET", std::string(144, ' ') + "utf8"}};
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "UTF-8");
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "UTF-8");
     }
     {
         // Cut to 149 characters: only "u" of the label is left.
         LocaleEnvironment env{{"KVCHARSET", std::string(148, ' ') + "utf8"}};
-        EXPECT_EQ(charset_name(UTLocale::FindOSCharset(1)), "ISO_8859-1:1987");
+        EXPECT_EQ(charset_name(UTLocaleBase::FindOSCharset(1)), "ISO_8859-1:1987");
     }
 }
 
@@ -115,8 +115,8 @@ TEST(OSLocale, KvlangDecidesTheLanguageOnlyWhenTheEnvironmentIsConsulted) {
     for (const auto& [kvlang, language] : cases) {
         SCOPED_TRACE(kvlang);
         LocaleEnvironment env{{"KVLANG", kvlang}, {"LANG", "de"}};
-        EXPECT_EQ(language_name(UTLocale::FindOSLanguage(1)), language);
-        EXPECT_EQ(language_name(UTLocale::FindOSLanguage(0)), "german");
+        EXPECT_EQ(language_name(UTLocaleBase::FindOSLanguage(1)), language);
+        EXPECT_EQ(language_name(UTLocaleBase::FindOSLanguage(0)), "german");
     }
 }
 
@@ -142,20 +142,20 @@ TEST(OSLocale, DefaultCollationFallsBackToEnglishThenLatin1) {
         EnvGuard env;
         env.clear_locale_and_locations();
         for (const auto& [name, value] : c.variables) env.set(name, value);
-        EXPECT_EQ(collation_name(UTLocale::FindOSCollation()), c.collation);
+        EXPECT_EQ(collation_name(UTLocaleBase::FindOSCollation()), c.collation);
     }
 }
 
 TEST(OSLocale, FindCollationDetectsOnlyWhatIsNotGiven) {
     LocaleEnvironment env{{"LANG", "ja"}};
-    const CharsetInfo* windows_1250 = UTLocale::GetCharsetInfoFromLabel("windows-1250", kAllKinds);
-    const CharsetInfo* utf16 = UTLocale::GetCharsetInfoFromLabel("UTF-16LE", kAllKinds);
-    const LanguageInfo* polish = UTLocale::GetLanguageInfoFromLabel("polish");
-    EXPECT_EQ(collation_name(UTLocale::FindCollation(nullptr, nullptr)), "EUC_JAPAN");
-    EXPECT_EQ(collation_name(UTLocale::FindCollation(windows_1250, polish)), "1250POL");
-    EXPECT_EQ(collation_name(UTLocale::FindCollation(windows_1250, nullptr)), "1250LATIN2");  // Japanese: English default
-    EXPECT_EQ(collation_name(UTLocale::FindCollation(nullptr, polish)), "EUC_JAPAN");  // no Polish one: English
-    EXPECT_EQ(collation_name(UTLocale::FindCollation(utf16, polish)), "(none)");
+    const CharsetInfo* windows_1250 = UTLocaleBase::GetCharsetInfoFromLabel("windows-1250", kAllKinds);
+    const CharsetInfo* utf16 = UTLocaleBase::GetCharsetInfoFromLabel("UTF-16LE", kAllKinds);
+    const LanguageInfo* polish = UTLocaleBase::GetLanguageInfoFromLabel("polish");
+    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(nullptr, nullptr)), "EUC_JAPAN");
+    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(windows_1250, polish)), "1250POL");
+    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(windows_1250, nullptr)), "1250LATIN2");  // Japanese: English default
+    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(nullptr, polish)), "EUC_JAPAN");  // no Polish one: English
+    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(utf16, polish)), "(none)");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // UTICU: the binding to the product's ICU build, loaded at run time and reached
 // only through this table of 33 entry points. A missing library or entry point
-// leaves the matching fail_* function (locale/uticu_fallbacks.h) in its slot,
+// leaves the matching fail_* function (runtime_locale/uticu_fallbacks.h) in its slot,
 // which answers as a failing ICU call would, so every user keeps working and
 // simply sees ICU fail. The table is filled once, in the constructor, and only
 // read afterwards.
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "locale/uticu_types.h"
+#include "runtime_locale/uticu_types.h"
 
 // The two names of the build: thread-safe, and for a process without threads.
 inline constexpr const char* ICU_LIBRARY_THREADED = "libqxicu17_r.so";

@@ -1,4 +1,4 @@
-#include "locale/uticu_fallbacks.h"
+#include "runtime_locale/uticu_fallbacks.h"
 
 namespace {
 

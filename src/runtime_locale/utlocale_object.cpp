@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "locale/uticu.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/uticu.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
-
-constexpr uint32_t ANY_LABEL_KIND = 0xFFFFFFFFu;
 
 // The build's data set answer from which ICU counts as usable.
 constexpr an_icu_dataset USABLE_ICU_DATASET = 2;
@@ -17,15 +15,6 @@ constexpr an_icu_dataset USABLE_ICU_DATASET = 2;
 
 UTLocale::UTLocale()
     : mutex{},
-      os_charset(nullptr),
-      os_charset_no_env(nullptr),
-      us_ascii_charset(nullptr),
-      utf16be_charset(nullptr),
-      utf16le_charset(nullptr),
-      utf8_charset(nullptr),
-      cesu8_charset(nullptr),
-      os_language(nullptr),
-      english_language(nullptr),
       conversion_tables{},
       sbcs_to_utf16_maps(nullptr),
       icu(nullptr) {
@@ -51,15 +40,7 @@ void UTLocale::fini() {
 
 void UTLocale::detect_and_bind() {
     icu = new (std::nothrow) UTICU();
-    os_charset = FindOSCharset(1);
-    os_charset_no_env = FindOSCharset(0);
-    us_ascii_charset = GetCharsetInfoFromLabel("US-ASCII", ANY_LABEL_KIND);
-    utf16be_charset = GetCharsetInfoFromLabel("UTF-16BE", ANY_LABEL_KIND);
-    utf16le_charset = GetCharsetInfoFromLabel("UTF-16LE", ANY_LABEL_KIND);
-    utf8_charset = GetCharsetInfoFromLabel("UTF-8", ANY_LABEL_KIND);
-    cesu8_charset = GetCharsetInfoFromLabel("CESU-8", ANY_LABEL_KIND);
-    os_language = FindOSLanguage(1);
-    english_language = GetLanguageInfoFromLabel("en");
+    detect();
 }
 
 void UTLocale::release_binding() {

@@ -2,8 +2,8 @@
 // table sources (none on this platform).
 #include <cstring>
 
-#include "locale/uticu.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/uticu.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // by the resource-file search and reading one pair's table from it.
 #include "core/buffer_sizes.h"
 #include "files/wlangnam.h"
-#include "locale/cvf_file.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/cvf_file.h"
+#include "runtime_locale/utlocale.h"
 
 unsigned UTLocale::read_cvf_conversion_table(unsigned char* out128, const CharsetInfo* target,
                                              const CharsetInfo* source) {

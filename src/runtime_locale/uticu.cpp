@@ -1,9 +1,9 @@
-#include "locale/uticu.h"
+#include "runtime_locale/uticu.h"
 
 #include "core/checkthread.h"
 #include "core/utdll.h"
 #include "files/wlangnam.h"
-#include "locale/uticu_fallbacks.h"
+#include "runtime_locale/uticu_fallbacks.h"
 
 UTICU::UTICU() : version_mismatch(0), library(nullptr) {
     library = UTLoadQualifiedLibrary(IsThreaded() ? ICU_LIBRARY_THREADED : ICU_LIBRARY_UNTHREADED);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "uconv_single_byte_maps.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The conversion-table file "korva.cvf": reading one pair's table, refusing
 // files that are spoilt or cut anywhere, and the locale object's use of it.
-#include "locale/cvf_file.h"
+#include "runtime_locale/cvf_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "support/cvf_fixture.h"
 #include "support/install_tree.h"
 #include "support/temp_dir.h"

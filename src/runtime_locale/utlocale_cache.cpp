@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/utmem.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The locale object: detection at construction and init, the fixed rows, the
 // ICU binding's life, the conversion-table cache and the SBCS-to-UTF-16 maps.
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/utmem.h"
-#include "locale/uticu.h"
+#include "runtime_locale/uticu.h"
 #include "support/env_guard.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/checkthread.h"
-#include "locale/uticu.h"
-#include "locale/uticu_fallbacks.h"
+#include "runtime_locale/uticu.h"
+#include "runtime_locale/uticu_fallbacks.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 

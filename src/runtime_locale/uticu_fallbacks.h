@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "locale/uticu_types.h"
+#include "runtime_locale/uticu_types.h"
 
 // Converters: no converter opens (NULL, status 2); conversions consume and
 // produce nothing (status 2); resets, close, fallback mode and the callback

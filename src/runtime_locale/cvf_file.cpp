@@ -9,7 +9,7 @@
 //   anywhere 128-byte tables, the target byte of each source byte 0x80..0xFF
 // A label's index is its position in the list; each label names a row by any
 // of its labels.
-#include "locale/cvf_file.h"
+#include "runtime_locale/cvf_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "core/posixio.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 #include "platform/endian.h"
 
 namespace {
