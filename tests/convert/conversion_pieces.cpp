@@ -51,7 +51,9 @@ bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsig
     const unsigned char* input_end = input_start + piece_size;
     const unsigned char* position = input_start;
 
-    size_t output_offset = layout.odd_output ? 1 : 0;
+    // Guard bytes on both sides of every window; the one before it keeps the
+    // window's start as even or odd as asked.
+    size_t output_offset = guard_size + (layout.odd_output ? 1 : 0);
     for (unsigned calls = 0; calls < call_limit; ++calls) {
         size_t output_size = layout.next_output_size();
         size_t block_size = output_offset + output_size + guard_size;
@@ -74,8 +76,10 @@ bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsig
                 return breached(outcome, breach, "wrote past out_end");
             }
         }
-        if (layout.odd_output && output_block[0] != guard_byte) {
-            return breached(outcome, breach, "wrote before out");
+        for (unsigned char* guard = output_block.get(); guard < output_start; ++guard) {
+            if (*guard != guard_byte) {
+                return breached(outcome, breach, "wrote before out");
+            }
         }
         outcome.output.insert(outcome.output.end(), output_start, produced_end);
         bool progress = produced_end > output_start || consumed_end > position;

@@ -1,10 +1,10 @@
 // Feeding a converter one piece of input at a time under the contract's eye,
 // without a test framework, so that the unit tests' chunking harness and the
 // converter fuzz target share one checked loop. Every call gets its own output
-// window with guard bytes after it (and one before it at an odd address); the
-// loop checks that nothing is written outside the window, that cursors only
-// move forward within their windows, that CONV_OK comes only when the piece was
-// consumed and that CONV_BUFFER_OVERRUN comes only after progress.
+// window with guard bytes before and after it; the loop checks that nothing is
+// written outside the window, that cursors only move forward within their
+// windows, that CONV_OK comes only when the piece was consumed and that
+// CONV_BUFFER_OVERRUN comes only after progress.
 #pragma once
 
 #include <cstddef>
