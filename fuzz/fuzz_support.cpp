@@ -40,12 +40,6 @@ uint64_t FuzzInput::u64() {
     return value;
 }
 
-size_t FuzzInput::below(size_t limit) {
-    if (limit == 0) return 0;
-    size_t value = static_cast<size_t>(byte()) << 8 | byte();
-    return value % limit;
-}
-
 std::string FuzzInput::text() {
     const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(next_, 0, static_cast<size_t>(end_ - next_)));
     const uint8_t* stop = zero != nullptr ? zero : end_;

@@ -17,8 +17,6 @@ public:
 
     uint8_t byte();
     uint64_t u64();
-    // A number from 0 to limit - 1 (0 when limit is 0).
-    size_t below(size_t limit);
     // The bytes up to the next zero byte (which is passed over) or the end.
     std::string text();
     // Everything not yet taken.
