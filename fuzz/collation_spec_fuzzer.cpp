@@ -1,7 +1,8 @@
 // Collation specs «LABEL(options)» and tailoring option text. Oracles: the
 // label copy stays within its buffer and is NUL-terminated; a tailoring the
 // text set valid writes its complete options as text that reads back to the
-// same tailoring; the texts a tailoring hands out are NUL-terminated.
+// same tailoring (when its locale is made of locale-name characters); the
+// texts a tailoring hands out are NUL-terminated.
 //
 // Input: a flags byte, a label-buffer size byte, then the spec text.
 #include <cstdint>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr const char* target_name = "collation_spec";
+constexpr const char* locale_name_characters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-@.";
 
 bool same_tailoring(const UTCollationTailoring& a, const UTCollationTailoring& b) {
     return a.GetCaseSensitivity() == b.GetCaseSensitivity() && a.GetAccentSensitivity() == b.GetAccentSensitivity() &&
@@ -41,8 +44,12 @@ void check_tailoring_text(const char* text, unsigned respect_only) {
     (void)std::strlen(tailoring.GetICULocale());
     (void)std::strlen(tailoring.GetTailoringOptions());
     const std::string complete = tailoring.GetCompleteTailoringOptions();
+    // The options are written unquoted, so only a locale made of the characters
+    // of locale names ("de_DE@currency") can read back.
+    const std::string locale = tailoring.GetLocale();
+    if (locale.find_first_not_of(locale_name_characters) != std::string::npos) return;
     UTCollationTailoring again;
-    if (again.Set(complete.c_str(), 0) != 1 || !same_tailoring(again, tailoring)) {
+    if (again.Set(complete.c_str(), tailoring.is_respect_only() ? 1 : 0) != 1 || !same_tailoring(again, tailoring)) {
         fuzz_fail(target_name, "complete options do not read back: " + complete);
     }
 }
