@@ -1,8 +1,8 @@
 // Collation specs «LABEL(options)» and tailoring option text. Oracles: the
 // label copy stays within its buffer and is NUL-terminated; a tailoring the
 // text set valid writes its complete options as text that reads back to the
-// same tailoring (when its locale is made of locale-name characters); the
-// texts a tailoring hands out are NUL-terminated.
+// same tailoring (when its locale is made of locale-name characters and it
+// was not set respect-only); the texts a tailoring hands out are NUL-terminated.
 //
 // Input: a flags byte, a label-buffer size byte, then the spec text.
 #include <cstdint>
@@ -45,11 +45,12 @@ void check_tailoring_text(const char* text, unsigned respect_only) {
     (void)std::strlen(tailoring.GetTailoringOptions());
     const std::string complete = tailoring.GetCompleteTailoringOptions();
     // The options are written unquoted, so only a locale made of the characters
-    // of locale names ("de_DE@currency") can read back.
+    // of locale names ("de_DE@currency") can read back; and respect-only text
+    // takes a case option alone, so only a tailoring set without it is read back.
     const std::string locale = tailoring.GetLocale();
-    if (locale.find_first_not_of(locale_name_characters) != std::string::npos) return;
+    if (locale.find_first_not_of(locale_name_characters) != std::string::npos || respect_only != 0) return;
     UTCollationTailoring again;
-    if (again.Set(complete.c_str(), tailoring.is_respect_only() ? 1 : 0) != 1 || !same_tailoring(again, tailoring)) {
+    if (again.Set(complete.c_str(), 0) != 1 || !same_tailoring(again, tailoring)) {
         fuzz_fail(target_name, "complete options do not read back: " + complete);
     }
 }
