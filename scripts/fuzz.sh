@@ -64,7 +64,7 @@ crashes=$(find "$run/crashes" -type f | sort)
 if [ -n "$crashes" ]; then
   echo "fuzz: $target: failing inputs:"
   echo "$crashes" | sed 's/^/  /'
-  echo "fuzz: replay one with $dir/fuzz/${target}_fuzzer FILE"
+  echo "fuzz: replay one with KORVA17=$KORVA17 $dir/fuzz/${target}_fuzzer FILE"
   exit 1
 fi
 exit "$status"
