@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+# Usage: scripts/setup.sh [EXTRA_PACKAGE...]   (scripts/fuzz.sh adds clang and libFuzzer)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config python3 libicu-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake ninja-build pkg-config python3 libicu-dev libgtest-dev libbenchmark-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -8,11 +8,7 @@
 
 namespace {
 
-constexpr unsigned char guard_byte = 0xA5;
-constexpr size_t guard_size = 16;
 constexpr size_t max_output_size = 9;
-// Far more calls than any plan needs; more means a converter that loops.
-constexpr unsigned call_limit = 100000;
 
 std::string describe(const a_chunking_plan& plan) {
     char text[160];
@@ -22,76 +18,20 @@ std::string describe(const a_chunking_plan& plan) {
     return text;
 }
 
-// Feeds one piece to the converter until it is consumed or a stop code ends
-// the conversion. Returns false when the conversion ended (stop code or breach).
+// Feeds one piece with the plan's output size and addresses, recording a test
+// failure for a breach of the contract. Returns false when the conversion ended.
 bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsigned char* piece,
                 size_t piece_size, unsigned flush, const a_chunking_plan& plan, a_conversion_outcome& outcome) {
-    // The piece sits at the end of its own block, so reading past it is caught
-    // by the address sanitizer.
-    size_t input_offset = plan.odd_input ? 1 : 0;
-    std::unique_ptr<unsigned char[]> input_block(new unsigned char[input_offset + piece_size]);
-    unsigned char* input_start = input_block.get() + input_offset;
-    if (piece_size > 0) {
-        std::memcpy(input_start, piece, piece_size);
+    a_piece_layout layout;
+    layout.next_output_size = [&plan] { return plan.output_size; };
+    layout.odd_input = plan.odd_input;
+    layout.odd_output = plan.odd_output;
+    std::string breach;
+    bool going = feed_piece(converter, pivot, piece, piece_size, flush, layout, outcome, breach);
+    if (!breach.empty()) {
+        ADD_FAILURE() << breach << " (" << describe(plan) << ")";
     }
-    const unsigned char* input_end = input_start + piece_size;
-    const unsigned char* position = input_start;
-
-    size_t output_offset = plan.odd_output ? 1 : 0;
-    std::unique_ptr<unsigned char[]> output_block(new unsigned char[output_offset + plan.output_size + guard_size]);
-    unsigned char* output_start = output_block.get() + output_offset;
-    unsigned char* output_end = output_start + plan.output_size;
-
-    for (unsigned calls = 0; calls < call_limit; ++calls) {
-        std::memset(output_block.get(), guard_byte, output_offset + plan.output_size + guard_size);
-        void* out = output_start;
-        const void* in = position;
-        ZOR_CONV_RET result = converter.ContinueConvert(pivot, &out, output_end, &in, input_end, flush);
-        auto* produced_end = static_cast<unsigned char*>(out);
-        const auto* consumed_end = static_cast<const unsigned char*>(in);
-        if (produced_end < output_start || produced_end > output_end || consumed_end < position ||
-            consumed_end > input_end) {
-            ADD_FAILURE() << "cursor outside its window (" << describe(plan) << ")";
-            outcome.result = CONV_FATAL;
-            return false;
-        }
-        for (unsigned char* guard = output_end; guard < output_end + guard_size; ++guard) {
-            if (*guard != guard_byte) {
-                ADD_FAILURE() << "wrote past out_end (" << describe(plan) << ")";
-                outcome.result = CONV_FATAL;
-                return false;
-            }
-        }
-        if (plan.odd_output && output_block[0] != guard_byte) {
-            ADD_FAILURE() << "wrote before out (" << describe(plan) << ")";
-            outcome.result = CONV_FATAL;
-            return false;
-        }
-        outcome.output.insert(outcome.output.end(), output_start, produced_end);
-        bool progress = produced_end > output_start || consumed_end > position;
-        position = consumed_end;
-        if (result == CONV_OK) {
-            if (position != input_end) {
-                ADD_FAILURE() << "CONV_OK with " << (input_end - position) << " bytes not consumed ("
-                              << describe(plan) << ")";
-                outcome.result = CONV_FATAL;
-                return false;
-            }
-            return true;
-        }
-        if (result != CONV_BUFFER_OVERRUN) {
-            outcome.result = result;
-            return false;
-        }
-        if (!progress) {
-            ADD_FAILURE() << "CONV_BUFFER_OVERRUN without progress (" << describe(plan) << ")";
-            outcome.result = CONV_FATAL;
-            return false;
-        }
-    }
-    ADD_FAILURE() << "no end after " << call_limit << " calls (" << describe(plan) << ")";
-    outcome.result = CONV_FATAL;
-    return false;
+    return going;
 }
 
 std::unique_ptr<CharsetConverterBase> make_converter(const a_chunking_case& c) {
@@ -102,25 +42,6 @@ std::unique_ptr<CharsetConverterBase> make_converter(const a_chunking_case& c) {
 }
 
 }  // namespace
-
-bool operator==(const a_conversion_outcome& a, const a_conversion_outcome& b) {
-    return a.output == b.output && a.result == b.result && a.status == b.status;
-}
-
-std::ostream& operator<<(std::ostream& os, const a_conversion_outcome& outcome) {
-    return os << "{output " << hex_bytes(outcome.output) << ", result " << static_cast<int>(outcome.result)
-              << ", status " << outcome.status << "}";
-}
-
-std::string hex_bytes(const std::vector<unsigned char>& bytes) {
-    std::string text;
-    char pair[4];
-    for (unsigned char byte : bytes) {
-        std::snprintf(pair, sizeof pair, text.empty() ? "%02X" : " %02X", byte);
-        text += pair;
-    }
-    return text.empty() ? "(none)" : text;
-}
 
 a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot,
                            const std::vector<unsigned char>& input, size_t output_size, unsigned flush,

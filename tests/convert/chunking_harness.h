@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_pieces.h"
 #include "convert/csconv.h"
 
 // One converter and one input. `make` builds a fresh converter for every run.
@@ -25,17 +26,6 @@ struct a_chunking_case {
     std::vector<unsigned char> input;
     uint32_t options = 0;
 };
-
-// What a conversion delivered: every byte produced, the last result (CONV_OK
-// or the stop code that ended it) and the converter's status bits.
-struct a_conversion_outcome {
-    std::vector<unsigned char> output;
-    ZOR_CONV_RET result = CONV_OK;
-    uint32_t status = 0;
-};
-
-bool operator==(const a_conversion_outcome& a, const a_conversion_outcome& b);
-std::ostream& operator<<(std::ostream& os, const a_conversion_outcome& outcome);
 
 // How a run cuts the conversion into calls.
 struct a_chunking_plan {
@@ -70,6 +60,3 @@ struct a_single_call {
 a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot,
                            const std::vector<unsigned char>& input, size_t output_size, unsigned flush,
                            bool odd_input = false, bool odd_output = false);
-
-// Bytes written as hexadecimal pairs, for messages.
-std::string hex_bytes(const std::vector<unsigned char>& bytes);

@@ -1,0 +1,45 @@
+// The serialised custom collation record. Oracle: a stream the reader accepts
+// is exactly the version and 1828 bytes, and writing the record back gives
+// the same bytes (the zero fillers aside); a refused stream leaves the record
+// unchanged.
+//
+// Input: the stream's bytes.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "collate/custom_collation_record.h"
+#include "core/utstream.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr const char* target_name = "custom_collation_record";
+constexpr size_t serialised_size = 2 + CUSTOM_COLLATION_RECORD_SIZE;
+// Offsets in the serialised form (version included) of the zero fillers.
+constexpr size_t filler_offsets[] = {2 + 526, 2 + 527, 2 + 541, 2 + 542, 2 + 543};
+
+std::vector<unsigned char> serialise(const a_custom_collation_info& record) {
+    std::vector<unsigned char> bytes(serialised_size + 16, 0xA5);
+    UTBufOStream out(bytes.data(), static_cast<unsigned>(serialised_size));
+    if (!custom_collation_serialize(record, out)) fuzz_fail(target_name, "writing a record failed");
+    bytes.resize(serialised_size);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    a_custom_collation_info record;
+    const std::vector<unsigned char> untouched = serialise(record);
+    UTBufIStream in(data, static_cast<unsigned>(size));
+    if (!custom_collation_deserialize(record, in)) {
+        if (serialise(record) != untouched) fuzz_fail(target_name, "a refused stream changed the record");
+        return 0;
+    }
+    if (size != serialised_size) fuzz_fail(target_name, "accepted a stream of the wrong length");
+    std::vector<unsigned char> expected(data, data + size);
+    for (size_t offset : filler_offsets) expected[offset] = 0;
+    if (serialise(record) != expected) fuzz_fail(target_name, "the record does not write back as read");
+    return 0;
+}

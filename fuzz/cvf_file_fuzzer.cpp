@@ -1,0 +1,42 @@
+// The conversion-table file korva.cvf. Oracle: reading a pair's table from
+// any file bytes never leaves the file's bytes and never writes outside the
+// 128-byte table, and a refused file leaves the table untouched.
+//
+// Input: source row, target row, then the file's bytes.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "locale/cvf_file.h"
+#include "locale/utlocale.h"
+
+namespace {
+
+constexpr const char* target_name = "cvf_file";
+constexpr size_t table_size = 128;
+constexpr char untouched_byte = 0x55;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput input(data, size);
+    const CharsetInfo* source = &UTLocale::_charset_info[input.byte() % UTLocale::num_charsets()];
+    const CharsetInfo* target = &UTLocale::_charset_info[input.byte() % UTLocale::num_charsets()];
+    const std::string& path = write_scratch_file(input.rest());
+
+    GuardedBuffer table(table_size);
+    std::memset(table.data(), untouched_byte, table_size);
+    const unsigned found =
+        cvf_read_upper128(path.c_str(), target, source, reinterpret_cast<unsigned char*>(table.data()));
+    if (!table.guard_intact()) fuzz_fail(target_name, "wrote past the 128-byte table");
+    if (found == 0) {
+        for (size_t i = 0; i < table_size; ++i) {
+            if (table.data()[i] != untouched_byte) fuzz_fail(target_name, "a refused file changed the table");
+        }
+    } else if (found != 1) {
+        fuzz_fail(target_name, "answer neither 0 nor 1");
+    }
+    return 0;
+}
