@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "locale/utcolltailoring.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "convert/conversion_pieces.h"
 #include "convert/csconv_holder.h"
 #include "fuzz_support.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

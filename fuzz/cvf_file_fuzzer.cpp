@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "locale/cvf_file.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/cvf_file.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 

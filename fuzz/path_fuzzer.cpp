@@ -23,7 +23,7 @@
 #include "files/stristr.h"
 #include "fuzz_support.h"
 #include "locale/utcolltailoring.h"
-#include "locale/utlocale.h"
+#include "runtime_locale/utlocale.h"
 
 namespace {
 
