@@ -31,10 +31,7 @@ shift 2
 bash scripts/setup.sh clang libclang-rt-14-dev
 
 dir=build-fuzz
-# clang's function-type check is left out: the ICU binding calls the ICU build
-# through pointers whose error-code parameter is declared as a plain int, which
-# the build's functions take as ICU's enum of the same size.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 flags+=" -fno-omit-frame-pointer -g"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVA_TESTS=OFF -DKORVA_FUZZ=ON -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1" \
