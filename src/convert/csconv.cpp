@@ -12,9 +12,11 @@ unsigned CharsetConverterBase::is_identity() const {
     return 0;
 }
 
+const unsigned char* charset_class_bits(const CharsetInfo* row) {
+    return (row != nullptr && row->packed_order != nullptr) ? row->packed_order->class_bits : nullptr;
+}
+
 unsigned charset_trail_count(const CharsetInfo* row, unsigned char lead) {
-    if (row == nullptr || row->packed_order == nullptr) {
-        return 0;
-    }
-    return row->packed_order->class_bits[lead] & COLLATION_CLASS_TRAIL_COUNT;
+    const unsigned char* class_bits = charset_class_bits(row);
+    return class_bits != nullptr ? class_bits[lead] & COLLATION_CLASS_TRAIL_COUNT : 0;
 }

@@ -75,6 +75,10 @@ public:
     virtual void close() = 0;
 };
 
+// The row's class table (indexed by byte; it gives trail counts), or NULL
+// when the row is null or has none.
+const unsigned char* charset_class_bits(const CharsetInfo* row);
+
 // The number of trail bytes that follow lead byte `lead` in the given row,
 // from its class table. 0 when the row is null or has no class table.
 unsigned charset_trail_count(const CharsetInfo* row, unsigned char lead);

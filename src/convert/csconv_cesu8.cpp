@@ -4,6 +4,7 @@
 
 #include "convert/csconv_locale_access.h"
 #include "convert/utf16_units.h"
+#include "convert/utf8_forms.h"
 
 namespace {
 
@@ -37,23 +38,13 @@ ZOR_CONV_RET CESU8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out,
                                                             const unsigned char* in_end, unsigned) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
+    const a_lax_utf8_form form = {charset_class_bits(cesu8_row), CESU8_LAST_LEAD};
     while (i < in_end && o < out_end) {
-        unsigned char lead = *i;
-        if (lead < 0xC0 || lead > 0xEF) {
-            store_utf16_unit(o, lead);
-            o += 2;
-            ++i;
-            continue;
-        }
-        unsigned trail_count = charset_trail_count(cesu8_row, lead);
+        const unsigned trail_count = lax_trail_count(form, *i);
         if (static_cast<size_t>(in_end - i) < trail_count + 1) {
             break;  // cut by the end of the input: the staging base keeps it
         }
-        uint32_t unit = lead & ((1u << (6 - trail_count)) - 1);
-        for (unsigned k = 1; k <= trail_count; ++k) {
-            unit = (unit << 6) | (i[k] & 0x3F);
-        }
-        store_utf16_unit(o, unit);
+        store_utf16_unit(o, lax_decode(form, i, trail_count));
         o += 2;
         i += trail_count + 1;
     }
@@ -86,25 +77,14 @@ ZOR_CONV_RET UTF16ToCESU8CharsetConverter::from_utf16_aligned(unsigned char** ou
     unsigned char* o = *out;
     const unsigned char* i = *in;
     while (in_end - i >= 2 && o < out_end) {
-        uint32_t unit = load_utf16_unit(i);
-        if (unit < 0x80) {
-            *o++ = static_cast<unsigned char>(unit);
-        } else if (unit < 0x800) {
-            if (out_end - o < 2) {
-                break;
-            }
-            o[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
-            o[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-            o += 2;
-        } else {
-            if (out_end - o < 3) {
-                break;
-            }
-            o[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
-            o[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
-            o[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-            o += 3;
+        // A unit is at most U+FFFF, so its form has 1 to 3 bytes.
+        const uint32_t unit = load_utf16_unit(i);
+        const unsigned length = utf8_form_length(unit);
+        if (static_cast<size_t>(out_end - o) < length) {
+            break;  // the unit does not fit
         }
+        store_utf8_form(o, unit, length);
+        o += length;
         i += 2;
     }
     *out = o;

@@ -10,7 +10,7 @@ class CESU8ToUTF16CharsetConverter : public ToUTF16CharsetConverterBase {
 public:
     // Valid when the source has id 57 (CESU-8) and the target id 55 (native
     // UTF-16). Trail counts come from the locale's "CESU-8" row (none without
-    // a locale: every byte then stands for itself).
+    // a locale: 0xC0-0xEF then have no trail bytes and give their low 6 bits).
     CESU8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
     // The same with the row whose class table gives the trail counts.

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "convert/latin1_block.h"
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
+#include "platform/simd_latin1_block.h"
 
 namespace {
 

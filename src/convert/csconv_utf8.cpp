@@ -5,14 +5,12 @@
 #include <cstring>
 
 #include "convert/csconv_locale_access.h"
-#include "convert/utf16_block.h"
 #include "convert/utf16_units.h"
-#include "convert/utf8.h"
 #include "convert/utf8_block.h"
+#include "convert/utf8_forms.h"
+#include "platform/simd_utf16_block.h"
 
 namespace {
-
-constexpr unsigned long highest_code_point = 0x10FFFF;
 
 // The UTF-8 form of REPLACEMENT_CHARACTER.
 constexpr unsigned char utf8_replacement[3] = {0xEF, 0xBF, 0xBD};
@@ -20,38 +18,6 @@ constexpr unsigned char utf8_replacement[3] = {0xEF, 0xBF, 0xBD};
 bool is_pair(const CharsetInfo* utf8_side, const CharsetInfo* utf16_side) {
     return utf8_side != nullptr && utf16_side != nullptr && utf8_side->id == CHARSET_ID_UTF8 &&
            utf16_side->id == CHARSET_ID_UTF16_NATIVE;
-}
-
-// The row's class table, from which trail counts are read; NULL without one.
-const unsigned char* trail_count_table(const CharsetInfo* utf8_row) {
-    return (utf8_row != nullptr && utf8_row->packed_order != nullptr) ? utf8_row->packed_order->class_bits
-                                                                      : nullptr;
-}
-
-// True for a byte that stands for the code unit of its own value.
-bool is_single_byte(unsigned lead) {
-    return lead < 0xC0 || lead > 0xF4;
-}
-
-// The trail bytes of the character that starts with `lead`, as utf8_decode
-// counts them.
-unsigned trail_count_of(unsigned lead, const unsigned char* trail_counts) {
-    return (is_single_byte(lead) || trail_counts == nullptr) ? 0 : trail_counts[lead] & COLLATION_CLASS_TRAIL_COUNT;
-}
-
-// The code point of the character at p, decoded as utf8_decode does; its
-// trail_count + 1 bytes must be readable.
-uint32_t decode_character(const unsigned char* p, unsigned trail_count) {
-    const uint32_t lead = p[0];
-    if (is_single_byte(lead)) {
-        return lead;
-    }
-    switch (trail_count) {
-        case 0: return lead & 0x3F;
-        case 1: return ((lead & 0x1F) << 6) | (p[1] & 0x3Fu);
-        case 2: return ((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        default: return ((lead & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
-    }
 }
 
 // Stores cp (at most U+10FFFF) at o as one code unit or a surrogate pair and
@@ -75,7 +41,7 @@ UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const
 UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                          const CharsetInfo* source, const CharsetInfo* utf8_row)
     : ToUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row),
-      block_decoding(utf8_block_decoding_applies(trail_count_table(utf8_row))) {
+      block_decoding(utf8_block_decoding_applies(charset_class_bits(utf8_row))) {
     valid = is_pair(source, target) ? 1 : 0;
 }
 
@@ -93,7 +59,7 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
     unsigned char* o = *out;
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
-    const unsigned char* trail_counts = trail_count_table(utf8_row);
+    const a_lax_utf8_form form = {charset_class_bits(utf8_row), UTF8_LAST_LEAD};
     while (i < in_end && o < out_end) {
         if (block_decoding) {
             decode_utf8_blocks(&o, out_end, &i, in_end);
@@ -103,12 +69,12 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
         }
         // What blocks leave (every character where they do not apply) goes
         // one by one.
-        const unsigned trail_count = trail_count_of(*i, trail_counts);
+        const unsigned trail_count = lax_trail_count(form, *i);
         if (static_cast<size_t>(in_end - i) < trail_count + 1) {
             break;  // cut by the end of the input: the staging base keeps it
         }
-        const uint32_t cp = decode_character(i, trail_count);
-        if (cp > highest_code_point) {
+        const uint32_t cp = lax_decode(form, i, trail_count);
+        if (cp > HIGHEST_CODE_POINT) {
             status |= CONV_FLAG_ILLEGAL;
             if (options & CONV_FLAG_ILLEGAL) {
                 i += trail_count + 1;
@@ -168,7 +134,7 @@ ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out
             i += 2;
             continue;
         }
-        unsigned long cp = unit;
+        uint32_t cp = unit;
         size_t units = 1;
         bool lone_surrogate = is_low_surrogate(unit);
         if (is_high_surrogate(unit)) {
@@ -197,11 +163,11 @@ ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out
             i += 2;
             continue;
         }
-        unsigned length = utf8_length(cp);
+        const unsigned length = utf8_form_length(cp);
         if (static_cast<size_t>(out_end - o) < length) {
             break;  // the character does not fit
         }
-        utf8_encode(o, length, cp);
+        store_utf8_form(o, cp, length);
         o += length;
         i += 2 * units;
     }

@@ -1,39 +1,19 @@
 #include "convert/utf8.h"
 
 #include "convert/csconv.h"
-
-namespace {
-
-constexpr unsigned long highest_code_point = 0x10FFFF;
-
-}  // namespace
+#include "convert/utf8_forms.h"
 
 unsigned utf8_length(unsigned long cp) {
-    if (cp < 0x80) {
-        return 1;
-    }
-    if (cp < 0x800) {
-        return 2;
-    }
-    if (cp < 0x10000) {
-        return 3;
-    }
-    return cp <= highest_code_point ? 4 : 0;
+    return utf8_form_length(cp);
 }
 
 unsigned utf8_encode(unsigned char* buf, unsigned size, unsigned long cp) {
-    unsigned length = utf8_length(cp);
+    const unsigned length = utf8_form_length(cp);
     if (length == 0) {
         return 0;
     }
-    // The lead byte's marker bits for each length; trail bytes carry 6 bits each.
-    static constexpr unsigned char lead_marker[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
     unsigned char bytes[4];
-    for (unsigned k = length - 1; k > 0; --k) {
-        bytes[k] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        cp >>= 6;
-    }
-    bytes[0] = static_cast<unsigned char>(lead_marker[length] | cp);
+    store_utf8_form(bytes, static_cast<uint32_t>(cp), length);
     for (unsigned k = 0; k < length && k < size; ++k) {
         buf[k] = bytes[k];
     }
@@ -45,20 +25,12 @@ unsigned utf8_decode(const CharsetInfo* charset, const unsigned char* p, unsigne
         *cp = 0;
         return 0;
     }
-    unsigned char lead = p[0];
-    if (lead < 0xC0 || lead > 0xF4) {
-        *cp = lead;
-        return 1;
-    }
-    unsigned trail_count = charset_trail_count(charset, lead);
+    const a_lax_utf8_form form = {charset_class_bits(charset), UTF8_LAST_LEAD};
+    const unsigned trail_count = lax_trail_count(form, p[0]);
     if (trail_count + 1 > n) {
         *cp = 0;
         return n;
     }
-    unsigned long value = lead & ((1u << (6 - trail_count)) - 1);
-    for (unsigned k = 1; k <= trail_count; ++k) {
-        value = (value << 6) | (p[k] & 0x3F);
-    }
-    *cp = value;
+    *cp = lax_decode(form, p, trail_count);
     return trail_count + 1;
 }

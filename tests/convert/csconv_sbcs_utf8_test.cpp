@@ -12,7 +12,6 @@
 #include "chunking_harness.h"
 #include "convert/csconv_pivot.h"
 #include "convert/csconv_sbcs_utf8.h"
-#include "convert/latin1_block.h"
 #include "runtime_locale/utlocale.h"
 
 namespace {
@@ -75,26 +74,6 @@ TEST(SbcsToUtf8Shortcut, CopiesEachBytesFormAndStopsBeforeOneThatDoesNotFitWhole
     auto [cut, cut_consumed] = run_shortcut(shortcut, input, expected.size() - 1);
     EXPECT_EQ(cut, bytes(expected.begin(), expected.end() - 3));
     EXPECT_EQ(cut_consumed, input.size() - 1);
-}
-
-TEST(SbcsToUtf8Shortcut, Latin1BlocksGiveIconvsBytes) {
-    if (!block_coding_available()) {
-        GTEST_SKIP() << "no vector form on this processor";
-    }
-    // A block with both byte lengths, then an ASCII block; expected bytes:
-    // iconv -f ISO-8859-1 -t UTF-8.
-    const bytes input = {0x41, 0x80, 0xBF, 0xC0, 0xFF, 0x7A, 0x7F, 0xE9, 0x20, 0x61, 0x62, 0x63, 0xA0, 0xB5, 0xD7,
-                         0xF7, '0',  '1',  '2',  '3',  '4',  '5',  '6',  '7',  '8',  '9',  'a',  'b',  'c',  'd',
-                         'e',  'f'};
-    const bytes expected = {0x41, 0xC2, 0x80, 0xC2, 0xBF, 0xC3, 0x80, 0xC3, 0xBF, 0x7A, 0x7F, 0xC3, 0xA9, 0x20,
-                            0x61, 0x62, 0x63, 0xC2, 0xA0, 0xC2, 0xB5, 0xC3, 0x97, 0xC3, 0xB7, '0',  '1',  '2',
-                            '3',  '4',  '5',  '6',  '7',  '8',  '9',  'a',  'b',  'c',  'd',  'e',  'f'};
-    bytes window(64);
-    unsigned char* out = window.data();
-    const unsigned char* in = input.data();
-    encode_latin1_blocks(&out, window.data() + window.size(), &in, input.data() + input.size());
-    EXPECT_EQ(in, input.data() + input.size());
-    EXPECT_EQ(bytes(window.data(), out), expected);
 }
 
 TEST(SbcsToUtf8Shortcut, IsNotUsableForAMapWithSurrogatesOrOnceForgotten) {

@@ -4,7 +4,7 @@
 // unit-by-unit encoder, so the two give the same bytes.
 #pragma once
 
-#include "convert/block_coding.h"
+#include "platform/simd_block.h"
 
 // Encodes [*in, in_end) (native code units at an even address) into
 // [*out, out_end) a block of 8 units at a time while a whole block's input and

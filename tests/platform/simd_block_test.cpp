@@ -1,13 +1,13 @@
-// The block converters work only on whole blocks: a block is converted when
+// The block kernels work only on whole blocks: a block is converted when
 // its input and its largest output fit exactly, and never one byte short.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "convert/block_coding.h"
-#include "convert/latin1_block.h"
-#include "convert/utf16_block.h"
-#include "convert/utf8_block.h"
+#include "platform/simd_block.h"
+#include "platform/simd_latin1_block.h"
+#include "platform/simd_utf16_block.h"
+#include "platform/simd_utf8_block.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "convert/block_coding.h"
+#include "platform/simd_block.h"
 
 #include "platform/cpu_features.h"
 

@@ -1,18 +1,7 @@
-// What the block converters share: the block sizes, whether this processor
-// can run them, and (on x86) packing the bytes a block keeps to its front
-// with one byte shuffle, from a table entry that says which bytes stay, in
-// order, and how many.
+// Packing the bytes a block keeps to its front with one byte shuffle, from a
+// table entry that says which bytes stay, in order, and how many. Shared by
+// the x86 block kernels only.
 #pragma once
-
-#include <cstddef>
-
-// Bytes one block reads and may write: a block is converted only while this
-// much input and output space is left.
-inline constexpr size_t BLOCK_INPUT_SIZE = 16;
-inline constexpr size_t BLOCK_OUTPUT_SIZE = 32;
-
-// True when this processor can run the block converters (x86 with SSSE3).
-bool block_coding_available();
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

@@ -1,11 +1,11 @@
-#include "convert/utf16_block.h"
+#include "platform/simd_utf16_block.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
 
 #include <array>
 
-#include "convert/block_coding.h"
+#include "platform/simd_lane_compaction.h"
 
 namespace {
 

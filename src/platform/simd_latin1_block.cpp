@@ -1,11 +1,11 @@
-#include "convert/latin1_block.h"
+#include "platform/simd_latin1_block.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
 
 #include <array>
 
-#include "convert/block_coding.h"
+#include "platform/simd_lane_compaction.h"
 
 namespace {
 

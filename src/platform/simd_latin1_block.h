@@ -1,10 +1,9 @@
 // Latin-1 into UTF-8 sixteen bytes at a time: every byte stands for the code
 // point of its own value, so bytes below 0x80 are copied and the others take
-// two bytes. The vector form of the single-byte shortcut for the set whose map
-// is the identity; it needs a processor with byte shuffles.
+// two bytes. It needs a processor with byte shuffles.
 #pragma once
 
-#include "convert/block_coding.h"
+#include "platform/simd_block.h"
 
 // Encodes [*in, in_end) into [*out, out_end) a block at a time while a whole
 // block's input and output fit, advancing both; the tail is left to the
