@@ -12,6 +12,14 @@ unsigned CharsetConverterBase::is_identity() const {
     return 0;
 }
 
+bool CharsetConverterBase::is_idle() const {
+    return false;
+}
+
+const uint16_t* CharsetConverterBase::single_byte_map() const {
+    return nullptr;
+}
+
 unsigned charset_trail_count(const CharsetInfo* row, unsigned char lead) {
     if (row == nullptr || row->packed_order == nullptr) {
         return 0;
