@@ -12,6 +12,14 @@ unsigned CharsetConverterBase::is_identity() const {
     return 0;
 }
 
+bool CharsetConverterBase::is_idle() const {
+    return false;
+}
+
+const uint16_t* CharsetConverterBase::single_byte_map() const {
+    return nullptr;
+}
+
 const unsigned char* charset_class_bits(const CharsetInfo* row) {
     return (row != nullptr && row->packed_order != nullptr) ? row->packed_order->class_bits : nullptr;
 }

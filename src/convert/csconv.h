@@ -56,7 +56,8 @@ public:
     CharsetConverterBase(const CharsetConverterBase&) = delete;
     CharsetConverterBase& operator=(const CharsetConverterBase&) = delete;
 
-    // Starts a new conversion. The base clears the status bits.
+    // Starts a new conversion. The base clears the status bits; every
+    // converter's Reset does so through it.
     virtual void Reset();
 
     // Converts [*in, in_end) into [*out, out_end) under the contract above.
@@ -70,6 +71,17 @@ public:
 
     // 1 only for the converter that copies bytes unchanged, else 0.
     virtual unsigned is_identity() const;
+
+    // True when nothing of the current conversion waits inside the converter
+    // (no cut character, no undelivered bytes, no held stop code), so the
+    // caller may convert the next input by other means and come back. False
+    // also when the converter cannot tell, which is the base's answer.
+    virtual bool is_idle() const;
+
+    // The 256 native code units a converter turns each byte into when that
+    // is all it does (owned by the locale), so a caller may apply the map
+    // itself; NULL, the base's answer, for every other converter.
+    virtual const uint16_t* single_byte_map() const;
 
     // Releases what the converter holds; clears its valid flag where the class says so.
     virtual void close() = 0;

@@ -25,8 +25,6 @@ BytemapCharsetConverter::BytemapCharsetConverter(UTLocale* locale, const Charset
     valid = (both_single_byte(target, source) && table != nullptr) ? 1 : 0;
 }
 
-void BytemapCharsetConverter::Reset() {}
-
 ZOR_CONV_RET BytemapCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
                                                       const void** in, const void* in_end, unsigned) {
     auto* o = static_cast<unsigned char*>(*out);

@@ -17,9 +17,6 @@ public:
     BytemapCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
                             const unsigned char* table);
 
-    // Nothing to reset: the converter keeps no conversion state.
-    void Reset() override;
-
     // Replaces min(output space, input available) bytes through the table.
     // Without a table (closed) it refuses input with CONV_FATAL.
     // Returns CONV_BUFFER_OVERRUN when input is left over, else CONV_OK; flush

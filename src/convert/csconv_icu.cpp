@@ -86,6 +86,8 @@ void ToUTF16ICUCharsetConverter::Reset() {
 
 bool ToUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
 
+bool ToUTF16ICUCharsetConverter::is_idle() const { return false; }
+
 unsigned ToUTF16ICUCharsetConverter::support_reporting() const { return 1; }
 
 void ToUTF16ICUCharsetConverter::close() {
@@ -145,6 +147,8 @@ void FromUTF16ICUCharsetConverter::Reset() {
 }
 
 bool FromUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
+
+bool FromUTF16ICUCharsetConverter::is_idle() const { return false; }
 
 unsigned FromUTF16ICUCharsetConverter::support_reporting() const { return 1; }
 

@@ -35,6 +35,9 @@ public:
     // Closes the ICU converter when it is open and clears the valid flag.
     void close() override;
 
+    // False: ICU does not show what its own state holds.
+    bool is_idle() const override;
+
     // One ICU conversion call from [*in, in_end) into [*out, out_end); both
     // cursors show what ICU consumed and produced, also after an error.
     // Returns ICU's status as a ZOR_CONV_RET (CONV_BUFFER_OVERRUN when the
@@ -80,6 +83,9 @@ public:
 
     // Closes the ICU converter when it is open and clears the valid flag.
     void close() override;
+
+    // False: ICU does not show what its own state holds.
+    bool is_idle() const override;
 
     // As ToUTF16ICUCharsetConverter::to_utf16_aligned, out of UTF-16; a high
     // surrogate that ends the input is not offered to ICU (the staging base

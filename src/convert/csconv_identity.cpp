@@ -8,8 +8,6 @@ IdentityCharsetConverter::IdentityCharsetConverter(UTLocale* locale, const Chars
     valid = (target != nullptr && target == source) ? 1 : 0;
 }
 
-void IdentityCharsetConverter::Reset() {}
-
 ZOR_CONV_RET IdentityCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
                                                        const void** in, const void* in_end, unsigned) {
     auto* o = static_cast<unsigned char*>(*out);

@@ -8,9 +8,6 @@ public:
     // Valid when target and source are the same (non-null) row.
     IdentityCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
-    // Nothing to reset: the converter keeps no conversion state.
-    void Reset() override;
-
     // Copies as many bytes as both the input and the output space allow.
     // Returns CONV_BUFFER_OVERRUN when input is left over, else CONV_OK;
     // flush has no effect and the pivot buffer is not used.

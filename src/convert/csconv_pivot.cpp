@@ -25,19 +25,22 @@ PivotCharsetConverter::PivotCharsetConverter(UTLocale* locale, const CharsetInfo
         return;
     }
     valid = (to_utf16->valid && from_utf16->valid) ? 1 : 0;
-    auto* map_half = dynamic_cast<SBCSToUTF16MapCharsetConverter*>(to_utf16);
-    if (valid && map_half != nullptr && dynamic_cast<UTF16ToUTF8CharsetConverter*>(from_utf16) != nullptr) {
-        sbcs_to_utf8.prepare(map_half->map);
+    if (valid) {
+        prepare_shortcut();
+    }
+}
+
+void PivotCharsetConverter::prepare_shortcut() {
+    // The shortcut writes each code unit's UTF-8 form, which is what a half
+    // out of native UTF-16 into the UTF-8 row writes for it.
+    const uint16_t* map = to_utf16->single_byte_map();
+    if (map != nullptr && from_utf16->target != nullptr && from_utf16->target->id == CHARSET_ID_UTF8) {
+        sbcs_to_utf8.prepare(map);
     }
 }
 
 bool PivotCharsetConverter::halves_idle(const PivotBuffer& pivot) const {
-    // Only called while the shortcut is usable, so the halves are of these types.
-    const auto* map_half = static_cast<const SBCSToUTF16MapCharsetConverter*>(to_utf16);
-    const auto* utf8_half = static_cast<const UTF16ToUTF8CharsetConverter*>(from_utf16);
-    return pivot.fill == pivot.data && held_stop == CONV_OK && !map_half->half_unit_held &&
-           utf8_half->pending_input_count == 0 && utf8_half->pending_output_count == 0 &&
-           utf8_half->held_stop == CONV_OK;
+    return pivot.fill == pivot.data && held_stop == CONV_OK && to_utf16->is_idle() && from_utf16->is_idle();
 }
 
 void PivotCharsetConverter::convert_whole_fills(const PivotBuffer& pivot, unsigned char** out,

@@ -44,15 +44,20 @@ public:
 
     CharsetConverterBase* to_utf16;    // the first half in to_utf16_storage, or NULL
     CharsetConverterBase* from_utf16;  // the second half in from_utf16_storage, or NULL
-    // A half's stop code, returned once the pivot text before it is delivered.
-    ZOR_CONV_RET held_stop;
-    a_converter_storage<TO_UTF16_CONVERTER_SIZE> to_utf16_storage;
-    a_converter_storage<FROM_UTF16_CONVERTER_SIZE> from_utf16_storage;
     // A single-byte map into UTF-8 skips the pivot text while both halves
     // are idle (usable only for that pair); see convert_whole_fills.
     SBCSToUTF8Shortcut sbcs_to_utf8;
 
 private:
+    // A half's stop code, returned once the pivot text before it is delivered.
+    ZOR_CONV_RET held_stop;
+    a_converter_storage<TO_UTF16_CONVERTER_SIZE> to_utf16_storage;
+    a_converter_storage<FROM_UTF16_CONVERTER_SIZE> from_utf16_storage;
+
+    // Prepares the shortcut when the first half only maps single bytes and
+    // the second writes UTF-8.
+    void prepare_shortcut();
+
     // True when neither half nor the pivot text holds anything back, so the
     // shortcut may take the next input.
     bool halves_idle(const PivotBuffer& pivot) const;

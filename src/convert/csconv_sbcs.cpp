@@ -27,6 +27,7 @@ SBCSToUTF16MapCharsetConverter::SBCSToUTF16MapCharsetConverter(UTLocale* locale,
 }
 
 void SBCSToUTF16MapCharsetConverter::Reset() {
+    CharsetConverterBase::Reset();
     half_unit_held = 0;
 }
 
@@ -93,4 +94,12 @@ unsigned SBCSToUTF16MapCharsetConverter::support_reporting() const {
 void SBCSToUTF16MapCharsetConverter::close() {
     map = nullptr;
     valid = 0;
+}
+
+bool SBCSToUTF16MapCharsetConverter::is_idle() const {
+    return !half_unit_held;
+}
+
+const uint16_t* SBCSToUTF16MapCharsetConverter::single_byte_map() const {
+    return map;
 }

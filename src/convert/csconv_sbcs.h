@@ -22,7 +22,7 @@ public:
     SBCSToUTF16MapCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
                                    const uint16_t* map);
 
-    // Drops a held half code unit.
+    // Clears the status bits and drops a held half code unit.
     void Reset() override;
 
     // Delivers a held half code unit first, then converts byte by byte while a
@@ -39,6 +39,13 @@ public:
     // Forgets the map and clears the valid flag.
     void close() override;
 
+    // True when no half code unit waits to be written.
+    bool is_idle() const override;
+
+    // The set's map; NULL once closed.
+    const uint16_t* single_byte_map() const override;
+
+private:
     const uint16_t* map;         // code unit of each byte; owned by the locale
     uint32_t half_unit_held;     // 1 when held_byte waits to be written
     unsigned char held_byte;     // second byte of a code unit cut by the end of the output

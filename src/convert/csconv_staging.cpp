@@ -4,10 +4,6 @@
 
 namespace {
 
-// A flushing converter that leaves more than this much of its window free has
-// nothing more to deliver.
-constexpr size_t flushed_free_space = 4;
-
 size_t bytes_between(const unsigned char* from, const unsigned char* to) {
     return from < to ? static_cast<size_t>(to - from) : 0;
 }
@@ -38,6 +34,11 @@ unsigned StagedCharsetConverterBase::is_identity() const {
     return 0;
 }
 
+bool StagedCharsetConverterBase::is_idle() const {
+    return pending_input_count == 0 && pending_output_count == 0 && held_stop == CONV_OK &&
+           !converter_holds_output();
+}
+
 bool StagedCharsetConverterBase::converter_holds_output() const {
     return false;
 }
@@ -66,168 +67,189 @@ void StagedCharsetConverterBase::account_input(const unsigned char** i, size_t c
 
 ZOR_CONV_RET StagedCharsetConverterBase::staged_convert(a_staging_side side, void** out, const void* out_end,
                                                         const void** in, const void* in_end, unsigned flush) {
-    const bool from_utf16 = side == a_staging_side::from_utf16;
-    auto* o = static_cast<unsigned char*>(*out);
-    const auto* o_end = static_cast<const unsigned char*>(out_end);
-    const auto* i = static_cast<const unsigned char*>(*in);
-    const auto* i_end = static_cast<const unsigned char*>(in_end);
-    auto finish = [&](ZOR_CONV_RET result) {
-        *out = o;
-        *in = i;
-        return result;
-    };
-    // At the end of a call: a full output with anything still held asks for another call.
-    auto end_result = [&]() {
-        bool held = pending_input_count > 0 || pending_output_count > 0 || converter_holds_output();
-        return (o >= o_end && held) ? CONV_BUFFER_OVERRUN : CONV_OK;
-    };
+    a_staged_call call{side == a_staging_side::from_utf16,
+                       static_cast<unsigned char*>(*out),
+                       static_cast<const unsigned char*>(out_end),
+                       static_cast<const unsigned char*>(*in),
+                       static_cast<const unsigned char*>(in_end),
+                       flush};
+    ZOR_CONV_RET result = run_passes(call);
+    *out = call.o;
+    *in = call.i;
+    return result;
+}
 
-    deliver_pending_output(&o, o_end);
-    if (held_stop != CONV_OK) {
-        if (pending_output_count > 0) {
-            return finish(CONV_BUFFER_OVERRUN);
-        }
-        ZOR_CONV_RET stop = held_stop;
-        held_stop = CONV_OK;
-        return finish(stop);
+ZOR_CONV_RET StagedCharsetConverterBase::run_passes(a_staged_call& call) {
+    if (std::optional<ZOR_CONV_RET> result = deliver_what_waits(call)) {
+        return *result;
     }
-    if (i >= i_end) {
-        if ((!flush && !converter_holds_output()) || o >= o_end) {
-            return finish(end_result());
-        }
-    } else if (o >= o_end) {
-        return finish(CONV_BUFFER_OVERRUN);
-    }
-
     unsigned char staging_input[CONVERTER_STAGING_INPUT_SIZE];
     unsigned char staging_output[CONVERTER_STAGING_OUTPUT_SIZE];
     for (;;) {
-        // Input window: the pending bytes followed by new input in the local
-        // area, or (UTF-16 input at an odd address) new input copied there;
-        // else the caller's input itself.
-        size_t new_input = bytes_between(i, i_end);
-        const unsigned char* window = i;
-        const unsigned char* window_end = i + new_input;
-        unsigned pass_flush = flush;
-        if (pending_input_count > 0 || (from_utf16 && is_odd(i))) {
-            size_t taken = sizeof staging_input - pending_input_count;
-            if (taken > new_input) {
-                taken = new_input;
-            }
-            std::memcpy(staging_input, pending_input, pending_input_count);
-            if (taken > 0) {
-                std::memcpy(staging_input + pending_input_count, i, taken);
-            }
-            window = staging_input;
-            window_end = staging_input + pending_input_count + taken;
-            if (taken < new_input) {
-                pass_flush = 0;
-            }
-        }
-        // UTF-16 input is offered in whole code units: a lone last byte waits.
-        const unsigned char* offered_end =
-            from_utf16 ? window + round_down_to_even(static_cast<size_t>(window_end - window)) : window_end;
-
-        // Output window: the local area when little space is left (or, for
-        // UTF-16 output, at an odd address), its end leaving room for what
-        // pending output can hold; else the caller's output.
-        size_t room = bytes_between(o, o_end);
-        bool local_output = room < STAGED_MIN_DIRECT_OUTPUT || (!from_utf16 && is_odd(o));
-        unsigned char* out_window = o;
-        size_t out_window_size = from_utf16 ? room : round_down_to_even(room);
-        if (local_output) {
-            out_window = staging_output;
-            out_window_size = room + CONVERTER_PENDING_SIZE;
-            if (out_window_size > sizeof staging_output) {
-                out_window_size = sizeof staging_output;
-            }
-            if (!from_utf16) {
-                out_window_size = round_down_to_even(out_window_size);
-            }
-        }
-
-        unsigned char* produced_end = out_window;
-        const unsigned char* consumed_end = window;
+        const an_input_window input = open_input_window(call, staging_input);
+        const an_output_window output = open_output_window(call, staging_output);
+        unsigned char* produced_end = output.begin;
+        const unsigned char* consumed_end = input.begin;
         ZOR_CONV_RET result =
-            convert_aligned(&produced_end, out_window + out_window_size, &consumed_end, offered_end, pass_flush);
-        size_t consumed = static_cast<size_t>(consumed_end - window);
-        size_t produced = static_cast<size_t>(produced_end - out_window);
+            convert_aligned(&produced_end, output.begin + output.size, &consumed_end, input.offered_end, input.flush);
+        size_t consumed = static_cast<size_t>(consumed_end - input.begin);
+        size_t produced = static_cast<size_t>(produced_end - output.begin);
 
         if (consumed == 0 && produced == 0 && result <= CONV_BUFFER_OVERRUN) {
-            if (!pass_flush || window == window_end) {
-                break;
+            if (!input.flush || input.begin == input.end) {
+                return keep_unconsumed_input(call);
             }
-            // A character cut by the end of the input while flushing.
-            status |= CONV_FLAG_TRUNCATED;
-            if (options & CONV_FLAG_TRUNCATED) {
-                return finish(CONV_TRUNCATED_CHAR);
+            if (!replace_cut_character(input, output, &consumed, &produced)) {
+                return CONV_TRUNCATED_CHAR;
             }
-            produced = write_cut_replacement(out_window);
-            consumed = static_cast<size_t>(window_end - window);
             result = CONV_OK;
         }
-
-        account_input(&i, consumed);
-        if (local_output) {
-            size_t delivered = produced < room ? produced : room;
-            std::memcpy(o, staging_output, delivered);
-            o += delivered;
-            pending_output_count = static_cast<uint32_t>(produced - delivered);
-            std::memcpy(pending_output, staging_output + delivered, pending_output_count);
-        } else {
-            o += produced;
-        }
-
-        // A stop code ends the call with what was consumed and produced so
-        // far, once all that was produced has been delivered.
-        if (result > CONV_BUFFER_OVERRUN) {
-            if (pending_output_count > 0) {
-                held_stop = result;
-                return finish(CONV_BUFFER_OVERRUN);
-            }
-            return finish(result);
-        }
-        bool all_input_taken = i >= i_end && pending_input_count == 0;
-        if (pass_flush && all_input_taken) {
-            if (out_window_size - produced > flushed_free_space) {
-                return finish(end_result());
-            }
-            if (result != CONV_OK) {
-                return finish(result);
-            }
-        } else if (result == CONV_BUFFER_OVERRUN && o >= o_end) {
-            return finish(CONV_BUFFER_OVERRUN);
-        }
-
-        if (i >= i_end) {
-            if (flush && o < o_end) {
-                continue;
-            }
-            return finish(end_result());
-        }
-        if (o >= o_end) {
-            return finish(CONV_BUFFER_OVERRUN);
+        account_input(&call.i, consumed);
+        account_output(call, output, produced);
+        if (std::optional<ZOR_CONV_RET> end = end_of_pass(call, input, result)) {
+            return *end;
         }
     }
+}
 
-    // The converter made no progress: keep the rest of the input (a cut
-    // character) pending for the next piece.
-    if (i < i_end) {
-        size_t kept = CONVERTER_PENDING_SIZE - pending_input_count;
-        if (kept > static_cast<size_t>(i_end - i)) {
-            kept = static_cast<size_t>(i_end - i);
+std::optional<ZOR_CONV_RET> StagedCharsetConverterBase::deliver_what_waits(a_staged_call& call) {
+    deliver_pending_output(&call.o, call.o_end);
+    if (held_stop != CONV_OK) {
+        if (pending_output_count > 0) {
+            return CONV_BUFFER_OVERRUN;
         }
-        std::memcpy(pending_input + pending_input_count, i, kept);
-        pending_input_count += static_cast<uint32_t>(kept);
-        i += kept;
-        // More than a character can span: the converter refuses this input.
-        // Report it rather than claim the input was consumed.
-        if (i < i_end) {
-            return finish(CONV_FATAL);
-        }
-        return finish(CONV_OK);
+        ZOR_CONV_RET stop = held_stop;
+        held_stop = CONV_OK;
+        return stop;
     }
-    return finish(end_result());
+    if (call.i >= call.i_end) {
+        if ((!call.flush && !converter_holds_output()) || call.o >= call.o_end) {
+            return end_result(call);
+        }
+    } else if (call.o >= call.o_end) {
+        return CONV_BUFFER_OVERRUN;
+    }
+    return std::nullopt;
+}
+
+StagedCharsetConverterBase::an_input_window StagedCharsetConverterBase::open_input_window(
+    const a_staged_call& call, unsigned char* staging_input) const {
+    size_t new_input = bytes_between(call.i, call.i_end);
+    an_input_window window{call.i, call.i + new_input, nullptr, call.flush};
+    if (pending_input_count > 0 || (call.from_utf16 && is_odd(call.i))) {
+        size_t taken = CONVERTER_STAGING_INPUT_SIZE - pending_input_count;
+        if (taken > new_input) {
+            taken = new_input;
+        }
+        std::memcpy(staging_input, pending_input, pending_input_count);
+        if (taken > 0) {
+            std::memcpy(staging_input + pending_input_count, call.i, taken);
+        }
+        window.begin = staging_input;
+        window.end = staging_input + pending_input_count + taken;
+        if (taken < new_input) {
+            window.flush = 0;
+        }
+    }
+    // A lone last byte of UTF-16 input waits for its partner.
+    size_t gathered = static_cast<size_t>(window.end - window.begin);
+    window.offered_end = window.begin + (call.from_utf16 ? round_down_to_even(gathered) : gathered);
+    return window;
+}
+
+StagedCharsetConverterBase::an_output_window StagedCharsetConverterBase::open_output_window(
+    const a_staged_call& call, unsigned char* staging_output) {
+    size_t room = bytes_between(call.o, call.o_end);
+    an_output_window window{call.o, call.from_utf16 ? room : round_down_to_even(room), room, false};
+    if (room < STAGED_MIN_DIRECT_OUTPUT || (!call.from_utf16 && is_odd(call.o))) {
+        window.begin = staging_output;
+        window.size = room + CONVERTER_PENDING_SIZE;
+        if (window.size > CONVERTER_STAGING_OUTPUT_SIZE) {
+            window.size = CONVERTER_STAGING_OUTPUT_SIZE;
+        }
+        if (!call.from_utf16) {
+            window.size = round_down_to_even(window.size);
+        }
+        window.local = true;
+    }
+    return window;
+}
+
+bool StagedCharsetConverterBase::replace_cut_character(const an_input_window& input, const an_output_window& output,
+                                                       size_t* consumed, size_t* produced) {
+    status |= CONV_FLAG_TRUNCATED;
+    if (options & CONV_FLAG_TRUNCATED) {
+        return false;
+    }
+    *produced = write_cut_replacement(output.begin);
+    *consumed = static_cast<size_t>(input.end - input.begin);
+    return true;
+}
+
+void StagedCharsetConverterBase::account_output(a_staged_call& call, const an_output_window& output,
+                                                size_t produced) {
+    if (!output.local) {
+        call.o += produced;
+        return;
+    }
+    size_t delivered = produced < output.room ? produced : output.room;
+    std::memcpy(call.o, output.begin, delivered);
+    call.o += delivered;
+    pending_output_count = static_cast<uint32_t>(produced - delivered);
+    std::memcpy(pending_output, output.begin + delivered, pending_output_count);
+}
+
+std::optional<ZOR_CONV_RET> StagedCharsetConverterBase::end_of_pass(a_staged_call& call,
+                                                                    const an_input_window& input,
+                                                                    ZOR_CONV_RET result) {
+    // A stop code ends the call with what was consumed and produced so far,
+    // once all that was produced has been delivered.
+    if (result > CONV_BUFFER_OVERRUN) {
+        if (pending_output_count > 0) {
+            held_stop = result;
+            return CONV_BUFFER_OVERRUN;
+        }
+        return result;
+    }
+    bool all_input_taken = call.i >= call.i_end && pending_input_count == 0;
+    if (input.flush && all_input_taken) {
+        // The flushed converter's own answer says whether it has more to deliver.
+        return result == CONV_OK ? end_result(call) : result;
+    }
+    if (result == CONV_BUFFER_OVERRUN && call.o >= call.o_end) {
+        return CONV_BUFFER_OVERRUN;
+    }
+    if (call.i >= call.i_end) {
+        if (call.flush && call.o < call.o_end) {
+            return std::nullopt;
+        }
+        return end_result(call);
+    }
+    if (call.o >= call.o_end) {
+        return CONV_BUFFER_OVERRUN;
+    }
+    return std::nullopt;
+}
+
+ZOR_CONV_RET StagedCharsetConverterBase::keep_unconsumed_input(a_staged_call& call) {
+    if (call.i >= call.i_end) {
+        return end_result(call);
+    }
+    size_t kept = CONVERTER_PENDING_SIZE - pending_input_count;
+    if (kept > static_cast<size_t>(call.i_end - call.i)) {
+        kept = static_cast<size_t>(call.i_end - call.i);
+    }
+    std::memcpy(pending_input + pending_input_count, call.i, kept);
+    pending_input_count += static_cast<uint32_t>(kept);
+    call.i += kept;
+    // More than a character can span: the converter refuses this input.
+    // Report it rather than claim the input was consumed.
+    return call.i < call.i_end ? CONV_FATAL : CONV_OK;
+}
+
+ZOR_CONV_RET StagedCharsetConverterBase::end_result(const a_staged_call& call) const {
+    bool held = pending_input_count > 0 || pending_output_count > 0 || converter_holds_output();
+    return (call.o >= call.o_end && held) ? CONV_BUFFER_OVERRUN : CONV_OK;
 }
 
 ToUTF16CharsetConverterBase::ToUTF16CharsetConverterBase(UTLocale* locale, const CharsetInfo* target,

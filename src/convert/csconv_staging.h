@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "convert/csconv.h"
 
@@ -26,19 +27,15 @@ inline constexpr size_t STAGED_MIN_DIRECT_OUTPUT = 8;
 // What the two bases share: the pending areas and the staging loop.
 class StagedCharsetConverterBase : public CharsetConverterBase {
 public:
-    uint32_t pending_input_count;
-    uint32_t pending_output_count;
-    unsigned char pending_input[CONVERTER_PENDING_SIZE];   // bytes of a cut character
-    unsigned char pending_output[CONVERTER_PENDING_SIZE];  // converted bytes not yet delivered
-    // A stop code met while converted bytes before it were still pending: the
-    // call that delivers the last of them returns it.
-    ZOR_CONV_RET held_stop;
-
     // Clears the status bits, both pending areas and a held stop code.
     void Reset() override;
 
     // 0: the staged converters convert between different sets.
     unsigned is_identity() const override;
+
+    // True when no input or output is pending, no stop code is held and the
+    // subclass holds no converted bytes of its own.
+    bool is_idle() const override;
 
 protected:
     // Which alignment rules a staging base follows.
@@ -51,6 +48,34 @@ protected:
                                 const void** in, const void* in_end, unsigned flush);
 
 private:
+    // The cursors and arguments of one ContinueConvert call.
+    struct a_staged_call {
+        bool from_utf16;
+        unsigned char* o;
+        const unsigned char* o_end;
+        const unsigned char* i;
+        const unsigned char* i_end;
+        unsigned flush;
+    };
+
+    // What one pass offers the subclass to read: [begin, offered_end) of the
+    // bytes [begin, end) gathered, with the flush passed on.
+    struct an_input_window {
+        const unsigned char* begin;
+        const unsigned char* end;
+        const unsigned char* offered_end;
+        unsigned flush;
+    };
+
+    // Where one pass lets the subclass write: size bytes at begin, which is
+    // the local area when `local`; room is the caller's space left.
+    struct an_output_window {
+        unsigned char* begin;
+        size_t size;
+        size_t room;
+        bool local;
+    };
+
     // The subclass's aligned conversion for this side.
     virtual ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end,
                                          const unsigned char** in, const unsigned char* in_end,
@@ -67,12 +92,63 @@ private:
     // least 4 bytes of room) and returns its length.
     virtual unsigned write_cut_replacement(unsigned char* out) const = 0;
 
+    // The passes of one call; staged_convert stores the cursors it leaves.
+    ZOR_CONV_RET run_passes(a_staged_call& call);
+
+    // Delivers pending output and a held stop code before anything else.
+    // Returns the result when the call ends there (a stop code, no room, or
+    // nothing to convert), else nothing.
+    std::optional<ZOR_CONV_RET> deliver_what_waits(a_staged_call& call);
+
+    // The pending bytes followed by as much new input as fits, in
+    // staging_input, or (UTF-16 input at an odd address) new input copied
+    // there; else the caller's input itself. UTF-16 input is offered in whole
+    // code units.
+    an_input_window open_input_window(const a_staged_call& call, unsigned char* staging_input) const;
+
+    // The local area staging_output when little space is left (or, for UTF-16
+    // output, at an odd address), its end leaving room for what pending output
+    // can hold; else the caller's output.
+    static an_output_window open_output_window(const a_staged_call& call, unsigned char* staging_output);
+
+    // A character cut by the end of the input while flushing: records it, then
+    // writes its replacement into the output window and counts the whole input
+    // window consumed. Returns false, writing nothing, under the truncation
+    // option.
+    bool replace_cut_character(const an_input_window& input, const an_output_window& output, size_t* consumed,
+                               size_t* produced);
+
+    // Moves what a pass produced in a local area to the caller's output as far
+    // as it fits, keeping the rest as pending output; else advances past it.
+    void account_output(a_staged_call& call, const an_output_window& output, size_t produced);
+
+    // After a pass: the result when the call ends here, or nothing to go on.
+    std::optional<ZOR_CONV_RET> end_of_pass(a_staged_call& call, const an_input_window& input,
+                                            ZOR_CONV_RET result);
+
+    // The subclass made no progress: keeps the rest of the input (a cut
+    // character) pending for the next piece. CONV_FATAL when more is left
+    // than a character can span.
+    ZOR_CONV_RET keep_unconsumed_input(a_staged_call& call);
+
+    // At the end of a call: a full output with anything still held asks for
+    // another call (CONV_BUFFER_OVERRUN), else CONV_OK.
+    ZOR_CONV_RET end_result(const a_staged_call& call) const;
+
     // Moves as much pending output as fits to *o; the rest moves to the front.
     void deliver_pending_output(unsigned char** o, const unsigned char* out_end);
 
     // Drops `count` consumed bytes of a window that began with the pending
     // input: pending bytes first, then new input at *i.
     void account_input(const unsigned char** i, size_t count);
+
+    uint32_t pending_input_count;
+    uint32_t pending_output_count;
+    unsigned char pending_input[CONVERTER_PENDING_SIZE];   // bytes of a cut character
+    unsigned char pending_output[CONVERTER_PENDING_SIZE];  // converted bytes not yet delivered
+    // A stop code met while converted bytes before it were still pending: the
+    // call that delivers the last of them returns it.
+    ZOR_CONV_RET held_stop;
 };
 
 // Base of the converters into native UTF-16: to_utf16_aligned always writes

@@ -19,6 +19,29 @@ struct a_step {
     unsigned consumed;
 };
 
+// A stream's running totals of converted and consumed bytes.
+struct a_totals {
+    uint32_t* produced;
+    uint32_t* consumed;
+};
+
+// One ContinueConvert of the converter with the stream's pivot buffer from
+// [in, in_end) into [out, out_end): stores the bytes this call produced and
+// consumed through the two pointers, adds them to the totals and returns the
+// result.
+ZOR_CONV_RET convert_and_count(CharsetConverter& converter, PivotBuffer& pivot, a_totals totals, unsigned char* out,
+                               const unsigned char* out_end, unsigned* produced_now, const unsigned char* in,
+                               const unsigned char* in_end, unsigned* consumed_now, unsigned flush) {
+    void* o = out;
+    const void* i = in;
+    ZOR_CONV_RET result = converter.get()->ContinueConvert(pivot, &o, out_end, &i, in_end, flush);
+    *produced_now = static_cast<unsigned>(static_cast<unsigned char*>(o) - out);
+    *consumed_now = static_cast<unsigned>(static_cast<const unsigned char*>(i) - in);
+    *totals.produced += *produced_now;
+    *totals.consumed += *consumed_now;
+    return result;
+}
+
 }  // namespace
 
 // ---- Output stream --------------------------------------------------------
@@ -36,14 +59,8 @@ CSConvOStream::~CSConvOStream() {
 ZOR_CONV_RET CSConvOStream::convert(unsigned char* out, const unsigned char* out_end, unsigned* produced_now,
                                     const unsigned char* in, const unsigned char* in_end, unsigned* consumed_now,
                                     unsigned flush_flag) {
-    void* o = out;
-    const void* i = in;
-    ZOR_CONV_RET result = converter.get()->ContinueConvert(pivot, &o, out_end, &i, in_end, flush_flag);
-    *produced_now = static_cast<unsigned>(static_cast<unsigned char*>(o) - out);
-    *consumed_now = static_cast<unsigned>(static_cast<const unsigned char*>(i) - in);
-    produced += *produced_now;
-    consumed += *consumed_now;
-    return result;
+    return convert_and_count(converter, pivot, {&produced, &consumed}, out, out_end, produced_now, in, in_end,
+                             consumed_now, flush_flag);
 }
 
 void CSConvOStream::record_error(ZOR_CONV_RET result) {
@@ -180,14 +197,8 @@ CSConvIStream::CSConvIStream(CharsetConverter& held_converter, UTIStream& source
 ZOR_CONV_RET CSConvIStream::convert(unsigned char* out, const unsigned char* out_end, unsigned* produced_now,
                                     const unsigned char* in, const unsigned char* in_end, unsigned* consumed_now,
                                     unsigned flush_flag) {
-    void* o = out;
-    const void* i = in;
-    ZOR_CONV_RET result = converter.get()->ContinueConvert(pivot, &o, out_end, &i, in_end, flush_flag);
-    *produced_now = static_cast<unsigned>(static_cast<unsigned char*>(o) - out);
-    *consumed_now = static_cast<unsigned>(static_cast<const unsigned char*>(i) - in);
-    produced += *produced_now;
-    consumed += *consumed_now;
-    return result;
+    return convert_and_count(converter, pivot, {&produced, &consumed}, out, out_end, produced_now, in, in_end,
+                             consumed_now, flush_flag);
 }
 
 bool CSConvIStream::top_up_staging() {

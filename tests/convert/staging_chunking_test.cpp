@@ -16,6 +16,10 @@ std::unique_ptr<CharsetConverterBase> make_from_utf16() {
     return std::make_unique<TestUTF16ToUTF8Converter>();
 }
 
+std::unique_ptr<CharsetConverterBase> make_whole_groups() {
+    return std::make_unique<WholeGroupFromUTF16Converter>();
+}
+
 }  // namespace
 
 TEST(StagingChunking, IntoUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
@@ -46,6 +50,7 @@ TEST(StagingChunking, OutOfUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
         {"odd byte count, stopping", make_from_utf16, {0x41, 0x00, 0xAC, 0x20, 0x42}, CONV_FLAG_TRUNCATED},
         {"cut pair, substituted", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8}},
         {"cut pair, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8}, CONV_FLAG_TRUNCATED},
+        {"output held whole inside the converter", make_whole_groups, {0x61, 0x00, 0x62, 0x00, 0x63, 0x00}},
     };
     for (const a_chunking_case& c : cases) {
         expect_chunking_invariant(c);

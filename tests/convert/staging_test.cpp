@@ -141,11 +141,10 @@ TEST(ToUTF16Staging, ResetClearsStatusAndBothPendingAreas) {
     convert_call(converter, pivot, {}, 2, 0);
     convert_call(converter, pivot, {0xE2}, 16, 0);                    // cut character held
     converter.status = CONV_FLAG_ILLEGAL;
-    ASSERT_EQ(converter.pending_input_count, 1u);
+    ASSERT_FALSE(converter.is_idle());
     converter.Reset();
     EXPECT_EQ(converter.status, 0u);
-    EXPECT_EQ(converter.pending_input_count, 0u);
-    EXPECT_EQ(converter.pending_output_count, 0u);
+    EXPECT_TRUE(converter.is_idle());
     a_single_call fresh = convert_call(converter, pivot, {0x41}, 16, 1);
     EXPECT_EQ(fresh.output, Bytes({0x41, 0x00}));
     EXPECT_EQ(converter.status, 0u);
@@ -230,4 +229,19 @@ TEST(FromUTF16Staging, ASmallOutputGetsWholeBytesInOrder) {
     a_single_call second = convert_call(converter, pivot, {}, 3, 1);
     EXPECT_EQ(second.output, Bytes({0x80, 0x41}));
     EXPECT_EQ(second.result, CONV_OK);
+}
+
+TEST(FromUTF16Staging, AFlushedConverterStillHoldingBytesAsksForAnotherCallWhateverRoomItLeft) {
+    WholeGroupFromUTF16Converter converter;
+    PivotBuffer pivot;
+    // The second group does not fit the five bytes left after the first.
+    a_single_call first = convert_call(converter, pivot, {0x61, 0x00, 0x62, 0x00}, 11, 1);
+    EXPECT_EQ(first.result, CONV_BUFFER_OVERRUN);
+    EXPECT_EQ(first.output, Bytes({0x61, 0x61, 0x61, 0x61, 0x61, 0x61}));
+    EXPECT_EQ(first.consumed, 4u);
+    EXPECT_FALSE(converter.is_idle());
+    a_single_call second = convert_call(converter, pivot, {}, 11, 1);
+    EXPECT_EQ(second.result, CONV_OK);
+    EXPECT_EQ(second.output, Bytes({0x62, 0x62, 0x62, 0x62, 0x62, 0x62}));
+    EXPECT_TRUE(converter.is_idle());
 }

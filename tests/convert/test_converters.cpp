@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -172,4 +173,35 @@ ZOR_CONV_RET TestUTF16ToUTF8Converter::from_utf16_aligned(unsigned char** out, c
 RefusingToUTF16Converter::RefusingToUTF16Converter()
     : ToUTF16CharsetConverterBase(nullptr, native_utf16_row(), utf8_test_row()) {
     valid = 1;
+}
+
+WholeGroupFromUTF16Converter::WholeGroupFromUTF16Converter()
+    : FromUTF16CharsetConverterBase(nullptr, utf8_test_row(), native_utf16_row()) {
+    valid = 1;
+}
+
+ZOR_CONV_RET WholeGroupFromUTF16Converter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
+                                                              const unsigned char** in, const unsigned char* in_end,
+                                                              unsigned) {
+    constexpr ptrdiff_t group_size = 6;
+    if (group_held) {
+        if (out_end - *out < group_size) {
+            return CONV_BUFFER_OVERRUN;
+        }
+        std::memset(*out, held_group_byte, group_size);
+        *out += group_size;
+        group_held = false;
+    }
+    while (in_end - *in >= 2) {
+        const unsigned char low_byte = (*in)[0];
+        *in += 2;
+        if (out_end - *out < group_size) {
+            group_held = true;
+            held_group_byte = low_byte;
+            return CONV_BUFFER_OVERRUN;
+        }
+        std::memset(*out, low_byte, group_size);
+        *out += group_size;
+    }
+    return CONV_OK;
 }

@@ -54,3 +54,23 @@ public:
         return CONV_OK;
     }
 };
+
+// Native UTF-16 into six-byte groups (each code unit's low byte six times),
+// written only whole, as a converter writes an escape sequence with its
+// character. A group that does not fit its window is taken with its code unit
+// and kept inside the converter, which answers CONV_BUFFER_OVERRUN, leaving
+// up to five bytes of the window free; the next call writes it first.
+class WholeGroupFromUTF16Converter : public FromUTF16CharsetConverterBase {
+public:
+    WholeGroupFromUTF16Converter();
+    unsigned support_reporting() const override { return 0; }
+    void close() override { valid = 0; }
+    ZOR_CONV_RET from_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                    const unsigned char* in_end, unsigned flush) override;
+
+private:
+    bool converter_holds_output() const override { return group_held; }
+
+    bool group_held = false;
+    unsigned char held_group_byte = 0;
+};
