@@ -10,13 +10,13 @@
 namespace {
 
 // UTF-16 units read before a chunk is mapped.
-constexpr int32_t chunk_units = 2048;
+constexpr int32_t CHUNK_UNITS = 2048;
 // A unit maps to at most three (the longest full case mappings).
-constexpr int32_t mapped_units = 3 * chunk_units;
+constexpr int32_t MAPPED_UNITS = 3 * CHUNK_UNITS;
 
 using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
 
-constexpr UChar32 capital_sigma = 0x03A3;
+constexpr UChar32 CAPITAL_SIGMA = 0x03A3;
 
 // True when no case context crosses a cut right after c: c is neither cased
 // nor case-ignorable (so final-sigma contexts stop there) and, being neither,
@@ -31,7 +31,7 @@ bool ends_case_context(UChar32 c)
 // and neither is the capital sigma (whose lower case looks both ways).
 bool letters_part_safely(UChar32 before, UChar32 after)
 {
-    return before != capital_sigma && after != capital_sigma &&
+    return before != CAPITAL_SIGMA && after != CAPITAL_SIGMA &&
            !u_hasBinaryProperty(before, UCHAR_CASE_IGNORABLE) && !u_hasBinaryProperty(after, UCHAR_CASE_IGNORABLE);
 }
 
@@ -78,7 +78,7 @@ public:
     {
         bool input_ended = false;
         while (U_SUCCESS(*status_)) {
-            while (!input_ended && pending_units_ < chunk_units) {
+            while (!input_ended && pending_units_ < CHUNK_UNITS) {
                 input_ended = !read_more();
             }
             if (input_ended && pending_units_ == 0) {
@@ -104,7 +104,7 @@ private:
     bool read_more()
     {
         auto* room = reinterpret_cast<unsigned char*>(pending_ + pending_units_);
-        uint32_t room_bytes = static_cast<uint32_t>(chunk_units - pending_units_) * sizeof(UChar);
+        uint32_t room_bytes = static_cast<uint32_t>(CHUNK_UNITS - pending_units_) * sizeof(UChar);
         uint32_t held = 0;
         if (has_odd_byte_) {
             room[held++] = odd_byte_;
@@ -124,7 +124,7 @@ private:
 
     void map_and_write(int32_t units)
     {
-        int32_t length = mapper_(mapped_, mapped_units, pending_, units, locale_, status_);
+        int32_t length = mapper_(mapped_, MAPPED_UNITS, pending_, units, locale_, status_);
         if (U_SUCCESS(*status_)) {
             write_bytes(reinterpret_cast<const unsigned char*>(mapped_),
                         static_cast<uint32_t>(length) * sizeof(UChar));
@@ -150,11 +150,11 @@ private:
     void* read_context_;
     const char* locale_;
     UErrorCode* status_;
-    UChar pending_[chunk_units];
+    UChar pending_[CHUNK_UNITS];
     int32_t pending_units_ = 0;
     unsigned char odd_byte_ = 0;
     bool has_odd_byte_ = false;
-    UChar mapped_[mapped_units];
+    UChar mapped_[MAPPED_UNITS];
     int32_t written_bytes_ = 0;
 };
 

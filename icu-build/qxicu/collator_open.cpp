@@ -7,7 +7,7 @@
 namespace {
 
 // Longest collation type name we look at; ICU's are far shorter.
-constexpr int32_t collation_type_capacity = 64;
+constexpr int32_t COLLATION_TYPE_CAPACITY = 64;
 
 bool equal_ascii_folded(const char* a, const char* b)
 {
@@ -24,7 +24,7 @@ bool equal_ascii_folded(const char* a, const char* b)
 // the locale does not provide, so ICU serves the locale's standard order.
 bool asks_for_missing_collation_type(const char* locale)
 {
-    char type[collation_type_capacity];
+    char type[COLLATION_TYPE_CAPACITY];
     UErrorCode status = U_ZERO_ERROR;
     int32_t length = uloc_getKeywordValue(locale, "collation", type, sizeof type, &status);
     if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING || length <= 0) {

@@ -10,7 +10,7 @@ struct RenamedConverter {
     const char* current;  // the ICU 72 converter with the same mapping table
 };
 
-constexpr RenamedConverter renamed_converters[] = {
+constexpr RenamedConverter RENAMED_CONVERTERS[] = {
     {"ibm-33722_P12A-1999", "ibm-33722_P12A_P12A-2009_U2"},  // EUC-JP
     {"macos-6-10.2", "macos-6_2-10.4"},                      // Mac Greek
     {"ibm-1375_P100-2003", "ibm-1375_P100-2008"},            // Big5-HKSCS
@@ -22,7 +22,7 @@ constexpr RenamedConverter renamed_converters[] = {
 // any other name unchanged.
 const char* current_converter_name(const char* name)
 {
-    for (const RenamedConverter& renamed : renamed_converters) {
+    for (const RenamedConverter& renamed : RENAMED_CONVERTERS) {
         if (ucnv_compareNames(name, renamed.retired) == 0) {
             return renamed.current;
         }

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int32_t icu_dataset_none = 0;
-constexpr int32_t icu_dataset_complete = 2;
+constexpr int32_t ICU_DATASET_NONE = 0;
+constexpr int32_t ICU_DATASET_COMPLETE = 2;
 
 }  // namespace
 
@@ -13,5 +13,5 @@ int32_t ZORGetICUDataset(void)
 {
     UErrorCode status = U_ZERO_ERROR;
     u_init(&status);
-    return U_SUCCESS(status) ? icu_dataset_complete : icu_dataset_none;
+    return U_SUCCESS(status) ? ICU_DATASET_COMPLETE : ICU_DATASET_NONE;
 }

@@ -93,6 +93,109 @@ void print_system_error(const char* what, const char* file_name, uint32_t error_
     std::fprintf(stderr, "%s '%s': %s\n", what, file_name, std::strerror(static_cast<int>(error_code)));
 }
 
+// Sets *source and *target to the rows of the labels given, or of the
+// locale's choice for a label not given. Prints which one could not be
+// determined and returns false when a label names no known character set.
+bool choose_charsets(const char* source_label, const char* target_label, const CharsetInfo** source,
+                     const CharsetInfo** target) {
+    *source =
+        source_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(source_label, 0xFFFFFFFF) : locale.os_charset;
+    *target =
+        target_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(target_label, 0xFFFFFFFF) : default_target_row();
+    if (*source == nullptr) {
+        std::fprintf(stderr, "Could not determine source charset\n");
+        return false;
+    }
+    if (*target == nullptr) {
+        std::fprintf(stderr, "Could not determine destination charset\n");
+        return false;
+    }
+    return true;
+}
+
+// Prints that no converter goes from source (named by source_label when
+// given) to target.
+void report_unsupported_pair(const char* source_label, const CharsetInfo* source, const CharsetInfo* target) {
+    std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n",
+                 source_label != nullptr ? source_label : source->iana_label->label, target->iana_label->label);
+}
+
+// Opens input_name into input and has input_buffer (reading input) take its
+// first piece, so that an input that cannot be read is known before the
+// output is created or emptied. Refuses an output_name naming the same file.
+// On failure prints the reason, closes input and returns false.
+bool open_input(const char* input_name, const char* output_name, PosixIStream& input,
+                UTIStreamBuffer& input_buffer) {
+    if (!input.open(input_name, O_RDONLY, 0)) {
+        std::fprintf(stderr, "Cannot open '%s' for read\n", input_name);
+        input.close();
+        return false;
+    }
+    if (names_the_same_file(input.fd, output_name)) {
+        std::fprintf(stderr, "Cannot convert '%s' into itself\n", input_name);
+        input.close();
+        return false;
+    }
+    input_buffer.refill();
+    if (input.code != 0) {
+        print_system_error("Cannot read", input_name, input.code);
+        input.close();
+        return false;
+    }
+    return true;
+}
+
+// Creates or empties output_name into output. On failure prints the reason,
+// closes output and returns false.
+bool open_output(const char* output_name, PosixOStream& output) {
+    if (!output.open(output_name, O_WRONLY | O_CREAT | O_TRUNC, OUTPUT_FILE_MODE)) {
+        std::fprintf(stderr, "Cannot open '%s' for write\n", output_name);
+        output.close();
+        return false;
+    }
+    return true;
+}
+
+// Converts the rest of input_buffer through converter into output and closes
+// output (where the system may report a failed write). Returns the worst
+// status of the conversion; read and write errors stay in the streams' codes.
+int32_t convert(CharsetConverter& converter, UTIStreamBuffer& input_buffer, PosixOStream& output) {
+    static unsigned char output_storage[OSTREAM_BUFFER_SIZE];
+    int32_t worst;
+    {
+        StoppingOStreamBuffer output_buffer(output, output_storage, sizeof output_storage);
+        {
+            CSConvOStream stream(converter, output_buffer);
+            input_buffer.append_to(stream, 0xFFFFFFFF);
+            stream.flush(1);
+            worst = stream.worst;
+        }
+        output_buffer.set_eof();
+    }
+    output.close();
+    return worst;
+}
+
+// Prints the message for a conversion that stopped, then any read and write
+// error. Returns the exit status: 0 when the whole input was converted and
+// written, else 1.
+int report(int32_t worst, const PosixIStream& input, const char* input_name, const PosixOStream& output,
+           const char* output_name) {
+    if (const char* message = conversion_status_message(worst)) {
+        std::fprintf(stderr, "%s\n", message);
+    }
+    int exit_status = conversion_exit_status(worst);
+    if (input.code != 0) {
+        print_system_error("Cannot read", input_name, input.code);
+        exit_status = 1;
+    }
+    if (output.code != 0) {
+        print_system_error("Cannot write", output_name, output.code);
+        exit_status = 1;
+    }
+    return exit_status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,85 +208,34 @@ int main(int argc, char** argv) {
     char* target_label;
     parse_args(argc, argv, &input_name, &output_name, &source_label, &target_label);
 
-    const CharsetInfo* source =
-        source_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(source_label, 0xFFFFFFFF) : locale.os_charset;
-    const CharsetInfo* target =
-        target_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(target_label, 0xFFFFFFFF) : default_target_row();
-    if (source == nullptr) {
-        std::fprintf(stderr, "Could not determine source charset\n");
+    const CharsetInfo* source;
+    const CharsetInfo* target;
+    if (!choose_charsets(source_label, target_label, &source, &target)) {
         return 1;
     }
-    if (target == nullptr) {
-        std::fprintf(stderr, "Could not determine destination charset\n");
-        return 1;
-    }
-
     CharsetConverter converter(&locale, target, source);
     if (!converter.valid()) {
-        std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n",
-                     source_label != nullptr ? source_label : source->iana_label->label, target->iana_label->label);
+        report_unsupported_pair(source_label, source, target);
         converter.close();
         return 1;
     }
 
-    PosixIStream input;
-    if (!input.open(input_name, O_RDONLY, 0)) {
-        std::fprintf(stderr, "Cannot open '%s' for read\n", input_name);
-        input.close();
-        converter.close();
-        return 1;
-    }
-    if (names_the_same_file(input.fd, output_name)) {
-        std::fprintf(stderr, "Cannot convert '%s' into itself\n", input_name);
-        input.close();
-        converter.close();
-        return 1;
-    }
-    // The input delivers its first piece (or its end) before the output is
-    // created or emptied, so an input that cannot be read leaves it untouched.
     static unsigned char input_storage[ISTREAM_BUFFER_SIZE];
+    PosixIStream input;
     UTIStreamBuffer input_buffer(input, input_storage, sizeof input_storage);
-    input_buffer.refill();
-    if (input.code != 0) {
-        print_system_error("Cannot read", input_name, input.code);
-        input.close();
+    if (!open_input(input_name, output_name, input, input_buffer)) {
         converter.close();
         return 1;
     }
     PosixOStream output;
-    if (!output.open(output_name, O_WRONLY | O_CREAT | O_TRUNC, OUTPUT_FILE_MODE)) {
-        std::fprintf(stderr, "Cannot open '%s' for write\n", output_name);
-        output.close();
+    if (!open_output(output_name, output)) {
         input.close();
         converter.close();
         return 1;
     }
 
-    int exit_status = 0;
-    {
-        static unsigned char output_storage[OSTREAM_BUFFER_SIZE];
-        StoppingOStreamBuffer output_buffer(output, output_storage, sizeof output_storage);
-        {
-            CSConvOStream stream(converter, output_buffer);
-            input_buffer.append_to(stream, 0xFFFFFFFF);
-            stream.flush(1);
-            if (const char* message = conversion_status_message(stream.worst)) {
-                std::fprintf(stderr, "%s\n", message);
-            }
-            exit_status = conversion_exit_status(stream.worst);
-        }
-        output_buffer.set_eof();
-    }
-    // Closing the output may be where the system reports a failed write.
-    output.close();
-    if (input.code != 0) {
-        print_system_error("Cannot read", input_name, input.code);
-        exit_status = 1;
-    }
-    if (output.code != 0) {
-        print_system_error("Cannot write", output_name, output.code);
-        exit_status = 1;
-    }
+    const int32_t worst = convert(converter, input_buffer, output);
+    const int exit_status = report(worst, input, input_name, output, output_name);
     input.close();
     converter.close();
     return exit_status;

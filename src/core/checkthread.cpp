@@ -38,7 +38,7 @@ unsigned probe_thread()
 }
 
 // Size of a 32-bit ELF header: all the probe reads.
-constexpr unsigned kElfProbeSize = 52;
+constexpr unsigned ELF_PROBE_SIZE = 52;
 
 }  // namespace
 
@@ -56,12 +56,12 @@ void UTFileBitnessInfo::getBitnessInfo(const char* path)
 {
     bitness = 0;
     if (path == nullptr) return;
-    unsigned char* header = static_cast<unsigned char*>(std::malloc(kElfProbeSize));
+    unsigned char* header = static_cast<unsigned char*>(std::malloc(ELF_PROBE_SIZE));
     if (header == nullptr) return;
     const int fd = _posix_open(path, O_RDONLY, 0);
     int got = -1;
     if (fd >= 0) {
-        got = _posix_read(fd, header, kElfProbeSize);
+        got = _posix_read(fd, header, ELF_PROBE_SIZE);
         _posix_close(fd);
     }
     if (got > EI_CLASS && std::memcmp(header, ELFMAG, SELFMAG) == 0) {

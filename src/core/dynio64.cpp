@@ -19,15 +19,15 @@ constinit Dynio64LoaderCalls dynio64_loader_calls = {
 
 namespace {
 
-constexpr const char* kLargeFileLibrary = "libposix4.so";
+constexpr const char* LARGE_FILE_LIBRARY = "libposix4.so";
 
 // The handle value that asks for the objects loaded after this one.
-constexpr intptr_t kNextLoadedObjects = -1;
+constexpr intptr_t NEXT_LOADED_OBJECTS = -1;
 
 unsigned _64bitio_tested = 0;
 unsigned _64bitio_supported = 0;
 // Kept as a number so it is set before any constructor can ask for the binding.
-intptr_t _64bitio_lib = kNextLoadedObjects;
+intptr_t _64bitio_lib = NEXT_LOADED_OBJECTS;
 
 decltype(&::creat64) _64bitio_creat64 = nullptr;
 decltype(&::open64) _64bitio_open64 = nullptr;
@@ -187,7 +187,7 @@ void dynio64_init() {
     }
     bool found_open64 = look_up("open64", _64bitio_open64);
     if (!found_open64) {
-        void* library = dynio64_loader_calls.load_library(kLargeFileLibrary);
+        void* library = dynio64_loader_calls.load_library(LARGE_FILE_LIBRARY);
         _64bitio_lib = reinterpret_cast<intptr_t>(library);
         found_open64 = library != nullptr && look_up("open64", _64bitio_open64);
     }
@@ -196,9 +196,9 @@ void dynio64_init() {
         _64bitio_tested = 1;
         return;
     }
-    if (_64bitio_lib != kNextLoadedObjects) {
+    if (_64bitio_lib != NEXT_LOADED_OBJECTS) {
         dynio64_loader_calls.unload_library(library_handle());
-        _64bitio_lib = kNextLoadedObjects;
+        _64bitio_lib = NEXT_LOADED_OBJECTS;
     }
     _64bitio_tested = 1;
 }
@@ -206,9 +206,9 @@ void dynio64_init() {
 void dynio64_fini() {
     _64bitio_tested = 0;
     _64bitio_supported = 0;
-    if (_64bitio_lib != kNextLoadedObjects) {
+    if (_64bitio_lib != NEXT_LOADED_OBJECTS) {
         dynio64_loader_calls.unload_library(library_handle());
-        _64bitio_lib = kNextLoadedObjects;
+        _64bitio_lib = NEXT_LOADED_OBJECTS;
     }
 }
 

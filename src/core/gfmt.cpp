@@ -19,19 +19,19 @@ struct a_num_info {
     int exponent;
 };
 
-constexpr int kDigitCount = 18;
-constexpr int kHalfDigitCount = 9;
+constexpr int DIGIT_COUNT = 18;
+constexpr int HALF_DIGIT_COUNT = 9;
 
-constexpr double kOne = 1.0;
-constexpr double kTen = 10.0;
-constexpr double kHalf = 0.5;
-constexpr double kHundredMillion = 1e8;
-constexpr double kBillion = kHundredMillion * kTen;
-constexpr double kLargestScaled = kBillion * kHundredMillion;
+constexpr double ONE = 1.0;
+constexpr double TEN = 10.0;
+constexpr double HALF = 0.5;
+constexpr double HUNDRED_MILLION = 1e8;
+constexpr double BILLION = HUNDRED_MILLION * TEN;
+constexpr double LARGEST_SCALED = BILLION * HUNDRED_MILLION;
 
 // Writes the nine decimal digits of value, with leading zeros, at out.
 void write_nine_digits(uint32_t value, char* out) {
-    for (int position = kHalfDigitCount - 1; position >= 0; --position) {
+    for (int position = HALF_DIGIT_COUNT - 1; position >= 0; --position) {
         out[position] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
@@ -42,21 +42,21 @@ void write_nine_digits(uint32_t value, char* out) {
 // zeros not counted).
 void scale(a_num_info* info, double x, char* digits) {
     double v = x;
-    int exponent = kHalfDigitCount;
-    while (v < kOne) {
-        v = v * kBillion;
+    int exponent = HALF_DIGIT_COUNT;
+    while (v < ONE) {
+        v = v * BILLION;
         exponent -= 9;
     }
-    while (v > kLargestScaled) {
-        v = v / kBillion;
+    while (v > LARGEST_SCALED) {
+        v = v / BILLION;
         exponent += 9;
     }
-    while (v >= kBillion) {
-        v = v / kTen;
+    while (v >= BILLION) {
+        v = v / TEN;
         exponent += 1;
     }
-    while (v < kHundredMillion) {
-        v = v * kTen;
+    while (v < HUNDRED_MILLION) {
+        v = v * TEN;
         exponent -= 1;
     }
 
@@ -66,13 +66,13 @@ void scale(a_num_info* info, double x, char* digits) {
     const double fraction = v - static_cast<double>(high);
     uint32_t low = 0;
     if (fraction != 0.0) {
-        low = static_cast<uint32_t>(fraction * kBillion + kHalf);
+        low = static_cast<uint32_t>(fraction * BILLION + HALF);
     }
 
     write_nine_digits(high, digits);
-    write_nine_digits(low, digits + kHalfDigitCount);
-    digits[kDigitCount] = '\0';
-    int ndigits = kDigitCount;
+    write_nine_digits(low, digits + HALF_DIGIT_COUNT);
+    digits[DIGIT_COUNT] = '\0';
+    int ndigits = DIGIT_COUNT;
     while (digits[ndigits - 1] == '0') {
         --ndigits;
     }
@@ -96,9 +96,9 @@ int numDigsF(a_num_info info, int width) {
 
 // Digits left when the first n (>= 1) digits are kept and rounded: a round-up
 // drops trailing '9's (they carry), otherwise trailing '0's go; never below one.
-int roundSimulate(a_num_info info, const char* digits, int n) {
-    const bool roundsUp = n < info.ndigits && digits[n] >= '5';
-    const char trailing = roundsUp ? '9' : '0';
+int round_simulate(a_num_info info, const char* digits, int n) {
+    const bool rounds_up = n < info.ndigits && digits[n] >= '5';
+    const char trailing = rounds_up ? '9' : '0';
     int kept = n;
     while (kept > 1 && digits[kept - 1] == trailing) {
         --kept;
@@ -108,26 +108,26 @@ int roundSimulate(a_num_info info, const char* digits, int n) {
 
 // Characters of the exponent part for the decimal exponent e: 'E', a '-'
 // when negative, and its one to three digits.
-int exponentPartLength(int e) {
+int exponent_part_length(int e) {
     const int magnitude = e < 0 ? -e : e;
-    const int digitCount = magnitude < 10 ? 1 : (magnitude < 100 ? 2 : 3);
-    return 1 + (e < 0 ? 1 : 0) + digitCount;
+    const int digit_count = magnitude < 10 ? 1 : (magnitude < 100 ? 2 : 3);
+    return 1 + (e < 0 ? 1 : 0) + digit_count;
 }
 
 // Digits exponent notation can show in width after its rounding; 0 when none.
 int numDigsE(a_num_info info, const char* digits, int width) {
-    const int n = std::min(info.ndigits, width - 1 - exponentPartLength(info.exponent - 1));
+    const int n = std::min(info.ndigits, width - 1 - exponent_part_length(info.exponent - 1));
     if (n < 1) {
         return 0;
     }
-    return roundSimulate(info, digits, n);
+    return round_simulate(info, digits, n);
 }
 
 // Rounds the digits in place to n (>= 1) digits: a first dropped digit of '5'
 // or more raises the last kept digit that is not '9' and drops those after it;
 // all '9's become "1" with the exponent one higher. Otherwise trailing '0's
 // are dropped, never below one digit.
-void roundDigits(char* digits, a_num_info* info, int n) {
+void round_digits(char* digits, a_num_info* info, int n) {
     if (n < info->ndigits && digits[n] >= '5') {
         int last = n - 1;
         while (last >= 0 && digits[last] == '9') {
@@ -167,17 +167,17 @@ int f_formats(char* out, const char* digits, a_num_info info) {
     }
     if (info.ndigits > info.exponent) {
         out[written++] = '.';
-        const int fractionDigits = info.ndigits - info.exponent;
-        std::memcpy(out + written, digits + info.exponent, static_cast<size_t>(fractionDigits));
-        written += fractionDigits;
+        const int fraction_digits = info.ndigits - info.exponent;
+        std::memcpy(out + written, digits + info.exponent, static_cast<size_t>(fraction_digits));
+        written += fraction_digits;
     }
     return written;
 }
 
 // Rounds to n digits and writes fixed notation; 0 when the rounding carried
 // the exponent above the width.
-int writeFixed(char* out, char* digits, a_num_info info, int width, int n) {
-    roundDigits(digits, &info, n);
+int write_fixed(char* out, char* digits, a_num_info info, int width, int n) {
+    round_digits(digits, &info, n);
     if (info.exponent > width) {
         return 0;
     }
@@ -187,19 +187,19 @@ int writeFixed(char* out, char* digits, a_num_info info, int width, int n) {
 // Writes exponent notation («1.2E5», «1.E25»), rounding until the digits, the
 // '.' and the exponent part fit in width. Returns the count written, 0 when
 // they cannot fit.
-int writeExponent(char* out, char* digits, a_num_info info, int width) {
-    char exponentText[12];
+int write_exponent(char* out, char* digits, a_num_info info, int width) {
+    char exponent_text[12];
     int room = 0;
     const auto measure = [&] {
-        i32toa(info.exponent - 1, exponentText, 10);
-        room = width - (1 + static_cast<int>(std::strlen(exponentText)));
+        i32toa(info.exponent - 1, exponent_text, 10);
+        room = width - (1 + static_cast<int>(std::strlen(exponent_text)));
     };
     measure();
     if (room < 2) {
         return 0;
     }
     while (info.ndigits + 1 > room) {
-        roundDigits(digits, &info, room - 1);
+        round_digits(digits, &info, room - 1);
         measure();
         if (room < 2) {
             return 0;
@@ -212,32 +212,32 @@ int writeExponent(char* out, char* digits, a_num_info info, int width) {
     std::memcpy(out + written, digits + 1, static_cast<size_t>(info.ndigits - 1));
     written += info.ndigits - 1;
     out[written++] = 'E';
-    const size_t exponentLength = std::strlen(exponentText);
-    std::memcpy(out + written, exponentText, exponentLength);
-    return written + static_cast<int>(exponentLength);
+    const size_t exponent_length = std::strlen(exponent_text);
+    std::memcpy(out + written, exponent_text, exponent_length);
+    return written + static_cast<int>(exponent_length);
 }
 
 // Writes the magnitude x (> 0) in width; the count written or 0.
-int formatMagnitude(double x, char* out, int width) {
+int format_magnitude(double x, char* out, int width) {
     if (std::isinf(x)) {
         return 0;
     }
     a_num_info info{};
-    char digits[kDigitCount + 1];
+    char digits[DIGIT_COUNT + 1];
     scale(&info, x, digits);
 
-    const int exponentDigits = numDigsE(info, digits, width);
+    const int exponent_digits = numDigsE(info, digits, width);
     if (info.exponent > width) {
-        return exponentDigits > 0 ? writeExponent(out, digits, info, width) : 0;
+        return exponent_digits > 0 ? write_exponent(out, digits, info, width) : 0;
     }
-    const int fixedDigits = numDigsF(info, width);
-    if (fixedDigits < exponentDigits) {
-        return writeExponent(out, digits, info, width);
+    const int fixed_digits = numDigsF(info, width);
+    if (fixed_digits < exponent_digits) {
+        return write_exponent(out, digits, info, width);
     }
-    if (fixedDigits == 0) {
+    if (fixed_digits == 0) {
         return 0;
     }
-    return writeFixed(out, digits, info, width, fixedDigits);
+    return write_fixed(out, digits, info, width, fixed_digits);
 }
 
 }  // namespace
@@ -251,12 +251,12 @@ int gfmt(double x, char* out, int width) {
         return 1;
     }
     if (x > 0.0) {
-        return formatMagnitude(x, out, width);
+        return format_magnitude(x, out, width);
     }
     out[0] = '-';
     if (width == 1) {
         return 0;
     }
-    const int written = formatMagnitude(-x, out + 1, width - 1);
+    const int written = format_magnitude(-x, out + 1, width - 1);
     return written == 0 ? 0 : written + 1;
 }

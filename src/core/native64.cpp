@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr char kDigitChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr int kMinRadix = 2;
-constexpr int kMaxRadix = 36;
-constexpr int kNotADigit = kMaxRadix;
+constexpr char DIGIT_CHARS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int MIN_RADIX = 2;
+constexpr int MAX_RADIX = 36;
+constexpr int NOT_A_DIGIT = MAX_RADIX;
 
-bool radix_is_valid(int radix) { return radix >= kMinRadix && radix <= kMaxRadix; }
+bool radix_is_valid(int radix) { return radix >= MIN_RADIX && radix <= MAX_RADIX; }
 
 // Writes value's digits in radix (already checked) and a NUL at out.
 void write_digits(uint64_t value, char* out, int radix) {
@@ -21,7 +21,7 @@ void write_digits(uint64_t value, char* out, int radix) {
     int count = 0;
     const auto divisor = static_cast<uint64_t>(radix);
     do {
-        scratch[count++] = kDigitChars[value % divisor];
+        scratch[count++] = DIGIT_CHARS[value % divisor];
         value /= divisor;
     } while (value != 0);
     while (count > 0) {
@@ -36,7 +36,7 @@ int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'z') return c - 'a' + 10;
     if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-    return kNotADigit;
+    return NOT_A_DIGIT;
 }
 
 void store_end(char** end, const char* position) {
@@ -98,17 +98,17 @@ Unsigned parse_magnitude(const char* text, char** end, int radix, bool minus_all
 template <typename Signed>
 Signed parse_signed(const char* text, char** end, int radix) {
     using Unsigned = std::make_unsigned_t<Signed>;
-    constexpr auto kLargestPositive = static_cast<Unsigned>(std::numeric_limits<Signed>::max());
+    constexpr auto LARGEST_POSITIVE = static_cast<Unsigned>(std::numeric_limits<Signed>::max());
     bool negative = false;
     const Unsigned magnitude = parse_magnitude<Unsigned>(text, end, radix, true, &negative);
     if (!negative) {
-        if (magnitude > kLargestPositive) {
+        if (magnitude > LARGEST_POSITIVE) {
             errno = ERANGE;
             return std::numeric_limits<Signed>::max();
         }
         return static_cast<Signed>(magnitude);
     }
-    if (magnitude > kLargestPositive + 1) {
+    if (magnitude > LARGEST_POSITIVE + 1) {
         errno = ERANGE;
         return std::numeric_limits<Signed>::min();
     }

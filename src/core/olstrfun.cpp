@@ -6,7 +6,7 @@
 namespace {
 
 // The answer of ol_vsnprintf when the text cannot be formatted at all.
-constexpr int unformattable_length = 1000;
+constexpr int UNFORMATTABLE_LENGTH = 1000;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ int ol_vsnprintf(char* buf, unsigned size, const char* fmt, va_list args) {
         buf[size - 1] = '\0';
     }
     int length = vsnprintf(nullptr, 0, fmt, args);
-    return length < 0 ? unformattable_length : length;
+    return length < 0 ? UNFORMATTABLE_LENGTH : length;
 }
 
 int ol_snprintf(char* buf, unsigned size, const char* fmt, ...) {

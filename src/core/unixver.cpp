@@ -15,28 +15,28 @@
 
 namespace {
 
-constexpr char kModuleKey[] = "MODULE";
-constexpr unsigned kModuleKeyLength = 6;
+constexpr char MODULE_KEY[] = "MODULE";
+constexpr unsigned MODULE_KEY_LENGTH = 6;
 // The marker and "MODULE": what a match must show in one piece.
-constexpr unsigned kMatchLength = kVersionRecordMarkerLength + kModuleKeyLength;
+constexpr unsigned MATCH_LENGTH = VERSION_RECORD_MARKER_LENGTH + MODULE_KEY_LENGTH;
 // Bytes of one chunk kept in front of the next, so a match cut by a chunk boundary is found.
-constexpr unsigned kChunkOverlap = kMatchLength - 1;
-constexpr unsigned kChunkSize = 8192;
+constexpr unsigned CHUNK_OVERLAP = MATCH_LENGTH - 1;
+constexpr unsigned CHUNK_SIZE = 8192;
 
 bool is_printable(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
 
 // The offset in bytes[0, length) of the first marker followed by "MODULE", or -1.
 long find_record_start(const char* bytes, unsigned length)
 {
-    if (length < kMatchLength) return -1;
-    const unsigned searchable = length - kModuleKeyLength;
+    if (length < MATCH_LENGTH) return -1;
+    const unsigned searchable = length - MODULE_KEY_LENGTH;
     unsigned from = 0;
-    while (from + kVersionRecordMarkerLength <= searchable) {
-        const void* hit = ol_memmem_impl(bytes + from, searchable - from, kVersionRecordMarker,
-                                         kVersionRecordMarkerLength);
+    while (from + VERSION_RECORD_MARKER_LENGTH <= searchable) {
+        const void* hit = ol_memmem_impl(bytes + from, searchable - from, VERSION_RECORD_MARKER,
+                                         VERSION_RECORD_MARKER_LENGTH);
         if (hit == nullptr) return -1;
         const unsigned at = static_cast<unsigned>(static_cast<const char*>(hit) - bytes);
-        if (std::memcmp(bytes + at + kVersionRecordMarkerLength, kModuleKey, kModuleKeyLength) == 0) {
+        if (std::memcmp(bytes + at + VERSION_RECORD_MARKER_LENGTH, MODULE_KEY, MODULE_KEY_LENGTH) == 0) {
             return at;
         }
         from = at + 1;
@@ -48,10 +48,10 @@ long find_record_start(const char* bytes, unsigned length)
 // fills it up to its size from the file. Returns false when a read fails.
 bool take_record_text(int fd, tc* info, const char* bytes, unsigned available)
 {
-    unsigned held = available < kVersionRecordTextSize ? available : kVersionRecordTextSize;
+    unsigned held = available < VERSION_RECORD_TEXT_SIZE ? available : VERSION_RECORD_TEXT_SIZE;
     std::memcpy(info->text, bytes, held);
-    if (held < kVersionRecordTextSize) {
-        const int more = _posix_read(fd, info->text + held, kVersionRecordTextSize - held);
+    if (held < VERSION_RECORD_TEXT_SIZE) {
+        const int more = _posix_read(fd, info->text + held, VERSION_RECORD_TEXT_SIZE - held);
         if (more < 0) return false;
         held += static_cast<unsigned>(more);
     }
@@ -63,24 +63,24 @@ bool take_record_text(int fd, tc* info, const char* bytes, unsigned available)
 // Returns false when there is none or a read fails.
 bool read_record_text(int fd, tc* info)
 {
-    char window[kChunkOverlap + kChunkSize];
+    char window[CHUNK_OVERLAP + CHUNK_SIZE];
     unsigned carried = 0;
     int64_t window_offset = 0;  // file offset of window[0]
     for (;;) {
-        const int got = _posix_read(fd, window + carried, kChunkSize);
+        const int got = _posix_read(fd, window + carried, CHUNK_SIZE);
         if (got < 0) return false;
         const unsigned held = carried + static_cast<unsigned>(got);
-        if (held < kMatchLength) return false;
+        if (held < MATCH_LENGTH) return false;
 
         const long start = find_record_start(window, held);
         if (start >= 0) {
-            const unsigned text_start = static_cast<unsigned>(start) + kVersionRecordMarkerLength;
+            const unsigned text_start = static_cast<unsigned>(start) + VERSION_RECORD_MARKER_LENGTH;
             info->file_offset = window_offset + text_start;
             return take_record_text(fd, info, window + text_start, held - text_start);
         }
-        std::memmove(window, window + held - kChunkOverlap, kChunkOverlap);
-        window_offset += held - kChunkOverlap;
-        carried = kChunkOverlap;
+        std::memmove(window, window + held - CHUNK_OVERLAP, CHUNK_OVERLAP);
+        window_offset += held - CHUNK_OVERLAP;
+        carried = CHUNK_OVERLAP;
     }
 }
 
@@ -93,7 +93,7 @@ void parse_extensions(tc* info, char* value)
     const char* const text_end = info->text + info->bytes_read;
     char* data = info->extension_data;
     char* item = value;
-    while (is_printable(static_cast<unsigned char>(*item)) && info->extension_count < kVersionRecordMaxExtensions) {
+    while (is_printable(static_cast<unsigned char>(*item)) && info->extension_count < VERSION_RECORD_MAX_EXTENSIONS) {
         char* letter = item;
         ++item;
         uint64_t length = 0;
@@ -115,11 +115,11 @@ void parse_extensions(tc* info, char* value)
 // Returns false for a string that is no valid entry.
 bool add_entry(tc* info, char* s, unsigned length)
 {
-    if (info->entry_count == kVersionRecordMaxEntries) return false;
+    if (info->entry_count == VERSION_RECORD_MAX_ENTRIES) return false;
     a_dbversion_entry& entry = info->entries[info->entry_count];
     char* equals = static_cast<char*>(std::memchr(s, '=', length));
     if (equals == nullptr) {
-        if (s[0] != kVersionRecordBlankByte) return false;
+        if (s[0] != VERSION_RECORD_BLANK_BYTE) return false;
         entry = {s, nullptr, s + length};
     } else {
         const unsigned value_length = length - static_cast<unsigned>(equals - s) - 1;
@@ -177,7 +177,7 @@ unsigned __Parse_dbversion_args(const char*, tc* info)
     if (info == nullptr) return 0;
     clear_tables(info);
     const unsigned length = info->bytes_read;
-    if (length < 2 || length > kVersionRecordTextSize) return 0;
+    if (length < 2 || length > VERSION_RECORD_TEXT_SIZE) return 0;
 
     char* const text = info->text;
     unsigned position = 0;
@@ -205,8 +205,8 @@ unsigned __Parse_dbversion_args(const char*, tc* info)
 int __Find_arg_index(const tc* info, const char* key)
 {
     if (info == nullptr || key == nullptr) return -1;
-    const unsigned count = info->entry_count < kVersionRecordMaxEntries ? info->entry_count
-                                                                         : kVersionRecordMaxEntries;
+    const unsigned count = info->entry_count < VERSION_RECORD_MAX_ENTRIES ? info->entry_count
+                                                                         : VERSION_RECORD_MAX_ENTRIES;
     for (unsigned i = 0; i < count; ++i) {
         const char* entry_key = info->entries[i].key;
         if (entry_key != nullptr && stricmp(entry_key, key) == 0) return static_cast<int>(i);
@@ -231,9 +231,9 @@ const char* __Find_arg_safe(const tc* info, const char* key, const char* fallbac
 int __Find_ext_index(const tc* info, const char* letter)
 {
     if (info == nullptr || letter == nullptr) return -1;
-    const unsigned count = info->extension_count < kVersionRecordMaxExtensions
+    const unsigned count = info->extension_count < VERSION_RECORD_MAX_EXTENSIONS
                                ? info->extension_count
-                               : kVersionRecordMaxExtensions;
+                               : VERSION_RECORD_MAX_EXTENSIONS;
     for (unsigned i = 0; i < count; ++i) {
         const char* extension_letter = info->extensions[i].letter;
         if (extension_letter != nullptr && *extension_letter == letter[0]) return static_cast<int>(i);
@@ -273,12 +273,12 @@ unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int
     tc info;
     if (__Get_dbversion_info(path, &info, 1) != INFO_FOUND) return 0;
 
-    static constexpr const char* kKeys[4] = {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH",
+    static constexpr const char* KEYS[4] = {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH",
                                              "BUILD_NUMBER"};
     const char* values[4] = {nullptr, nullptr, nullptr, nullptr};
     for (unsigned i = 0; i < info.entry_count; ++i) {
         for (unsigned k = 0; k < 4; ++k) {
-            if (stricmp(info.entries[i].key, kKeys[k]) == 0) values[k] = info.entries[i].value;
+            if (stricmp(info.entries[i].key, KEYS[k]) == 0) values[k] = info.entries[i].value;
         }
     }
     for (const char* value : values) {

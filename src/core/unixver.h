@@ -8,14 +8,14 @@
 
 #include <cstdint>
 
-inline constexpr char kVersionRecordMarker[] = "@@==Version==@1@";
-inline constexpr unsigned kVersionRecordMarkerLength = 16;
-inline constexpr unsigned kVersionRecordMaxEntries = 100;
-inline constexpr unsigned kVersionRecordMaxExtensions = 32;
-inline constexpr unsigned kVersionRecordTextSize = 4096;
+inline constexpr char VERSION_RECORD_MARKER[] = "@@==Version==@1@";
+inline constexpr unsigned VERSION_RECORD_MARKER_LENGTH = 16;
+inline constexpr unsigned VERSION_RECORD_MAX_ENTRIES = 100;
+inline constexpr unsigned VERSION_RECORD_MAX_EXTENSIONS = 32;
+inline constexpr unsigned VERSION_RECORD_TEXT_SIZE = 4096;
 
 // The byte a blanked entry is made of: key, '=' and value all become this byte.
-inline constexpr char kVersionRecordBlankByte = '\x01';
+inline constexpr char VERSION_RECORD_BLANK_BYTE = '\x01';
 
 // One "KEY=value" entry. equals is where the '=' was (now a NUL), or NULL for a
 // blanked entry, whose key is its run of 0x01 bytes and whose value is empty.
@@ -37,14 +37,14 @@ struct a_dbversion_extension {
 // go through __Clone_dbversion_info.
 struct tc {
     uint32_t entry_count;
-    a_dbversion_entry entries[kVersionRecordMaxEntries];
+    a_dbversion_entry entries[VERSION_RECORD_MAX_ENTRIES];
     uint32_t extension_count;
-    a_dbversion_extension extensions[kVersionRecordMaxExtensions];
+    a_dbversion_extension extensions[VERSION_RECORD_MAX_EXTENSIONS];
     int64_t file_offset;       // of the text right after the marker
     uint32_t bytes_read;       // of text
     uint32_t bytes_used;       // by the entries and the extension data
     char* extension_data;      // right after the empty string that ends the entries
-    char text[kVersionRecordTextSize];  // the record from "MODULE" on
+    char text[VERSION_RECORD_TEXT_SIZE];  // the record from "MODULE" on
 };
 
 enum an_info_found : unsigned {

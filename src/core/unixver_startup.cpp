@@ -10,7 +10,7 @@ namespace {
 
 // The string of the record that the start-up line shows: the fifteenth from the
 // marker on, the UNAME entry of every program's record.
-constexpr unsigned kStartupLineString = 14;
+constexpr unsigned STARTUP_LINE_STRING = 14;
 
 // The index-th NUL-terminated string of record[0, size), or NULL when the record
 // ends before it.
@@ -32,6 +32,6 @@ dbversion_info::dbversion_info(const char* record, unsigned size)
 {
     char value[2];
     if (record == nullptr || ut_getenv("VORNA_VERSION_INFO", value, sizeof value) == nullptr) return;
-    const char* line = nth_string(record, size, kStartupLineString);
+    const char* line = nth_string(record, size, STARTUP_LINE_STRING);
     if (line != nullptr) std::printf("%s\n", line);
 }

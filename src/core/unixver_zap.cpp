@@ -32,7 +32,7 @@ bool blank_entry(const tc* info, const char* key, char* record)
     if (start < 0 || value < start) return false;
     const unsigned end = static_cast<unsigned>(value) +
                          ut_strnlen(entry.value, info->bytes_read - static_cast<unsigned>(value));
-    std::memset(record + start, kVersionRecordBlankByte, end - static_cast<unsigned>(start));
+    std::memset(record + start, VERSION_RECORD_BLANK_BYTE, end - static_cast<unsigned>(start));
     return end > static_cast<unsigned>(start);
 }
 
@@ -71,11 +71,11 @@ bool write_back(int fd, const tc* info, const char* record, unsigned length)
 
 unsigned __Zap_dbversion_info(const char* path, const tc* info, char* key, char* letters)
 {
-    if (path == nullptr || info == nullptr || info->bytes_read > kVersionRecordTextSize) return 0;
+    if (path == nullptr || info == nullptr || info->bytes_read > VERSION_RECORD_TEXT_SIZE) return 0;
     const int fd = _posix_open(path, O_RDWR, 0600);
     if (fd < 0) return 0;
 
-    char record[kVersionRecordTextSize];
+    char record[VERSION_RECORD_TEXT_SIZE];
     int got = -1;
     if (_posix_lseek(fd, info->file_offset, SEEK_SET) == info->file_offset) {
         got = _posix_read(fd, record, sizeof record);

@@ -14,10 +14,10 @@
 
 namespace {
 
-const char assertion_title[] = "Assertion Failure";
+const char ASSERTION_TITLE[] = "Assertion Failure";
 
 // Room for the whole assertion text, NUL included; longer texts are cut.
-const unsigned assertion_text_size = 256;
+const unsigned ASSERTION_TEXT_SIZE = 256;
 
 ut_assert_message_fn ut_assert_msg_fn = show_assert_message;
 
@@ -111,12 +111,12 @@ void ut_assert_message_debug(const char* message, unsigned ask) {
         return;
     }
     unsigned answer = 0;
-    ut_assert_msg_fn(message, assertion_title, ask, &answer);
+    ut_assert_msg_fn(message, ASSERTION_TITLE, ask, &answer);
     std::abort();
 }
 
 unsigned UT_AssertStrFn(const char* fmt, const char* file, int line, ...) {
-    char text[assertion_text_size] = "";
+    char text[ASSERTION_TEXT_SIZE] = "";
     if (fmt != nullptr && fmt[0] != '\0') {
         va_list args;
         va_start(args, line);
@@ -139,7 +139,7 @@ unsigned UT_AssertStrFn(const char* fmt, const char* file, int line, ...) {
         return debugger_answer;
     }
     unsigned answer = 0;
-    ut_assert_msg_fn(text, assertion_title, 0, &answer);
+    ut_assert_msg_fn(text, ASSERTION_TITLE, 0, &answer);
     std::abort();
 }
 

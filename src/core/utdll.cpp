@@ -11,7 +11,7 @@ namespace {
 void (*g_DLL_print_fn)(const char* line) = nullptr;
 
 // Room for the load report: the path and the version text.
-constexpr unsigned kLoadReportSize = 1106;
+constexpr unsigned LOAD_REPORT_SIZE = 1106;
 
 // Sends the load report of path to the callback, when one is set.
 void report_load(const char* path)
@@ -19,7 +19,7 @@ void report_load(const char* path)
     void (*print)(const char*) = g_DLL_print_fn;
     if (print == nullptr) return;
 
-    char line[kLoadReportSize];
+    char line[LOAD_REPORT_SIZE];
     ut_snprintf(line, sizeof line, "Loading DLL \"%s\", ", path);
     KVFileVersion version;
     if (version.set_from_file(path)) {

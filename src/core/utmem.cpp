@@ -12,8 +12,8 @@ unsigned g_utmem_aborted = 0;
 
 namespace {
 
-const a_utmem_backend default_backend = {std::malloc, std::realloc, ut_out_of_memory};
-const a_utmem_backend* backend = &default_backend;
+const a_utmem_backend DEFAULT_BACKEND = {std::malloc, std::realloc, ut_out_of_memory};
+const a_utmem_backend* backend = &DEFAULT_BACKEND;
 
 // malloc with the retry rule: one more try only when the hook answers non-zero.
 void* malloc_with_retry(unsigned size) {
@@ -46,7 +46,7 @@ void* zeroed_block(unsigned size) {
 
 const a_utmem_backend* ut_set_memory_backend(const a_utmem_backend* replacement) {
     const a_utmem_backend* previous = backend;
-    backend = replacement != nullptr ? replacement : &default_backend;
+    backend = replacement != nullptr ? replacement : &DEFAULT_BACKEND;
     return previous;
 }
 

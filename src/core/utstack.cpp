@@ -5,7 +5,7 @@
 
 namespace {
 
-const uint32_t growth_step = 5;
+const uint32_t GROWTH_STEP = 5;
 
 // Bytes for slots entries, or 0 when that does not fit in 32 bits.
 unsigned bytes_for(uint64_t slots) {
@@ -16,7 +16,7 @@ unsigned bytes_for(uint64_t slots) {
 }  // namespace
 
 ut_stack::ut_stack(unsigned long initial_capacity) : count(0), capacity(0), items(nullptr) {
-    const uint64_t slots = initial_capacity == 0 ? growth_step : initial_capacity;
+    const uint64_t slots = initial_capacity == 0 ? GROWTH_STEP : initial_capacity;
     const unsigned bytes = bytes_for(slots);
     if (bytes != 0) {
         items = static_cast<unsigned long*>(ut_alloc(bytes));
@@ -33,7 +33,7 @@ unsigned ut_stack::push(unsigned long value) {
         return 0;
     }
     if (count + 1 == capacity) {
-        const uint64_t grown = static_cast<uint64_t>(capacity) + growth_step;
+        const uint64_t grown = static_cast<uint64_t>(capacity) + GROWTH_STEP;
         const unsigned bytes = bytes_for(grown);
         void* resized = bytes == 0 ? nullptr : ut_realloc(items, bytes);
         if (resized == nullptr) {

@@ -12,13 +12,13 @@
 namespace {
 
 // Every buffer the growth rule touches holds at least this many text bytes.
-constexpr uint64_t kMinimumCapacity = 15;
+constexpr uint64_t MINIMUM_CAPACITY = 15;
 // Headroom beyond the needed length is half of it, but never more than this.
-constexpr uint64_t kMaximumHeadroom = 256;
+constexpr uint64_t MAXIMUM_HEADROOM = 256;
 // The allocation (capacity + 1 for the NUL) must fit the allocator's 32-bit size.
-constexpr uint64_t kMaximumCapacity = UINT32_MAX - 1;
+constexpr uint64_t MAXIMUM_CAPACITY = UINT32_MAX - 1;
 // Room for the decimal text of any 64-bit value, its sign and the NUL.
-constexpr size_t kDecimalRoom = 24;
+constexpr size_t DECIMAL_ROOM = 24;
 
 // 1 when both texts are equal ignoring ASCII case, else 0.
 unsigned equal_ignoring_case(const char* left, const char* right) {
@@ -195,37 +195,37 @@ UTString& UTString::operator+=(const UTString& other) {
 }
 
 UTString& UTString::operator+=(int value) {
-    char digits[kDecimalRoom];
+    char digits[DECIMAL_ROOM];
     i32toa(value, digits, 10);
     return append_decimal(digits);
 }
 
 UTString& UTString::operator+=(unsigned value) {
-    char digits[kDecimalRoom];
+    char digits[DECIMAL_ROOM];
     u32toa(value, digits, 10);
     return append_decimal(digits);
 }
 
 UTString& UTString::operator+=(long value) {
-    char digits[kDecimalRoom];
+    char digits[DECIMAL_ROOM];
     i64toa(value, digits, 10);
     return append_decimal(digits);
 }
 
 UTString& UTString::operator+=(unsigned long value) {
-    char digits[kDecimalRoom];
+    char digits[DECIMAL_ROOM];
     u64toa(value, digits, 10);
     return append_decimal(digits);
 }
 
 UTString& UTString::operator+=(long long value) {
-    char digits[kDecimalRoom];
+    char digits[DECIMAL_ROOM];
     i64toa(value, digits, 10);
     return append_decimal(digits);
 }
 
 UTString& UTString::operator+=(unsigned long long value) {
-    char digits[kDecimalRoom];
+    char digits[DECIMAL_ROOM];
     u64toa(value, digits, 10);
     return append_decimal(digits);
 }
@@ -260,7 +260,7 @@ const UTString UTString::operator+(unsigned long long value) const { return conc
 const UTString UTString::operator+(char byte) const { return concatenated(byte); }
 
 bool UTString::reallocate(uint64_t new_capacity) {
-    if (new_capacity > kMaximumCapacity) {
+    if (new_capacity > MAXIMUM_CAPACITY) {
         return false;
     }
     auto* grown = static_cast<char*>(ut_realloc(buffer_, static_cast<unsigned>(new_capacity + 1)));
@@ -276,11 +276,11 @@ bool UTString::reallocate(uint64_t new_capacity) {
 }
 
 bool UTString::grow_for(uint64_t need) {
-    if (need <= capacity_ && capacity_ >= kMinimumCapacity) {
+    if (need <= capacity_ && capacity_ >= MINIMUM_CAPACITY) {
         return true;
     }
-    uint64_t target = need + std::min(need / 2, kMaximumHeadroom);
-    target = std::max({target, kMinimumCapacity, uint64_t{length_}});
+    uint64_t target = need + std::min(need / 2, MAXIMUM_HEADROOM);
+    target = std::max({target, MINIMUM_CAPACITY, uint64_t{length_}});
     if (target <= capacity_) {
         return true;
     }

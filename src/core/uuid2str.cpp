@@ -12,17 +12,17 @@ namespace {
 const char* const hexdigits = "0123456789abcdef";
 
 // Offsets of the '-' separators in the 36-character text form.
-constexpr unsigned dash_offsets[] = {8, 13, 18, 23};
+constexpr unsigned DASH_OFFSETS[] = {8, 13, 18, 23};
 
 // Byte ranges of the five groups of the text form: first byte and byte count.
 struct uuid_group {
     unsigned first_byte;
     unsigned byte_count;
 };
-constexpr uuid_group text_groups[] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 6}};
+constexpr uuid_group TEXT_GROUPS[] = {{0, 4}, {4, 2}, {6, 2}, {8, 2}, {10, 6}};
 
-constexpr unsigned uuid_bytes = 16;
-constexpr unsigned uuid_text_length = 36;
+constexpr unsigned UUID_BYTES = 16;
+constexpr unsigned UUID_TEXT_LENGTH = 36;
 
 char* write_hex_byte(char* out, unsigned char byte) {
     out[0] = hexdigits[byte >> 4];
@@ -34,7 +34,7 @@ char* write_hex_byte(char* out, unsigned char byte) {
 
 int UUIDToString(const unsigned char* uuid, char* out) {
     char* position = out;
-    for (const uuid_group& group : text_groups) {
+    for (const uuid_group& group : TEXT_GROUPS) {
         if (group.first_byte != 0) {
             *position++ = '-';
         }
@@ -43,29 +43,29 @@ int UUIDToString(const unsigned char* uuid, char* out) {
         }
     }
     *position = '\0';
-    return static_cast<int>(uuid_text_length);
+    return static_cast<int>(UUID_TEXT_LENGTH);
 }
 
 int UUIDToStringCompact(const unsigned char* uuid, char* out) {
     char* position = out;
-    for (unsigned i = 0; i < uuid_bytes; ++i) {
+    for (unsigned i = 0; i < UUID_BYTES; ++i) {
         position = write_hex_byte(position, uuid[i]);
     }
     *position = '\0';
-    return static_cast<int>(2 * uuid_bytes);
+    return static_cast<int>(2 * UUID_BYTES);
 }
 
 unsigned StringToUUID(const char* text, unsigned char* uuid) {
-    if (strnlen(text, uuid_text_length + 1) != uuid_text_length) {
+    if (strnlen(text, UUID_TEXT_LENGTH + 1) != UUID_TEXT_LENGTH) {
         return 0;
     }
-    for (unsigned offset : dash_offsets) {
+    for (unsigned offset : DASH_OFFSETS) {
         if (text[offset] != '-') {
             return 0;
         }
     }
     const char* position = text;
-    for (const uuid_group& group : text_groups) {
+    for (const uuid_group& group : TEXT_GROUPS) {
         if (!hextobinary(position, uuid + group.first_byte, 2 * group.byte_count)) {
             return 0;
         }
@@ -81,7 +81,7 @@ unsigned long SerializeUUID(const a_uuid* uuid, unsigned char* out) {
     out[8] = uuid->clock_seq_hi_and_reserved;
     out[9] = uuid->clock_seq_low;
     memcpy(out + 10, uuid->node, sizeof uuid->node);
-    return uuid_bytes;
+    return UUID_BYTES;
 }
 
 void DeserializeUUID(a_uuid* uuid, const unsigned char* in) {

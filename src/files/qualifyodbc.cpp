@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class a_candidate_state { absent, too_long, built };
+enum class a_candidate_state { ABSENT, TOO_LONG, BUILT };
 
 // The candidates in the order they are tried: a variable naming the whole path,
 // or a variable naming a folder that name is joined to. The password entry's
@@ -34,11 +34,11 @@ constexpr unsigned ODBC_CANDIDATE_COUNT = 5;
 
 // folder + "/" + name (or the whole path when name is NULL) into (out, size).
 a_candidate_state join_candidate(const char* folder, const char* name, char* out, unsigned size) {
-    if (!ut_strcpy(out, size, folder)) return a_candidate_state::too_long;
+    if (!ut_strcpy(out, size, folder)) return a_candidate_state::TOO_LONG;
     if (name != nullptr && (!ut_strcat(out, size, "/") || !ut_strcat(out, size, name))) {
-        return a_candidate_state::too_long;
+        return a_candidate_state::TOO_LONG;
     }
-    return a_candidate_state::built;
+    return a_candidate_state::BUILT;
 }
 
 // Candidate number index (0 to 4) into (out, size).
@@ -46,13 +46,13 @@ a_candidate_state odbc_candidate(unsigned index, const char* name, char* out, un
     if (index < std::size(ODBC_VARIABLES)) {
         const an_odbc_variable& candidate = ODBC_VARIABLES[index];
         const char* value = ut_getenv2(candidate.variable);
-        if (value == nullptr) return a_candidate_state::absent;
+        if (value == nullptr) return a_candidate_state::ABSENT;
         // A value longer than a variable may be is refused, never cut.
-        if (std::strlen(value) >= ODBC_ENV_VALUE_SIZE) return a_candidate_state::too_long;
+        if (std::strlen(value) >= ODBC_ENV_VALUE_SIZE) return a_candidate_state::TOO_LONG;
         return join_candidate(value, candidate.is_folder ? name : nullptr, out, size);
     }
     char home[HOME_DIRECTORY_SIZE];
-    if (!get_true_user_home_directory(home)) return a_candidate_state::absent;
+    if (!get_true_user_home_directory(home)) return a_candidate_state::ABSENT;
     return join_candidate(home, name, out, size);
 }
 
@@ -78,12 +78,12 @@ unsigned LS_QualifyOdbcIniFile(const char* name, char* out, unsigned size, unsig
     if (name == nullptr) return 0;
     for (unsigned index = 0; index < ODBC_CANDIDATE_COUNT; ++index) {
         const a_candidate_state state = odbc_candidate(index, name, out, size);
-        if (state == a_candidate_state::absent) continue;
+        if (state == a_candidate_state::ABSENT) continue;
         if (!must_exist) {
-            if (state == a_candidate_state::too_long) return fail_too_long(out);
+            if (state == a_candidate_state::TOO_LONG) return fail_too_long(out);
             return static_cast<unsigned>(std::strlen(out));
         }
-        if (state == a_candidate_state::built && FileExists(out)) return static_cast<unsigned>(std::strlen(out));
+        if (state == a_candidate_state::BUILT && FileExists(out)) return static_cast<unsigned>(std::strlen(out));
     }
     out[0] = '\0';
     return must_exist ? search_working_dir_and_path(name, out, size) : 0;

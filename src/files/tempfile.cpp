@@ -25,7 +25,7 @@ constexpr unsigned RANDOM_NAME_DIGITS = 2 * RANDOM_NAME_BYTES;
 // running out means the existence check answers yes to everything.
 constexpr unsigned TEMP_NAME_ATTEMPTS = 64;
 
-enum class a_temp_dir_source { unset, empty, value, too_long };
+enum class a_temp_dir_source { UNSET, EMPTY, VALUE, TOO_LONG };
 
 // Reads the first temp variable that is set into value (TEMP_ENV_VALUE_SIZE
 // bytes) and tells what it held.
@@ -36,12 +36,12 @@ a_temp_dir_source read_temp_variable(char* value) {
             continue;
         }
         if (std::strlen(text) >= TEMP_ENV_VALUE_SIZE) {
-            return a_temp_dir_source::too_long;
+            return a_temp_dir_source::TOO_LONG;
         }
         ut_getenv(name, value, TEMP_ENV_VALUE_SIZE);
-        return value[0] == '\0' ? a_temp_dir_source::empty : a_temp_dir_source::value;
+        return value[0] == '\0' ? a_temp_dir_source::EMPTY : a_temp_dir_source::VALUE;
     }
-    return a_temp_dir_source::unset;
+    return a_temp_dir_source::UNSET;
 }
 
 // Copies directory into (out, size). Returns its length, or 0 with out "" and
@@ -61,14 +61,14 @@ unsigned get_temp_dir(char* out, unsigned size, bool use_default) {
     }
     char value[TEMP_ENV_VALUE_SIZE];
     switch (read_temp_variable(value)) {
-        case a_temp_dir_source::value:
+        case a_temp_dir_source::VALUE:
             return store_directory(out, size, value);
-        case a_temp_dir_source::too_long:
+        case a_temp_dir_source::TOO_LONG:
             out[0] = '\0';
             errno = ENAMETOOLONG;
             return 0;
-        case a_temp_dir_source::unset:
-        case a_temp_dir_source::empty:
+        case a_temp_dir_source::UNSET:
+        case a_temp_dir_source::EMPTY:
             break;
     }
     if (!use_default) {

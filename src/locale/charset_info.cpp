@@ -12,11 +12,11 @@ const char* skip_label_separators(const char* text) {
     return text;
 }
 
-const unsigned char kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
-const unsigned char kUtf16LittleEndianBom[] = {0xFF, 0xFE};
-const unsigned char kUtf16BigEndianBom[] = {0xFE, 0xFF};
+const unsigned char UTF8_BOM[] = {0xEF, 0xBB, 0xBF};
+const unsigned char UTF16_LITTLE_ENDIAN_BOM[] = {0xFF, 0xFE};
+const unsigned char UTF16_BIG_ENDIAN_BOM[] = {0xFE, 0xFF};
 
-const char* const kUtf16ExplicitEndianLabels[] = {"UTF16BE", "UTF16LE", "UTF16PE", "UTF16OE"};
+const char* const UTF16_EXPLICIT_ENDIAN_LABELS[] = {"UTF16BE", "UTF16LE", "UTF16PE", "UTF16OE"};
 
 }  // namespace
 
@@ -58,7 +58,7 @@ const char* CharsetInfo::safe_label(const CharsetInfo* row, uint32_t kind) {
 }
 
 unsigned CharsetInfo::is_UTF16_explicit_endian_label(const char* label) {
-    for (const char* known : kUtf16ExplicitEndianLabels) {
+    for (const char* known : UTF16_EXPLICIT_ENDIAN_LABELS) {
         if (equal_charset_labels(label, known)) return 1;
     }
     return 0;
@@ -76,9 +76,9 @@ const unsigned char* CharsetInfo::get_BOM(unsigned* length) const {
     const unsigned char* bom = nullptr;
     unsigned bom_length = 0;
     switch (id) {
-        case CHARSET_ID_UTF8: bom = kUtf8Bom; bom_length = sizeof kUtf8Bom; break;
-        case CHARSET_ID_UTF16_NATIVE: bom = kUtf16LittleEndianBom; bom_length = sizeof kUtf16LittleEndianBom; break;
-        case CHARSET_ID_UTF16_OTHER: bom = kUtf16BigEndianBom; bom_length = sizeof kUtf16BigEndianBom; break;
+        case CHARSET_ID_UTF8: bom = UTF8_BOM; bom_length = sizeof UTF8_BOM; break;
+        case CHARSET_ID_UTF16_NATIVE: bom = UTF16_LITTLE_ENDIAN_BOM; bom_length = sizeof UTF16_LITTLE_ENDIAN_BOM; break;
+        case CHARSET_ID_UTF16_OTHER: bom = UTF16_BIG_ENDIAN_BOM; bom_length = sizeof UTF16_BIG_ENDIAN_BOM; break;
         default: break;
     }
     if (length != nullptr) *length = bom_length;

@@ -16,11 +16,11 @@ namespace {
 
 // Where the assertion of a static row's order says it was raised: the unit
 // and line that the product's assertion reports have always named.
-constexpr const char* kAssertionSource = "utils/locale/utlocale";
-constexpr int kAssertionLine = 477;
+constexpr const char* ASSERTION_SOURCE = "utils/locale/utlocale";
+constexpr int ASSERTION_LINE = 477;
 
 // The highest language row a mask bit can name.
-constexpr unsigned kHighestLanguageRow = 25;
+constexpr unsigned HIGHEST_LANGUAGE_ROW = 25;
 
 // A custom row and everything it owns, in one block: one allocation to fail,
 // one to free. Each text holds a whole record field and its NUL.
@@ -57,7 +57,7 @@ unsigned CollationInfo::GetLanguagesList(char* out, unsigned size, const char* s
     if (size != 0) out[0] = '\0';
     if (separator == nullptr) separator = "";
     unsigned started = 0;
-    for (int row = kHighestLanguageRow; row >= 0; --row) {
+    for (int row = HIGHEST_LANGUAGE_ROW; row >= 0; --row) {
         if ((mask & (uint32_t{1} << row)) == 0) continue;
         if (started && !ut_strcat(out, size, separator)) return 0;
         if (!ut_strcat(out, size, UTLocaleBase::_language_info[row].iso_code)) return 0;
@@ -113,6 +113,6 @@ void CollationInfo::destroy_custom(CollationInfo* collation) {
 }
 
 const a_packed_collation_order* CollationInfo::get_packed_collation_for_custom_collation() const {
-    if (!custom) UT_AssertStrFn("Illegal function call for non-custom collation.", kAssertionSource, kAssertionLine);
+    if (!custom) UT_AssertStrFn("Illegal function call for non-custom collation.", ASSERTION_SOURCE, ASSERTION_LINE);
     return custom_packed_order;
 }

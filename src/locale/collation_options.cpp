@@ -14,11 +14,11 @@ namespace {
 
 // The row of the language whose ICU collations default to upper case first
 // with accents respected, and the character-set labels that imply it.
-constexpr ZOR_LID kJapaneseLanguageId = 4;
-const char* const kJapaneseCharsetLabels[] = {"sjis", "EUC-JP"};
+constexpr ZOR_LID JAPANESE_LANGUAGE_ID = 4;
+const char* const JAPANESE_CHARSET_LABELS[] = {"sjis", "EUC-JP"};
 
 // The longest options text a 32-bit length can copy.
-constexpr size_t kLongestOptionsText = UINT32_MAX - 1;
+constexpr size_t LONGEST_OPTIONS_TEXT = UINT32_MAX - 1;
 
 // The opening bracket of spec's options: its first '(', else its first '{', else NULL.
 const char* find_options_bracket(const char* spec) {
@@ -40,7 +40,7 @@ unsigned apply_bracketed_options(const char* bracket, UTCollationTailoring* tail
     size_t length = std::strlen(options);
     while (length > 1 && options[length - 1] == ' ') --length;
     if (length == 0 || options[length - 1] != closing) return 0;
-    if (length - 1 > kLongestOptionsText) return 0;
+    if (length - 1 > LONGEST_OPTIONS_TEXT) return 0;
     char* copy = ut_strndup(options, static_cast<unsigned>(length - 1));
     if (copy == nullptr) return 0;
     const unsigned accepted = tailoring->Set(copy, flag);
@@ -52,9 +52,9 @@ unsigned apply_bracketed_options(const char* bracket, UTCollationTailoring* tail
 // found without KVCHARSET) an ICU collation puts upper case first and respects
 // accents; anyone else's tailoring is left as it came.
 void apply_os_tailoring_defaults(UTCollationTailoring* tailoring) {
-    bool japanese = UTLocaleBase::FindOSLanguage(1) == UTLocaleBase::GetLanguageInfoFromZorLID(kJapaneseLanguageId);
+    bool japanese = UTLocaleBase::FindOSLanguage(1) == UTLocaleBase::GetLanguageInfoFromZorLID(JAPANESE_LANGUAGE_ID);
     const CharsetInfo* charset = UTLocaleBase::FindOSCharset(0);
-    for (const char* label : kJapaneseCharsetLabels) japanese = japanese || charset->match_label(label, 0xFFFFFFFF);
+    for (const char* label : JAPANESE_CHARSET_LABELS) japanese = japanese || charset->match_label(label, 0xFFFFFFFF);
     if (!japanese) return;
     tailoring->SetCaseSensitivity(CASE_UPPER_FIRST);
     tailoring->SetAccentSensitivity(ACCENT_RESPECT);

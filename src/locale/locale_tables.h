@@ -8,14 +8,14 @@
 #include "locale/collation_info.h"
 #include "locale/language_info.h"
 
-inline constexpr unsigned charset_info_count = 57;
-inline constexpr unsigned language_info_count = 27;  // the last row is the empty language
-inline constexpr unsigned collation_info_count = 70;
-inline constexpr unsigned known_locales_count = 692;
+inline constexpr unsigned CHARSET_INFO_COUNT = 57;
+inline constexpr unsigned LANGUAGE_INFO_COUNT = 27;  // the last row is the empty language
+inline constexpr unsigned COLLATION_INFO_COUNT = 70;
+inline constexpr unsigned KNOWN_LOCALES_COUNT = 692;
 
-extern const CharsetInfo charset_info_table[charset_info_count];
-extern const LanguageInfo language_info_table[language_info_count];
-extern const CollationInfo collation_info_table[collation_info_count];
+extern const CharsetInfo charset_info_table[CHARSET_INFO_COUNT];
+extern const LanguageInfo language_info_table[LANGUAGE_INFO_COUNT];
+extern const CollationInfo collation_info_table[COLLATION_INFO_COUNT];
 
 // A locale name as users set it and the canonical name it stands for.
 struct a_locale_alias {
@@ -24,4 +24,4 @@ struct a_locale_alias {
 };
 
 // The locale aliases in search order, ended by an entry whose alias is null.
-extern const a_locale_alias known_locales[known_locales_count + 1];
+extern const a_locale_alias known_locales[KNOWN_LOCALES_COUNT + 1];

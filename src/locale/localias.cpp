@@ -10,11 +10,11 @@
 namespace {
 
 // The variables that name the locale, in the order they are consulted.
-const char* const kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG"};
+const char* const LOCALE_VARIABLES[] = {"LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG"};
 
 // "en_XX.ISO8859-1": 15 characters, "en_" at the start, the codeset from the sixth on.
-constexpr unsigned kSupportedLocaleLength = 15;
-constexpr unsigned kSupportedCodesetOffset = 5;
+constexpr unsigned SUPPORTED_LOCALE_LENGTH = 15;
+constexpr unsigned SUPPORTED_CODESET_OFFSET = 5;
 
 // The canonical name of the first entry whose alias or canonical name equals
 // name under equal; NULL when none does.
@@ -29,7 +29,7 @@ const char* find_canonical(const char* name, Equal equal) {
 }  // namespace
 
 const char* get_unix_locale(char* buffer, unsigned size) {
-    for (const char* variable : kLocaleVariables) {
+    for (const char* variable : LOCALE_VARIABLES) {
         if (ut_getenv(variable, buffer, size) != nullptr) return buffer;
     }
     return nullptr;
@@ -47,6 +47,6 @@ const char* get_alias(const char* name) {
 unsigned is_locale_supported(const char* name) {
     if (name == nullptr) return 0;
     const char* canonical = get_alias(name);
-    return std::strlen(canonical) == kSupportedLocaleLength && strnicmp(canonical, "en_", 3) == 0 &&
-           stricmp(canonical + kSupportedCodesetOffset, ".ISO8859-1") == 0;
+    return std::strlen(canonical) == SUPPORTED_LOCALE_LENGTH && strnicmp(canonical, "en_", 3) == 0 &&
+           stricmp(canonical + SUPPORTED_CODESET_OFFSET, ".ISO8859-1") == 0;
 }

@@ -13,11 +13,11 @@
 namespace {
 
 // The fallbacks when the environment names nothing the tables know.
-constexpr const char* kFallbackCharsetLabel = "ISO_8859-1:1987";
-constexpr const char* kFallbackLanguageLabel = "english";
-constexpr const char* kLastResortCollationLabel = "1252LATIN1";
+constexpr const char* FALLBACK_CHARSET_LABEL = "ISO_8859-1:1987";
+constexpr const char* FALLBACK_LANGUAGE_LABEL = "english";
+constexpr const char* LAST_RESORT_COLLATION_LABEL = "1252LATIN1";
 
-const CharsetInfo* fallback_charset() { return UTLocaleBase::GetCharsetInfoFromLabel(kFallbackCharsetLabel, 0xFFFFFFFF); }
+const CharsetInfo* fallback_charset() { return UTLocaleBase::GetCharsetInfoFromLabel(FALLBACK_CHARSET_LABEL, 0xFFFFFFFF); }
 
 // The canonical locale name from the environment, or NULL when no locale
 // variable is set. buffer (LOCALE_ENV_VALUE_SIZE bytes) may hold the result.
@@ -89,7 +89,7 @@ const LanguageInfo* UTLocaleBase::FindOSLanguage(unsigned use_env) {
     } else {
         language = language_of_locale_name();
     }
-    return language != nullptr ? language : GetLanguageInfoFromLabel(kFallbackLanguageLabel);
+    return language != nullptr ? language : GetLanguageInfoFromLabel(FALLBACK_LANGUAGE_LABEL);
 }
 
 const CollationInfo* UTLocaleBase::FindCollation(const CharsetInfo* charset, const LanguageInfo* language) {
@@ -100,11 +100,11 @@ const CollationInfo* UTLocaleBase::FindCollation(const CharsetInfo* charset, con
 
 const CollationInfo* UTLocaleBase::FindOSCollation() {
     const CharsetInfo* charset = FindOSCharset(1);
-    const LanguageInfo* english = GetLanguageInfoFromLabel(kFallbackLanguageLabel);
+    const LanguageInfo* english = GetLanguageInfoFromLabel(FALLBACK_LANGUAGE_LABEL);
     const CollationInfo* collation = collation_for(charset, FindOSLanguage(1));
     if (collation == nullptr) collation = collation_for(charset, english);
     if (collation == nullptr) collation = collation_for(fallback_charset(), english);
-    if (collation == nullptr) collation = GetCollationInfoFromLabel(kLastResortCollationLabel);
+    if (collation == nullptr) collation = GetCollationInfoFromLabel(LAST_RESORT_COLLATION_LABEL);
     return collation;
 }
 

@@ -20,15 +20,15 @@ class UTLocaleBase {
 public:
     // ---- The static tables ------------------------------------------------
 
-    static constexpr const CharsetInfo (&_charset_info)[charset_info_count] = charset_info_table;
-    static constexpr const LanguageInfo (&_language_info)[language_info_count] = language_info_table;
-    static constexpr const CollationInfo (&_collation_info)[collation_info_count] = collation_info_table;
+    static constexpr const CharsetInfo (&_charset_info)[CHARSET_INFO_COUNT] = charset_info_table;
+    static constexpr const LanguageInfo (&_language_info)[LANGUAGE_INFO_COUNT] = language_info_table;
+    static constexpr const CollationInfo (&_collation_info)[COLLATION_INFO_COUNT] = collation_info_table;
 
     // Number of character-set rows (57).
-    static constexpr unsigned num_charsets() { return charset_info_count; }
+    static constexpr unsigned num_charsets() { return CHARSET_INFO_COUNT; }
 
     // Number of collation rows (70).
-    static constexpr unsigned num_zor_collations() { return collation_info_count; }
+    static constexpr unsigned num_zor_collations() { return COLLATION_INFO_COUNT; }
 
     // ---- Character sets ---------------------------------------------------
 

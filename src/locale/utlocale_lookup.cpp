@@ -7,9 +7,9 @@ namespace {
 
 // ZOR_LID of the last language row that a language id can name; the empty
 // row after it is reachable only through its platform id.
-constexpr ZOR_LID kLastLanguageId = 25;
+constexpr ZOR_LID LAST_LANGUAGE_ID = 25;
 
-const char* const kUnknownCharsetLabels[] = {"none", "null", "unspecified", "unknown"};
+const char* const UNKNOWN_CHARSET_LABELS[] = {"none", "null", "unspecified", "unknown"};
 
 bool equals_ignoring_case(const char* field, const char* text) {
     return field != nullptr && stricmp(field, text) == 0;
@@ -41,7 +41,7 @@ const CharsetInfo* UTLocaleBase::GetCharsetInfoFromMicrosoftCID(int32_t code_pag
 
 unsigned UTLocaleBase::isAcceptableUnknownCharsetLabel(const char* label) {
     if (label == nullptr) return 1;
-    for (const char* unknown : kUnknownCharsetLabels) {
+    for (const char* unknown : UNKNOWN_CHARSET_LABELS) {
         if (stricmp(label, unknown) == 0) return 1;
     }
     return 0;
@@ -66,7 +66,7 @@ const LanguageInfo* UTLocaleBase::GetLanguageInfoFromLabel(const char* label) {
 }
 
 const LanguageInfo* UTLocaleBase::GetLanguageInfoFromZorLID(ZOR_LID id) {
-    if (id < 0 || id > kLastLanguageId) return nullptr;
+    if (id < 0 || id > LAST_LANGUAGE_ID) return nullptr;
     return &_language_info[id];
 }
 
@@ -88,7 +88,7 @@ const CollationInfo* UTLocaleBase::GetCollationInfoFromCharsetLang(const Charset
 
     unsigned language_row = 0;
     if (language != nullptr) {
-        if (language < _language_info || language >= _language_info + language_info_count) return nullptr;
+        if (language < _language_info || language >= _language_info + LANGUAGE_INFO_COUNT) return nullptr;
         language_row = static_cast<unsigned>(language - _language_info);
     }
     const uint32_t language_bit = uint32_t{1} << language_row;

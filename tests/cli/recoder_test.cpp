@@ -17,7 +17,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 const std::string recoder = KORVA_RECODER;
-const std::string usage_text =
+const std::string USAGE_TEXT =
     "Use: " + recoder + " [-s src_charset] [-t target_charset] input_file output_file\n";
 
 // A scratch folder in which recoder runs.
@@ -125,11 +125,11 @@ struct a_refusal {
 TEST_F(RecoderTest, RefusalsPrintTheirMessageAndTouchNoOutput) {
     dir.write_file("in.txt", "abc");
     const a_refusal refusals[] = {
-        {"no arguments", {}, usage_text},
-        {"one argument", {"in.txt"}, usage_text},
-        {"three file names", {"in.txt", "out.txt", "more.txt"}, usage_text},
-        {"-s as the last argument", {"-s"}, usage_text},
-        {"option after the file names", {"in.txt", "out.txt", "-s", "UTF-8"}, usage_text},
+        {"no arguments", {}, USAGE_TEXT},
+        {"one argument", {"in.txt"}, USAGE_TEXT},
+        {"three file names", {"in.txt", "out.txt", "more.txt"}, USAGE_TEXT},
+        {"-s as the last argument", {"-s"}, USAGE_TEXT},
+        {"option after the file names", {"in.txt", "out.txt", "-s", "UTF-8"}, USAGE_TEXT},
         {"-s takes -t as its label", {"-s", "-t", "in.txt", "out.txt"}, "Could not determine source charset\n"},
         {"both labels unknown: only the source is named",
          {"-s", "nosuch", "-t", "alsonot", "in.txt", "out.txt"},

@@ -24,7 +24,7 @@ const char* missing_name = nullptr;
 int lseek64_calls = 0;
 int plain_lseek_calls = 0;
 
-void* const kFakeLibrary = reinterpret_cast<void*>(0x1000);
+void* const FAKE_LIBRARY = reinterpret_cast<void*>(0x1000);
 
 // Finds every name with the real lookup except missing_name.
 void* lookup_with_one_missing(void* handle, const char* name) {
@@ -38,12 +38,12 @@ void* lookup_with_one_missing(void* handle, const char* name) {
 // Finds nothing among the loaded objects, everything in the fake library.
 void* lookup_only_in_fake_library(void* handle, const char* name) {
     looked_up.push_back(name);
-    return handle == kFakeLibrary ? UTGetProcAddress(UT_DLL_NEXT_LOADED_OBJECTS, name) : nullptr;
+    return handle == FAKE_LIBRARY ? UTGetProcAddress(UT_DLL_NEXT_LOADED_OBJECTS, name) : nullptr;
 }
 
 void* load_fake_library(const char* path) {
     loaded.push_back(path);
-    return kFakeLibrary;
+    return FAKE_LIBRARY;
 }
 
 void* load_nothing(const char* path) {
@@ -153,7 +153,7 @@ TEST_F(LargeFileBinding, WithoutOpen64AmongTheLoadedObjectsTheLargeFileLibraryIs
     EXPECT_EQ(_posix_64bit_io_available(), 1u);
     EXPECT_EQ(loaded, std::vector<std::string>{"libposix4.so"});
     _posix_io_fini();
-    EXPECT_EQ(unloaded, std::vector<void*>{kFakeLibrary});
+    EXPECT_EQ(unloaded, std::vector<void*>{FAKE_LIBRARY});
 }
 
 TEST_F(LargeFileBinding, ALibraryMissingAnEntryPointIsUnloaded) {
@@ -164,7 +164,7 @@ TEST_F(LargeFileBinding, ALibraryMissingAnEntryPointIsUnloaded) {
     ScopedOverride load(dynio64_loader_calls.load_library, &load_fake_library);
     ScopedOverride unload(dynio64_loader_calls.unload_library, &record_unload);
     EXPECT_EQ(_posix_64bit_io_available(), 0u);
-    EXPECT_EQ(unloaded, std::vector<void*>{kFakeLibrary});
+    EXPECT_EQ(unloaded, std::vector<void*>{FAKE_LIBRARY});
 }
 
 TEST_F(LargeFileBinding, ALibraryThatFailsToLoadLeavesThePlainCalls) {

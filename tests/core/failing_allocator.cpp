@@ -29,13 +29,13 @@ unsigned counting_hook() {
     return current.hook_answer;
 }
 
-const a_utmem_backend counting_backend = {counting_malloc, counting_realloc, counting_hook};
+const a_utmem_backend COUNTING_BACKEND = {counting_malloc, counting_realloc, counting_hook};
 
 }  // namespace
 
 FailingAllocator::FailingAllocator() : previous_(nullptr) {
     current = FailingAllocatorState();
-    previous_ = ut_set_memory_backend(&counting_backend);
+    previous_ = ut_set_memory_backend(&COUNTING_BACKEND);
 }
 
 FailingAllocator::~FailingAllocator() { ut_set_memory_backend(previous_); }

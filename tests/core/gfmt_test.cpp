@@ -37,7 +37,7 @@ void check(const GfmtCase* cases, size_t count) {
     }
 }
 
-TEST(Gfmt, shows_as_many_digits_as_the_width_holds_in_fixed_notation) {
+TEST(Gfmt, ShowsAsManyDigitsAsTheWidthHoldsInFixedNotation) {
     const GfmtCase cases[] = {
         {0.5, 39, ".5"},
         {123.45, 39, "123.45"},
@@ -58,7 +58,7 @@ TEST(Gfmt, shows_as_many_digits_as_the_width_holds_in_fixed_notation) {
     check(cases, std::size(cases));
 }
 
-TEST(Gfmt, rounds_the_digit_text_half_up_to_fit_the_width) {
+TEST(Gfmt, RoundsTheDigitTextHalfUpToFitTheWidth) {
     const GfmtCase cases[] = {
         {0.125, 3, ".13"},      // exactly half: the digit string rounds up
         {2.0 / 3.0, 5, ".6667"},
@@ -70,7 +70,7 @@ TEST(Gfmt, rounds_the_digit_text_half_up_to_fit_the_width) {
     check(cases, std::size(cases));
 }
 
-TEST(Gfmt, uses_exponent_notation_when_it_shows_more_digits_or_fixed_cannot_fit) {
+TEST(Gfmt, UsesExponentNotationWhenItShowsMoreDigitsOrFixedCannotFit) {
     const GfmtCase cases[] = {
         {2.5e-7, 6, "2.5E-7"},
         {123456.0, 5, "1.2E5"},
@@ -86,7 +86,7 @@ TEST(Gfmt, uses_exponent_notation_when_it_shows_more_digits_or_fixed_cannot_fit)
     check(cases, std::size(cases));
 }
 
-TEST(Gfmt, zero_sign_and_width_limits) {
+TEST(Gfmt, ZeroSignAndWidthLimits) {
     const GfmtCase cases[] = {
         {0.0, 1, "0"},
         {-0.0, 1, "0"},
@@ -101,7 +101,7 @@ TEST(Gfmt, zero_sign_and_width_limits) {
     check(cases, std::size(cases));
 }
 
-TEST(Gfmt, a_negative_value_that_does_not_fit_gives_zero_after_its_sign) {
+TEST(Gfmt, ANegativeValueThatDoesNotFitGivesZeroAfterItsSign) {
     char out[8];
     std::memset(out, '#', sizeof out);
     EXPECT_EQ(gfmt(-1.0, out, 1), 0);
@@ -109,7 +109,7 @@ TEST(Gfmt, a_negative_value_that_does_not_fit_gives_zero_after_its_sign) {
     EXPECT_EQ(out[1], '#');
 }
 
-TEST(Gfmt, infinities_and_nan_give_zero) {
+TEST(Gfmt, InfinitiesAndNaNGiveZero) {
     const double infinity = std::numeric_limits<double>::infinity();
     const GfmtCase cases[] = {
         {infinity, 39, ""},

@@ -21,12 +21,12 @@ const char* normalize_test_word(char* value) {
     return value;
 }
 
-const char* const kKeyAlternates[] = {"Other1", "AltKey", nullptr};
+const char* const KEY_ALTERNATES[] = {"Other1", "AltKey", nullptr};
 
 enum Row : unsigned { KEY, OTHER, OPT, START_LINE, SERVER_NAME, NORM, ROWS };
 
-const a_key_value_map kMap[] = {
-    {"KEY", "K", kKeyAlternates, nullptr, 0},
+const a_key_value_map MAP[] = {
+    {"KEY", "K", KEY_ALTERNATES, nullptr, 0},
     {"Other", nullptr, nullptr, nullptr, 0},
     {"Opt", nullptr, nullptr, nullptr, 1},
     {"StartLine", nullptr, nullptr, nullptr, 0},
@@ -40,7 +40,7 @@ class FailNthAllocation {
 public:
     explicit FailNthAllocation(unsigned n) : previous_(nullptr) {
         calls_left = n;
-        previous_ = ut_set_memory_backend(&backend);
+        previous_ = ut_set_memory_backend(&BACKEND);
     }
     ~FailNthAllocation() { ut_set_memory_backend(previous_); }
     FailNthAllocation(const FailNthAllocation&) = delete;
@@ -53,7 +53,7 @@ private:
     static unsigned no_retry() { return 0; }
 
     static inline unsigned calls_left = 0;
-    static inline const a_utmem_backend backend = {malloc_fn, realloc_fn, no_retry};
+    static inline const a_utmem_backend BACKEND = {malloc_fn, realloc_fn, no_retry};
     const a_utmem_backend* previous_;
 };
 
@@ -78,7 +78,7 @@ Outcome parse(const char* text, Options options = {}, unsigned short slots = ROW
     long order[16];
     std::fill(std::begin(order), std::end(order), 99);
     Outcome outcome;
-    outcome.ret = ParseKeyValueString(text, &parms, kMap, options.conn_keys, options.keep_first,
+    outcome.ret = ParseKeyValueString(text, &parms, MAP, options.conn_keys, options.keep_first,
                                       options.allow_unknown, order);
     for (unsigned i = 0; i < ROWS; ++i) {
         outcome.values.push_back(i < slots && parms.values[i] != nullptr ? std::optional<std::string>(parms.values[i])
@@ -218,7 +218,7 @@ TEST(KeyValueParse, NullTextTouchesNothing) {
     ASSERT_EQ(1u, InitSizedStringParms(&parms, ROWS));
     std::strcpy(parms.values[ROWS], "earlier");
     long order[2] = {7, 7};
-    EXPECT_EQ(PARSE_OK, ParseKeyValueString(nullptr, &parms, kMap, 0, 0, 0, order));
+    EXPECT_EQ(PARSE_OK, ParseKeyValueString(nullptr, &parms, MAP, 0, 0, 0, order));
     EXPECT_EQ(7, order[0]);
     EXPECT_STREQ("earlier", parms.values[ROWS]);
     FreeStringParms(&parms);
@@ -234,18 +234,18 @@ TEST(KeyValueParse, RowsBeyondTheRecordsSlotsCountAsUnknown) {
 
 TEST(KeyValueParse, UnpreparedRecordOrFailedCopyIsOutOfMemory) {
     a_string_parms unprepared{};
-    EXPECT_EQ(PARSE_NO_MEMORY, ParseKeyValueString("KEY=1", &unprepared, kMap, 0, 0, 0, nullptr));
+    EXPECT_EQ(PARSE_NO_MEMORY, ParseKeyValueString("KEY=1", &unprepared, MAP, 0, 0, 0, nullptr));
 
     a_string_parms parms{};
     ASSERT_EQ(1u, InitSizedStringParms(&parms, ROWS));
     {
         FailNthAllocation working_copy_fails(1);
-        EXPECT_EQ(PARSE_NO_MEMORY, ParseKeyValueString("KEY=1", &parms, kMap, 0, 0, 0, nullptr));
+        EXPECT_EQ(PARSE_NO_MEMORY, ParseKeyValueString("KEY=1", &parms, MAP, 0, 0, 0, nullptr));
     }
-    EXPECT_EQ(PARSE_OK, ParseKeyValueString("KEY=1", &parms, kMap, 0, 0, 0, nullptr));
+    EXPECT_EQ(PARSE_OK, ParseKeyValueString("KEY=1", &parms, MAP, 0, 0, 0, nullptr));
     {
         FailNthAllocation value_copy_fails(2);
-        EXPECT_EQ(PARSE_NO_MEMORY, ParseKeyValueString("KEY=2", &parms, kMap, 0, 0, 0, nullptr));
+        EXPECT_EQ(PARSE_NO_MEMORY, ParseKeyValueString("KEY=2", &parms, MAP, 0, 0, 0, nullptr));
     }
     EXPECT_STREQ("1", parms.values[KEY]) << "a value that could not be replaced stays";
     EXPECT_STREQ("", parms.values[ROWS]) << "no error text for out of memory";

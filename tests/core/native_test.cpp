@@ -15,7 +15,7 @@
 namespace {
 
 // errno value that no parser sets: shows errno was left untouched.
-constexpr int kUntouched = EDOM;
+constexpr int UNTOUCHED = EDOM;
 
 // Runs a writer into a heap buffer of exactly the documented size, so that a
 // write past it is caught by the address sanitizer.
@@ -34,7 +34,7 @@ struct Int32Case {
     const char* expected;
 };
 
-TEST(IntegerText, i32toa_writes_decimal_sign_and_other_radixes_as_32_unsigned_bits) {
+TEST(IntegerText, I32toaWritesDecimalSignAndOtherRadixesAs32UnsignedBits) {
     const Int32Case cases[] = {
         {0, 10, "0"},
         {-2147483647 - 1, 10, "-2147483648"},
@@ -55,7 +55,7 @@ TEST(IntegerText, i32toa_writes_decimal_sign_and_other_radixes_as_32_unsigned_bi
     }
 }
 
-TEST(IntegerText, u32toa_writes_the_full_unsigned_range) {
+TEST(IntegerText, U32toaWritesTheFullUnsignedRange) {
     EXPECT_EQ(write_into_exact_buffer(11, [](char* buf) { return u32toa(4294967295u, buf, 10); }), "4294967295");
     EXPECT_EQ(write_into_exact_buffer(33, [](char* buf) { return u32toa(4294967295u, buf, 2); }),
               "11111111111111111111111111111111");
@@ -63,7 +63,7 @@ TEST(IntegerText, u32toa_writes_the_full_unsigned_range) {
     EXPECT_EQ(write_into_exact_buffer(33, [](char* buf) { return u32toa(3054, buf, 16); }), "bee");
 }
 
-TEST(IntegerText, sixty_four_bit_writers_cover_the_extremes) {
+TEST(IntegerText, SixtyFourBitWritersCoverTheExtremes) {
     EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return i64toa(INT64_MIN, buf, 10); }),
               "-9223372036854775808");
     EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return i64toa(INT64_MAX, buf, 10); }),
@@ -76,7 +76,7 @@ TEST(IntegerText, sixty_four_bit_writers_cover_the_extremes) {
     EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return u64toa(0, buf, 10); }), "0");
 }
 
-TEST(IntegerText, a_radix_outside_2_to_36_gives_the_empty_text) {
+TEST(IntegerText, ARadixOutside2To36GivesTheEmptyText) {
     for (const int radix : {-10, 0, 1, 37}) {
         char buf[65];
         std::memset(buf, '#', sizeof buf);
@@ -93,7 +93,7 @@ struct ParseCase {
     int radix;
     Value expected;
     int end_offset;
-    int expected_errno;  // kUntouched when the parse succeeds
+    int expected_errno;  // UNTOUCHED when the parse succeeds
 };
 
 template <typename Value, typename Parser>
@@ -101,38 +101,38 @@ void check_parses(const ParseCase<Value>* cases, size_t count, Parser parser) {
     for (size_t i = 0; i < count; ++i) {
         const auto& c = cases[i];
         char* end = nullptr;
-        errno = kUntouched;
+        errno = UNTOUCHED;
         const Value value = parser(c.text, &end, c.radix);
         const int seen_errno = errno;
         EXPECT_EQ(value, c.expected) << '"' << c.text << "\" radix " << c.radix;
         EXPECT_EQ(end - c.text, c.end_offset) << '"' << c.text << "\" radix " << c.radix;
         EXPECT_EQ(seen_errno, c.expected_errno) << '"' << c.text << "\" radix " << c.radix;
 
-        errno = kUntouched;
+        errno = UNTOUCHED;
         EXPECT_EQ(parser(c.text, nullptr, c.radix), c.expected) << "without end: \"" << c.text << '"';
     }
 }
 
-TEST(IntegerText, strtou32_picks_the_radix_stops_at_the_first_non_digit_and_saturates) {
+TEST(IntegerText, Strtou32PicksTheRadixStopsAtTheFirstNonDigitAndSaturates) {
     const ParseCase<uint32_t> cases[] = {
-        {"0x1A", 0, 26, 4, kUntouched},
-        {"0X1a", 0, 26, 4, kUntouched},
-        {"0x1A", 16, 0, 1, kUntouched},  // an explicit radix 16 takes no prefix: the 'x' ends the number
-        {"0xg", 0, 0, 2, kUntouched},    // no digit after the prefix: the end is after it
-        {"017", 0, 15, 3, kUntouched},
-        {"08", 0, 0, 1, kUntouched},
-        {"0", 0, 0, 1, kUntouched},
-        {"123", 0, 123, 3, kUntouched},
-        {" 5", 10, 0, 0, kUntouched},  // no white space is skipped
-        {"+42x", 10, 42, 3, kUntouched},
-        {"+", 10, 0, 1, kUntouched},
-        {"-5", 10, 0, 0, kUntouched},  // no '-' for the unsigned parse
-        {"", 10, 0, 0, kUntouched},
-        {"12a", 10, 12, 2, kUntouched},
-        {"zZ", 36, 1295, 2, kUntouched},
-        {"1012", 2, 5, 3, kUntouched},
-        {"ffffffff", 16, 0xFFFFFFFFu, 8, kUntouched},
-        {"4294967295", 10, 0xFFFFFFFFu, 10, kUntouched},
+        {"0x1A", 0, 26, 4, UNTOUCHED},
+        {"0X1a", 0, 26, 4, UNTOUCHED},
+        {"0x1A", 16, 0, 1, UNTOUCHED},  // an explicit radix 16 takes no prefix: the 'x' ends the number
+        {"0xg", 0, 0, 2, UNTOUCHED},    // no digit after the prefix: the end is after it
+        {"017", 0, 15, 3, UNTOUCHED},
+        {"08", 0, 0, 1, UNTOUCHED},
+        {"0", 0, 0, 1, UNTOUCHED},
+        {"123", 0, 123, 3, UNTOUCHED},
+        {" 5", 10, 0, 0, UNTOUCHED},  // no white space is skipped
+        {"+42x", 10, 42, 3, UNTOUCHED},
+        {"+", 10, 0, 1, UNTOUCHED},
+        {"-5", 10, 0, 0, UNTOUCHED},  // no '-' for the unsigned parse
+        {"", 10, 0, 0, UNTOUCHED},
+        {"12a", 10, 12, 2, UNTOUCHED},
+        {"zZ", 36, 1295, 2, UNTOUCHED},
+        {"1012", 2, 5, 3, UNTOUCHED},
+        {"ffffffff", 16, 0xFFFFFFFFu, 8, UNTOUCHED},
+        {"4294967295", 10, 0xFFFFFFFFu, 10, UNTOUCHED},
         {"4294967296", 10, 0xFFFFFFFFu, 9, ERANGE},  // stops at the digit that overflowed
         {"5000000000", 10, 0xFFFFFFFFu, 9, ERANGE},
         {"1ffffffff", 16, 0xFFFFFFFFu, 8, ERANGE},
@@ -143,49 +143,49 @@ TEST(IntegerText, strtou32_picks_the_radix_stops_at_the_first_non_digit_and_satu
     check_parses(cases, std::size(cases), strtou32);
 }
 
-TEST(IntegerText, strtoi32_accepts_a_minus_and_clamps_to_the_int32_range) {
+TEST(IntegerText, Strtoi32AcceptsAMinusAndClampsToTheInt32Range) {
     const ParseCase<int32_t> cases[] = {
-        {"-2147483648", 10, INT32_MIN, 11, kUntouched},
-        {"2147483647", 10, INT32_MAX, 10, kUntouched},
-        {"+2147483647", 10, INT32_MAX, 11, kUntouched},
+        {"-2147483648", 10, INT32_MIN, 11, UNTOUCHED},
+        {"2147483647", 10, INT32_MAX, 10, UNTOUCHED},
+        {"+2147483647", 10, INT32_MAX, 11, UNTOUCHED},
         {"2147483648", 10, INT32_MAX, 10, ERANGE},
         {"-2147483649", 10, INT32_MIN, 11, ERANGE},
         {"4294967295", 10, INT32_MAX, 10, ERANGE},
         {"-99999999999", 10, INT32_MIN, 10, ERANGE},  // the magnitude overflows at its tenth digit
-        {"-0x10", 0, -16, 5, kUntouched},
-        {"-017", 0, -15, 4, kUntouched},
-        {"-7", 10, -7, 2, kUntouched},
-        {"-", 10, 0, 1, kUntouched},
-        {"--1", 10, 0, 1, kUntouched},
+        {"-0x10", 0, -16, 5, UNTOUCHED},
+        {"-017", 0, -15, 4, UNTOUCHED},
+        {"-7", 10, -7, 2, UNTOUCHED},
+        {"-", 10, 0, 1, UNTOUCHED},
+        {"--1", 10, 0, 1, UNTOUCHED},
         {"-12", 40, 0, 1, EINVAL},
     };
     check_parses(cases, std::size(cases), strtoi32);
 }
 
-TEST(IntegerText, strtou64_keeps_values_beyond_32_bits_and_saturates_at_64) {
+TEST(IntegerText, Strtou64KeepsValuesBeyond32BitsAndSaturatesAt64) {
     const ParseCase<uint64_t> cases[] = {
-        {"4294967296", 10, 4294967296u, 10, kUntouched},
-        {"18446744073709551615", 10, UINT64_MAX, 20, kUntouched},
-        {"0xFFFFFFFFFFFFFFFF", 0, UINT64_MAX, 18, kUntouched},
+        {"4294967296", 10, 4294967296u, 10, UNTOUCHED},
+        {"18446744073709551615", 10, UINT64_MAX, 20, UNTOUCHED},
+        {"0xFFFFFFFFFFFFFFFF", 0, UINT64_MAX, 18, UNTOUCHED},
         {"18446744073709551616", 10, UINT64_MAX, 19, ERANGE},
-        {"1777777777777777777777", 8, UINT64_MAX, 22, kUntouched},
+        {"1777777777777777777777", 8, UINT64_MAX, 22, UNTOUCHED},
         {"2000000000000000000000", 8, UINT64_MAX, 21, ERANGE},
-        {"0x1A", 16, 0, 1, kUntouched},
-        {"-1", 10, 0, 0, kUntouched},
+        {"0x1A", 16, 0, 1, UNTOUCHED},
+        {"-1", 10, 0, 0, UNTOUCHED},
         {"1", 37, 0, 0, EINVAL},
     };
     check_parses(cases, std::size(cases), strtou64);
 }
 
-TEST(IntegerText, strtoi64_clamps_to_the_int64_range) {
+TEST(IntegerText, Strtoi64ClampsToTheInt64Range) {
     const ParseCase<int64_t> cases[] = {
-        {"-9223372036854775808", 10, INT64_MIN, 20, kUntouched},
-        {"9223372036854775807", 10, INT64_MAX, 19, kUntouched},
+        {"-9223372036854775808", 10, INT64_MIN, 20, UNTOUCHED},
+        {"9223372036854775807", 10, INT64_MAX, 19, UNTOUCHED},
         {"9223372036854775808", 10, INT64_MAX, 19, ERANGE},
         {"-9223372036854775809", 10, INT64_MIN, 20, ERANGE},
         {"-18446744073709551616", 10, INT64_MIN, 20, ERANGE},
-        {"-2147483649", 10, -2147483649LL, 11, kUntouched},
-        {"-0x10", 0, -16, 5, kUntouched},
+        {"-2147483649", 10, -2147483649LL, 11, UNTOUCHED},
+        {"-0x10", 0, -16, 5, UNTOUCHED},
         {"-5", 1, 0, 1, EINVAL},
     };
     check_parses(cases, std::size(cases), strtoi64);

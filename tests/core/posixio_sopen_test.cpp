@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kShareReadLock = 0x20;
-constexpr int kShareWriteLock = 0x10;
+constexpr int SHARE_READ_LOCK = 0x20;
+constexpr int SHARE_WRITE_LOCK = 0x10;
 
 // The lowest descriptor number free now; equal before and after shows nothing leaked.
 int lowest_free_descriptor() {
@@ -62,12 +62,12 @@ protected:
 };
 
 TEST_F(PosixSopen, WhileAnotherProcessWritesOnlyUnlockedReadersGetIn) {
-    ForkedHolder writer(hold_sopen(path, O_RDWR, kShareWriteLock));
+    ForkedHolder writer(hold_sopen(path, O_RDWR, SHARE_WRITE_LOCK));
     ASSERT_TRUE(writer.ready());
     const SopenCase cases[] = {
-        {"second writer", O_RDWR, kShareWriteLock, false},
+        {"second writer", O_RDWR, SHARE_WRITE_LOCK, false},
         {"write-only writer, any share", O_WRONLY, POSIX_SHARE_NO_LOCK, false},
-        {"reader asking for a read lock", O_RDONLY, kShareReadLock, false},
+        {"reader asking for a read lock", O_RDONLY, SHARE_READ_LOCK, false},
         {"reader testing for a lock", O_RDONLY, POSIX_SHARE_TEST_ONLY, false},
         {"reader taking no lock", O_RDONLY, POSIX_SHARE_NO_LOCK, true},
     };
@@ -75,15 +75,15 @@ TEST_F(PosixSopen, WhileAnotherProcessWritesOnlyUnlockedReadersGetIn) {
         expect_outcome(c);
     }
     writer.release();
-    expect_outcome({"writer after the first let go", O_RDWR, kShareWriteLock, true});
+    expect_outcome({"writer after the first let go", O_RDWR, SHARE_WRITE_LOCK, true});
 }
 
 TEST_F(PosixSopen, ReadersShareTheFileButKeepWritersOut) {
-    ForkedHolder reader(hold_sopen(path, O_RDONLY, kShareReadLock));
+    ForkedHolder reader(hold_sopen(path, O_RDONLY, SHARE_READ_LOCK));
     ASSERT_TRUE(reader.ready());
     const SopenCase cases[] = {
-        {"writer", O_RDWR, kShareWriteLock, false},
-        {"second reader with a read lock", O_RDONLY, kShareReadLock, true},
+        {"writer", O_RDWR, SHARE_WRITE_LOCK, false},
+        {"second reader with a read lock", O_RDONLY, SHARE_READ_LOCK, true},
         {"reader testing for a lock", O_RDONLY, POSIX_SHARE_TEST_ONLY, true},
         {"reader taking no lock", O_RDONLY, POSIX_SHARE_NO_LOCK, true},
     };
@@ -94,39 +94,39 @@ TEST_F(PosixSopen, ReadersShareTheFileButKeepWritersOut) {
 
 TEST_F(PosixSopen, TestingForALockTakesNone) {
     auto writer_gets_in = [&] {
-        return run_forked([&] { return _posix_sopen(path.c_str(), O_RDWR, kShareWriteLock, 0) >= 0 ? 0 : 1; }) == 0;
+        return run_forked([&] { return _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE_LOCK, 0) >= 0 ? 0 : 1; }) == 0;
     };
     int tester = _posix_sopen(path.c_str(), O_RDONLY, POSIX_SHARE_TEST_ONLY, 0);
     ASSERT_GE(tester, 0);
     EXPECT_TRUE(writer_gets_in());
     _posix_close(tester);
 
-    int locker = _posix_sopen(path.c_str(), O_RDONLY, kShareReadLock, 0);
+    int locker = _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ_LOCK, 0);
     ASSERT_GE(locker, 0);
     EXPECT_FALSE(writer_gets_in());
     _posix_close(locker);
 }
 
 TEST_F(PosixSopen, TruncatingOpenNeverEmptiesAFileAnotherProcessHoldsLocked) {
-    for (int holder_share : {kShareWriteLock, kShareReadLock}) {
+    for (int holder_share : {SHARE_WRITE_LOCK, SHARE_READ_LOCK}) {
         SCOPED_TRACE(holder_share);
-        int holder_flags = holder_share == kShareWriteLock ? O_RDWR : O_RDONLY;
+        int holder_flags = holder_share == SHARE_WRITE_LOCK ? O_RDWR : O_RDONLY;
         ForkedHolder holder(hold_sopen(path, holder_flags, holder_share));
         ASSERT_TRUE(holder.ready());
-        EXPECT_EQ(_posix_sopen(path.c_str(), O_RDWR | O_TRUNC, kShareWriteLock, 0), -1);
+        EXPECT_EQ(_posix_sopen(path.c_str(), O_RDWR | O_TRUNC, SHARE_WRITE_LOCK, 0), -1);
         EXPECT_EQ(errno, EAGAIN);
         EXPECT_EQ(read_file(path), "keep me");
     }
 }
 
 TEST_F(PosixSopen, TruncatingOpenEmptiesTheFileOnceTheLockIsHeld) {
-    int fd = _posix_sopen(path.c_str(), O_RDWR | O_TRUNC, kShareWriteLock, 0);
+    int fd = _posix_sopen(path.c_str(), O_RDWR | O_TRUNC, SHARE_WRITE_LOCK, 0);
     ASSERT_GE(fd, 0);
     // Reading the file here through another descriptor would drop this process's lock.
     a_posix_statbuf st;
     ASSERT_EQ(_posix_fstat(fd, &st), 0);
     EXPECT_EQ(st.size, 0);
-    EXPECT_EQ(run_forked([&] { return _posix_sopen(path.c_str(), O_RDWR, kShareWriteLock, 0) == -1 ? 0 : 1; }), 0);
+    EXPECT_EQ(run_forked([&] { return _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE_LOCK, 0) == -1 ? 0 : 1; }), 0);
     _posix_close(fd);
 }
 
@@ -136,15 +136,15 @@ TEST_F(PosixSopen, TruncationNeedsWriteAccessAndARegularFile) {
     EXPECT_EQ(read_file(path), "keep me");
     _posix_close(reader);
 
-    int device = _posix_sopen("/dev/null", O_WRONLY | O_TRUNC, kShareWriteLock, 0);
+    int device = _posix_sopen("/dev/null", O_WRONLY | O_TRUNC, SHARE_WRITE_LOCK, 0);
     EXPECT_GE(device, 0);
     _posix_close(device);
 }
 
 TEST_F(PosixSopen, OpenFailuresReportTheSystemsReason) {
-    EXPECT_EQ(_posix_sopen(dir.file("missing").c_str(), O_RDONLY, kShareReadLock, 0), -1);
+    EXPECT_EQ(_posix_sopen(dir.file("missing").c_str(), O_RDONLY, SHARE_READ_LOCK, 0), -1);
     EXPECT_EQ(errno, ENOENT);
-    int created = _posix_sopen(dir.file("created").c_str(), O_RDWR | O_CREAT, kShareWriteLock, 0600);
+    int created = _posix_sopen(dir.file("created").c_str(), O_RDWR | O_CREAT, SHARE_WRITE_LOCK, 0600);
     ASSERT_GE(created, 0);
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -161,7 +161,7 @@ int lock_denied_with_eacces(int, int, struct flock*) {
 
 TEST_F(PosixSopen, ALockRefusedWithEaccesIsReportedAsEagain) {
     ScopedOverride denied(posix_syscalls.fcntl_lock, &lock_denied_with_eacces);
-    expect_outcome({"writer refused with EACCES", O_RDWR, kShareWriteLock, false});
+    expect_outcome({"writer refused with EACCES", O_RDWR, SHARE_WRITE_LOCK, false});
 }
 
 TEST_F(PosixSopen, LockfCoversTheRegionFromTheCurrentPosition) {

@@ -103,7 +103,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FileStreams, a_file_is_copied_whole_in_pieces_of_4096) {
+TEST_F(FileStreams, AFileIsCopiedWholeInPiecesOf4096) {
     const std::string data = pattern(10000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
@@ -125,7 +125,7 @@ TEST_F(FileStreams, a_file_is_copied_whole_in_pieces_of_4096) {
     EXPECT_EQ(read_file(to), data);
 }
 
-TEST_F(FileStreams, a_counted_copy_takes_exactly_the_count) {
+TEST_F(FileStreams, ACountedCopyTakesExactlyTheCount) {
     const std::string data = pattern(10000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
@@ -144,7 +144,7 @@ TEST_F(FileStreams, a_counted_copy_takes_exactly_the_count) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(next), 3), data.substr(100, 3));
 }
 
-TEST_F(FileStreams, short_reads_of_the_system_still_give_whole_pieces) {
+TEST_F(FileStreams, ShortReadsOfTheSystemStillGiveWholePieces) {
     const std::string data = pattern(5000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
@@ -164,7 +164,7 @@ TEST_F(FileStreams, short_reads_of_the_system_still_give_whole_pieces) {
     EXPECT_EQ(read_file(to), data);
 }
 
-TEST_F(FileStreams, a_read_past_the_end_ends_the_stream_after_the_last_bytes) {
+TEST_F(FileStreams, AReadPastTheEndEndsTheStreamAfterTheLastBytes) {
     const std::string from = dir.write_file("in.txt", "0123456789");
     PosixIStream in;
     ASSERT_EQ(in.open(from.c_str(), O_RDONLY, 0), 1u);
@@ -179,7 +179,7 @@ TEST_F(FileStreams, a_read_past_the_end_ends_the_stream_after_the_last_bytes) {
     EXPECT_EQ(in.code, 0u);
 }
 
-TEST_F(FileStreams, skip_beyond_the_end_returns_what_was_left_and_ends) {
+TEST_F(FileStreams, SkipBeyondTheEndReturnsWhatWasLeftAndEnds) {
     const std::string from = dir.write_file("in.bin", pattern(3000));
     PosixIStream in;
     ASSERT_EQ(in.open(from.c_str(), O_RDONLY, 0), 1u);
@@ -187,7 +187,7 @@ TEST_F(FileStreams, skip_beyond_the_end_returns_what_was_left_and_ends) {
     EXPECT_EQ(in.eof, 1u);
 }
 
-TEST_F(FileStreams, a_failing_read_records_errno_and_ends_the_stream) {
+TEST_F(FileStreams, AFailingReadRecordsErrnoAndEndsTheStream) {
     const std::string folder = dir.make_dir("folder");
     PosixIStream directory;
     ASSERT_EQ(directory.open(folder.c_str(), O_RDONLY, 0), 1u);
@@ -210,7 +210,7 @@ TEST_F(FileStreams, a_failing_read_records_errno_and_ends_the_stream) {
     EXPECT_EQ(in.do_get(buf, 4), 0u);
 }
 
-TEST_F(FileStreams, requests_larger_than_one_system_call_takes_move_in_pieces) {
+TEST_F(FileStreams, RequestsLargerThanOneSystemCallTakesMoveInPieces) {
     static unsigned char never_touched[1];
     const unsigned three_gib = 0xC0000000u;
     const std::vector<size_t> gib_pieces{1u << 30, 1u << 30, 1u << 30};
@@ -238,7 +238,7 @@ TEST_F(FileStreams, requests_larger_than_one_system_call_takes_move_in_pieces) {
     EXPECT_EQ(out.eof, 0u);
 }
 
-TEST_F(FileStreams, a_write_to_a_full_device_records_errno_and_ends_the_stream) {
+TEST_F(FileStreams, AWriteToAFullDeviceRecordsErrnoAndEndsTheStream) {
     PosixOStream out;
     ASSERT_EQ(out.open("/dev/full", O_WRONLY, 0), 1u);
     EXPECT_EQ(out.do_put(as_bytes("abc"), 3), 0u);
@@ -251,7 +251,7 @@ TEST_F(FileStreams, a_write_to_a_full_device_records_errno_and_ends_the_stream) 
     EXPECT_TRUE(write_sizes.empty());
 }
 
-TEST_F(FileStreams, a_write_failing_midway_stops_the_copy_with_the_bytes_before_it_kept) {
+TEST_F(FileStreams, AWriteFailingMidwayStopsTheCopyWithTheBytesBeforeItKept) {
     const std::string data = pattern(10000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
@@ -274,7 +274,7 @@ TEST_F(FileStreams, a_write_failing_midway_stops_the_copy_with_the_bytes_before_
     EXPECT_EQ(read_file(to), data.substr(0, 4096));
 }
 
-TEST_F(FileStreams, a_write_error_behind_an_output_buffer_shows_on_the_file_stream) {
+TEST_F(FileStreams, AWriteErrorBehindAnOutputBufferShowsOnTheFileStream) {
     PosixOStream out;
     ASSERT_EQ(out.open("/dev/full", O_WRONLY, 0), 1u);
     {
@@ -287,7 +287,7 @@ TEST_F(FileStreams, a_write_error_behind_an_output_buffer_shows_on_the_file_stre
     EXPECT_EQ(out.code, static_cast<uint32_t>(ENOSPC));
 }
 
-TEST_F(FileStreams, a_copy_through_stream_buffers_writes_the_file_in_buffer_sized_pieces) {
+TEST_F(FileStreams, ACopyThroughStreamBuffersWritesTheFileInBufferSizedPieces) {
     const std::string data = pattern(3 * OSTREAM_BUFFER_SIZE / 2);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
@@ -308,7 +308,7 @@ TEST_F(FileStreams, a_copy_through_stream_buffers_writes_the_file_in_buffer_size
     EXPECT_EQ(read_file(to), data);
 }
 
-TEST_F(FileStreams, numbers_written_to_a_file_stream_land_as_text) {
+TEST_F(FileStreams, NumbersWrittenToAFileStreamLandAsText) {
     const std::string to = dir.file("numbers.txt");
     PosixOStream out;
     ASSERT_EQ(out.open(to.c_str(), O_WRONLY | O_CREAT, 0666), 1u);
@@ -317,7 +317,7 @@ TEST_F(FileStreams, numbers_written_to_a_file_stream_land_as_text) {
     EXPECT_EQ(read_file(to), "-42.5718446744073709551615");
 }
 
-TEST_F(FileStreams, opening_a_missing_file_fails_with_its_errno) {
+TEST_F(FileStreams, OpeningAMissingFileFailsWithItsErrno) {
     const std::string missing = dir.file("missing/file.txt");
     PosixIStream in;
     EXPECT_EQ(in.open(missing.c_str(), O_RDONLY, 0), 0u);
@@ -334,7 +334,7 @@ TEST_F(FileStreams, opening_a_missing_file_fails_with_its_errno) {
     EXPECT_EQ(out.code, static_cast<uint32_t>(ENOENT));
 }
 
-TEST_F(FileStreams, close_of_a_stream_that_never_opened_does_nothing) {
+TEST_F(FileStreams, CloseOfAStreamThatNeverOpenedDoesNothing) {
     ScopedOverride count(posix_syscalls.close, &counting_close);
     {
         PosixIStream in;
@@ -346,7 +346,7 @@ TEST_F(FileStreams, close_of_a_stream_that_never_opened_does_nothing) {
     EXPECT_EQ(close_calls, 0u);
 }
 
-TEST_F(FileStreams, a_failing_close_is_recorded_and_the_descriptor_forgotten) {
+TEST_F(FileStreams, AFailingCloseIsRecordedAndTheDescriptorForgotten) {
     const std::string path = dir.write_file("file.txt", "abc");
     injected_errno = EIO;
     PosixOStream out;
@@ -370,7 +370,7 @@ TEST_F(FileStreams, a_failing_close_is_recorded_and_the_descriptor_forgotten) {
     EXPECT_FALSE(descriptor_is_open(in_fd));
 }
 
-TEST_F(FileStreams, reopening_closes_the_previous_file_and_destruction_closes_the_last) {
+TEST_F(FileStreams, ReopeningClosesThePreviousFileAndDestructionClosesTheLast) {
     const std::string first = dir.write_file("first.txt", "first");
     const std::string second = dir.write_file("second.txt", "second");
     ScopedOverride count(posix_syscalls.close, &counting_close);
@@ -390,7 +390,7 @@ TEST_F(FileStreams, reopening_closes_the_previous_file_and_destruction_closes_th
     EXPECT_FALSE(descriptor_is_open(last_fd));
 }
 
-TEST_F(FileStreams, a_descriptor_not_owned_is_forgotten_but_left_open) {
+TEST_F(FileStreams, ADescriptorNotOwnedIsForgottenButLeftOpen) {
     const std::string path = dir.write_file("file.txt", "x");
     PosixOStream out;
     ASSERT_EQ(out.open(path.c_str(), O_WRONLY, 0), 1u);
@@ -402,7 +402,7 @@ TEST_F(FileStreams, a_descriptor_not_owned_is_forgotten_but_left_open) {
     ::close(fd);
 }
 
-TEST_F(FileStreams, truncate_empties_the_file_and_moves_to_its_start) {
+TEST_F(FileStreams, TruncateEmptiesTheFileAndMovesToItsStart) {
     const std::string path = dir.file("file.txt");
     PosixOStream out;
     ASSERT_EQ(out.open(path.c_str(), O_WRONLY | O_CREAT, 0666), 1u);
@@ -417,13 +417,13 @@ TEST_F(FileStreams, truncate_empties_the_file_and_moves_to_its_start) {
     EXPECT_EQ(read_file(path), "new");
 }
 
-TEST_F(FileStreams, truncate_without_a_file_fails_and_records_nothing) {
+TEST_F(FileStreams, TruncateWithoutAFileFailsAndRecordsNothing) {
     PosixOStream out;
     EXPECT_EQ(out.truncate(), 0u);
     EXPECT_EQ(out.code, 0u);
 }
 
-TEST_F(FileStreams, a_failed_truncation_keeps_the_position_and_records_errno) {
+TEST_F(FileStreams, AFailedTruncationKeepsThePositionAndRecordsErrno) {
     const std::string path = dir.file("file.txt");
     PosixOStream out;
     ASSERT_EQ(out.open(path.c_str(), O_WRONLY | O_CREAT, 0666), 1u);
@@ -439,7 +439,7 @@ TEST_F(FileStreams, a_failed_truncation_keeps_the_position_and_records_errno) {
     EXPECT_EQ(read_file(path), "hello");
 }
 
-TEST_F(FileStreams, truncate_of_a_descriptor_that_cannot_sync_fails_with_its_errno) {
+TEST_F(FileStreams, TruncateOfADescriptorThatCannotSyncFailsWithItsErrno) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     PosixOStream out;
@@ -450,7 +450,7 @@ TEST_F(FileStreams, truncate_of_a_descriptor_that_cannot_sync_fails_with_its_err
     ::close(ends[0]);
 }
 
-TEST_F(FileStreams, sopen_refuses_a_second_writer_while_another_process_writes) {
+TEST_F(FileStreams, SopenRefusesASecondWriterWhileAnotherProcessWrites) {
     const std::string path = dir.write_file("locked.txt", "held");
     ForkedHolder holder([&] {
         static PosixOStream writer;

@@ -29,35 +29,35 @@ std::size_t live_heap_bytes() {
 }
 
 // Blocks big enough to stand out from bookkeeping, small enough to stay in the main arena.
-constexpr unsigned kBlockSize = 40000;
+constexpr unsigned BLOCK_SIZE = 40000;
 
 TEST(UTHeap, DestroyingTheHeapFreesEveryRegisteredBlockAndIgnoresNull) {
     std::optional<UTHeap> heap(std::in_place);
-    heap->AutoFree(ut_alloc(kBlockSize));
+    heap->AutoFree(ut_alloc(BLOCK_SIZE));
     heap->AutoFree(nullptr);
-    heap->AutoFree(ut_alloc(kBlockSize));
-    heap->AutoFree(ut_alloc(kBlockSize));
+    heap->AutoFree(ut_alloc(BLOCK_SIZE));
+    heap->AutoFree(ut_alloc(BLOCK_SIZE));
 
     const std::size_t before = live_heap_bytes();
     heap.reset();
-    EXPECT_GE(before - live_heap_bytes(), 3 * kBlockSize);
+    EXPECT_GE(before - live_heap_bytes(), 3 * BLOCK_SIZE);
 }
 
 TEST(UTHeap, BlocksRegisteredFromSeveralThreadsAreAllFreed) {
-    constexpr unsigned kThreads = 8;
-    constexpr unsigned kBlocksPerThread = 50;
-    constexpr unsigned kSmallBlock = 1000;
+    constexpr unsigned THREADS = 8;
+    constexpr unsigned BLOCKS_PER_THREAD = 50;
+    constexpr unsigned SMALL_BLOCK = 1000;
     std::vector<void*> blocks;
-    for (unsigned i = 0; i < kThreads * kBlocksPerThread; ++i) {
-        blocks.push_back(ut_alloc(kSmallBlock));
+    for (unsigned i = 0; i < THREADS * BLOCKS_PER_THREAD; ++i) {
+        blocks.push_back(ut_alloc(SMALL_BLOCK));
     }
 
     std::optional<UTHeap> heap(std::in_place);
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < kThreads; ++t) {
+    for (unsigned t = 0; t < THREADS; ++t) {
         threads.emplace_back([&heap, &blocks, t] {
-            for (unsigned i = 0; i < kBlocksPerThread; ++i) {
-                heap->AutoFree(blocks[t * kBlocksPerThread + i]);
+            for (unsigned i = 0; i < BLOCKS_PER_THREAD; ++i) {
+                heap->AutoFree(blocks[t * BLOCKS_PER_THREAD + i]);
             }
         });
     }
@@ -67,23 +67,23 @@ TEST(UTHeap, BlocksRegisteredFromSeveralThreadsAreAllFreed) {
 
     const std::size_t before = live_heap_bytes();
     heap.reset();
-    EXPECT_GE(before - live_heap_bytes(), std::size_t{kThreads} * kBlocksPerThread * kSmallBlock);
+    EXPECT_GE(before - live_heap_bytes(), std::size_t{THREADS} * BLOCKS_PER_THREAD * SMALL_BLOCK);
 }
 
 TEST(UTHeap, DestroyingAStringFreesTheBlocksOfItsOwnHeapButNotOfABoundOne) {
     UTHeap outside;
     std::optional<UTString> bound(std::in_place, &outside);
     std::optional<UTString> owner(std::in_place);
-    owner->heap()->AutoFree(ut_alloc(kBlockSize));
-    outside.AutoFree(ut_alloc(kBlockSize));
+    owner->heap()->AutoFree(ut_alloc(BLOCK_SIZE));
+    outside.AutoFree(ut_alloc(BLOCK_SIZE));
 
     std::size_t before = live_heap_bytes();
     owner.reset();
-    EXPECT_GE(before - live_heap_bytes(), std::size_t{kBlockSize});
+    EXPECT_GE(before - live_heap_bytes(), std::size_t{BLOCK_SIZE});
 
     before = live_heap_bytes();
     bound.reset();
-    EXPECT_LT(before - live_heap_bytes(), std::size_t{kBlockSize});
+    EXPECT_LT(before - live_heap_bytes(), std::size_t{BLOCK_SIZE});
 }
 
 }  // namespace

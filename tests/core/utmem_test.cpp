@@ -126,27 +126,27 @@ void check_retry_case(const RetryCase& c) {
     EXPECT_EQ(child.out, c.expected_stdout) << c.name;
 }
 
-const unsigned always = 100;
+const unsigned ALWAYS = 100;
 
 TEST(UtMem, OutOfMemoryHookIsAskedAndARetryHappensOnlyOnItsYes) {
     auto alloc = [](void*) { return ut_alloc(16); };
     const RetryCase cases[] = {
-        {"alloc, hook says no", alloc, always, 0, 1, true, "Out of memory (ut_alloc)\n"},
+        {"alloc, hook says no", alloc, ALWAYS, 0, 1, true, "Out of memory (ut_alloc)\n"},
         {"alloc, hook says yes, retry works", alloc, 1, 1, 2, false, ""},
-        {"alloc, hook says yes, retry fails too", alloc, always, 1, 2, true, "Out of memory (ut_alloc)\n"},
-        {"alloc_track without nofail", [](void*) { return ut_alloc_track(16, "tag", 0); }, always, 0, 1,
+        {"alloc, hook says yes, retry fails too", alloc, ALWAYS, 1, 2, true, "Out of memory (ut_alloc)\n"},
+        {"alloc_track without nofail", [](void*) { return ut_alloc_track(16, "tag", 0); }, ALWAYS, 0, 1,
          true, "Out of memory (ut_alloc)\n"},
-        {"alloc_track with nofail", [](void*) { return ut_alloc_track(16, "tag", 1); }, always, 1, 2, true,
+        {"alloc_track with nofail", [](void*) { return ut_alloc_track(16, "tag", 1); }, ALWAYS, 1, 2, true,
          ""},
-        {"malloc", [](void*) { return ut_malloc(16); }, always, 1, 2, true, ""},
-        {"uimalloc", [](void*) { return uimalloc(16); }, always, 0, 1, true, ""},
-        {"calloc", [](void*) { return ut_calloc(16); }, always, 1, 2, true, ""},
-        {"uicalloc", [](void*) { return uicalloc(4, 4); }, always, 1, 2, true, ""},
-        {"memdup", [](void*) { return ut_memdup("abcd", 4); }, always, 1, 2, true, ""},
-        {"realloc of NULL", [](void*) { return ut_realloc(nullptr, 16); }, always, 1, 2, true, ""},
-        {"realloc of a block, hook says no", [](void* b) { return ut_realloc(b, 4096); }, always, 0, 1, true,
+        {"malloc", [](void*) { return ut_malloc(16); }, ALWAYS, 1, 2, true, ""},
+        {"uimalloc", [](void*) { return uimalloc(16); }, ALWAYS, 0, 1, true, ""},
+        {"calloc", [](void*) { return ut_calloc(16); }, ALWAYS, 1, 2, true, ""},
+        {"uicalloc", [](void*) { return uicalloc(4, 4); }, ALWAYS, 1, 2, true, ""},
+        {"memdup", [](void*) { return ut_memdup("abcd", 4); }, ALWAYS, 1, 2, true, ""},
+        {"realloc of NULL", [](void*) { return ut_realloc(nullptr, 16); }, ALWAYS, 1, 2, true, ""},
+        {"realloc of a block, hook says no", [](void* b) { return ut_realloc(b, 4096); }, ALWAYS, 0, 1, true,
          "Out of memory\n"},
-        {"uirealloc of a block, hook says yes", [](void* b) { return uirealloc(b, 4096); }, always, 1, 2,
+        {"uirealloc of a block, hook says yes", [](void* b) { return uirealloc(b, 4096); }, ALWAYS, 1, 2,
          true, "Out of memory\n"},
     };
     for (const RetryCase& c : cases) {

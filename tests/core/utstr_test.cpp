@@ -16,27 +16,27 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr size_t kBufferBytes = 12;
-constexpr int kNotWritten = -1;
-constexpr unsigned kRoomSentinel = 0xDEAD;
+constexpr size_t BUFFER_BYTES = 12;
+constexpr int NOT_WRITTEN = -1;
+constexpr unsigned ROOM_SENTINEL = 0xDEAD;
 
-enum class Call { Strcpy3, Strcpy5, Strncpy, Strcat3, Strcat5, Strncat };
+enum class Call { STRCPY3, STRCPY5, STRNCPY, STRCAT3, STRCAT5, STRNCAT };
 
 const char* call_name(Call call) {
     switch (call) {
-    case Call::Strcpy3: return "ut_strcpy/3";
-    case Call::Strcpy5: return "ut_strcpy/5";
-    case Call::Strncpy: return "ut_strncpy";
-    case Call::Strcat3: return "ut_strcat/3";
-    case Call::Strcat5: return "ut_strcat/5";
-    case Call::Strncat: return "ut_strncat";
+    case Call::STRCPY3: return "ut_strcpy/3";
+    case Call::STRCPY5: return "ut_strcpy/5";
+    case Call::STRNCPY: return "ut_strncpy";
+    case Call::STRCAT3: return "ut_strcat/3";
+    case Call::STRCAT5: return "ut_strcat/5";
+    case Call::STRNCAT: return "ut_strncat";
     }
     return "?";
 }
 
 // Pads a literal with '#' to the test buffer's length; '#' marks bytes nobody wrote.
 std::string padded(std::string text) {
-    text.resize(kBufferBytes, '#');
+    text.resize(BUFFER_BYTES, '#');
     return text;
 }
 
@@ -48,101 +48,101 @@ struct CopyCase {
     unsigned n;
     unsigned expected_result;
     std::string expected;  // buffer bytes after the call (padded with '#')
-    int expected_end;      // offset from the buffer, or kNotWritten
+    int expected_end;      // offset from the buffer, or NOT_WRITTEN
     unsigned expected_room;
 };
 
 unsigned run_call(const CopyCase& c, char* buffer, char** end, unsigned* room) {
     switch (c.call) {
-    case Call::Strcpy3: return ut_strcpy(buffer, c.size, c.src);
-    case Call::Strcpy5: return ut_strcpy(buffer, c.size, c.src, end, room);
-    case Call::Strncpy: return ut_strncpy(buffer, c.size, c.src, c.n, end, room);
-    case Call::Strcat3: return ut_strcat(buffer, c.size, c.src);
-    case Call::Strcat5: return ut_strcat(buffer, c.size, c.src, end, room);
-    case Call::Strncat: return ut_strncat(buffer, c.size, c.src, c.n, end, room);
+    case Call::STRCPY3: return ut_strcpy(buffer, c.size, c.src);
+    case Call::STRCPY5: return ut_strcpy(buffer, c.size, c.src, end, room);
+    case Call::STRNCPY: return ut_strncpy(buffer, c.size, c.src, c.n, end, room);
+    case Call::STRCAT3: return ut_strcat(buffer, c.size, c.src);
+    case Call::STRCAT5: return ut_strcat(buffer, c.size, c.src, end, room);
+    case Call::STRNCAT: return ut_strncat(buffer, c.size, c.src, c.n, end, room);
     }
     return 99;
 }
 
-bool reports_position(Call call) { return call != Call::Strcpy3 && call != Call::Strcat3; }
+bool reports_position(Call call) { return call != Call::STRCPY3 && call != Call::STRCAT3; }
 
-const std::string kUntouched = "";
-const char* const kNull = nullptr;
+const std::string UNTOUCHED = "";
+const char* const NULL_TEXT = nullptr;
 
 // Results, bytes written and continuation of every copy and append form, including the
 // size-0, NULL-source, exact-fill and cut cases. Bytes past `size` must stay '#'.
-const CopyCase kCopyCases[] = {
+const CopyCase COPY_CASES[] = {
     // Three-argument copy.
-    {Call::Strcpy3, kUntouched, 4, "abc", 0, 1, "abc\0"s, kNotWritten, 0},
-    {Call::Strcpy3, kUntouched, 4, "abcd", 0, 0, "abc\0"s, kNotWritten, 0},
-    {Call::Strcpy3, kUntouched, 1, "", 0, 1, "\0"s, kNotWritten, 0},
-    {Call::Strcpy3, kUntouched, 0, "", 0, 1, kUntouched, kNotWritten, 0},
-    {Call::Strcpy3, kUntouched, 0, "a", 0, 0, kUntouched, kNotWritten, 0},
-    {Call::Strcpy3, kUntouched, 4, kNull, 0, 0, "\0"s, kNotWritten, 0},
+    {Call::STRCPY3, UNTOUCHED, 4, "abc", 0, 1, "abc\0"s, NOT_WRITTEN, 0},
+    {Call::STRCPY3, UNTOUCHED, 4, "abcd", 0, 0, "abc\0"s, NOT_WRITTEN, 0},
+    {Call::STRCPY3, UNTOUCHED, 1, "", 0, 1, "\0"s, NOT_WRITTEN, 0},
+    {Call::STRCPY3, UNTOUCHED, 0, "", 0, 1, UNTOUCHED, NOT_WRITTEN, 0},
+    {Call::STRCPY3, UNTOUCHED, 0, "a", 0, 0, UNTOUCHED, NOT_WRITTEN, 0},
+    {Call::STRCPY3, UNTOUCHED, 4, NULL_TEXT, 0, 0, "\0"s, NOT_WRITTEN, 0},
     // Chaining copy (rule A: end one past the buffer and room 0 once it is full).
-    {Call::Strcpy5, kUntouched, 8, "abc", 0, 1, "abc\0"s, 3, 5},
-    {Call::Strcpy5, kUntouched, 4, "abc", 0, 1, "abc\0"s, 4, 0},
-    {Call::Strcpy5, kUntouched, 4, "abcdef", 0, 0, "abc\0"s, 4, 0},
-    {Call::Strcpy5, kUntouched, 1, "", 0, 1, "\0"s, 1, 0},
-    {Call::Strcpy5, kUntouched, 0, "", 0, 0, kUntouched, 0, 0},
-    {Call::Strcpy5, kUntouched, 8, kNull, 0, 0, "\0"s, kNotWritten, 0},
+    {Call::STRCPY5, UNTOUCHED, 8, "abc", 0, 1, "abc\0"s, 3, 5},
+    {Call::STRCPY5, UNTOUCHED, 4, "abc", 0, 1, "abc\0"s, 4, 0},
+    {Call::STRCPY5, UNTOUCHED, 4, "abcdef", 0, 0, "abc\0"s, 4, 0},
+    {Call::STRCPY5, UNTOUCHED, 1, "", 0, 1, "\0"s, 1, 0},
+    {Call::STRCPY5, UNTOUCHED, 0, "", 0, 0, UNTOUCHED, 0, 0},
+    {Call::STRCPY5, UNTOUCHED, 8, NULL_TEXT, 0, 0, "\0"s, NOT_WRITTEN, 0},
     // Chaining bounded copy.
-    {Call::Strncpy, kUntouched, 8, "abcdef", 3, 1, "abc\0"s, 3, 5},
-    {Call::Strncpy, kUntouched, 8, "ab", 5, 1, "ab\0"s, 2, 6},
-    {Call::Strncpy, kUntouched, 4, "abcdef", 3, 1, "abc\0"s, 4, 0},
-    {Call::Strncpy, kUntouched, 4, "abcdef", 4, 0, "abc\0"s, 4, 0},
-    {Call::Strncpy, kUntouched, 8, "abc", 0, 1, "\0"s, 0, 8},
-    {Call::Strncpy, kUntouched, 0, "abc", 0, 0, kUntouched, 0, 0},
-    {Call::Strncpy, kUntouched, 8, kNull, 0, 1, kUntouched, 0, 8},
-    {Call::Strncpy, kUntouched, 8, kNull, 2, 0, kUntouched, 0, 8},
-    {Call::Strncpy, kUntouched, 0, kNull, 0, 1, kUntouched, 0, 0},
+    {Call::STRNCPY, UNTOUCHED, 8, "abcdef", 3, 1, "abc\0"s, 3, 5},
+    {Call::STRNCPY, UNTOUCHED, 8, "ab", 5, 1, "ab\0"s, 2, 6},
+    {Call::STRNCPY, UNTOUCHED, 4, "abcdef", 3, 1, "abc\0"s, 4, 0},
+    {Call::STRNCPY, UNTOUCHED, 4, "abcdef", 4, 0, "abc\0"s, 4, 0},
+    {Call::STRNCPY, UNTOUCHED, 8, "abc", 0, 1, "\0"s, 0, 8},
+    {Call::STRNCPY, UNTOUCHED, 0, "abc", 0, 0, UNTOUCHED, 0, 0},
+    {Call::STRNCPY, UNTOUCHED, 8, NULL_TEXT, 0, 1, UNTOUCHED, 0, 8},
+    {Call::STRNCPY, UNTOUCHED, 8, NULL_TEXT, 2, 0, UNTOUCHED, 0, 8},
+    {Call::STRNCPY, UNTOUCHED, 0, NULL_TEXT, 0, 1, UNTOUCHED, 0, 0},
     // Three-argument append.
-    {Call::Strcat3, "ab\0"s, 4, "cd", 0, 0, "abc\0"s, kNotWritten, 0},
-    {Call::Strcat3, "ab\0"s, 5, "cd", 0, 1, "abcd\0"s, kNotWritten, 0},
-    {Call::Strcat3, "abc\0"s, 4, "", 0, 1, "abc\0"s, kNotWritten, 0},
-    {Call::Strcat3, "ab\0"s, 0, "", 0, 1, "ab\0"s, kNotWritten, 0},
-    {Call::Strcat3, "ab\0"s, 0, "x", 0, 0, "ab\0"s, kNotWritten, 0},
-    {Call::Strcat3, "ab\0"s, 8, kNull, 0, 0, "\0b\0"s, kNotWritten, 0},
-    {Call::Strcat3, "abcdef\0"s, 4, "x", 0, 0, "abc\0ef\0"s, kNotWritten, 0},
-    {Call::Strcat3, "abcdef\0"s, 4, "", 0, 0, "abc\0ef\0"s, kNotWritten, 0},
+    {Call::STRCAT3, "ab\0"s, 4, "cd", 0, 0, "abc\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "ab\0"s, 5, "cd", 0, 1, "abcd\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "abc\0"s, 4, "", 0, 1, "abc\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "ab\0"s, 0, "", 0, 1, "ab\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "ab\0"s, 0, "x", 0, 0, "ab\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "ab\0"s, 8, NULL_TEXT, 0, 0, "\0b\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "abcdef\0"s, 4, "x", 0, 0, "abc\0ef\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT3, "abcdef\0"s, 4, "", 0, 0, "abc\0ef\0"s, NOT_WRITTEN, 0},
     // Chaining append (rule B: end stays on the NUL, room 0 once full).
-    {Call::Strcat5, "ab\0"s, 8, "cd", 0, 1, "abcd\0"s, 4, 4},
-    {Call::Strcat5, "ab\0"s, 4, "cd", 0, 0, "abc\0"s, 3, 0},
-    {Call::Strcat5, "ab\0"s, 5, "cd", 0, 1, "abcd\0"s, 4, 0},
-    {Call::Strcat5, "ab\0"s, 0, "", 0, 1, "ab\0"s, 0, 0},
-    {Call::Strcat5, "ab\0"s, 0, "x", 0, 0, "ab\0"s, 0, 0},
-    {Call::Strcat5, "ab\0"s, 8, kNull, 0, 0, "\0b\0"s, kNotWritten, 0},
-    {Call::Strcat5, "abcdef\0"s, 4, "x", 0, 0, "abc\0ef\0"s, 3, 0},
+    {Call::STRCAT5, "ab\0"s, 8, "cd", 0, 1, "abcd\0"s, 4, 4},
+    {Call::STRCAT5, "ab\0"s, 4, "cd", 0, 0, "abc\0"s, 3, 0},
+    {Call::STRCAT5, "ab\0"s, 5, "cd", 0, 1, "abcd\0"s, 4, 0},
+    {Call::STRCAT5, "ab\0"s, 0, "", 0, 1, "ab\0"s, 0, 0},
+    {Call::STRCAT5, "ab\0"s, 0, "x", 0, 0, "ab\0"s, 0, 0},
+    {Call::STRCAT5, "ab\0"s, 8, NULL_TEXT, 0, 0, "\0b\0"s, NOT_WRITTEN, 0},
+    {Call::STRCAT5, "abcdef\0"s, 4, "x", 0, 0, "abc\0ef\0"s, 3, 0},
     // Chaining bounded append (rule A, counted from the end of the destination's text).
-    {Call::Strncat, "ab\0"s, 8, "cdef", 2, 1, "abcd\0"s, 4, 4},
-    {Call::Strncat, "ab\0"s, 8, "c", 5, 1, "abc\0"s, 3, 5},
-    {Call::Strncat, "ab\0"s, 5, "cdef", 2, 1, "abcd\0"s, 5, 0},
-    {Call::Strncat, "ab\0"s, 4, "cdef", 2, 0, "abc\0"s, 4, 0},
-    {Call::Strncat, "ab\0"s, 0, "", 0, 0, "ab\0"s, 0, 0},
-    {Call::Strncat, "ab\0"s, 8, kNull, 0, 0, "\0b\0"s, kNotWritten, 0},
-    {Call::Strncat, "abcdef\0"s, 4, "x", 1, 0, "abc\0ef\0"s, 4, 0},
+    {Call::STRNCAT, "ab\0"s, 8, "cdef", 2, 1, "abcd\0"s, 4, 4},
+    {Call::STRNCAT, "ab\0"s, 8, "c", 5, 1, "abc\0"s, 3, 5},
+    {Call::STRNCAT, "ab\0"s, 5, "cdef", 2, 1, "abcd\0"s, 5, 0},
+    {Call::STRNCAT, "ab\0"s, 4, "cdef", 2, 0, "abc\0"s, 4, 0},
+    {Call::STRNCAT, "ab\0"s, 0, "", 0, 0, "ab\0"s, 0, 0},
+    {Call::STRNCAT, "ab\0"s, 8, NULL_TEXT, 0, 0, "\0b\0"s, NOT_WRITTEN, 0},
+    {Call::STRNCAT, "abcdef\0"s, 4, "x", 1, 0, "abc\0ef\0"s, 4, 0},
 };
 
 TEST(UtStrCopy, EveryFormAnswersAndWritesWithinItsSizeAsItsTableRowSays) {
-    for (const CopyCase& c : kCopyCases) {
+    for (const CopyCase& c : COPY_CASES) {
         SCOPED_TRACE(std::string(call_name(c.call)) + " size " + std::to_string(c.size) + " src " +
                      (c.src ? "\"" + std::string(c.src) + "\"" : "NULL") + " n " + std::to_string(c.n));
         std::string bytes = padded(c.initial);
-        char buffer[kBufferBytes];
-        memcpy(buffer, bytes.data(), kBufferBytes);
+        char buffer[BUFFER_BYTES];
+        memcpy(buffer, bytes.data(), BUFFER_BYTES);
         char end_sentinel = 0;
         char* end = &end_sentinel;
-        unsigned room = kRoomSentinel;
+        unsigned room = ROOM_SENTINEL;
 
         EXPECT_EQ(run_call(c, buffer, &end, &room), c.expected_result);
         std::string expected = c.expected.empty() ? bytes : padded(c.expected);
-        EXPECT_EQ(std::string(buffer, kBufferBytes), expected);
+        EXPECT_EQ(std::string(buffer, BUFFER_BYTES), expected);
         if (!reports_position(c.call)) {
             continue;
         }
-        if (c.expected_end == kNotWritten) {
+        if (c.expected_end == NOT_WRITTEN) {
             EXPECT_EQ(end, &end_sentinel);
-            EXPECT_EQ(room, kRoomSentinel);
+            EXPECT_EQ(room, ROOM_SENTINEL);
         } else {
             EXPECT_EQ(end - buffer, c.expected_end);
             EXPECT_EQ(room, c.expected_room);
@@ -242,7 +242,7 @@ TEST(UtMemcpy, CopiesWhatFitsAndReportsWhereItEnded) {
         char buffer[6];
         memset(buffer, '#', sizeof buffer);
         void* end = nullptr;
-        unsigned room = kRoomSentinel;
+        unsigned room = ROOM_SENTINEL;
         EXPECT_EQ(ut_memcpy(buffer, c.size, "abcd", c.n, &end, &room), c.all_copied);
         EXPECT_EQ(std::string(buffer, sizeof buffer), c.expected);
         unsigned copied = c.n < c.size ? c.n : c.size;

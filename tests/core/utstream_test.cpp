@@ -100,7 +100,7 @@ std::string read_all(UTIStream& in) {
     return text;
 }
 
-TEST(MemoryStreams, input_delivers_the_block_then_ends_at_the_first_read_past_it) {
+TEST(MemoryStreams, InputDeliversTheBlockThenEndsAtTheFirstReadPastIt) {
     const char block[] = "0123456789";
     UTBufIStream in(block, 10);
     EXPECT_EQ(in.buffered, 1u);
@@ -120,7 +120,7 @@ TEST(MemoryStreams, input_delivers_the_block_then_ends_at_the_first_read_past_it
     EXPECT_EQ(in.do_get(buf, 1), 0u);
 }
 
-TEST(MemoryStreams, output_takes_what_fits_then_ends) {
+TEST(MemoryStreams, OutputTakesWhatFitsThenEnds) {
     unsigned char block[8];
     std::memset(block, '#', sizeof block);
     UTBufOStream out(block, 8);
@@ -136,7 +136,7 @@ TEST(MemoryStreams, output_takes_what_fits_then_ends) {
     EXPECT_EQ(out.do_put(as_bytes("x"), 1), 0u);
 }
 
-TEST(MemoryStreams, an_empty_block_ends_at_the_first_byte_written_or_wanted) {
+TEST(MemoryStreams, AnEmptyBlockEndsAtTheFirstByteWrittenOrWanted) {
     UTBufOStream out(nullptr, 0);
     EXPECT_EQ(out.do_put(as_bytes("a"), 1), 0u);
     EXPECT_EQ(out.eof, 1u);
@@ -147,7 +147,7 @@ TEST(MemoryStreams, an_empty_block_ends_at_the_first_byte_written_or_wanted) {
     EXPECT_EQ(in.eof, 1u);
 }
 
-TEST(StreamBases, no_stream_of_the_family_is_seekable_or_suspendable) {
+TEST(StreamBases, NoStreamOfTheFamilyIsSeekableOrSuspendable) {
     UTBufIStream in("x", 1);
     UTBufOStream out(nullptr, 0);
     StringSource plain("x");
@@ -157,7 +157,7 @@ TEST(StreamBases, no_stream_of_the_family_is_seekable_or_suspendable) {
     EXPECT_EQ(out.get_suspendable(), nullptr);
 }
 
-TEST(StreamSkip, unbuffered_skip_reads_pieces_of_at_most_4096_and_stops_at_the_end) {
+TEST(StreamSkip, UnbufferedSkipReadsPiecesOfAtMost4096AndStopsAtTheEnd) {
     StringSource whole(pattern(10000));
     EXPECT_EQ(whole.skip(10000), 10000u);
     EXPECT_EQ(whole.requests, (std::vector<unsigned>{4096, 4096, 1808}));
@@ -168,7 +168,7 @@ TEST(StreamSkip, unbuffered_skip_reads_pieces_of_at_most_4096_and_stops_at_the_e
     EXPECT_EQ(short_one.skip(1), 0u);
 }
 
-TEST(StreamSkip, skip_of_nothing_or_at_the_end_consumes_nothing) {
+TEST(StreamSkip, SkipOfNothingOrAtTheEndConsumesNothing) {
     StringSource plain("abc");
     EXPECT_EQ(plain.skip(0), 0u);
     EXPECT_TRUE(plain.requests.empty());
@@ -178,7 +178,7 @@ TEST(StreamSkip, skip_of_nothing_or_at_the_end_consumes_nothing) {
     EXPECT_EQ(in.skip(2), 0u);
 }
 
-TEST(StreamSkip, buffered_skip_passes_over_windows_and_refills) {
+TEST(StreamSkip, BufferedSkipPassesOverWindowsAndRefills) {
     StringSource source("abcdefghij");
     unsigned char storage[3];
     UTIStreamBuffer in(source, storage, sizeof storage);
@@ -193,7 +193,7 @@ TEST(StreamSkip, buffered_skip_passes_over_windows_and_refills) {
     EXPECT_EQ(memory.eof, 1u);
 }
 
-TEST(StreamAppendTo, copies_everything_in_pieces_of_at_most_4096) {
+TEST(StreamAppendTo, CopiesEverythingInPiecesOfAtMost4096) {
     const std::string data = pattern(10000);
     StringSource source(data);
     RecordingSink sink;
@@ -205,7 +205,7 @@ TEST(StreamAppendTo, copies_everything_in_pieces_of_at_most_4096) {
     EXPECT_EQ(source.eof, 1u);
 }
 
-TEST(StreamAppendTo, copies_exactly_the_count_asked_and_leaves_the_rest) {
+TEST(StreamAppendTo, CopiesExactlyTheCountAskedAndLeavesTheRest) {
     const std::string data = pattern(10000);
     StringSource source(data);
     RecordingSink sink;
@@ -219,7 +219,7 @@ TEST(StreamAppendTo, copies_exactly_the_count_asked_and_leaves_the_rest) {
     EXPECT_EQ(sink.bytes.size(), 100u);
 }
 
-TEST(StreamAppendTo, a_source_that_delivers_nothing_is_ended) {
+TEST(StreamAppendTo, ASourceThatDeliversNothingIsEnded) {
     StallingSource source;
     RecordingSink sink;
     source.append_to(sink, 0xFFFFFFFF);
@@ -227,7 +227,7 @@ TEST(StreamAppendTo, a_source_that_delivers_nothing_is_ended) {
     EXPECT_TRUE(sink.pieces.empty());
 }
 
-TEST(StreamAppendTo, stops_when_the_sink_is_full_and_drops_what_it_refused) {
+TEST(StreamAppendTo, StopsWhenTheSinkIsFullAndDropsWhatItRefused) {
     StringSource source(pattern(10000));
     RecordingSink sink(5000);
 
@@ -239,7 +239,7 @@ TEST(StreamAppendTo, stops_when_the_sink_is_full_and_drops_what_it_refused) {
     EXPECT_EQ(source.left(), 10000u - 8192u);
 }
 
-TEST(StreamAppendTo, nothing_moves_when_either_stream_is_at_its_end) {
+TEST(StreamAppendTo, NothingMovesWhenEitherStreamIsAtItsEnd) {
     StringSource source("abc");
     RecordingSink sink;
     sink.set_eof();
@@ -253,7 +253,7 @@ TEST(StreamAppendTo, nothing_moves_when_either_stream_is_at_its_end) {
     EXPECT_TRUE(open_sink.pieces.empty());
 }
 
-TEST(StreamAppendTo, buffered_source_offers_its_windows_straight_to_the_sink) {
+TEST(StreamAppendTo, BufferedSourceOffersItsWindowsStraightToTheSink) {
     StringSource source(pattern(20));
     unsigned char storage[8];
     UTIStreamBuffer in(source, storage, sizeof storage);
@@ -269,7 +269,7 @@ TEST(StreamAppendTo, buffered_source_offers_its_windows_straight_to_the_sink) {
     EXPECT_EQ(in.eof, 1u);
 }
 
-TEST(StreamAppendTo, buffered_source_into_a_full_sink_keeps_the_refused_bytes_in_its_window) {
+TEST(StreamAppendTo, BufferedSourceIntoAFullSinkKeepsTheRefusedBytesInItsWindow) {
     UTBufIStream in("abcdef", 6);
     unsigned char block[4];
     UTBufOStream out(block, sizeof block);
@@ -282,7 +282,7 @@ TEST(StreamAppendTo, buffered_source_into_a_full_sink_keeps_the_refused_bytes_in
     EXPECT_EQ(read_all(in), "ef");
 }
 
-TEST(StreamSafeAppendTo, fills_a_buffered_sink_window_directly) {
+TEST(StreamSafeAppendTo, FillsABufferedSinkWindowDirectly) {
     StringSource source("hello world", 4);
     unsigned char block[64];
     UTBufOStream out(block, sizeof block);
@@ -295,7 +295,7 @@ TEST(StreamSafeAppendTo, fills_a_buffered_sink_window_directly) {
     EXPECT_EQ(out.eof, 0u);
 }
 
-TEST(StreamSafeAppendTo, stops_when_the_buffered_sink_is_full) {
+TEST(StreamSafeAppendTo, StopsWhenTheBufferedSinkIsFull) {
     StringSource source("hello world");
     unsigned char block[8];
     UTBufOStream out(block, sizeof block);
@@ -307,7 +307,7 @@ TEST(StreamSafeAppendTo, stops_when_the_buffered_sink_is_full) {
     EXPECT_EQ(source.eof, 0u);
 }
 
-TEST(StreamSafeAppendTo, unbuffered_sink_gets_pieces_of_at_most_1024) {
+TEST(StreamSafeAppendTo, UnbufferedSinkGetsPiecesOfAtMost1024) {
     const std::string data = pattern(3000);
     UTBufIStream in(data.data(), 3000);
     RecordingSink sink;
@@ -319,7 +319,7 @@ TEST(StreamSafeAppendTo, unbuffered_sink_gets_pieces_of_at_most_1024) {
     EXPECT_EQ(in.eof, 1u);
 }
 
-TEST(StreamSafeAppendTo, a_source_that_delivers_nothing_ends_instead_of_spinning) {
+TEST(StreamSafeAppendTo, ASourceThatDeliversNothingEndsInsteadOfSpinning) {
     StallingSource into_window;
     unsigned char block[16];
     UTBufOStream window_sink(block, sizeof block);
@@ -336,7 +336,7 @@ TEST(StreamSafeAppendTo, a_source_that_delivers_nothing_ends_instead_of_spinning
     EXPECT_TRUE(plain_sink.pieces.empty());
 }
 
-TEST(StreamSafeAppendTo, through_an_output_buffer_reaches_the_sink_in_buffer_sized_pieces) {
+TEST(StreamSafeAppendTo, ThroughAnOutputBufferReachesTheSinkInBufferSizedPieces) {
     const std::string data = pattern(20);
     StringSource source(data, 3);
     RecordingSink sink;
@@ -350,7 +350,7 @@ TEST(StreamSafeAppendTo, through_an_output_buffer_reaches_the_sink_in_buffer_siz
     EXPECT_EQ(sink.pieces, (std::vector<unsigned>{8, 8, 4}));
 }
 
-TEST(StreamInputBuffer, refills_its_window_from_an_unbuffered_source_one_read_at_a_time) {
+TEST(StreamInputBuffer, RefillsItsWindowFromAnUnbufferedSourceOneReadAtATime) {
     StringSource source("abcdefghij", 3);
     unsigned char storage[8];
     UTIStreamBuffer in(source, storage, sizeof storage);
@@ -363,7 +363,7 @@ TEST(StreamInputBuffer, refills_its_window_from_an_unbuffered_source_one_read_at
     EXPECT_EQ(source.requests, (std::vector<unsigned>{8}));
 }
 
-TEST(StreamInputBuffer, fills_its_whole_buffer_from_a_buffered_source_and_ends_with_it) {
+TEST(StreamInputBuffer, FillsItsWholeBufferFromABufferedSourceAndEndsWithIt) {
     UTBufIStream source("abcdefghij", 10);
     unsigned char storage[4];
     UTIStreamBuffer in(source, storage, sizeof storage);
@@ -386,7 +386,7 @@ TEST(StreamInputBuffer, fills_its_whole_buffer_from_a_buffered_source_and_ends_w
     EXPECT_EQ(in.cursor, nullptr);
 }
 
-TEST(StreamOutputBuffer, its_window_is_the_whole_buffer_and_a_writer_may_fill_it_directly) {
+TEST(StreamOutputBuffer, ItsWindowIsTheWholeBufferAndAWriterMayFillItDirectly) {
     RecordingSink sink;
     {
         unsigned char storage[8];
@@ -413,7 +413,7 @@ TEST(StreamOutputBuffer, its_window_is_the_whole_buffer_and_a_writer_may_fill_it
     EXPECT_EQ(sink.pieces, (std::vector<unsigned>{8, 3, 2}));
 }
 
-TEST(StreamOutputBuffer, make_room_on_an_empty_window_passes_nothing_on) {
+TEST(StreamOutputBuffer, MakeRoomOnAnEmptyWindowPassesNothingOn) {
     RecordingSink sink;
     unsigned char storage[4];
     UTOStreamBuffer out(sink, storage, sizeof storage);
@@ -422,7 +422,7 @@ TEST(StreamOutputBuffer, make_room_on_an_empty_window_passes_nothing_on) {
     EXPECT_EQ(out.eof, 0u);
 }
 
-TEST(StreamOutputBuffer, drops_what_its_sink_refuses_and_stays_open) {
+TEST(StreamOutputBuffer, DropsWhatItsSinkRefusesAndStaysOpen) {
     RecordingSink sink(5);
     unsigned char storage[4];
     UTOStreamBuffer out(sink, storage, sizeof storage);
@@ -435,7 +435,7 @@ TEST(StreamOutputBuffer, drops_what_its_sink_refuses_and_stays_open) {
     EXPECT_EQ(out.eof, 0u);
 }
 
-TEST(StreamOutputBuffer, ending_it_passes_the_pending_bytes_on_first) {
+TEST(StreamOutputBuffer, EndingItPassesThePendingBytesOnFirst) {
     RecordingSink sink;
     {
         unsigned char storage[8];
@@ -451,7 +451,7 @@ TEST(StreamOutputBuffer, ending_it_passes_the_pending_bytes_on_first) {
     EXPECT_EQ(sink.bytes, "abc");
 }
 
-TEST(StreamOutputBuffer, a_buffer_of_size_zero_ends_instead_of_looping) {
+TEST(StreamOutputBuffer, ABufferOfSizeZeroEndsInsteadOfLooping) {
     RecordingSink sink;
     UTOStreamBuffer out(sink, nullptr, 0);
     EXPECT_EQ(stream_write(out, as_bytes("abc"), 3), 0u);
@@ -459,7 +459,7 @@ TEST(StreamOutputBuffer, a_buffer_of_size_zero_ends_instead_of_looping) {
     EXPECT_TRUE(sink.pieces.empty());
 }
 
-TEST(StreamNumbers, are_written_as_decimal_text_without_terminator) {
+TEST(StreamNumbers, AreWrittenAsDecimalTextWithoutTerminator) {
     struct Case {
         std::function<void(UTOStream&)> write;
         const char* expected;
@@ -495,7 +495,7 @@ TEST(StreamNumbers, are_written_as_decimal_text_without_terminator) {
     }
 }
 
-TEST(StreamNumbers, a_full_stream_takes_what_fits_then_nothing) {
+TEST(StreamNumbers, AFullStreamTakesWhatFitsThenNothing) {
     unsigned char block[3];
     UTBufOStream out(block, sizeof block);
     out << 12345 << 6;
@@ -505,18 +505,18 @@ TEST(StreamNumbers, a_full_stream_takes_what_fits_then_nothing) {
 
 // The three shapes of input stream that compare meets: a memory block (one
 // window), an unbuffered stream, and a buffer of 3 bytes over an unbuffered one.
-enum class Shape { memory, unbuffered, small_buffer };
+enum class Shape { MEMORY, UNBUFFERED, SMALL_BUFFER };
 
 struct ShapedStream {
     ShapedStream(Shape shape, const std::string& text) : bytes(text) {
         switch (shape) {
-        case Shape::memory:
+        case Shape::MEMORY:
             stream = std::make_unique<UTBufIStream>(bytes.data(), static_cast<unsigned>(bytes.size()));
             break;
-        case Shape::unbuffered:
+        case Shape::UNBUFFERED:
             stream = std::make_unique<StringSource>(bytes);
             break;
-        case Shape::small_buffer:
+        case Shape::SMALL_BUFFER:
             source = std::make_unique<StringSource>(bytes);
             stream = std::make_unique<UTIStreamBuffer>(*source, storage, sizeof storage);
             break;
@@ -530,7 +530,7 @@ struct ShapedStream {
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
-TEST(StreamCompare, orders_streams_like_their_bytes_whatever_their_shapes) {
+TEST(StreamCompare, OrdersStreamsLikeTheirBytesWhateverTheirShapes) {
     struct Case {
         std::string first;
         std::string second;
@@ -551,7 +551,7 @@ TEST(StreamCompare, orders_streams_like_their_bytes_whatever_their_shapes) {
         {long_prefix, long_prefix + "b", -1},
         {long_prefix + "b", long_prefix + "b", 0},
     };
-    const Shape shapes[] = {Shape::memory, Shape::unbuffered, Shape::small_buffer};
+    const Shape shapes[] = {Shape::MEMORY, Shape::UNBUFFERED, Shape::SMALL_BUFFER};
     for (const Case& c : cases) {
         for (Shape first_shape : shapes) {
             for (Shape second_shape : shapes) {
@@ -566,7 +566,7 @@ TEST(StreamCompare, orders_streams_like_their_bytes_whatever_their_shapes) {
     }
 }
 
-TEST(StreamCompare, buffered_streams_give_one_at_a_difference_and_the_window_lengths_at_an_end) {
+TEST(StreamCompare, BufferedStreamsGiveOneAtADifferenceAndTheWindowLengthsAtAnEnd) {
     UTBufIStream a("a", 1), z("z", 1);
     EXPECT_EQ(a.compare(z), -1);
 
@@ -580,7 +580,7 @@ TEST(StreamCompare, buffered_streams_give_one_at_a_difference_and_the_window_len
     EXPECT_EQ(five.compare(two), 3);
 }
 
-TEST(StreamCompare, streams_already_at_their_end_compare_as_empty) {
+TEST(StreamCompare, StreamsAlreadyAtTheirEndCompareAsEmpty) {
     UTBufIStream ended("abc", 3), also_ended("xyz", 3), open("a", 1);
     ended.set_eof();
     also_ended.set_eof();
@@ -597,7 +597,7 @@ TEST(StreamCompare, streams_already_at_their_end_compare_as_empty) {
     EXPECT_GT(memory_open.compare(plain_ended_too), 0);
 }
 
-TEST(StreamCompare, unbuffered_compare_reads_doubling_pieces_up_to_the_deciding_one) {
+TEST(StreamCompare, UnbufferedCompareReadsDoublingPiecesUpToTheDecidingOne) {
     std::string left_bytes = pattern(100);
     std::string right_bytes = left_bytes;
     right_bytes[20] = '#';
@@ -609,7 +609,7 @@ TEST(StreamCompare, unbuffered_compare_reads_doubling_pieces_up_to_the_deciding_
     EXPECT_EQ(right.left(), 52u);
 }
 
-TEST(StreamCompare, unbuffered_pieces_stop_doubling_at_1024) {
+TEST(StreamCompare, UnbufferedPiecesStopDoublingAt1024) {
     const std::string text = pattern(5000);
     StringSource left(text), right(text);
     EXPECT_EQ(left.compare(right), 0);

@@ -17,10 +17,10 @@ namespace {
 std::string bytes_of(const UTString& text) { return std::string(text.c_str(), text.length()); }
 
 // Fills `text` with 15 bytes in a buffer of capacity 15, so any further byte reallocates.
-const std::string kFull = "abcdefghijklmno";
+const std::string FULL = "abcdefghijklmno";
 void fill_to_capacity(UTString& text) {
     ASSERT_TRUE(text.reserve(15));
-    text += kFull.c_str();
+    text += FULL.c_str();
     ASSERT_EQ(text.capacity(), 15u);
 }
 
@@ -40,13 +40,13 @@ struct AllocatorProbe {
     static unsigned out_of_memory_fn() { return 0; }
 };
 
-constexpr a_utmem_backend kProbeBackend{AllocatorProbe::malloc_fn, AllocatorProbe::realloc_fn,
+constexpr a_utmem_backend PROBE_BACKEND{AllocatorProbe::malloc_fn, AllocatorProbe::realloc_fn,
                                         AllocatorProbe::out_of_memory_fn};
 
 // Routes the ut_ allocators through AllocatorProbe for one scope.
 class ProbedAllocator {
 public:
-    explicit ProbedAllocator(bool fail) : previous_(ut_set_memory_backend(&kProbeBackend)) {
+    explicit ProbedAllocator(bool fail) : previous_(ut_set_memory_backend(&PROBE_BACKEND)) {
         AllocatorProbe::calls = 0;
         AllocatorProbe::fail = fail;
     }
@@ -408,32 +408,32 @@ TEST(UTString, AppendingOrAssigningItsOwnTextMatchesAppendingACopy) {
     UTString doubled;
     fill_to_capacity(doubled);
     doubled += doubled;
-    EXPECT_EQ(bytes_of(doubled), kFull + kFull);
+    EXPECT_EQ(bytes_of(doubled), FULL + FULL);
 
     UTString shifted;
     fill_to_capacity(shifted);
     shifted << shifted;
-    EXPECT_EQ(bytes_of(shifted), kFull + kFull);
+    EXPECT_EQ(bytes_of(shifted), FULL + FULL);
 
     UTString part;
     fill_to_capacity(part);
     part.append(part.c_str() + 2, 3);
-    EXPECT_EQ(bytes_of(part), kFull + "cde");
+    EXPECT_EQ(bytes_of(part), FULL + "cde");
 
     UTString whole;
     fill_to_capacity(whole);
     whole.append(whole.c_str(), whole.length());
-    EXPECT_EQ(bytes_of(whole), kFull + kFull);
+    EXPECT_EQ(bytes_of(whole), FULL + FULL);
 
     UTString suffix;
     fill_to_capacity(suffix);
     suffix += suffix.c_str() + 10;
-    EXPECT_EQ(bytes_of(suffix), kFull + "klmno");
+    EXPECT_EQ(bytes_of(suffix), FULL + "klmno");
 
     UTString tail;
     fill_to_capacity(tail);
     tail = tail.c_str() + 1;
-    EXPECT_EQ(bytes_of(tail), kFull.substr(1));
+    EXPECT_EQ(bytes_of(tail), FULL.substr(1));
 
     UTString counted;
     fill_to_capacity(counted);
@@ -443,7 +443,7 @@ TEST(UTString, AppendingOrAssigningItsOwnTextMatchesAppendingACopy) {
     UTString same;
     fill_to_capacity(same);
     same._set(same);
-    EXPECT_EQ(bytes_of(same), kFull);
+    EXPECT_EQ(bytes_of(same), FULL);
 
     UTString self;
     fill_to_capacity(self);
@@ -451,11 +451,11 @@ TEST(UTString, AppendingOrAssigningItsOwnTextMatchesAppendingACopy) {
     UTString& alias = self;
     self = alias;
     EXPECT_EQ(self.c_str(), buffer);
-    EXPECT_EQ(bytes_of(self), kFull);
+    EXPECT_EQ(bytes_of(self), FULL);
 
     UTString sum;
     fill_to_capacity(sum);
-    EXPECT_EQ(bytes_of(sum + sum), kFull + kFull);
+    EXPECT_EQ(bytes_of(sum + sum), FULL + FULL);
 }
 
 TEST(UTString, FailedFreshAllocationLeavesNoBuffer) {
@@ -495,7 +495,7 @@ TEST(UTString, FailedGrowthLeavesTheStringUnchanged) {
     EXPECT_FALSE(text.resize(16, 'x'));
 
     EXPECT_EQ(text.c_str(), buffer);
-    EXPECT_EQ(bytes_of(text), kFull);
+    EXPECT_EQ(bytes_of(text), FULL);
     EXPECT_EQ(text.capacity(), 15u);
 }
 

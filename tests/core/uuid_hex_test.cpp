@@ -10,15 +10,15 @@ using namespace std::string_literals;
 
 namespace {
 
-const unsigned char kCountingBytes[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+const unsigned char COUNTING_BYTES[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
                                           0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
-const char kCountingText[] = "00010203-0405-0607-0809-0a0b0c0d0e0f";
+const char COUNTING_TEXT[] = "00010203-0405-0607-0809-0a0b0c0d0e0f";
 
 TEST(UuidText, WritesLowerCaseGroupsInStorageOrder) {
     char out[40];
     memset(out, '#', sizeof out);
-    EXPECT_EQ(UUIDToString(kCountingBytes, out), 36);
-    EXPECT_EQ(std::string(out, 38), std::string(kCountingText) + "\0#"s);
+    EXPECT_EQ(UUIDToString(COUNTING_BYTES, out), 36);
+    EXPECT_EQ(std::string(out, 38), std::string(COUNTING_TEXT) + "\0#"s);
 
     const unsigned char high[16] = {0xff, 0xfe, 0xab, 0xcd, 0xef, 0x10, 0x9a, 0xbc,
                                     0xde, 0xf0, 0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc};
@@ -29,18 +29,18 @@ TEST(UuidText, WritesLowerCaseGroupsInStorageOrder) {
 TEST(UuidText, CompactFormIs32DigitsAndANul) {
     char out[40];
     memset(out, '#', sizeof out);
-    EXPECT_EQ(UUIDToStringCompact(kCountingBytes, out), 32);
+    EXPECT_EQ(UUIDToStringCompact(COUNTING_BYTES, out), 32);
     EXPECT_EQ(std::string(out, 34), "000102030405060708090a0b0c0d0e0f\0#"s);
 }
 
 TEST(UuidText, ParsesEitherCaseAndRejectsAnyOtherShape) {
     unsigned char uuid[16] = {};
-    EXPECT_EQ(StringToUUID(kCountingText, uuid), 1u);
-    EXPECT_EQ(memcmp(uuid, kCountingBytes, 16), 0);
+    EXPECT_EQ(StringToUUID(COUNTING_TEXT, uuid), 1u);
+    EXPECT_EQ(memcmp(uuid, COUNTING_BYTES, 16), 0);
 
     memset(uuid, 0, sizeof uuid);
     EXPECT_EQ(StringToUUID("00010203-0405-0607-0809-0A0B0C0D0E0F", uuid), 1u);
-    EXPECT_EQ(memcmp(uuid, kCountingBytes, 16), 0);
+    EXPECT_EQ(memcmp(uuid, COUNTING_BYTES, 16), 0);
 
     const char* const rejected[] = {
         "00010203-0405-0607-0809-0a0b0c0d0e0",    // 35 characters
@@ -61,7 +61,7 @@ TEST(UuidText, GroupsBeforeABadDigitStayWritten) {
     unsigned char uuid[16];
     memset(uuid, 0xEE, sizeof uuid);
     EXPECT_EQ(StringToUUID("00010203-0405-06z7-0809-0a0b0c0d0e0f", uuid), 0u);
-    EXPECT_EQ(memcmp(uuid, kCountingBytes, 6), 0);
+    EXPECT_EQ(memcmp(uuid, COUNTING_BYTES, 6), 0);
 }
 
 TEST(UuidRecord, SerialisesFieldByFieldLittleEndian) {
@@ -76,10 +76,10 @@ TEST(UuidRecord, SerialisesFieldByFieldLittleEndian) {
 
     unsigned char out[16];
     EXPECT_EQ(SerializeUUID(&record, out), 16ul);
-    EXPECT_EQ(memcmp(out, kCountingBytes, 16), 0);
+    EXPECT_EQ(memcmp(out, COUNTING_BYTES, 16), 0);
 
     a_uuid back{};
-    DeserializeUUID(&back, kCountingBytes);
+    DeserializeUUID(&back, COUNTING_BYTES);
     EXPECT_EQ(back.time_low, 0x03020100u);
     EXPECT_EQ(back.time_mid, 0x0504u);
     EXPECT_EQ(back.time_hi_and_version, 0x0706u);

@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(LocatorOdbc, the_first_variable_that_is_set_places_the_file) {
+TEST(LocatorOdbc, TheFirstVariableThatIsSetPlacesTheFile) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> variables;
         std::string expected;
@@ -39,7 +39,7 @@ TEST(LocatorOdbc, the_first_variable_that_is_set_places_the_file) {
     }
 }
 
-TEST(LocatorOdbc, without_variables_the_password_entry_home_is_taken) {
+TEST(LocatorOdbc, WithoutVariablesThePasswordEntryHomeIsTaken) {
     InstallTree tree;
     tree.env().unset("HOME");
     const passwd* entry = getpwuid(getuid());
@@ -51,7 +51,7 @@ TEST(LocatorOdbc, without_variables_the_password_entry_home_is_taken) {
     EXPECT_EQ(std::string(out), home + "/.odbc.ini");
 }
 
-TEST(LocatorOdbc, must_exist_goes_on_past_a_missing_candidate) {
+TEST(LocatorOdbc, MustExistGoesOnPastAMissingCandidate) {
     InstallTree tree;
     const std::string present = tree.put(tree.work_dir(), "odbc.ini");
     tree.env().set("ODBCINI", tree.base() + "/missing.ini");
@@ -61,7 +61,7 @@ TEST(LocatorOdbc, must_exist_goes_on_past_a_missing_candidate) {
     EXPECT_EQ(std::string(out), present);
 }
 
-TEST(LocatorOdbc, must_exist_ends_with_the_working_folder_then_path) {
+TEST(LocatorOdbc, MustExistEndsWithTheWorkingFolderThenPath) {
     InstallTree tree;
     tree.env().set("ODBCHOME", tree.base() + "/nowhere");
     tree.enter_work_dir();
@@ -78,7 +78,7 @@ TEST(LocatorOdbc, must_exist_ends_with_the_working_folder_then_path) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(LocatorOdbc, a_value_longer_than_a_variable_may_be_is_refused_not_cut) {
+TEST(LocatorOdbc, AValueLongerThanAVariableMayBeIsRefusedNotCut) {
     InstallTree tree;
     const std::string long_value = "/" + std::string(160, 'v');
     tree.env().set("ODBCINI", long_value);
@@ -94,7 +94,7 @@ TEST(LocatorOdbc, a_value_longer_than_a_variable_may_be_is_refused_not_cut) {
     EXPECT_EQ(std::string(out), present);
 }
 
-TEST(LocatorOdbc, a_path_that_does_not_fit_the_buffer_fails) {
+TEST(LocatorOdbc, APathThatDoesNotFitTheBufferFails) {
     InstallTree tree;
     tree.env().set("HOME", "/home/u");
     char out[17] = "?";

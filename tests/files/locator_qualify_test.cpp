@@ -15,7 +15,7 @@
 
 namespace {
 
-TEST(LocatorQualify, an_absolute_name_is_tested_alone) {
+TEST(LocatorQualify, AnAbsoluteNameIsTestedAlone) {
     InstallTree tree;
     tree.put(tree.root(), "abs.res");
     tree.put(tree.path_dir(0), "abs.res");
@@ -29,7 +29,7 @@ TEST(LocatorQualify, an_absolute_name_is_tested_alone) {
     EXPECT_EQ(std::string(out), present);
 }
 
-TEST(LocatorQualify, a_folder_named_like_the_file_is_never_a_result) {
+TEST(LocatorQualify, AFolderNamedLikeTheFileIsNeverAResult) {
     InstallTree tree;
     tree.make_dir(tree.program_dir(), "lib.res");
     const std::string file = tree.put(tree.root() + "/res", "lib.res");
@@ -41,7 +41,7 @@ TEST(LocatorQualify, a_folder_named_like_the_file_is_never_a_result) {
     EXPECT_EQ(LS_QualifyKorvaFile(0x8, folder.c_str(), out, sizeof out, defaultQualifyCB), 0u);
 }
 
-TEST(LocatorQualify, the_search_path_walk_skips_empty_entries_and_drops_quotes) {
+TEST(LocatorQualify, TheSearchPathWalkSkipsEmptyEntriesAndDropsQuotes) {
     InstallTree tree;
     const std::string a = tree.make_dir(tree.base(), "a");
     const std::string b = tree.make_dir(tree.base(), "b");
@@ -56,7 +56,7 @@ TEST(LocatorQualify, the_search_path_walk_skips_empty_entries_and_drops_quotes) 
     EXPECT_EQ(std::string(out), in_a);
 }
 
-TEST(LocatorQualify, a_search_path_entry_ending_with_a_slash_gets_no_second_one) {
+TEST(LocatorQualify, ASearchPathEntryEndingWithASlashGetsNoSecondOne) {
     InstallTree tree;
     tree.env().set("PATH", tree.path_dir(1) + "/");
     tree.put(tree.path_dir(1), "tool");
@@ -65,7 +65,7 @@ TEST(LocatorQualify, a_search_path_entry_ending_with_a_slash_gets_no_second_one)
     EXPECT_EQ(std::string(out), tree.path_dir(1) + "/tool");
 }
 
-TEST(LocatorQualify, a_search_path_entry_too_long_for_a_path_is_passed_over) {
+TEST(LocatorQualify, ASearchPathEntryTooLongForAPathIsPassedOver) {
     InstallTree tree;
     const std::string too_long = "/" + std::string(1100, 'd');
     tree.env().set("PATH", too_long + ":" + tree.path_dir(1));
@@ -75,7 +75,7 @@ TEST(LocatorQualify, a_search_path_entry_too_long_for_a_path_is_passed_over) {
     EXPECT_EQ(std::string(out), tree.path_dir(1) + "/tool");
 }
 
-TEST(LocatorQualify, the_library_check_passes_over_an_elf_of_the_other_class) {
+TEST(LocatorQualify, TheLibraryCheckPassesOverAnELFOfTheOtherClass) {
     InstallTree tree;
     tree.put_elf(tree.root() + "/lib32", "libx.so", InstallTree::foreign_elf_class());
     tree.put(tree.root(), "libx.so", "not an ELF file");
@@ -85,7 +85,7 @@ TEST(LocatorQualify, the_library_check_passes_over_an_elf_of_the_other_class) {
     EXPECT_EQ(std::string(out), loadable);
 }
 
-TEST(LocatorQualify, the_default_acceptance_checks_only_shared_libraries) {
+TEST(LocatorQualify, TheDefaultAcceptanceChecksOnlySharedLibraries) {
     InstallTree tree;
     const std::string text = tree.put(tree.work_dir(), "plain.txt", "text");
     const std::string own = tree.put_elf(tree.work_dir(), "own.so", InstallTree::process_elf_class());
@@ -105,7 +105,7 @@ unsigned record_and_refuse(int kind, const char* path) {
     return 0;
 }
 
-TEST(LocatorQualify, every_existing_candidate_is_offered_to_the_callback_with_the_kind) {
+TEST(LocatorQualify, EveryExistingCandidateIsOfferedToTheCallbackWithTheKind) {
     InstallTree tree;
     const std::string first = tree.put(tree.root() + "/bin32", "prog");
     const std::string second = tree.put(tree.path_dir(1), "prog");
@@ -120,7 +120,7 @@ TEST(LocatorQualify, every_existing_candidate_is_offered_to_the_callback_with_th
     EXPECT_EQ(std::string(out), first);
 }
 
-TEST(LocatorQualify, a_path_that_does_not_fit_the_buffer_fails_with_an_empty_result) {
+TEST(LocatorQualify, APathThatDoesNotFitTheBufferFailsWithAnEmptyResult) {
     InstallTree tree;
     const std::string found = tree.put(tree.root() + "/res", "fit.res");
     std::vector<char> out(found.size(), '?');
@@ -134,7 +134,7 @@ TEST(LocatorQualify, a_path_that_does_not_fit_the_buffer_fails_with_an_empty_res
     EXPECT_EQ(std::string(out.data()), found);
 }
 
-TEST(LocatorQualify, missing_arguments_give_0) {
+TEST(LocatorQualify, MissingArgumentsGive0) {
     InstallTree tree;
     tree.put(tree.root(), "any");
     char out[8] = "keep";
@@ -148,7 +148,7 @@ TEST(LocatorQualify, missing_arguments_give_0) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(LocatorQualify, the_running_programs_path_comes_from_getexecname) {
+TEST(LocatorQualify, TheRunningProgramsPathComesFromGetexecname) {
     InstallTree tree;
     const std::string program = tree.program_dir() + "/program";
     char out[1025];
@@ -161,7 +161,7 @@ TEST(LocatorQualify, the_running_programs_path_comes_from_getexecname) {
     EXPECT_EQ(LS_GetExecFileName(out, 0), 0u);
 }
 
-TEST(LocatorQualify, a_program_name_without_a_folder_gives_no_program_folder) {
+TEST(LocatorQualify, AProgramNameWithoutAFolderGivesNoProgramFolder) {
     InstallTree tree;
     set_execname_for_testing("program");
     tree.enter_work_dir();
@@ -172,7 +172,7 @@ TEST(LocatorQualify, a_program_name_without_a_folder_gives_no_program_folder) {
     EXPECT_EQ(std::string(out), tree.path_dir(0) + "/x.res");
 }
 
-TEST(LocatorQualify, no_location_spec_exists) {
+TEST(LocatorQualify, NoLocationSpecExists) {
     char out[4] = "abc";
     EXPECT_EQ(LS_GetLocationCESpec(out, sizeof out), 0u);
     EXPECT_STREQ(out, "");
@@ -182,7 +182,7 @@ TEST(LocatorQualify, no_location_spec_exists) {
     EXPECT_EQ(LS_GetLocationCESpec(nullptr, 0), 0u);
 }
 
-TEST(LocatorQualify, absolute_paths_begin_with_a_slash) {
+TEST(LocatorQualify, AbsolutePathsBeginWithASlash) {
     EXPECT_TRUE(IsAbsolutePath("/"));
     EXPECT_TRUE(IsAbsolutePath("/a"));
     EXPECT_FALSE(IsAbsolutePath("a/b"));
@@ -197,7 +197,7 @@ std::string c_library_path() {
     return info.dli_fname != nullptr ? info.dli_fname : "";
 }
 
-TEST(LocatorQualify, a_qualified_library_is_found_and_loaded) {
+TEST(LocatorQualify, AQualifiedLibraryIsFoundAndLoaded) {
     InstallTree tree;
     tree.link(tree.root() + "/lib32", "libfixture.so", c_library_path());
     void* handle = UTLoadQualifiedLibrary("libfixture.so");
@@ -206,7 +206,7 @@ TEST(LocatorQualify, a_qualified_library_is_found_and_loaded) {
     UTUnloadLibrary(handle);
 }
 
-TEST(LocatorQualify, a_qualified_library_that_is_missing_or_cannot_load_gives_0) {
+TEST(LocatorQualify, AQualifiedLibraryThatIsMissingOrCannotLoadGives0) {
     InstallTree tree;
     EXPECT_EQ(UTLoadQualifiedLibrary("libabsent.so"), nullptr);
 

@@ -12,34 +12,34 @@
 namespace {
 
 enum class Place {
-    program_dir, root, bin32, lib32, java, scripts, res, tix, eclipse_plugins, jre_bin, bin32_jre_bin,
-    working_dir, user_data_dir, path_first, path_second, library_path,
+    PROGRAM_DIR, ROOT, BIN32, LIB32, JAVA, SCRIPTS, RES, TIX, ECLIPSE_PLUGINS, JRE_BIN, BIN32_JRE_BIN,
+    WORKING_DIR, USER_DATA_DIR, PATH_FIRST, PATH_SECOND, LIBRARY_PATH,
 };
 
-const Place kAllPlaces[] = {
-    Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::java, Place::scripts,
-    Place::res, Place::tix, Place::eclipse_plugins, Place::jre_bin, Place::bin32_jre_bin,
-    Place::working_dir, Place::user_data_dir, Place::path_first, Place::path_second, Place::library_path,
+const Place ALL_PLACES[] = {
+    Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::JAVA, Place::SCRIPTS,
+    Place::RES, Place::TIX, Place::ECLIPSE_PLUGINS, Place::JRE_BIN, Place::BIN32_JRE_BIN,
+    Place::WORKING_DIR, Place::USER_DATA_DIR, Place::PATH_FIRST, Place::PATH_SECOND, Place::LIBRARY_PATH,
 };
 
 std::string folder_of(const InstallTree& tree, Place place) {
     switch (place) {
-        case Place::program_dir: return tree.program_dir();
-        case Place::root: return tree.root();
-        case Place::bin32: return tree.root() + "/bin32";
-        case Place::lib32: return tree.root() + "/lib32";
-        case Place::java: return tree.root() + "/java";
-        case Place::scripts: return tree.root() + "/scripts";
-        case Place::res: return tree.root() + "/res";
-        case Place::tix: return tree.root() + "/tix";
-        case Place::eclipse_plugins: return tree.root() + "/eclipse/plugins";
-        case Place::jre_bin: return tree.root() + "/jre180/bin";
-        case Place::bin32_jre_bin: return tree.root() + "/bin32/jre180/bin";
-        case Place::working_dir: return tree.work_dir();
-        case Place::user_data_dir: return tree.home() + "/.korvane17";
-        case Place::path_first: return tree.path_dir(0);
-        case Place::path_second: return tree.path_dir(1);
-        case Place::library_path: return tree.library_dir();
+        case Place::PROGRAM_DIR: return tree.program_dir();
+        case Place::ROOT: return tree.root();
+        case Place::BIN32: return tree.root() + "/bin32";
+        case Place::LIB32: return tree.root() + "/lib32";
+        case Place::JAVA: return tree.root() + "/java";
+        case Place::SCRIPTS: return tree.root() + "/scripts";
+        case Place::RES: return tree.root() + "/res";
+        case Place::TIX: return tree.root() + "/tix";
+        case Place::ECLIPSE_PLUGINS: return tree.root() + "/eclipse/plugins";
+        case Place::JRE_BIN: return tree.root() + "/jre180/bin";
+        case Place::BIN32_JRE_BIN: return tree.root() + "/bin32/jre180/bin";
+        case Place::WORKING_DIR: return tree.work_dir();
+        case Place::USER_DATA_DIR: return tree.home() + "/.korvane17";
+        case Place::PATH_FIRST: return tree.path_dir(0);
+        case Place::PATH_SECOND: return tree.path_dir(1);
+        case Place::LIBRARY_PATH: return tree.library_dir();
     }
     return {};
 }
@@ -47,7 +47,7 @@ std::string folder_of(const InstallTree& tree, Place place) {
 // What the search answers for a file found at place: a path found in the
 // working folder stays relative.
 std::string expected_result(const InstallTree& tree, Place place, const std::string& name) {
-    return place == Place::working_dir ? name : folder_of(tree, place) + "/" + name;
+    return place == Place::WORKING_DIR ? name : folder_of(tree, place) + "/" + name;
 }
 
 struct KindOrder {
@@ -55,34 +55,34 @@ struct KindOrder {
     std::vector<Place> order;
 };
 
-const KindOrder kSearchOrders[] = {
-    {0x1, {Place::program_dir, Place::root, Place::bin32, Place::path_first, Place::path_second}},
-    {0x2, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::library_path}},
-    {0x4, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::java, Place::path_first,
-           Place::path_second}},
-    {0x8, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::res, Place::path_first,
-           Place::path_second}},
-    {0x10, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::scripts, Place::working_dir,
-            Place::user_data_dir, Place::path_first, Place::path_second}},
-    {0x20, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::tix, Place::working_dir,
-            Place::user_data_dir, Place::path_first, Place::path_second}},
-    {0x40, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::working_dir,
-            Place::user_data_dir, Place::path_first, Place::path_second}},
-    {0x80, {Place::program_dir, Place::root, Place::bin32, Place::eclipse_plugins, Place::jre_bin,
-            Place::bin32_jre_bin, Place::path_first, Place::path_second}},
-    {0x100, {Place::program_dir, Place::root, Place::bin32}},
-    {0x200, {Place::program_dir, Place::root, Place::bin32, Place::lib32, Place::scripts, Place::user_data_dir}},
-    {0x400, {Place::program_dir, Place::root, Place::bin32, Place::lib32}},
+const KindOrder SEARCH_ORDERS[] = {
+    {0x1, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::PATH_FIRST, Place::PATH_SECOND}},
+    {0x2, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::LIBRARY_PATH}},
+    {0x4, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::JAVA, Place::PATH_FIRST,
+           Place::PATH_SECOND}},
+    {0x8, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::RES, Place::PATH_FIRST,
+           Place::PATH_SECOND}},
+    {0x10, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::SCRIPTS, Place::WORKING_DIR,
+            Place::USER_DATA_DIR, Place::PATH_FIRST, Place::PATH_SECOND}},
+    {0x20, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::TIX, Place::WORKING_DIR,
+            Place::USER_DATA_DIR, Place::PATH_FIRST, Place::PATH_SECOND}},
+    {0x40, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::WORKING_DIR,
+            Place::USER_DATA_DIR, Place::PATH_FIRST, Place::PATH_SECOND}},
+    {0x80, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::ECLIPSE_PLUGINS, Place::JRE_BIN,
+            Place::BIN32_JRE_BIN, Place::PATH_FIRST, Place::PATH_SECOND}},
+    {0x100, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32}},
+    {0x200, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32, Place::SCRIPTS, Place::USER_DATA_DIR}},
+    {0x400, {Place::PROGRAM_DIR, Place::ROOT, Place::BIN32, Place::LIB32}},
 };
 
-TEST(LocatorSearchOrder, each_kind_tries_its_places_in_order_and_never_the_others) {
+TEST(LocatorSearchOrder, EachKindTriesItsPlacesInOrderAndNeverTheOthers) {
     const std::string name = "target.file";
-    for (const KindOrder& row : kSearchOrders) {
+    for (const KindOrder& row : SEARCH_ORDERS) {
         SCOPED_TRACE(testing::Message() << "kind 0x" << std::hex << row.kind);
         InstallTree tree;
         tree.enter_work_dir();
         // The file lies in every place; shared libraries must be loadable ELF files.
-        for (Place place : kAllPlaces) {
+        for (Place place : ALL_PLACES) {
             if (row.kind == 0x2) {
                 tree.put_elf(folder_of(tree, place), name, InstallTree::process_elf_class());
             } else {
@@ -103,7 +103,7 @@ TEST(LocatorSearchOrder, each_kind_tries_its_places_in_order_and_never_the_other
     }
 }
 
-TEST(LocatorSearchOrder, without_an_installation_root_the_program_folder_then_the_kind_rules) {
+TEST(LocatorSearchOrder, WithoutAnInstallationRootTheProgramFolderThenTheKindRules) {
     InstallTree tree;
     tree.env().unset("KORVA17");
     tree.put(tree.root() + "/res", "msgs.res");
@@ -118,7 +118,7 @@ TEST(LocatorSearchOrder, without_an_installation_root_the_program_folder_then_th
     EXPECT_EQ(std::string(out), tree.program_dir() + "/msgs.res");
 }
 
-TEST(LocatorSearchOrder, an_installation_root_of_slashes_only_counts_as_unset) {
+TEST(LocatorSearchOrder, AnInstallationRootOfSlashesOnlyCountsAsUnset) {
     InstallTree tree;
     tree.env().set("KORVA17", "///");
     tree.put(tree.path_dir(0), "x.res");
@@ -127,7 +127,7 @@ TEST(LocatorSearchOrder, an_installation_root_of_slashes_only_counts_as_unset) {
     EXPECT_EQ(std::string(out), tree.path_dir(0) + "/x.res");
 }
 
-TEST(LocatorSearchOrder, kind_0x8_never_looks_in_the_working_folder_and_kind_0x40_does_after_the_installation) {
+TEST(LocatorSearchOrder, Kind0x8NeverLooksInTheWorkingFolderAndKind0x40DoesAfterTheInstallation) {
     InstallTree tree;
     tree.enter_work_dir();
     tree.put(tree.work_dir(), "both.cfg");
@@ -141,7 +141,7 @@ TEST(LocatorSearchOrder, kind_0x8_never_looks_in_the_working_folder_and_kind_0x4
     EXPECT_EQ(std::string(out), tree.root() + "/lib32/both.cfg");
 }
 
-TEST(LocatorSearchOrder, the_user_data_folder_is_searched_but_never_created) {
+TEST(LocatorSearchOrder, TheUserDataFolderIsSearchedButNeverCreated) {
     InstallTree tree;
     char out[1025];
     EXPECT_EQ(LS_QualifyKorvaFile(0x40, "u.ini", out, sizeof out, defaultQualifyCB), 0u);

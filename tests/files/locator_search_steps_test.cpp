@@ -22,7 +22,7 @@ protected:
     UTCollation collation{nullptr};
 };
 
-TEST_F(LocatorSearchSteps, files_and_folders_are_told_apart) {
+TEST_F(LocatorSearchSteps, FilesAndFoldersAreToldApart) {
     const std::string file = tree.put(tree.work_dir(), "f");
     EXPECT_EQ(IsFile(file.c_str()), 1u);
     EXPECT_EQ(IsDirectory(file.c_str()), 0u);
@@ -34,7 +34,7 @@ TEST_F(LocatorSearchSteps, files_and_folders_are_told_apart) {
     EXPECT_EQ(IsWritableDir(collation, file.c_str()), 0u);
 }
 
-TEST_F(LocatorSearchSteps, a_folder_is_created_when_missing_and_must_be_one_when_present) {
+TEST_F(LocatorSearchSteps, AFolderIsCreatedWhenMissingAndMustBeOneWhenPresent) {
     const std::string fresh = tree.base() + "/fresh";
     EXPECT_EQ(create_dir_if_not_exists(fresh.c_str(), 0), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(fresh));
@@ -48,7 +48,7 @@ TEST_F(LocatorSearchSteps, a_folder_is_created_when_missing_and_must_be_one_when
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(LocatorSearchSteps, java_names_are_known_by_their_extension_in_any_case) {
+TEST_F(LocatorSearchSteps, JavaNamesAreKnownByTheirExtensionInAnyCase) {
     const std::pair<const char*, unsigned> cases[] = {
         {"a.class", 1}, {"a.CLS", 1}, {"lib/a.Jar", 1}, {"a.zip", 1}, {"a.jar.txt", 0},
         {"a.jar/b", 0}, {"jar", 0},    {".jar", 1},      {"a.jarx", 0},
@@ -56,7 +56,7 @@ TEST_F(LocatorSearchSteps, java_names_are_known_by_their_extension_in_any_case) 
     for (const auto& [name, expected] : cases) EXPECT_EQ(IsJavaFile(collation, name), expected) << name;
 }
 
-TEST_F(LocatorSearchSteps, the_installation_folders_are_tried_by_shared_kind_bits) {
+TEST_F(LocatorSearchSteps, TheInstallationFoldersAreTriedBySharedKindBits) {
     std::vector<std::string> for_kind_0x10;
     for (const a_search_location* row = search_locations; row->subdirectory != nullptr; ++row) {
         if (row->kinds & 0x10) for_kind_0x10.push_back(row->subdirectory);
@@ -64,7 +64,7 @@ TEST_F(LocatorSearchSteps, the_installation_folders_are_tried_by_shared_kind_bit
     EXPECT_EQ(for_kind_0x10, (std::vector<std::string>{"bin32/", "lib32/", "scripts/"}));
 }
 
-TEST_F(LocatorSearchSteps, a_candidate_is_built_with_one_separator) {
+TEST_F(LocatorSearchSteps, ACandidateIsBuiltWithOneSeparator) {
     char out[16];
     EXPECT_EQ(LS_BuildCandidate(collation, "/a", "b", out, sizeof out), 1u);
     EXPECT_STREQ(out, "/a/b");
@@ -78,7 +78,7 @@ TEST_F(LocatorSearchSteps, a_candidate_is_built_with_one_separator) {
     EXPECT_STREQ(out, "/0123456789/abc");
 }
 
-TEST_F(LocatorSearchSteps, the_walk_into_a_small_buffer_passes_over_what_does_not_fit) {
+TEST_F(LocatorSearchSteps, TheWalkIntoASmallBufferPassesOverWhatDoesNotFit) {
     const std::string long_dir = tree.make_dir(tree.base(), "a-rather-long-folder-name");
     const std::string short_dir = tree.make_dir(tree.base(), "s");
     tree.put(long_dir, "n");
@@ -97,7 +97,7 @@ TEST_F(LocatorSearchSteps, the_walk_into_a_small_buffer_passes_over_what_does_no
     EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
-TEST_F(LocatorSearchSteps, a_walk_that_finds_nothing_leaves_search_path_output_alone) {
+TEST_F(LocatorSearchSteps, AWalkThatFindsNothingLeavesSearchPathOutputAlone) {
     tree.env().set("KVTESTPATH", tree.work_dir());
     char out[8] = "keep";
     EXPECT_EQ(LS_SearchPath(0x1, "n", "KVTESTPATH", out, sizeof out, nullptr), 0u);
@@ -107,7 +107,7 @@ TEST_F(LocatorSearchSteps, a_walk_that_finds_nothing_leaves_search_path_output_a
     EXPECT_EQ(_local_searchenv(0x1, "n", "KVUNSETPATH", out, sizeof out, nullptr), 0u);
 }
 
-TEST_F(LocatorSearchSteps, the_program_folder_ends_with_a_slash) {
+TEST_F(LocatorSearchSteps, TheProgramFolderEndsWithASlash) {
     char out[1025];
     EXPECT_EQ(GetPathFromExecName(collation, out, sizeof out), tree.program_dir().size() + 1);
     EXPECT_EQ(std::string(out), tree.program_dir() + "/");

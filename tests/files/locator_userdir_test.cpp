@@ -27,7 +27,7 @@ private:
     mode_t saved_;
 };
 
-TEST(LocatorUserDir, without_create_the_path_is_given_and_the_disk_left_alone) {
+TEST(LocatorUserDir, WithoutCreateThePathIsGivenAndTheDiskLeftAlone) {
     InstallTree tree;
     char out[1025];
     EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 0), 1u);
@@ -35,7 +35,7 @@ TEST(LocatorUserDir, without_create_the_path_is_given_and_the_disk_left_alone) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST(LocatorUserDir, with_create_a_missing_folder_is_made_with_mode_0777_less_the_umask) {
+TEST(LocatorUserDir, WithCreateAMissingFolderIsMadeWithMode0777LessTheUmask) {
     InstallTree tree;
     UmaskGuard mask(022);
     char out[1025];
@@ -48,7 +48,7 @@ TEST(LocatorUserDir, with_create_a_missing_folder_is_made_with_mode_0777_less_th
     EXPECT_EQ(LS_GetKorvaUserAppDataPath(out, sizeof out, 1), 1u) << "an existing folder is used as it is";
 }
 
-TEST(LocatorUserDir, a_file_in_the_way_or_a_missing_home_makes_create_fail) {
+TEST(LocatorUserDir, AFileInTheWayOrAMissingHomeMakesCreateFail) {
     InstallTree tree;
     tree.put(tree.home(), ".korvane17");
     char out[1025];
@@ -62,7 +62,7 @@ TEST(LocatorUserDir, a_file_in_the_way_or_a_missing_home_makes_create_fail) {
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST(LocatorUserDir, an_empty_home_gives_a_folder_below_the_root) {
+TEST(LocatorUserDir, AnEmptyHomeGivesAFolderBelowTheRoot) {
     InstallTree tree;
     tree.env().set("HOME", "");
     char out[1025];
@@ -70,7 +70,7 @@ TEST(LocatorUserDir, an_empty_home_gives_a_folder_below_the_root) {
     EXPECT_STREQ(out, "/.korvane17");
 }
 
-TEST(LocatorUserDir, a_path_that_does_not_fit_gives_0) {
+TEST(LocatorUserDir, APathThatDoesNotFitGives0) {
     InstallTree tree;
     const std::string expected = tree.home() + "/.korvane17";
     std::vector<char> out(expected.size(), '?');
@@ -83,7 +83,7 @@ TEST(LocatorUserDir, a_path_that_does_not_fit_gives_0) {
     EXPECT_STREQ(wide, "");
 }
 
-TEST(LocatorUserDir, place_korva_file_puts_a_file_in_the_user_data_folder) {
+TEST(LocatorUserDir, PlaceKorvaFilePutsAFileInTheUserDataFolder) {
     InstallTree tree;
     char out[1025];
     const std::string expected = tree.home() + "/.korvane17/x.ini";
@@ -92,7 +92,7 @@ TEST(LocatorUserDir, place_korva_file_puts_a_file_in_the_user_data_folder) {
     EXPECT_TRUE(fs::is_directory(tree.home() + "/.korvane17"));
 }
 
-TEST(LocatorUserDir, place_korva_file_falls_back_to_the_bare_name) {
+TEST(LocatorUserDir, PlaceKorvaFileFallsBackToTheBareName) {
     InstallTree tree;
     tree.put(tree.home(), ".korvane17");
     char out[1025];
@@ -105,7 +105,7 @@ TEST(LocatorUserDir, place_korva_file_falls_back_to_the_bare_name) {
     EXPECT_STREQ(out, "x.ini");
 }
 
-TEST(LocatorUserDir, place_korva_file_hands_the_odbc_file_to_the_odbc_rules) {
+TEST(LocatorUserDir, PlaceKorvaFileHandsTheODBCFileToTheODBCRules) {
     InstallTree tree;
     tree.env().set("HOME", "/home/u");
     char out[1025];
@@ -113,7 +113,7 @@ TEST(LocatorUserDir, place_korva_file_hands_the_odbc_file_to_the_odbc_rules) {
     EXPECT_STREQ(out, "/home/u/.odbc.ini");
 }
 
-TEST(LocatorUserDir, place_korva_file_refuses_a_path_that_does_not_fit) {
+TEST(LocatorUserDir, PlaceKorvaFileRefusesAPathThatDoesNotFit) {
     InstallTree tree;
     char out[6] = "?????";
     EXPECT_EQ(LS_PlaceKorvaFile("x.ini", out, 5), 0u);
@@ -121,7 +121,7 @@ TEST(LocatorUserDir, place_korva_file_refuses_a_path_that_does_not_fit) {
     EXPECT_EQ(LS_PlaceKorvaFile(nullptr, out, sizeof out), 0u);
 }
 
-TEST(LocatorUserDir, place_ini_file_needs_a_usable_user_data_folder) {
+TEST(LocatorUserDir, PlaceINIFileNeedsAUsableUserDataFolder) {
     InstallTree tree;
     char out[1025];
     const std::string expected = tree.home() + "/.korvane17/a.ini";
@@ -135,7 +135,7 @@ TEST(LocatorUserDir, place_ini_file_needs_a_usable_user_data_folder) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(LocatorUserDir, qualify_ini_file_needs_the_file_and_creates_the_folder) {
+TEST(LocatorUserDir, QualifyINIFileNeedsTheFileAndCreatesTheFolder) {
     InstallTree tree;
     char out[1025] = "?";
     EXPECT_EQ(LS_QualifyIniFile("q.ini", 0, out, sizeof out), 0u);
@@ -150,7 +150,7 @@ TEST(LocatorUserDir, qualify_ini_file_needs_the_file_and_creates_the_folder) {
     EXPECT_EQ(std::string(out), file);
 }
 
-TEST(LocatorUserDir, kind_0x200_ends_in_the_user_data_folder) {
+TEST(LocatorUserDir, Kind0x200EndsInTheUserDataFolder) {
     InstallTree tree;
     tree.put(tree.path_dir(0), "u.dat");
     tree.enter_work_dir();

@@ -57,7 +57,7 @@ std::u16string repeated(const std::u16string& part, int times)
     return out;
 }
 
-TEST(IcuBuildCaseMapping, maps_the_whole_text_whatever_pieces_the_reader_delivers)
+TEST(IcuBuildCaseMapping, MapsTheWholeTextWhateverPiecesTheReaderDelivers)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -90,7 +90,7 @@ TEST(IcuBuildCaseMapping, maps_the_whole_text_whatever_pieces_the_reader_deliver
     }
 }
 
-TEST(IcuBuildCaseMapping, an_empty_text_writes_nothing)
+TEST(IcuBuildCaseMapping, AnEmptyTextWritesNothing)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -102,7 +102,7 @@ TEST(IcuBuildCaseMapping, an_empty_text_writes_nothing)
     EXPECT_TRUE(writer.bytes.empty());
 }
 
-TEST(IcuBuildCaseMapping, a_lone_final_byte_is_passed_on_and_reported)
+TEST(IcuBuildCaseMapping, ALoneFinalByteIsPassedOnAndReported)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -127,7 +127,7 @@ TEST(IcuBuildCaseMapping, a_lone_final_byte_is_passed_on_and_reported)
     EXPECT_EQ(writer.bytes, std::string("A\0B\0c", 5));
 }
 
-TEST(IcuBuildCaseMapping, a_writer_that_takes_less_stops_the_mapping_with_an_error)
+TEST(IcuBuildCaseMapping, AWriterThatTakesLessStopsTheMappingWithAnError)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);

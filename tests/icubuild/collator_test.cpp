@@ -47,7 +47,7 @@ std::string latin1(const std::u16string& text)
     return out;
 }
 
-TEST(IcuBuildCollatorOpen, statuses_tell_a_fallback_or_default_locale_and_a_missing_collation_type)
+TEST(IcuBuildCollatorOpen, StatusesTellAFallbackOrDefaultLocaleAndAMissingCollationType)
 {
     struct Case {
         const char* locale;
@@ -79,7 +79,7 @@ TEST(IcuBuildCollatorOpen, statuses_tell_a_fallback_or_default_locale_and_a_miss
     }
 }
 
-TEST(IcuBuildCollatorOpen, an_earlier_failure_opens_nothing)
+TEST(IcuBuildCollatorOpen, AnEarlierFailureOpensNothing)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -89,7 +89,7 @@ TEST(IcuBuildCollatorOpen, an_earlier_failure_opens_nothing)
     EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
 }
 
-TEST(IcuBuildSbcsCompare, orders_single_byte_text_as_icu_orders_the_same_utf16_text)
+TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -113,7 +113,7 @@ TEST(IcuBuildSbcsCompare, orders_single_byte_text_as_icu_orders_the_same_utf16_t
     }
 }
 
-TEST(IcuBuildSbcsCompare, answers_minus_one_zero_or_one_by_the_collator_not_the_bytes)
+TEST(IcuBuildSbcsCompare, AnswersMinusOneZeroOrOneByTheCollatorNotTheBytes)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -127,7 +127,7 @@ TEST(IcuBuildSbcsCompare, answers_minus_one_zero_or_one_by_the_collator_not_the_
     EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes(long_a), 1501, bytes(long_b), 1501), -1);
 }
 
-TEST(IcuBuildSbcsCompare, without_a_collator_or_map_answers_less)
+TEST(IcuBuildSbcsCompare, WithoutACollatorOrMapAnswersLess)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -149,7 +149,7 @@ std::vector<uint8_t> utf16_key(const qxicu::Entries& icu, const qxicu::UCollator
     return key;
 }
 
-TEST(IcuBuildSortKeys, single_byte_utf8_and_utf16_forms_give_the_same_key)
+TEST(IcuBuildSortKeys, SingleByteUTF8AndUTF16FormsGiveTheSameKey)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -176,7 +176,7 @@ TEST(IcuBuildSortKeys, single_byte_utf8_and_utf16_forms_give_the_same_key)
     }
 }
 
-TEST(IcuBuildSortKeys, keys_hold_no_terminator_and_order_as_the_collator_does)
+TEST(IcuBuildSortKeys, KeysHoldNoTerminatorAndOrderAsTheCollatorDoes)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -196,7 +196,7 @@ TEST(IcuBuildSortKeys, keys_hold_no_terminator_and_order_as_the_collator_does)
     }
 }
 
-TEST(IcuBuildSortKeys, a_key_cut_at_the_buffer_size_is_the_full_keys_prefix_and_no_error)
+TEST(IcuBuildSortKeys, AKeyCutAtTheBufferSizeIsTheFullKeysPrefixAndNoError)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -216,7 +216,7 @@ TEST(IcuBuildSortKeys, a_key_cut_at_the_buffer_size_is_the_full_keys_prefix_and_
     EXPECT_EQ(key[5], 0xEE);
 }
 
-TEST(IcuBuildSortKeys, bytes_that_more_may_follow_do_not_suffice)
+TEST(IcuBuildSortKeys, BytesThatMoreMayFollowDoNotSuffice)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);

@@ -25,7 +25,7 @@ std::string from_unicode(const qxicu::Entries& icu, qxicu::UConverter* converter
     return std::string(bytes, target);
 }
 
-TEST(IcuBuildConverters, every_table_row_opens_by_its_icu_label_without_a_warning)
+TEST(IcuBuildConverters, EveryTableRowOpensByItsICULabelWithoutAWarning)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -40,7 +40,7 @@ TEST(IcuBuildConverters, every_table_row_opens_by_its_icu_label_without_a_warnin
     }
 }
 
-TEST(IcuBuildConverters, retired_names_open_the_converters_of_their_character_sets)
+TEST(IcuBuildConverters, RetiredNamesOpenTheConvertersOfTheirCharacterSets)
 {
     struct Case {
         const char* name;
@@ -67,7 +67,7 @@ TEST(IcuBuildConverters, retired_names_open_the_converters_of_their_character_se
     }
 }
 
-TEST(IcuBuildConverters, an_unknown_name_still_fails)
+TEST(IcuBuildConverters, AnUnknownNameStillFails)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -76,7 +76,7 @@ TEST(IcuBuildConverters, an_unknown_name_still_fails)
     EXPECT_GT(status, qxicu::U_ZERO_ERROR);
 }
 
-TEST(IcuBuildConverters, default_ignorable_characters_are_substituted_not_dropped)
+TEST(IcuBuildConverters, DefaultIgnorableCharactersAreSubstitutedNotDropped)
 {
     struct Case {
         const char* label;
@@ -118,7 +118,7 @@ void record_and_chain(const void* context, qxicu::UConverterFromUnicodeArgs* arg
     chained->replaced(chained->replaced_context, args, units, length, code_point, reason, status);
 }
 
-TEST(IcuBuildConverters, a_callback_chained_over_the_substitution_sees_the_ignorable_character)
+TEST(IcuBuildConverters, ACallbackChainedOverTheSubstitutionSeesTheIgnorableCharacter)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);

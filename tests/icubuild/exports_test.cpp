@@ -15,7 +15,7 @@
 namespace {
 
 // The binding's table of symbols, in its order.
-const std::vector<std::string> bound_symbols = {
+const std::vector<std::string> BOUND_SYMBOLS = {
     "ucnv_open_3_4", "ucnv_resetToUnicode_3_4", "ucnv_resetFromUnicode_3_4", "ucnv_close_3_4",
     "ucnv_toUnicode_3_4", "ucnv_fromUnicode_3_4", "ucnv_setFallback_3_4", "ucol_open_3_4", "ucol_close_3_4",
     "ucol_setAttribute_3_4", "ucol_setStrength_3_4", "ucol_getSortKeyPrefix", "ucol_getSortKeyPrefixSBCS",
@@ -25,7 +25,7 @@ const std::vector<std::string> bound_symbols = {
     "ucnv_setFromUCallBack_3_4", "ucnv_setToUCallBack_3_4", "u_isUWhiteSpace_3_4", "ZOR_ucol_open",
     "uiter_setFragmentedSBCS", "uiter_setFragmentedUTF8Simple"};
 
-const char* const library_names[] = {"libqxicu17_r.so", "libqxicu17.so"};
+const char* const LIBRARY_NAMES[] = {"libqxicu17_r.so", "libqxicu17.so"};
 
 std::vector<char> read_file(const std::string& path)
 {
@@ -61,31 +61,31 @@ std::set<std::string> defined_dynamic_symbols(const std::vector<char>& image)
     return names;
 }
 
-TEST(IcuBuildFiles, both_names_resolve_every_symbol_the_binding_looks_up)
+TEST(IcuBuildFiles, BothNamesResolveEverySymbolTheBindingLooksUp)
 {
-    for (const char* name : library_names) {
+    for (const char* name : LIBRARY_NAMES) {
         std::string path = qxicu::build_bin_path(name);
         ASSERT_FALSE(path.empty()) << "KORVA_BUILD_BIN is not set";
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        for (const std::string& symbol : bound_symbols) {
+        for (const std::string& symbol : BOUND_SYMBOLS) {
             EXPECT_NE(dlsym(library, symbol.c_str()), nullptr) << name << ": " << symbol;
         }
         dlclose(library);
     }
 }
 
-TEST(IcuBuildFiles, export_exactly_the_bound_symbols_and_no_other)
+TEST(IcuBuildFiles, ExportExactlyTheBoundSymbolsAndNoOther)
 {
-    std::set<std::string> expected(bound_symbols.begin(), bound_symbols.end());
+    std::set<std::string> expected(BOUND_SYMBOLS.begin(), BOUND_SYMBOLS.end());
     ASSERT_EQ(expected.size(), 33u);
-    for (const char* name : library_names) {
+    for (const char* name : LIBRARY_NAMES) {
         std::set<std::string> exported = defined_dynamic_symbols(read_file(qxicu::build_bin_path(name)));
         EXPECT_EQ(exported, expected) << name;
     }
 }
 
-TEST(IcuBuildFiles, stay_mapped_after_the_last_unload)
+TEST(IcuBuildFiles, StayMappedAfterTheLastUnload)
 {
     std::string path = qxicu::build_bin_path("libqxicu17.so");
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -99,7 +99,7 @@ TEST(IcuBuildFiles, stay_mapped_after_the_last_unload)
     dlclose(still_loaded);
 }
 
-TEST(IcuBuildFiles, carry_a_version_record_naming_the_module)
+TEST(IcuBuildFiles, CarryAVersionRecordNamingTheModule)
 {
     std::vector<char> image = read_file(qxicu::build_bin_path("libqxicu17_r.so"));
     std::string marker = "@@==Version==@1@";
@@ -109,7 +109,7 @@ TEST(IcuBuildFiles, carry_a_version_record_naming_the_module)
     EXPECT_TRUE(std::equal(module.begin(), module.end(), record + static_cast<long>(marker.size())));
 }
 
-TEST(IcuBuildFiles, report_the_complete_icu_dataset)
+TEST(IcuBuildFiles, ReportTheCompleteICUDataset)
 {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);

@@ -91,7 +91,7 @@ protected:
     qxicu::UCollator* collator_ = nullptr;
 };
 
-TEST_F(IcuBuildFragmentedIterator, utf8_pieces_compare_as_the_whole_texts_whatever_the_piece_size)
+TEST_F(IcuBuildFragmentedIterator, UTF8PiecesCompareAsTheWholeTextsWhateverThePieceSize)
 {
     const std::string words[] = {"", "a", "A", "\xC3\xA4", "ab", "M\xC3\xBCller", "Mueller", "Muller",
                                  "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80x", "a\xCC\x88" "b", "\xC3\xA4" "b",
@@ -109,7 +109,7 @@ TEST_F(IcuBuildFragmentedIterator, utf8_pieces_compare_as_the_whole_texts_whatev
     }
 }
 
-TEST_F(IcuBuildFragmentedIterator, single_byte_pieces_compare_as_the_whole_texts)
+TEST_F(IcuBuildFragmentedIterator, SingleBytePiecesCompareAsTheWholeTexts)
 {
     const std::string words[] = {"", "a", "B", "\xE4", "ab", "M\xFCller", "Muller", "\xDF", "ss", "a b"};
     for (const std::string& a : words) {
@@ -135,7 +135,7 @@ TEST_F(IcuBuildFragmentedIterator, single_byte_pieces_compare_as_the_whole_texts
     }
 }
 
-TEST_F(IcuBuildFragmentedIterator, text_wholly_at_hand_is_never_filled)
+TEST_F(IcuBuildFragmentedIterator, TextWhollyAtHandIsNeverFilled)
 {
     PiecewiseText a = piecewise("abc", 3, 1);
     PiecewiseText b = piecewise("abd", 3, 1);
@@ -144,7 +144,7 @@ TEST_F(IcuBuildFragmentedIterator, text_wholly_at_hand_is_never_filled)
     EXPECT_EQ(b.fills, 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, a_fill_answer_not_beyond_the_index_ends_the_text)
+TEST_F(IcuBuildFragmentedIterator, AFillAnswerNotBeyondTheIndexEndsTheText)
 {
     // total allows 1024 bytes, but the texts end after 4 and 5 bytes.
     PiecewiseText a = piecewise("abcd", 2, 1);
@@ -155,21 +155,21 @@ TEST_F(IcuBuildFragmentedIterator, a_fill_answer_not_beyond_the_index_ends_the_t
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, same_a, same_b, 1024), 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, the_iterator_covers_no_more_than_total_bytes)
+TEST_F(IcuBuildFragmentedIterator, TheIteratorCoversNoMoreThanTotalBytes)
 {
     PiecewiseText a = piecewise("abcdX", 1, 1);
     PiecewiseText b = piecewise("abcdY", 1, 1);
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, a, b, 4), 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, a_character_cut_at_the_end_counts_as_a_replacement_character)
+TEST_F(IcuBuildFragmentedIterator, ACharacterCutAtTheEndCountsAsAReplacementCharacter)
 {
     PiecewiseText cut = piecewise("a\xE6\x97", 1, 1);
     PiecewiseText replaced = piecewise("a\xEF\xBF\xBD", 1, 1);
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, cut, replaced, 1024), 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, the_finaliser_leaves_an_empty_iterator)
+TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator)
 {
     PiecewiseText text = piecewise("abc", 1, 1);
     qxicu::UCharIterator iterator;

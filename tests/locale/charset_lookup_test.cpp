@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kAllKinds = 0xFFFFFFFF;
+constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 
 int row_of(const CharsetInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_charset_info); }
 
@@ -51,37 +51,37 @@ struct LabelLookup {
 
 TEST(CharsetLookup, FindsTheFirstRowWithALabelOfTheRequestedKinds) {
     const LabelLookup cases[] = {
-        {"latin1", kAllKinds, 1},
-        {"Latin-1", kAllKinds, 1},
-        {"l1", kAllKinds, 1},
-        {"ISO_8859-1", kAllKinds, 1},
-        {"ISO-8859-1", kAllKinds, 1},
-        {"819", kAllKinds, 1},
-        {"iso_1", kAllKinds, 1},
+        {"latin1", ALL_KINDS, 1},
+        {"Latin-1", ALL_KINDS, 1},
+        {"l1", ALL_KINDS, 1},
+        {"ISO_8859-1", ALL_KINDS, 1},
+        {"ISO-8859-1", ALL_KINDS, 1},
+        {"819", ALL_KINDS, 1},
+        {"iso_1", ALL_KINDS, 1},
         {"iso_1", CS_LABEL_IANA, -1},
         {"iso_1", CS_LABEL_LEGACY, 1},
-        {"sjis", kAllKinds, 6},
+        {"sjis", ALL_KINDS, 6},
         {"sjis", CS_LABEL_LEGACY, 7},
-        {"TIS-620", kAllKinds, 23},
+        {"TIS-620", ALL_KINDS, 23},
         {"TIS-620", CS_LABEL_WINDOWS, 39},
-        {"950", kAllKinds, 25},
-        {"cp950", kAllKinds, 25},
-        {"UTF-16", kAllKinds, 54},
-        {"UTF-16LE", kAllKinds, 54},
-        {"UTF-16BE", kAllKinds, 55},
-        {"  utf 8", kAllKinds, 53},
+        {"950", ALL_KINDS, 25},
+        {"cp950", ALL_KINDS, 25},
+        {"UTF-16", ALL_KINDS, 54},
+        {"UTF-16LE", ALL_KINDS, 54},
+        {"UTF-16BE", ALL_KINDS, 55},
+        {"  utf 8", ALL_KINDS, 53},
         {"utf8", CS_LABEL_IANA, 53},
-        {"eucJP", kAllKinds, 8},
-        {"GB18030", kAllKinds, 40},
+        {"eucJP", ALL_KINDS, 8},
+        {"GB18030", ALL_KINDS, 40},
         {"windows-1252", 0, -1},
-        {"", kAllKinds, -1},
-        {"no-such-set", kAllKinds, -1},
+        {"", ALL_KINDS, -1},
+        {"no-such-set", ALL_KINDS, -1},
     };
     for (const LabelLookup& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " kinds " + std::to_string(c.kinds));
         EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(c.label, c.kinds)), c.row);
     }
-    EXPECT_EQ(UTLocaleBase::GetCharsetInfoFromLabel(nullptr, kAllKinds), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCharsetInfoFromLabel(nullptr, ALL_KINDS), nullptr);
 }
 
 TEST(CharsetLookup, EveryLabelFindsItsOwnRowExceptTheSharedOnesWhichFindTheEarlierRow) {
@@ -95,7 +95,7 @@ TEST(CharsetLookup, EveryLabelFindsItsOwnRowExceptTheSharedOnesWhichFindTheEarli
             for (const auto& [label, earlier] : shared) {
                 if (label == entry->label) expected = earlier;
             }
-            EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(entry->label, kAllKinds)), expected);
+            EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(entry->label, ALL_KINDS)), expected);
         }
     }
 }
@@ -105,7 +105,7 @@ TEST(CharsetLookup, MatchLabelLooksOnlyAtLabelsOfTheGivenKinds) {
     EXPECT_EQ(row(7)->match_label("SJIS", CS_LABEL_ICU), 0u);
     EXPECT_EQ(row(6)->match_label("sjis", CS_LABEL_ICU), 1u);
     EXPECT_EQ(row(6)->do_match_label("cp-932", CS_LABEL_WINDOWS), 1u);
-    EXPECT_EQ(row(6)->match_label(nullptr, kAllKinds), 0u);
+    EXPECT_EQ(row(6)->match_label(nullptr, ALL_KINDS), 0u);
 }
 
 struct SafeLabelCase {

@@ -12,8 +12,8 @@
 
 namespace {
 
-const std::string kLabel32(32, 'L');
-const std::string kLabel33(33, 'L');
+const std::string LABEL32(32, 'L');
+const std::string LABEL33(33, 'L');
 
 struct LabelCase {
     std::string spec;
@@ -29,9 +29,9 @@ TEST(CollationSpecLabel, TheLabelEndsAtTheFirstRoundBracketElseTheFirstCurlyOne)
         {"X{a(b)}", 1, "X{a", 3},  // a '(' anywhere comes first
         {"UCA", 1, "UCA", -1},
         {"", 1, "", -1},
-        {kLabel32 + "(x)", 1, kLabel32, 32},
-        {kLabel33, 0, kLabel32, -1},
-        {kLabel33 + "{x}", 0, kLabel32, 33},
+        {LABEL32 + "(x)", 1, LABEL32, 32},
+        {LABEL33, 0, LABEL32, -1},
+        {LABEL33 + "{x}", 0, LABEL32, 33},
     };
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.spec);
@@ -71,8 +71,8 @@ TEST(CollationSpecTailoring, OptionsMustCloseTheSpecAndSatisfyTheTailoring) {
         {"UCA(Case=maybe)", 0, 0, CASE_IGNORE},
         {"1252LATIN1(Case=UpperFirst)", 1, 0, CASE_IGNORE},
         {"1252LATIN1(Case=Respect)", 1, 1, CASE_UPPER_FIRST},
-        {kLabel33 + "(Case=yes)", 0, 0, CASE_IGNORE},
-        {kLabel32 + "(Case=yes)", 0, 1, CASE_UPPER_FIRST},
+        {LABEL33 + "(Case=yes)", 0, 0, CASE_IGNORE},
+        {LABEL32 + "(Case=yes)", 0, 1, CASE_UPPER_FIRST},
     };
     for (const TailoringCase& c : cases) {
         SCOPED_TRACE(c.spec);
@@ -108,7 +108,7 @@ TEST(CollationSpecTailoring, RowAndTailoringTogetherRestrictLegacyRowsToRespectO
         {"1252LATIN1(Case=UpperFirst)", nullptr, 1},
         {"1252LATIN1(Locale=de)", nullptr, 1},
         {"NOPE(Case=yes)", nullptr, 0},
-        {kLabel33, nullptr, 0},
+        {LABEL33, nullptr, 0},
         {"", nullptr, 0},
     };
     for (const InfoAndTailoringCase& c : cases) {
@@ -173,7 +173,7 @@ TEST(CollationSpecTailoring, IcuRowsTakeUpperFirstAndAccentsForAJapaneseUser) {
     }
     UTCollationTailoring tailoring;
     EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults("NOPE", &tailoring), nullptr);
-    EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults((kLabel33 + "(x)").c_str(), &tailoring), nullptr);
+    EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults((LABEL33 + "(x)").c_str(), &tailoring), nullptr);
     EXPECT_EQ(UTLocaleBase::GetCollationTailoringDefaults(nullptr, &tailoring), nullptr);
 }
 

@@ -123,12 +123,12 @@ TEST(CustomCollation, TextFieldsWithoutTheirNulAreBoundedByTheirSize) {
 void* failing_malloc(std::size_t) { return nullptr; }
 void* failing_realloc(void*, std::size_t) { return nullptr; }
 unsigned no_retry() { return 0; }
-const a_utmem_backend kFailingBackend = {failing_malloc, failing_realloc, no_retry};
+const a_utmem_backend FAILING_BACKEND = {failing_malloc, failing_realloc, no_retry};
 
 TEST(CustomCollation, NoRecordOrNoMemoryGivesNoRow) {
     EXPECT_EQ(CollationInfo::create_custom(nullptr), nullptr);
     const a_custom_collation_info record = record_with("MyCollation", "UTF-8", COLLATION_TYPE_LEGACY);
-    const a_utmem_backend* previous = ut_set_memory_backend(&kFailingBackend);
+    const a_utmem_backend* previous = ut_set_memory_backend(&FAILING_BACKEND);
     CollationInfo* row = CollationInfo::create_custom(&record);
     ut_set_memory_backend(previous);
     EXPECT_EQ(row, nullptr);

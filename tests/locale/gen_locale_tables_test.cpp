@@ -12,7 +12,7 @@ extern char** environ;
 
 namespace {
 
-const char* const data_files[] = {"charsets.tsv", "charset_labels.tsv", "languages.tsv", "collations.tsv",
+const char* const DATA_FILES[] = {"charsets.tsv", "charset_labels.tsv", "languages.tsv", "collations.tsv",
                                   "locale_aliases.tsv", "icu_charset_data.tsv"};
 
 // The source tree's root: this file lives in tests/locale/.
@@ -31,7 +31,7 @@ class DataCopy {
 public:
     DataCopy() {
         data_dir_ = dir_.make_dir("data");
-        for (const char* name : data_files) {
+        for (const char* name : DATA_FILES) {
             dir_.write_file(std::string("data/") + name, read_file((source_root() / "src/locale/data" / name).string()));
         }
     }
@@ -74,7 +74,7 @@ struct BrokenData {
     const char* message;  // part of the fault the generator must report
 };
 
-const BrokenData broken_data[] = {
+const BrokenData BROKEN_DATA[] = {
     {"a repeated character-set id", "charsets.tsv", "\n1\t1\t1-1\t1A", "\n1\t0\t1-1\t1A", "ids are not unique"},
     {"a missing character-set row", "charsets.tsv", "56\t57\t1-4\tEF BF BD\t65001\t-4\tno\tyes\tCESU-8\tCESU-8\t-\tCESU-8\t-\t-\n",
      "", "56 rows, expected 57"},
@@ -101,7 +101,7 @@ const BrokenData broken_data[] = {
 };
 
 TEST(GenLocaleTables, BrokenDataIsRefusedWithTheFaultNamedAndNothingWritten) {
-    for (const BrokenData& broken : broken_data) {
+    for (const BrokenData& broken : BROKEN_DATA) {
         SCOPED_TRACE(broken.what);
         DataCopy data;
         data.replace(broken.file, broken.from, broken.to);

@@ -15,9 +15,9 @@ extern char** environ;
 
 namespace {
 
-const char* const data_files[] = {"charsets.tsv",       "charset_labels.tsv", "languages.tsv",
+const char* const DATA_FILES[] = {"charsets.tsv",       "charset_labels.tsv", "languages.tsv",
                                   "collations.tsv",     "locale_aliases.tsv", "icu_charset_data.tsv"};
-const char* const icu_data_file = "icu_charset_data.tsv";
+const char* const ICU_DATA_FILE = "icu_charset_data.tsv";
 
 std::filesystem::path source_root() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
@@ -43,15 +43,15 @@ class IcuDataCopy {
 public:
     IcuDataCopy() {
         data_dir_ = dir_.make_dir("data");
-        for (const char* name : data_files) {
+        for (const char* name : DATA_FILES) {
             dir_.write_file(std::string("data/") + name, read_file((source_root() / "src/locale/data" / name).string()));
         }
     }
 
     void edit(const std::function<void(std::vector<std::string>&)>& change) const {
-        std::vector<std::string> lines = lines_of(read_file(data_dir_ + "/" + icu_data_file));
+        std::vector<std::string> lines = lines_of(read_file(data_dir_ + "/" + ICU_DATA_FILE));
         change(lines);
-        dir_.write_file(std::string("data/") + icu_data_file, text_of(lines));
+        dir_.write_file(std::string("data/") + ICU_DATA_FILE, text_of(lines));
     }
 
     std::string output() const { return dir_.file("out.cpp"); }

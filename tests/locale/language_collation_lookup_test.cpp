@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr uint32_t kAllKinds = 0xFFFFFFFF;
+constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 
 int row_of(const LanguageInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_language_info); }
 
 std::string label_of(const CollationInfo* row) { return row == nullptr ? "(none)" : row->label; }
 
-const CharsetInfo* charset(const char* label) { return UTLocaleBase::GetCharsetInfoFromLabel(label, kAllKinds); }
+const CharsetInfo* charset(const char* label) { return UTLocaleBase::GetCharsetInfoFromLabel(label, ALL_KINDS); }
 
 const LanguageInfo* language(const char* label) { return UTLocaleBase::GetLanguageInfoFromLabel(label); }
 

@@ -57,7 +57,7 @@ struct CharsetCase {
     const char* legacy;
 };
 
-const CharsetCase pinned_charsets[] = {
+const CharsetCase PINNED_CHARSETS[] = {
     {0, 0, 1, 1, {0x1A}, 20127, 0, "ANSI_X3.4-1968", "ANSI_X3.4-1968", "US-ASCII", "US-ASCII", "ASCII", "-"},
     {1, 1, 1, 1, {0x1A}, 28591, 1, "ISO_8859-1:1987", "ISO_8859-1:1987", "ISO-8859-1", "ISO-8859-1", "ISO-8859-1",
      "iso_1"},
@@ -78,7 +78,7 @@ const CharsetCase pinned_charsets[] = {
 };
 
 TEST(LocaleCharsetTable, PinnedRowsHoldTheirIdsWidthsSubstitutionsCodePagesAndPrimaryLabels) {
-    for (const CharsetCase& expected : pinned_charsets) {
+    for (const CharsetCase& expected : PINNED_CHARSETS) {
         SCOPED_TRACE("row " + std::to_string(expected.row));
         const CharsetInfo& row = charset_info_table[expected.row];
         EXPECT_EQ(row.id, expected.id);

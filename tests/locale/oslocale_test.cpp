@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kAllKinds = 0xFFFFFFFF;
+constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 
 std::string charset_name(const CharsetInfo* row) { return row == nullptr ? "(none)" : row->iana_label->label; }
 
@@ -148,8 +148,8 @@ TEST(OSLocale, DefaultCollationFallsBackToEnglishThenLatin1) {
 
 TEST(OSLocale, FindCollationDetectsOnlyWhatIsNotGiven) {
     LocaleEnvironment env{{"LANG", "ja"}};
-    const CharsetInfo* windows_1250 = UTLocaleBase::GetCharsetInfoFromLabel("windows-1250", kAllKinds);
-    const CharsetInfo* utf16 = UTLocaleBase::GetCharsetInfoFromLabel("UTF-16LE", kAllKinds);
+    const CharsetInfo* windows_1250 = UTLocaleBase::GetCharsetInfoFromLabel("windows-1250", ALL_KINDS);
+    const CharsetInfo* utf16 = UTLocaleBase::GetCharsetInfoFromLabel("UTF-16LE", ALL_KINDS);
     const LanguageInfo* polish = UTLocaleBase::GetLanguageInfoFromLabel("polish");
     EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(nullptr, nullptr)), "EUC_JAPAN");
     EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(windows_1250, polish)), "1250POL");

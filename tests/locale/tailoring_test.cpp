@@ -6,7 +6,7 @@
 
 namespace {
 
-const char kDefaultOptions[] = "CaseSensitivity=Ignore;AccentSensitivity=Ignore;PunctuationSensitivity=Primary";
+const char DEFAULT_OPTIONS[] = "CaseSensitivity=Ignore;AccentSensitivity=Ignore;PunctuationSensitivity=Primary";
 
 struct Fields {
     a_case_sensitivity case_value;
@@ -32,7 +32,7 @@ void PrintTo(const Fields& f, std::ostream* os) {
         << f.locale << "\"";
 }
 
-const Fields kDefaults{CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, ""};
+const Fields DEFAULTS{CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, ""};
 
 Fields with_case(a_case_sensitivity c) { return {c, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, ""}; }
 Fields with_accent(an_accent_sensitivity a) { return {CASE_IGNORE, a, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, ""}; }
@@ -47,38 +47,38 @@ struct SetCase {
 
 TEST(CollationTailoringSet, OptionTextsSetTheirFieldsOrAreRejected) {
     const SetCase cases[] = {
-        {"", 0, 1, kDefaults},
-        {nullptr, 0, 1, kDefaults},
+        {"", 0, 1, DEFAULTS},
+        {nullptr, 0, 1, DEFAULTS},
         {"case=upperfirst", 0, 1, with_case(CASE_UPPER_FIRST)},
         {"Case=CapsFirst", 0, 1, with_case(CASE_UPPER_FIRST)},
         {"Case=Aa", 0, 1, with_case(CASE_UPPER_FIRST)},
-        {"Case=AA", 0, 0, kDefaults},
-        {"Case=aa", 0, 0, kDefaults},
+        {"Case=AA", 0, 0, DEFAULTS},
+        {"Case=aa", 0, 0, DEFAULTS},
         {"CaseSensitive=aA", 0, 1, with_case(CASE_LOWER_FIRST)},
         {"CASESENSITIVITY=lowerFIRST", 0, 1, with_case(CASE_LOWER_FIRST)},
         {"CaseSensitivity=yes", 0, 1, with_case(CASE_UPPER_FIRST)},
         {"CaseSensitivity=TRUE", 0, 1, with_case(CASE_UPPER_FIRST)},
         {"CaseSensitivity=Off", 0, 1, with_case(CASE_IGNORE)},
-        {"CaseSensitivity=maybe", 0, 0, kDefaults},
+        {"CaseSensitivity=maybe", 0, 0, DEFAULTS},
         {"AccentSensitivity=f", 0, 1, with_accent(ACCENT_FRENCH)},
         {"AccentSensitive=FRENCH", 0, 1, with_accent(ACCENT_FRENCH)},
         {"Accent=on", 0, 1, with_accent(ACCENT_RESPECT)},
         {"Accent=0", 0, 1, with_accent(ACCENT_IGNORE)},
-        {"Accent=maybe", 0, 0, kDefaults},
-        {"Punct=q", 0, 0, kDefaults},
+        {"Accent=maybe", 0, 0, DEFAULTS},
+        {"Punct=q", 0, 0, DEFAULTS},
         {"Punct=off", 0, 1, with_punctuation(PUNCTUATION_IGNORE)},
         {"PunctuationSensitive=primary", 0, 1, with_punctuation(PUNCTUATION_PRIMARY)},
-        {"PunctuationSensitivity=yes", 0, 0, kDefaults},
+        {"PunctuationSensitivity=yes", 0, 0, DEFAULTS},
         {"SortType=PINYIN", 0, 1, {CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_PINYIN, ""}},
         {"SortType=gb2312han", 0, 1, {CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_GB2312HAN, ""}},
-        {"SortType=dictionary", 0, 0, kDefaults},
+        {"SortType=dictionary", 0, 0, DEFAULTS},
         {"Locale=de;Locale=fr", 0, 1, {CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, "fr"}},
         {"Locale=' de '", 0, 1, {CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, " de "}},
-        {"Locale=", 0, 1, kDefaults},
-        {"Colour=red", 0, 0, kDefaults},
-        {"CaseSensitivity", 0, 0, kDefaults},
-        {"Locale='de", 0, 0, kDefaults},
-        {"Locale=de;Case=maybe", 0, 0, kDefaults},
+        {"Locale=", 0, 1, DEFAULTS},
+        {"Colour=red", 0, 0, DEFAULTS},
+        {"CaseSensitivity", 0, 0, DEFAULTS},
+        {"Locale='de", 0, 0, DEFAULTS},
+        {"Locale=de;Case=maybe", 0, 0, DEFAULTS},
         {"CaseSensitivity=UpperFirst;AccentSensitivity=Respect;PunctuationSensitivity=Quaternary", 0, 1,
          {CASE_UPPER_FIRST, ACCENT_RESPECT, PUNCTUATION_QUATERNARY, SORT_TYPE_NONE, ""}},
         // Rejected after the fields before the check were assigned.
@@ -88,12 +88,12 @@ TEST(CollationTailoringSet, OptionTextsSetTheirFieldsOrAreRejected) {
         {"CaseSensitivity=Respect", 1, 1, with_case(CASE_UPPER_FIRST)},
         {"Case=no", 1, 1, with_case(CASE_IGNORE)},
         {"Case=yes", 1, 1, with_case(CASE_UPPER_FIRST)},
-        {"CaseSensitivity=UpperFirst", 1, 0, kDefaults},
-        {"Locale=de", 1, 0, kDefaults},
-        {"Accent=yes", 1, 0, kDefaults},
-        {"Punct=off", 1, 0, kDefaults},
-        {"SortType=posix", 1, 0, kDefaults},
-        {"", 1, 1, kDefaults},
+        {"CaseSensitivity=UpperFirst", 1, 0, DEFAULTS},
+        {"Locale=de", 1, 0, DEFAULTS},
+        {"Accent=yes", 1, 0, DEFAULTS},
+        {"Punct=off", 1, 0, DEFAULTS},
+        {"SortType=posix", 1, 0, DEFAULTS},
+        {"", 1, 1, DEFAULTS},
     };
     for (const SetCase& c : cases) {
         SCOPED_TRACE(std::string(c.text ? c.text : "(null)") + " respect_only " + std::to_string(c.respect_only));
@@ -139,13 +139,13 @@ TEST(CollationTailoringSet, RespectOnlyBitStaysUntilInitialize) {
     tailoring.initialize();
     EXPECT_FALSE(tailoring.is_respect_only());
     EXPECT_FALSE(tailoring.is_valid());
-    EXPECT_EQ(kDefaults, fields_of(tailoring));
-    EXPECT_EQ(std::string(kDefaultOptions), tailoring.GetCompleteTailoringOptions());
+    EXPECT_EQ(DEFAULTS, fields_of(tailoring));
+    EXPECT_EQ(std::string(DEFAULT_OPTIONS), tailoring.GetCompleteTailoringOptions());
 }
 
 TEST(CollationTailoringConstruction, ConstructorsSetTheirValues) {
     UTCollationTailoring plain;
-    EXPECT_EQ(kDefaults, fields_of(plain));
+    EXPECT_EQ(DEFAULTS, fields_of(plain));
     EXPECT_EQ(0u, plain.GetFlags());
 
     UTCollationTailoring three(CASE_LOWER_FIRST, ACCENT_FRENCH, PUNCTUATION_IGNORE);
@@ -175,7 +175,7 @@ TEST(CollationTailoringTexts, TextsWrittenBackFromTheOptions) {
         const char* complete_options;
     };
     const Case cases[] = {
-        {"", "", "", kDefaultOptions},
+        {"", "", "", DEFAULT_OPTIONS},
         {"SortType=PINYIN", "@collation=pinyin", "",
          "CaseSensitivity=Ignore;AccentSensitivity=Ignore;PunctuationSensitivity=Primary;SortType=pinyin"},
         {"Locale=de;SortType=PINYIN", "de@collation=pinyin", "Locale=de",
@@ -203,14 +203,14 @@ TEST(CollationTailoringTexts, TextsWrittenBackFromTheOptions) {
 
 TEST(CollationTailoringTexts, SettersRefreshTheTextsOnlyWhenAValueChanges) {
     UTCollationTailoring tailoring;
-    EXPECT_STREQ(kDefaultOptions, tailoring.GetCompleteTailoringOptions());
+    EXPECT_STREQ(DEFAULT_OPTIONS, tailoring.GetCompleteTailoringOptions());
 
     tailoring.SetSortType(SORT_TYPE_NONE);
     EXPECT_NE(0u, tailoring.GetFlags() & TAILORING_STRINGS_CACHED) << "same value keeps the cache";
 
     tailoring.SetSortType(SORT_TYPE_STANDARD);
     EXPECT_EQ(0u, tailoring.GetFlags() & TAILORING_STRINGS_CACHED);
-    EXPECT_EQ(std::string(kDefaultOptions) + ";SortType=standard", tailoring.GetCompleteTailoringOptions());
+    EXPECT_EQ(std::string(DEFAULT_OPTIONS) + ";SortType=standard", tailoring.GetCompleteTailoringOptions());
 
     tailoring.SetCaseSensitivity(CASE_LOWER_FIRST);
     tailoring.SetAccentSensitivity(ACCENT_RESPECT);

@@ -15,18 +15,18 @@
 
 namespace {
 
-constexpr uint32_t kAllKinds = 0xFFFFFFFF;
-constexpr unsigned char kUntouched = 0x55;
+constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
+constexpr unsigned char UNTOUCHED = 0x55;
 
 const CharsetInfo* row(const char* label) {
-    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, kAllKinds);
+    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, ALL_KINDS);
     EXPECT_NE(found, nullptr) << label;
     return found;
 }
 
 // The table the fixtures give the pair (Latin-1 -> windows-1252): 0x80 -> 0x81,
 // 0xE9 -> 0x45, 0xFF -> 0x00; every other byte '?'.
-const std::string kTable = cvf_upper_table({{0x80, 0x81}, {0xE9, 0x45}, {0xFF, 0x00}});
+const std::string TABLE = cvf_upper_table({{0x80, 0x81}, {0xE9, 0x45}, {0xFF, 0x00}});
 
 // Labels naming (in order) KOI8-R, ISO-8859-1 and windows-1252, the last two
 // by labels of other kinds than their primary ones.
@@ -35,7 +35,7 @@ CvfFixture three_labels() { return CvfFixture({"KOI8-R", "latin1", "cp1252"}); }
 // The fixture's file with the table at (source 1 = Latin-1, target 2 = windows-1252).
 CvfFixture latin1_to_windows1252() {
     CvfFixture file = three_labels();
-    file.add_table(1, 2, kTable);
+    file.add_table(1, 2, TABLE);
     return file;
 }
 
@@ -48,17 +48,17 @@ ReadResult read_pair(const std::string& bytes, const char* target = "windows-125
     TempDir dir;
     const std::string path = dir.write_file("korva.cvf", bytes);
     unsigned char out[UPPER_HALF_SIZE];
-    std::fill(std::begin(out), std::end(out), kUntouched);
+    std::fill(std::begin(out), std::end(out), UNTOUCHED);
     const unsigned found = cvf_read_upper128(path.c_str(), row(target), row(source), out);
     return {found, std::string(reinterpret_cast<const char*>(out), sizeof out)};
 }
 
-const std::string kUntouchedTable(UPPER_HALF_SIZE, static_cast<char>(kUntouched));
+const std::string kUntouchedTable(UPPER_HALF_SIZE, static_cast<char>(UNTOUCHED));
 
 TEST(CvfFile, ReadsThePairsTableFoundThroughAnyLabelOfItsRows) {
     const ReadResult result = read_pair(latin1_to_windows1252().bytes());
     ASSERT_EQ(result.found, 1u);
-    EXPECT_EQ(result.table, kTable);
+    EXPECT_EQ(result.table, TABLE);
 }
 
 TEST(CvfFile, TheVersionTextMayStandAnywhereInTheHeader) {
@@ -89,24 +89,24 @@ TEST(CvfFile, SpoiltFilesGiveNoTableAndLeaveTheCallersTableAlone) {
     spoilt("a matrix beyond the end of the file", [](CvfFixture& f) { f.set_matrix_offset(0xFFFFFFF0); });
     {
         CvfFixture file({"KOI8-R", "", "latin1", "cp1252"});  // an empty label before the pair
-        file.add_table(2, 3, kTable);
+        file.add_table(2, 3, TABLE);
         cases.push_back({"an empty label", file.bytes()});
     }
     {
         CvfFixture file({"latin1", "no-such-set", "KOI8-R"});
-        file.add_table(0, 2, kTable);
+        file.add_table(0, 2, TABLE);
         cases.push_back({"the target row not listed", file.bytes()});
     }
     {
         CvfFixture file = three_labels();
-        file.add_table(2, 1, kTable);  // windows-1252 -> Latin-1 only
+        file.add_table(2, 1, TABLE);  // windows-1252 -> Latin-1 only
         cases.push_back({"only the reverse pair", file.bytes()});
     }
     {
         // Every label counts, so s x N overflows 32 bits: the entry lies far
         // beyond the file.
         CvfFixture file({"KOI8-R", "latin1", "cp1252"});
-        file.add_table(1, 2, kTable);
+        file.add_table(1, 2, TABLE);
         file.set_label_count(0xFFFFFFFF);
         cases.push_back({"a huge label count", file.bytes()});
     }
@@ -124,7 +124,7 @@ TEST(CvfFile, AFileCutAnywhereGivesNoTable) {
     unsigned char out[UPPER_HALF_SIZE];
     for (size_t length = 0; length < whole.size(); ++length) {
         const std::string path = dir.write_file("korva.cvf", whole.substr(0, length));
-        std::fill(std::begin(out), std::end(out), kUntouched);
+        std::fill(std::begin(out), std::end(out), UNTOUCHED);
         ASSERT_EQ(cvf_read_upper128(path.c_str(), row("windows-1252"), row("ISO-8859-1"), out), 0u) << length;
         ASSERT_EQ(std::string(reinterpret_cast<const char*>(out), sizeof out), kUntouchedTable) << length;
     }
@@ -142,10 +142,10 @@ TEST(CvfFile, TheLastLabelOfARowDecidesItsIndexUntilBothAreKnown) {
     // Latin-1 is listed twice before windows-1252: the later index counts.
     CvfFixture file({"latin1", "ISO-8859-1", "cp1252"});
     file.add_table(0, 2, cvf_upper_table({}));
-    file.add_table(1, 2, kTable);
+    file.add_table(1, 2, TABLE);
     const ReadResult result = read_pair(file.bytes());
     ASSERT_EQ(result.found, 1u);
-    EXPECT_EQ(result.table, kTable);
+    EXPECT_EQ(result.table, TABLE);
 }
 
 // ---- The locale object's use of the file ---------------------------------
@@ -170,7 +170,7 @@ TEST_F(InstalledCvfTest, TheLocaleReadsThePairFromTheInstalledFile) {
     install(latin1_to_windows1252().bytes());
     unsigned char out[UPPER_HALF_SIZE] = {};
     ASSERT_EQ(UTLocale::read_cvf_conversion_table(out, row("windows-1252"), row("ISO-8859-1")), 1u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), sizeof out), kTable);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), sizeof out), TABLE);
 }
 
 TEST_F(InstalledCvfTest, WithoutAnInstalledFileThereIsNoTable) {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint16_t replacement_character = 0xFFFD;
-constexpr uint8_t class_kinds = COLLATION_CLASS_LETTER | COLLATION_CLASS_DIGIT | COLLATION_CLASS_SPACE;
+constexpr uint16_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr uint8_t CLASS_KINDS = COLLATION_CLASS_LETTER | COLLATION_CLASS_DIGIT | COLLATION_CLASS_SPACE;
 
 // The 128 code units of a literal upper half, read as 4-digit hexadecimal numbers.
 std::vector<uint16_t> code_units_of(const an_upper_half_literal& literal) {
@@ -30,13 +30,13 @@ std::vector<uint16_t> code_units_of(const an_upper_half_literal& literal) {
     }
     EXPECT_TRUE(digits.empty()) << literal.charset;
     EXPECT_EQ(units.size(), 128u) << literal.charset;
-    units.resize(128, replacement_character);
+    units.resize(128, REPLACEMENT_CHARACTER);
     return units;
 }
 
 // The literal of a table row, or null when there is none.
 const an_upper_half_literal* literal_of(const CharsetInfo& row) {
-    for (const an_upper_half_literal& literal : uconv_upper_halves) {
+    for (const an_upper_half_literal& literal : UCONV_UPPER_HALVES) {
         if (std::strcmp(literal.charset, row.iana_label->label) == 0) return &literal;
     }
     return nullptr;
@@ -56,14 +56,14 @@ TEST(SingleByteMaps, EverySingleByteRowHasUconvLiterals) {
         if (row.max_bytes_per_char != 1) continue;
         EXPECT_NE(literal_of(row), nullptr) << row.iana_label->label;
     }
-    for (const an_upper_half_literal& literal : uconv_upper_halves) {
+    for (const an_upper_half_literal& literal : UCONV_UPPER_HALVES) {
         EXPECT_EQ(row_of(literal).max_bytes_per_char, 1u) << literal.charset;
     }
 }
 
 TEST(SingleByteMaps, ConverterMapDecodesAllBytesAsUconv) {
     UTLocale locale;
-    for (const an_upper_half_literal& literal : uconv_upper_halves) {
+    for (const an_upper_half_literal& literal : UCONV_UPPER_HALVES) {
         SCOPED_TRACE(literal.charset);
         const std::vector<uint16_t> upper_half = code_units_of(literal);
         const unsigned short* map = locale.FindOrLoadSBCSToUTF16(&row_of(literal));
@@ -76,12 +76,12 @@ TEST(SingleByteMaps, ConverterMapDecodesAllBytesAsUconv) {
 }
 
 TEST(SingleByteMaps, UnassignedBytesHaveNoClassAndNoCasePartner) {
-    for (const an_upper_half_literal& literal : uconv_upper_halves) {
+    for (const an_upper_half_literal& literal : UCONV_UPPER_HALVES) {
         SCOPED_TRACE(literal.charset);
         const std::vector<uint16_t> upper_half = code_units_of(literal);
         const a_packed_collation_order& order = *row_of(literal).packed_order;
         auto unassigned = [&](unsigned byte) {
-            return byte >= 0x80 && upper_half[byte - 0x80] == replacement_character;
+            return byte >= 0x80 && upper_half[byte - 0x80] == REPLACEMENT_CHARACTER;
         };
         for (unsigned byte = 0; byte < 0x100; ++byte) {
             if (unassigned(byte)) {
@@ -103,13 +103,13 @@ TEST(SingleByteMaps, BytesOfTheSameCharacterHaveTheSameClassInEveryRow) {
         uint8_t classes;
     };
     std::map<uint16_t, a_first_holder> first_holder;
-    for (const an_upper_half_literal& literal : uconv_upper_halves) {
+    for (const an_upper_half_literal& literal : UCONV_UPPER_HALVES) {
         const std::vector<uint16_t> upper_half = code_units_of(literal);
         const a_packed_collation_order& order = *row_of(literal).packed_order;
         for (unsigned byte = 0x80; byte < 0x100; ++byte) {
             const uint16_t code_unit = upper_half[byte - 0x80];
-            if (code_unit == replacement_character) continue;
-            const uint8_t classes = order.class_bits[byte] & class_kinds;
+            if (code_unit == REPLACEMENT_CHARACTER) continue;
+            const uint8_t classes = order.class_bits[byte] & CLASS_KINDS;
             const auto held = first_holder.try_emplace(code_unit, a_first_holder{literal.charset, byte, classes}).first;
             EXPECT_EQ(classes, held->second.classes)
                 << std::hex << "U+" << code_unit << ": " << literal.charset << " byte " << byte << ", "

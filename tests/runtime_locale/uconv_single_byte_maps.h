@@ -19,7 +19,7 @@ struct an_upper_half_literal {
     const char* code_units;  // 128 UTF-16 code units in hexadecimal, 4 digits each
 };
 
-inline constexpr an_upper_half_literal uconv_upper_halves[] = {
+inline constexpr an_upper_half_literal UCONV_UPPER_HALVES[] = {
     {"ANSI_X3.4-1968", "US-ASCII",
      "FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD"
      "FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD FFFD"

@@ -32,7 +32,7 @@ struct a_slot {
     }
 
 // The 33 entries in the order the build is asked for them.
-const a_slot slots[] = {
+const a_slot SLOTS[] = {
     SLOT(ucnv_open, "ucnv_open_3_4"),
     SLOT(ucnv_resetToUnicode, "ucnv_resetToUnicode_3_4"),
     SLOT(ucnv_resetFromUnicode, "ucnv_resetFromUnicode_3_4"),
@@ -104,11 +104,11 @@ TEST_F(BindingTest, WithoutTheBuildEverySlotHoldsItsFallbackAndNoMismatchIsRepor
 
     EXPECT_EQ(icu.library, nullptr);
     EXPECT_EQ(icu.version_mismatch, 0u);
-    for (const a_slot& slot : slots) {
+    for (const a_slot& slot : SLOTS) {
         EXPECT_EQ(slot.address(icu), slot.fallback) << slot.symbol;
     }
     EXPECT_EQ(icu.ZORGetICUDataset(), 0);
-    EXPECT_EQ(sizeof slots / sizeof slots[0], 33u);
+    EXPECT_EQ(sizeof SLOTS / sizeof SLOTS[0], 33u);
 }
 
 TEST_F(BindingTest, TheFullBuildBindsEveryEntryToTheLibraryItself) {
@@ -119,7 +119,7 @@ TEST_F(BindingTest, TheFullBuildBindsEveryEntryToTheLibraryItself) {
     ASSERT_NE(icu.library, nullptr);
     EXPECT_EQ(icu.version_mismatch, 0u);
     const std::string library = canonical(build_bin() + "/" + ICU_LIBRARY_THREADED);
-    for (const a_slot& slot : slots) {
+    for (const a_slot& slot : SLOTS) {
         EXPECT_EQ(object_holding(slot.address(icu)), library) << slot.symbol;
     }
     EXPECT_GE(icu.ZORGetICUDataset(), 2);
@@ -132,7 +132,7 @@ TEST_F(BindingTest, APartialBuildKeepsTheFallbackOfTheMissingEntryAndFlagsTheMis
     ASSERT_NE(icu.library, nullptr);
     EXPECT_EQ(icu.version_mismatch, 1u);
     const std::string library = canonical(std::string(KORVA_ICU_PARTIAL_DIR) + "/" + ICU_LIBRARY_THREADED);
-    for (const a_slot& slot : slots) {
+    for (const a_slot& slot : SLOTS) {
         if (std::string(slot.symbol) == "ZOR_ucol_open") {
             EXPECT_EQ(slot.address(icu), slot.fallback);
         } else {

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr uint32_t kAllKinds = 0xFFFFFFFF;
+constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 
 const CharsetInfo* row(const char* label) {
-    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, kAllKinds);
+    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, ALL_KINDS);
     EXPECT_NE(found, nullptr) << label;
     return found;
 }
@@ -274,14 +274,14 @@ TEST_F(LocaleObjectTest, PairsWhoseSourceIdsShareABucketFormOneCircleNewestFirst
 // Every allocation beneath the ut_alloc family fails while it lives.
 class NoMemory {
 public:
-    NoMemory() : previous_(ut_set_memory_backend(&backend_)) {}
+    NoMemory() : previous_(ut_set_memory_backend(&BACKEND)) {}
     ~NoMemory() { ut_set_memory_backend(previous_); }
 
 private:
     static void* fail_malloc(std::size_t) { return nullptr; }
     static void* fail_realloc(void*, std::size_t) { return nullptr; }
     static unsigned give_up() { return 0; }
-    static constexpr a_utmem_backend backend_ = {fail_malloc, fail_realloc, give_up};
+    static constexpr a_utmem_backend BACKEND = {fail_malloc, fail_realloc, give_up};
     const a_utmem_backend* previous_;
 };
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::string_view kMarker = "@@==Version==@1@";
+constexpr std::string_view MARKER = "@@==Version==@1@";
 
 std::string filler(std::size_t count)
 {
@@ -17,7 +17,7 @@ std::string filler(std::size_t count)
 
 std::string version_record(const VersionEntries& entries, std::string_view extension_data)
 {
-    std::string record(kMarker);
+    std::string record(MARKER);
     for (const auto& [key, value] : entries) {
         record += key;
         record += '=';

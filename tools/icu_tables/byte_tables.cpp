@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr UChar32 replacement_character = 0xFFFD;
-constexpr int last_c1_control = 0x9F;
+constexpr UChar32 REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr int LAST_C1_CONTROL = 0x9F;
 
 // Sets whose unassigned bytes in the C1 range (0x80-0x9F) map to the C1
 // control of the same value; their other unassigned bytes are U+FFFD.
@@ -24,17 +24,17 @@ bool unassigned_c1_bytes_map_to_c1(const std::string& label) {
 }
 
 uint8_t class_of_character(UChar32 code_point) {
-    if (u_isalpha(code_point)) return class_letter;
-    if (u_isdigit(code_point)) return class_digit;
-    if (u_isUWhiteSpace(code_point)) return class_space;
+    if (u_isalpha(code_point)) return CLASS_LETTER;
+    if (u_isdigit(code_point)) return CLASS_DIGIT;
+    if (u_isUWhiteSpace(code_point)) return CLASS_SPACE;
     return 0;
 }
 
 uint8_t lead_mark_of_character(UChar32 code_point) {
     switch (class_of_character(code_point)) {
-    case class_letter: return class_lead_letter;
-    case class_digit: return class_lead_digit;
-    case class_space: return class_lead_space;
+    case CLASS_LETTER: return CLASS_LEAD_LETTER;
+    case CLASS_DIGIT: return CLASS_LEAD_DIGIT;
+    case CLASS_SPACE: return CLASS_LEAD_SPACE;
     default: return 0;
     }
 }
@@ -44,19 +44,19 @@ void derive_characters(const CharsetRow& row, IcuCharset& charset, const std::ar
                        ByteTables& tables, std::vector<std::string>& faults) {
     for (int byte = 0; byte < 0x80; ++byte) tables.character[byte] = byte;
     for (int byte = 0x80; byte < 0x100; ++byte) {
-        tables.character[byte] = no_character;
+        tables.character[byte] = NO_CHARACTER;
         if (trail_counts[byte] != 0) continue;
         const DecodeResult decoded = charset.decode({static_cast<unsigned char>(byte)});
-        UChar32 code_point = decoded.kind == Decoded::character ? decoded.code_point : replacement_character;
-        if (code_point == replacement_character && byte <= last_c1_control && row.has_map &&
-            unassigned_c1_bytes_map_to_c1(row.label) && decoded.kind != Decoded::character) {
+        UChar32 code_point = decoded.kind == Decoded::CHARACTER ? decoded.code_point : REPLACEMENT_CHARACTER;
+        if (code_point == REPLACEMENT_CHARACTER && byte <= LAST_C1_CONTROL && row.has_map &&
+            unassigned_c1_bytes_map_to_c1(row.label) && decoded.kind != Decoded::CHARACTER) {
             code_point = byte;
         }
         if (row.has_map && code_point > 0xFFFF) {
             faults.push_back(row.label + ": a byte decodes to a character beyond one UTF-16 code unit");
         }
         if (row.has_map) tables.upper128[byte - 0x80] = static_cast<uint16_t>(code_point);
-        if (code_point != replacement_character) tables.character[byte] = code_point;
+        if (code_point != REPLACEMENT_CHARACTER) tables.character[byte] = code_point;
     }
 }
 
@@ -71,8 +71,8 @@ void derive_lead_marks(const CharsetRow& row, IcuCharset& charset, ByteTables& t
         const std::vector<unsigned char> bytes = charset.encode(code_point);
         if (bytes.size() < 2 || ignored_leads[bytes[0]]) continue;
         std::size_t at = 0;
-        while (at < bytes.size()) at += (tables.class_bits[bytes[at]] & class_trail_count) + 1u;
-        if (at != bytes.size() || (tables.class_bits[bytes[0]] & class_trail_count) == 0) {
+        while (at < bytes.size()) at += (tables.class_bits[bytes[at]] & CLASS_TRAIL_COUNT) + 1u;
+        if (at != bytes.size() || (tables.class_bits[bytes[0]] & CLASS_TRAIL_COUNT) == 0) {
             if (misfits++ == 0) {
                 char text[16];
                 std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code_point));
@@ -101,7 +101,7 @@ void derive_case_maps(const CharsetRow& row, IcuCharset& charset, ByteTables& ta
     for (int byte = 0; byte < 0x100; ++byte) {
         tables.lower_case[byte] = tables.upper_case[byte] = static_cast<uint8_t>(byte);
         const UChar32 code_point = tables.character[byte];
-        if (code_point == no_character) continue;
+        if (code_point == NO_CHARACTER) continue;
         const UChar32 partners[2] = {u_tolower(code_point), u_toupper(code_point)};
         uint8_t* const entries[2] = {&tables.lower_case[byte], &tables.upper_case[byte]};
         bool* const is_partner[2] = {&tables.lower_is_partner[byte], &tables.upper_is_partner[byte]};
@@ -159,18 +159,18 @@ std::array<int, 256> case_classes(const ByteTables& tables) {
 void derive_weights(const UCollator* root, ByteTables& tables) {
     std::array<std::vector<uint8_t>, 256> keys;
     for (int byte = 0; byte < 0x100; ++byte) {
-        if (tables.character[byte] != no_character) keys[byte] = sort_key(root, tables.character[byte]);
+        if (tables.character[byte] != NO_CHARACTER) keys[byte] = sort_key(root, tables.character[byte]);
     }
     const std::array<int, 256> classes = case_classes(tables);
     // A class is ranked by its smallest member key; bytes that are no character come last.
     std::array<std::vector<uint8_t>, 256> class_key;
     for (int byte = 0; byte < 0x100; ++byte) {
-        if (tables.character[byte] == no_character) continue;
+        if (tables.character[byte] == NO_CHARACTER) continue;
         std::vector<uint8_t>& key = class_key[classes[byte]];
         if (key.empty() || keys[byte] < key) key = keys[byte];
     }
     auto before = [&](int a, int b) {
-        const bool a_none = tables.character[a] == no_character, b_none = tables.character[b] == no_character;
+        const bool a_none = tables.character[a] == NO_CHARACTER, b_none = tables.character[b] == NO_CHARACTER;
         if (a_none != b_none) return b_none;
         if (a_none) return a < b;
         const int class_a = classes[a], class_b = classes[b];
@@ -187,7 +187,7 @@ void derive_weights(const UCollator* root, ByteTables& tables) {
     int class_rank = -1;
     for (int position = 0; position < 0x100; ++position) {
         const int byte = order[position];
-        const bool new_class = position == 0 || tables.character[byte] == no_character ||
+        const bool new_class = position == 0 || tables.character[byte] == NO_CHARACTER ||
                                classes[byte] != classes[order[position - 1]];
         if (new_class) ++class_rank;
         tables.case_sensitive_weight[byte] = static_cast<uint8_t>(position);
@@ -214,7 +214,7 @@ ByteTables derive_byte_tables(const CharsetRow& row, const UCollator* root, std:
     derive_characters(row, charset, trail_counts, tables, faults);
     for (int byte = 0; byte < 0x100; ++byte) {
         tables.class_bits[byte] = static_cast<uint8_t>(trail_counts[byte]);
-        if (tables.character[byte] != no_character) tables.class_bits[byte] |= class_of_character(tables.character[byte]);
+        if (tables.character[byte] != NO_CHARACTER) tables.class_bits[byte] |= class_of_character(tables.character[byte]);
     }
     if (row.max_bytes > 1) derive_lead_marks(row, charset, tables, faults);
     derive_case_maps(row, charset, tables, faults);

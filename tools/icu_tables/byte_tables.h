@@ -39,15 +39,15 @@
 using ByteTable = std::array<uint8_t, 256>;
 
 // Bit values of the class table (the library's packed collation order).
-inline constexpr uint8_t class_trail_count = 0x03;
-inline constexpr uint8_t class_lead_letter = 0x04;
-inline constexpr uint8_t class_lead_digit = 0x08;
-inline constexpr uint8_t class_lead_space = 0x10;
-inline constexpr uint8_t class_letter = 0x20;
-inline constexpr uint8_t class_digit = 0x40;
-inline constexpr uint8_t class_space = 0x80;
+inline constexpr uint8_t CLASS_TRAIL_COUNT = 0x03;
+inline constexpr uint8_t CLASS_LEAD_LETTER = 0x04;
+inline constexpr uint8_t CLASS_LEAD_DIGIT = 0x08;
+inline constexpr uint8_t CLASS_LEAD_SPACE = 0x10;
+inline constexpr uint8_t CLASS_LETTER = 0x20;
+inline constexpr uint8_t CLASS_DIGIT = 0x40;
+inline constexpr uint8_t CLASS_SPACE = 0x80;
 
-inline constexpr int32_t no_character = -1;
+inline constexpr int32_t NO_CHARACTER = -1;
 
 struct ByteTables {
     std::array<uint16_t, 128> upper128{};  // meaningful when the row has a map
@@ -57,7 +57,7 @@ struct ByteTables {
     ByteTable upper_case{};
     ByteTable class_bits{};
     // What the checks need to know of the derivation.
-    std::array<int32_t, 256> character{};      // code point of each byte, or no_character
+    std::array<int32_t, 256> character{};      // code point of each byte, or NO_CHARACTER
     std::array<bool, 256> lower_is_partner{};  // lower_case[b] is b's true case partner
     std::array<bool, 256> upper_is_partner{};
     std::string icu72_name;

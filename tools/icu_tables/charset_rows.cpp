@@ -6,13 +6,13 @@
 namespace {
 
 // Column positions in charsets.tsv.
-constexpr std::size_t column_bytes = 2;
-constexpr std::size_t column_substitution = 3;
-constexpr std::size_t column_map = 6;
-constexpr std::size_t column_order = 7;
-constexpr std::size_t column_kind_1 = 8;
-constexpr std::size_t column_kind_80 = 11;
-constexpr std::size_t column_count = 14;
+constexpr std::size_t COLUMN_BYTES = 2;
+constexpr std::size_t COLUMN_SUBSTITUTION = 3;
+constexpr std::size_t COLUMN_MAP = 6;
+constexpr std::size_t COLUMN_ORDER = 7;
+constexpr std::size_t COLUMN_KIND_1 = 8;
+constexpr std::size_t COLUMN_KIND_80 = 11;
+constexpr std::size_t COLUMN_COUNT = 14;
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> cells;
@@ -23,18 +23,18 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 bool parse_row(const std::vector<std::string>& cells, CharsetRow& row) {
-    if (cells.size() != column_count) return false;
-    row.label = cells[column_kind_1];
-    row.icu_name = cells[column_kind_80];
-    const std::string& bytes = cells[column_bytes];
+    if (cells.size() != COLUMN_COUNT) return false;
+    row.label = cells[COLUMN_KIND_1];
+    row.icu_name = cells[COLUMN_KIND_80];
+    const std::string& bytes = cells[COLUMN_BYTES];
     const std::size_t dash = bytes.find('-');
     if (dash == std::string::npos) return false;
     row.max_bytes = std::stoi(bytes.substr(dash + 1));
-    for (const std::string& byte : split(cells[column_substitution], ' ')) {
+    for (const std::string& byte : split(cells[COLUMN_SUBSTITUTION], ' ')) {
         row.substitution.push_back(static_cast<unsigned char>(std::stoul(byte, nullptr, 16)));
     }
-    row.has_map = cells[column_map] == "yes";
-    row.has_order = cells[column_order] == "yes";
+    row.has_map = cells[COLUMN_MAP] == "yes";
+    row.has_order = cells[COLUMN_ORDER] == "yes";
     return !row.substitution.empty() && row.max_bytes >= 1 && row.max_bytes <= 4;
 }
 

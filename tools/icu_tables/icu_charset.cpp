@@ -11,7 +11,7 @@ struct RenamedConverter {
     const char* table_name;
     const char* icu72_name;
 };
-constexpr RenamedConverter renamed_converters[] = {
+constexpr RenamedConverter RENAMED_CONVERTERS[] = {
     {"ibm-33722_P12A-1999", "ibm-33722_P12A_P12A-2009_U2"},
     {"macos-6-10.2", "macos-6_2-10.4"},
     {"ibm-1375_P100-2003", "ibm-1375_P100-2008"},
@@ -20,7 +20,7 @@ constexpr RenamedConverter renamed_converters[] = {
 };
 
 std::string icu72_name_for(const std::string& table_name) {
-    for (const RenamedConverter& renamed : renamed_converters) {
+    for (const RenamedConverter& renamed : RENAMED_CONVERTERS) {
         if (table_name == renamed.table_name) return renamed.icu72_name;
     }
     return table_name;
@@ -65,14 +65,14 @@ DecodeResult IcuCharset::decode(const std::vector<unsigned char>& bytes) {
     ucnv_toUnicode(decoder_, &target, units + 8, &source, source + bytes.size(), nullptr, true, &status);
     DecodeResult result;
     if (status == U_TRUNCATED_CHAR_FOUND) {
-        result.kind = Decoded::incomplete;
+        result.kind = Decoded::INCOMPLETE;
         return result;
     }
     const int32_t length = static_cast<int32_t>(target - units);
     if (U_FAILURE(status) || length == 0) return result;
     int32_t offset = 0;
     U16_NEXT(units, offset, length, result.code_point);
-    if (offset == length) result.kind = Decoded::character;
+    if (offset == length) result.kind = Decoded::CHARACTER;
     return result;
 }
 

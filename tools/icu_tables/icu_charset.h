@@ -22,13 +22,13 @@ inline int32_t to_utf16(UChar32 code_point, UChar (&units)[2]) {
 
 // What a byte sequence decodes to.
 enum class Decoded {
-    character,   // exactly one character; `code_point` holds it
-    incomplete,  // the sequence is the start of a longer character
-    none,        // no character (unassigned or illegal)
+    CHARACTER,   // exactly one character; `code_point` holds it
+    INCOMPLETE,  // the sequence is the start of a longer character
+    NONE,        // no character (unassigned or illegal)
 };
 
 struct DecodeResult {
-    Decoded kind = Decoded::none;
+    Decoded kind = Decoded::NONE;
     UChar32 code_point = 0;
 };
 

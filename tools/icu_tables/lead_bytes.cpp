@@ -15,7 +15,7 @@ struct LeadBytes {
     std::initializer_list<ByteRange> ranges;
 };
 
-const LeadBytes lead_bytes_of_rows[] = {
+const LeadBytes LEAD_BYTES_OF_ROWS[] = {
     {"Windows-31J", {{0x81, 0x84, 1}, {0x87, 0x9F, 1}, {0xE0, 0xEA, 1}, {0xF0, 0xFC, 1}}},
     {"Shift_JIS", {{0x81, 0x84, 1}, {0x87, 0x9F, 1}, {0xE0, 0xEA, 1}, {0xF0, 0xFC, 1}}},
     {"Extended_UNIX_Code_Packed_Format_for_Japanese", {{0x8E, 0x8E, 1}, {0xA1, 0xA8, 1}, {0xB0, 0xFE, 1}, {0x8F, 0x8F, 2}}},
@@ -33,7 +33,7 @@ const LeadBytes lead_bytes_of_rows[] = {
 };
 
 // ICU 72 additions: the NEC row 13 of EUC-JP, the HKSCS-2008 lead bytes of Big5-HKSCS.
-const LeadBytes icu_only_lead_bytes_of_rows[] = {
+const LeadBytes ICU_ONLY_LEAD_BYTES_OF_ROWS[] = {
     {"Extended_UNIX_Code_Packed_Format_for_Japanese", {{0xAD, 0xAD, 1}}},
     {"Big5-HKSCS", {{0x81, 0x84, 1}, {0x87, 0x87, 1}}},
 };
@@ -43,7 +43,7 @@ const LeadBytes icu_only_lead_bytes_of_rows[] = {
 std::array<int, 256> trail_byte_counts(const std::string& label, bool& known) {
     std::array<int, 256> counts{};
     known = false;
-    for (const LeadBytes& row : lead_bytes_of_rows) {
+    for (const LeadBytes& row : LEAD_BYTES_OF_ROWS) {
         if (label != row.label) continue;
         known = true;
         for (const ByteRange& range : row.ranges) {
@@ -55,7 +55,7 @@ std::array<int, 256> trail_byte_counts(const std::string& label, bool& known) {
 
 std::array<bool, 256> icu_only_lead_bytes(const std::string& label) {
     std::array<bool, 256> leads{};
-    for (const LeadBytes& row : icu_only_lead_bytes_of_rows) {
+    for (const LeadBytes& row : ICU_ONLY_LEAD_BYTES_OF_ROWS) {
         if (label != row.label) continue;
         for (const ByteRange& range : row.ranges) {
             for (int byte = range.first; byte <= range.last; ++byte) leads[byte] = true;

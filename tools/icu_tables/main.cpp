@@ -24,7 +24,7 @@ static_assert(U_ICU_VERSION_MAJOR_NUM == 72, "the checked-in tables come from IC
 
 namespace {
 
-constexpr int required_icu_major = 72;
+constexpr int REQUIRED_ICU_MAJOR = 72;
 
 std::string version_text(const UVersionInfo version) {
     char text[U_MAX_VERSION_STRING_LENGTH];
@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     }
     UVersionInfo icu_version;
     u_getVersion(icu_version);
-    if (icu_version[0] != required_icu_major) {
+    if (icu_version[0] != REQUIRED_ICU_MAJOR) {
         std::fprintf(stderr, "gen_icu_tables: ICU %s found; the tables are generated from ICU %d only\n",
-                     version_text(icu_version).c_str(), required_icu_major);
+                     version_text(icu_version).c_str(), REQUIRED_ICU_MAJOR);
         return 1;
     }
     std::string error;

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr uint16_t replacement_character = 0xFFFD;
+constexpr uint16_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 class Checker {
 public:
@@ -36,7 +36,7 @@ void check_fixed_maps(const CharsetRow& row, const ByteTables& tables, Checker& 
     const auto& map = tables.upper128;
     if (row.label == "ANSI_X3.4-1968") {
         for (int byte = 0x80; byte < 0x100; ++byte) {
-            check.require(map[byte - 0x80] == replacement_character, "byte %02X must map to U+FFFD", byte);
+            check.require(map[byte - 0x80] == REPLACEMENT_CHARACTER, "byte %02X must map to U+FFFD", byte);
         }
     } else if (row.label == "ISO_8859-1:1987") {
         for (int byte = 0x80; byte < 0x100; ++byte) {
@@ -48,7 +48,7 @@ void check_fixed_maps(const CharsetRow& row, const ByteTables& tables, Checker& 
                row.label == "IBM863" || row.label == "IBM865") {
         check.require(map[0xE6 - 0x80] == 0x03BC, "byte E6 must map to U+03BC");
     } else if (row.label == "hp-roman8") {
-        check.require(map[0xA0 - 0x80] == replacement_character && map[0xFF - 0x80] == replacement_character,
+        check.require(map[0xA0 - 0x80] == REPLACEMENT_CHARACTER && map[0xFF - 0x80] == REPLACEMENT_CHARACTER,
                       "bytes A0 and FF must map to U+FFFD");
     }
 }
@@ -62,7 +62,7 @@ void check_latin1_case_and_space(const ByteTables& tables, Checker& check) {
         check.require(tables.lower_case[byte] == lower, "the lower-case map of byte %02X must be %02X", byte, lower);
         check.require(tables.upper_case[byte] == upper, "the upper-case map of byte %02X must be %02X", byte, upper);
         const bool space = (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0x85 || byte == 0xA0;
-        check.require(((tables.class_bits[byte] & class_space) != 0) == space,
+        check.require(((tables.class_bits[byte] & CLASS_SPACE) != 0) == space,
                       space ? "byte %02X must be space" : "byte %02X must not be space", byte);
     }
 }
@@ -114,9 +114,9 @@ void check_case_maps_and_classes(const CharsetRow& row, const ByteTables& tables
     for (int byte = 0; byte < 0x100; ++byte) {
         const uint8_t lower = tables.lower_case[byte], upper = tables.upper_case[byte];
         const uint8_t classes = tables.class_bits[byte];
-        const int trail_bytes = classes & class_trail_count;
+        const int trail_bytes = classes & CLASS_TRAIL_COUNT;
         if (lower != byte || upper != byte) {
-            check.require((classes & class_letter) != 0, "byte %02X changes case but is no letter", byte);
+            check.require((classes & CLASS_LETTER) != 0, "byte %02X changes case but is no letter", byte);
         }
         if (tables.upper_is_partner[byte]) {
             check.require(tables.upper_case[tables.lower_case[upper]] == upper,
@@ -126,25 +126,25 @@ void check_case_maps_and_classes(const CharsetRow& row, const ByteTables& tables
             check.require(tables.lower_case[tables.upper_case[lower]] == lower,
                           "the lower case %02X does not come back from its upper case", lower);
         }
-        const int kinds = ((classes & class_letter) != 0) + ((classes & class_digit) != 0) + ((classes & class_space) != 0);
+        const int kinds = ((classes & CLASS_LETTER) != 0) + ((classes & CLASS_DIGIT) != 0) + ((classes & CLASS_SPACE) != 0);
         check.require(kinds <= 1, "byte %02X is more than one of letter, digit and space", byte);
         if (trail_bytes != 0) {
-            check.require(tables.character[byte] == no_character && lower == byte && upper == byte,
+            check.require(tables.character[byte] == NO_CHARACTER && lower == byte && upper == byte,
                           "lead byte %02X must be no character and keep its case", byte);
         } else {
-            check.require((classes & (class_lead_letter | class_lead_digit | class_lead_space)) == 0,
+            check.require((classes & (CLASS_LEAD_LETTER | CLASS_LEAD_DIGIT | CLASS_LEAD_SPACE)) == 0,
                           "byte %02X carries lead-byte marks but starts no longer character", byte);
         }
     }
     for (int byte = 'A'; byte <= 'Z'; ++byte) {
         check.require(tables.lower_case[byte] == byte + 0x20 && tables.upper_case[byte + 0x20] == byte &&
-                          (tables.class_bits[byte] & class_letter) && (tables.class_bits[byte + 0x20] & class_letter),
+                          (tables.class_bits[byte] & CLASS_LETTER) && (tables.class_bits[byte + 0x20] & CLASS_LETTER),
                       "ASCII letter %c must be a letter with its case partner", byte);
     }
     for (int byte = '0'; byte <= '9'; ++byte) {
-        check.require((tables.class_bits[byte] & class_digit) != 0, "ASCII digit %c must be a digit", byte);
+        check.require((tables.class_bits[byte] & CLASS_DIGIT) != 0, "ASCII digit %c must be a digit", byte);
     }
-    check.require((tables.class_bits[' '] & class_space) != 0, "byte %02X must be space", ' ');
+    check.require((tables.class_bits[' '] & CLASS_SPACE) != 0, "byte %02X must be space", ' ');
     if (row.has_map) {
         for (int byte = 0x80; byte < 0x100; ++byte) {
             check.require(tables.upper128[byte - 0x80] < 0xD800 || tables.upper128[byte - 0x80] > 0xDFFF,
