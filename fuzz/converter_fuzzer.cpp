@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* target_name = "converter";
-constexpr size_t largest_window = 24;
+constexpr size_t LARGEST_WINDOW = 24;
 
 // The ICU build is found through KORVA17 (the replay test and scripts/fuzz.sh
 // point it at the build's bin folder); without it the ICU pairs fall back to
@@ -77,7 +77,7 @@ a_conversion_outcome convert_in_pieces(CharsetConverterBase& converter, const st
     PivotBuffer pivot;
     a_conversion_outcome outcome;
     a_piece_layout layout;
-    layout.next_output_size = [&cuts] { return 1 + cuts.size_up_to(largest_window - 1); };
+    layout.next_output_size = [&cuts] { return 1 + cuts.size_up_to(LARGEST_WINDOW - 1); };
     const bool flush_with_last_piece = cuts.below(2) == 0;
     std::string breach;
     size_t position = 0;

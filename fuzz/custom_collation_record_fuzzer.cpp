@@ -15,15 +15,15 @@
 namespace {
 
 constexpr const char* target_name = "custom_collation_record";
-constexpr size_t serialised_size = 2 + CUSTOM_COLLATION_RECORD_SIZE;
+constexpr size_t SERIALISED_SIZE = 2 + CUSTOM_COLLATION_RECORD_SIZE;
 // Offsets in the serialised form (version included) of the zero fillers.
-constexpr size_t filler_offsets[] = {2 + 526, 2 + 527, 2 + 541, 2 + 542, 2 + 543};
+constexpr size_t FILLER_OFFSETS[] = {2 + 526, 2 + 527, 2 + 541, 2 + 542, 2 + 543};
 
 std::vector<unsigned char> serialise(const a_custom_collation_info& record) {
-    std::vector<unsigned char> bytes(serialised_size + 16, 0xA5);
-    UTBufOStream out(bytes.data(), static_cast<unsigned>(serialised_size));
+    std::vector<unsigned char> bytes(SERIALISED_SIZE + 16, 0xA5);
+    UTBufOStream out(bytes.data(), static_cast<unsigned>(SERIALISED_SIZE));
     if (!custom_collation_serialize(record, out)) fuzz_fail(target_name, "writing a record failed");
-    bytes.resize(serialised_size);
+    bytes.resize(SERIALISED_SIZE);
     return bytes;
 }
 
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (serialise(record) != untouched) fuzz_fail(target_name, "a refused stream changed the record");
         return 0;
     }
-    if (size != serialised_size) fuzz_fail(target_name, "accepted a stream of the wrong length");
+    if (size != SERIALISED_SIZE) fuzz_fail(target_name, "accepted a stream of the wrong length");
     std::vector<unsigned char> expected(data, data + size);
-    for (size_t offset : filler_offsets) expected[offset] = 0;
+    for (size_t offset : FILLER_OFFSETS) expected[offset] = 0;
     if (serialise(record) != expected) fuzz_fail(target_name, "the record does not write back as read");
     return 0;
 }

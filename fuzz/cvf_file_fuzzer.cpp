@@ -15,8 +15,8 @@
 namespace {
 
 constexpr const char* target_name = "cvf_file";
-constexpr size_t table_size = 128;
-constexpr char untouched_byte = 0x55;
+constexpr size_t TABLE_SIZE = 128;
+constexpr char UNTOUCHED_BYTE = 0x55;
 
 }  // namespace
 
@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CharsetInfo* target = &UTLocale::_charset_info[input.byte() % UTLocale::num_charsets()];
     const std::string& path = write_scratch_file(input.rest());
 
-    GuardedBuffer table(table_size);
-    std::memset(table.data(), untouched_byte, table_size);
+    GuardedBuffer table(TABLE_SIZE);
+    std::memset(table.data(), UNTOUCHED_BYTE, TABLE_SIZE);
     const unsigned found =
         cvf_read_upper128(path.c_str(), target, source, reinterpret_cast<unsigned char*>(table.data()));
     if (!table.guard_intact()) fuzz_fail(target_name, "wrote past the 128-byte table");
     if (found == 0) {
-        for (size_t i = 0; i < table_size; ++i) {
-            if (table.data()[i] != untouched_byte) fuzz_fail(target_name, "a refused file changed the table");
+        for (size_t i = 0; i < TABLE_SIZE; ++i) {
+            if (table.data()[i] != UNTOUCHED_BYTE) fuzz_fail(target_name, "a refused file changed the table");
         }
     } else if (found != 1) {
         fuzz_fail(target_name, "answer neither 0 nor 1");

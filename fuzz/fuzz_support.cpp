@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr char guard_byte = '\x5A';
-constexpr size_t guard_size = 16;
+constexpr char GUARD_BYTE = '\x5A';
+constexpr size_t GUARD_SIZE = 16;
 
 // A private folder under TMPDIR (or /tmp) holding one file, both removed when
 // the process ends.
@@ -60,11 +60,11 @@ void fuzz_fail(const char* target, const std::string& what) {
     std::abort();
 }
 
-GuardedBuffer::GuardedBuffer(size_t size) : size_(size), bytes_(size + guard_size, guard_byte) {}
+GuardedBuffer::GuardedBuffer(size_t size) : size_(size), bytes_(size + GUARD_SIZE, GUARD_BYTE) {}
 
 bool GuardedBuffer::guard_intact() const {
     for (size_t i = size_; i < bytes_.size(); ++i) {
-        if (bytes_[i] != guard_byte) return false;
+        if (bytes_[i] != GUARD_BYTE) return false;
     }
     return true;
 }

@@ -33,12 +33,12 @@ const a_key_value_map fuzz_map[] = {
     {"Extra", nullptr, nullptr, nullptr, 0},
     {nullptr, nullptr, nullptr, nullptr, 0},
 };
-constexpr unsigned short map_rows = 6;
+constexpr unsigned short MAP_ROWS = 6;
 
 void check_whole_parse(const std::string& text, uint8_t flags) {
     a_string_parms parms{};
     // A record with fewer slots than rows makes the last rows count as unknown.
-    const unsigned short slots = (flags & 0x10) != 0 ? map_rows - 2 : map_rows;
+    const unsigned short slots = (flags & 0x10) != 0 ? MAP_ROWS - 2 : MAP_ROWS;
     if (InitSizedStringParms(&parms, slots) != 1) fuzz_fail(target_name, "InitSizedStringParms failed");
     // An exact-size copy, so that reading past the NUL shows to the address sanitizer.
     const std::vector<char> exact(text.c_str(), text.c_str() + text.size() + 1);

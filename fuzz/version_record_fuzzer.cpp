@@ -25,7 +25,7 @@ bool inside(const tc& info, const char* pointer) {
 }
 
 void check_parsed(const tc& info) {
-    if (info.entry_count > kVersionRecordMaxEntries || info.extension_count > kVersionRecordMaxExtensions) {
+    if (info.entry_count > VERSION_RECORD_MAX_ENTRIES || info.extension_count > VERSION_RECORD_MAX_EXTENSIONS) {
         fuzz_fail(target_name, "more entries or extensions than the tables hold");
     }
     for (uint32_t i = 0; i < info.entry_count; ++i) {
@@ -56,7 +56,7 @@ void check_parsed(const tc& info) {
 
 void check_record_text(const std::vector<unsigned char>& bytes) {
     auto info = std::make_unique<tc>();
-    const size_t length = bytes.size() < kVersionRecordTextSize ? bytes.size() : kVersionRecordTextSize;
+    const size_t length = bytes.size() < VERSION_RECORD_TEXT_SIZE ? bytes.size() : VERSION_RECORD_TEXT_SIZE;
     if (length > 0) std::memcpy(info->text, bytes.data(), length);
     info->bytes_read = static_cast<uint32_t>(length);
     if (__Parse_dbversion_args(nullptr, info.get()) == 1) check_parsed(*info);

@@ -67,7 +67,7 @@ void StagedCharsetConverterBase::account_input(const unsigned char** i, size_t c
 
 ZOR_CONV_RET StagedCharsetConverterBase::staged_convert(a_staging_side side, void** out, const void* out_end,
                                                         const void** in, const void* in_end, unsigned flush) {
-    a_staged_call call{side == a_staging_side::from_utf16,
+    a_staged_call call{side == a_staging_side::FROM_UTF16,
                        static_cast<unsigned char*>(*out),
                        static_cast<const unsigned char*>(out_end),
                        static_cast<const unsigned char*>(*in),
@@ -258,7 +258,7 @@ ToUTF16CharsetConverterBase::ToUTF16CharsetConverterBase(UTLocale* locale, const
 
 ZOR_CONV_RET ToUTF16CharsetConverterBase::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
                                                           const void** in, const void* in_end, unsigned flush) {
-    return staged_convert(a_staging_side::to_utf16, out, out_end, in, in_end, flush);
+    return staged_convert(a_staging_side::TO_UTF16, out, out_end, in, in_end, flush);
 }
 
 ZOR_CONV_RET ToUTF16CharsetConverterBase::convert_aligned(unsigned char** out, const unsigned char* out_end,
@@ -280,7 +280,7 @@ FromUTF16CharsetConverterBase::FromUTF16CharsetConverterBase(UTLocale* locale, c
 ZOR_CONV_RET FromUTF16CharsetConverterBase::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
                                                             const void** in, const void* in_end,
                                                             unsigned flush) {
-    return staged_convert(a_staging_side::from_utf16, out, out_end, in, in_end, flush);
+    return staged_convert(a_staging_side::FROM_UTF16, out, out_end, in, in_end, flush);
 }
 
 ZOR_CONV_RET FromUTF16CharsetConverterBase::convert_aligned(unsigned char** out, const unsigned char* out_end,

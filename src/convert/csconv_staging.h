@@ -39,7 +39,7 @@ public:
 
 protected:
     // Which alignment rules a staging base follows.
-    enum class a_staging_side { to_utf16, from_utf16 };
+    enum class a_staging_side { TO_UTF16, FROM_UTF16 };
 
     StagedCharsetConverterBase(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 

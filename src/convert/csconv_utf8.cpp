@@ -13,7 +13,7 @@
 namespace {
 
 // The UTF-8 form of REPLACEMENT_CHARACTER.
-constexpr unsigned char utf8_replacement[3] = {0xEF, 0xBF, 0xBD};
+constexpr unsigned char UTF8_REPLACEMENT[3] = {0xEF, 0xBF, 0xBD};
 
 bool is_pair(const CharsetInfo* utf8_side, const CharsetInfo* utf16_side) {
     return utf8_side != nullptr && utf16_side != nullptr && utf8_side->id == CHARSET_ID_UTF8 &&
@@ -155,11 +155,11 @@ ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out
                 result = CONV_ILLEGAL_CHAR;
                 break;
             }
-            if (out_end - o < static_cast<ptrdiff_t>(sizeof utf8_replacement)) {
+            if (out_end - o < static_cast<ptrdiff_t>(sizeof UTF8_REPLACEMENT)) {
                 break;
             }
-            std::memcpy(o, utf8_replacement, sizeof utf8_replacement);
-            o += sizeof utf8_replacement;
+            std::memcpy(o, UTF8_REPLACEMENT, sizeof UTF8_REPLACEMENT);
+            o += sizeof UTF8_REPLACEMENT;
             i += 2;
             continue;
         }

@@ -8,7 +8,7 @@
 namespace {
 
 // The empty input of a flushing call.
-const unsigned char no_input[1] = {0};
+const unsigned char NO_INPUT[1] = {0};
 
 bool is_error(ZOR_CONV_RET result) { return result != CONV_OK && result != CONV_BUFFER_OVERRUN; }
 
@@ -154,7 +154,7 @@ void CSConvOStream::flush(unsigned final) {
                 }
             }
             a_step step;
-            step.result = convert(window.cursor, window.end, &step.produced, no_input, no_input, &step.consumed, 1);
+            step.result = convert(window.cursor, window.end, &step.produced, NO_INPUT, NO_INPUT, &step.consumed, 1);
             window.cursor += step.produced;
             if (is_error(step.result)) {
                 record_error(step.result);
@@ -169,7 +169,7 @@ void CSConvOStream::flush(unsigned final) {
     unsigned char area[CSCONV_OSTREAM_AREA_SIZE];
     for (;;) {
         a_step step;
-        step.result = convert(area, area + sizeof area, &step.produced, no_input, no_input, &step.consumed, 1);
+        step.result = convert(area, area + sizeof area, &step.produced, NO_INPUT, NO_INPUT, &step.consumed, 1);
         if (step.produced > 0 && write_to_sink(area, step.produced) < step.produced) {
             // What the sink refused is lost: nothing may follow it.
             set_eof();
@@ -212,7 +212,7 @@ bool CSConvIStream::top_up_staging() {
 void CSConvIStream::flush_into(unsigned char** o, unsigned char* out_end) {
     for (;;) {
         a_step step;
-        step.result = convert(*o, out_end, &step.produced, no_input, no_input, &step.consumed, 1);
+        step.result = convert(*o, out_end, &step.produced, NO_INPUT, NO_INPUT, &step.consumed, 1);
         *o += step.produced;
         if (step.result != CONV_BUFFER_OVERRUN) {
             worst = std::max(worst, static_cast<int32_t>(step.result));

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t max_output_size = 9;
+constexpr size_t MAX_OUTPUT_SIZE = 9;
 
 std::string describe(const a_chunking_plan& plan) {
     char text[160];
@@ -102,7 +102,7 @@ void expect_chunking_invariant(const a_chunking_case& c) {
     const a_conversion_outcome expected = convert_in_one_call(c);
     a_chunking_plan plan;
     for (plan.split = 0; plan.split <= c.input.size(); ++plan.split) {
-        for (plan.output_size = 1; plan.output_size <= max_output_size; ++plan.output_size) {
+        for (plan.output_size = 1; plan.output_size <= MAX_OUTPUT_SIZE; ++plan.output_size) {
             for (int layout = 0; layout < 8; ++layout) {
                 plan.odd_input = (layout & 1) != 0;
                 plan.odd_output = (layout & 2) != 0;

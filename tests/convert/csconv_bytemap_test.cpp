@@ -15,7 +15,7 @@ namespace {
 using bytes = std::vector<unsigned char>;
 
 // Every byte maps to its complement: easy to read in expected bytes.
-const std::array<unsigned char, 256> complement_table = [] {
+const std::array<unsigned char, 256> COMPLEMENT_TABLE = [] {
     std::array<unsigned char, 256> table{};
     for (unsigned k = 0; k < 256; ++k) table[k] = static_cast<unsigned char>(255 - k);
     return table;
@@ -23,7 +23,7 @@ const std::array<unsigned char, 256> complement_table = [] {
 
 std::unique_ptr<CharsetConverterBase> make_complement_map() {
     return std::make_unique<BytemapCharsetConverter>(nullptr, row("ISO_8859-1:1987"), row("IBM850"),
-                                                     complement_table.data());
+                                                     COMPLEMENT_TABLE.data());
 }
 
 }  // namespace
@@ -49,10 +49,10 @@ TEST(BytemapConverter, GivesTheSameBytesHoweverTheInputIsCut) {
 }
 
 TEST(BytemapConverter, IsValidOnlyForTwoSingleByteRowsWithATable) {
-    EXPECT_EQ(BytemapCharsetConverter(nullptr, row("windows-1252"), row("ISO-8859-1"), complement_table.data()).valid,
+    EXPECT_EQ(BytemapCharsetConverter(nullptr, row("windows-1252"), row("ISO-8859-1"), COMPLEMENT_TABLE.data()).valid,
               1u);
-    EXPECT_EQ(BytemapCharsetConverter(nullptr, row("UTF-8"), row("ISO-8859-1"), complement_table.data()).valid, 0u);
-    EXPECT_EQ(BytemapCharsetConverter(nullptr, row("windows-1252"), row("Shift_JIS"), complement_table.data()).valid,
+    EXPECT_EQ(BytemapCharsetConverter(nullptr, row("UTF-8"), row("ISO-8859-1"), COMPLEMENT_TABLE.data()).valid, 0u);
+    EXPECT_EQ(BytemapCharsetConverter(nullptr, row("windows-1252"), row("Shift_JIS"), COMPLEMENT_TABLE.data()).valid,
               0u);
     EXPECT_EQ(BytemapCharsetConverter(nullptr, row("windows-1252"), row("ISO-8859-1"), nullptr).valid, 0u);
     EXPECT_EQ(BytemapCharsetConverter(nullptr, row("windows-1252"), row("ISO-8859-1")).valid, 0u);

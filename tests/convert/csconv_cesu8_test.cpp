@@ -22,8 +22,8 @@ std::unique_ptr<CharsetConverterBase> make_from_utf16() {
 }
 
 // "A€é😀B"; expected bytes: uconv -f UTF-8 -t CESU-8 and iconv -f UTF-8 -t UTF-16LE.
-const bytes mixed_cesu8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, 0x42};
-const bytes mixed_utf16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
+const bytes MIXED_CESU8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, 0x42};
+const bytes MIXED_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
 
 a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const bytes& input,
                              uint32_t options = 0) {
@@ -33,11 +33,11 @@ a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), co
 }  // namespace
 
 TEST(Cesu8Converters, ConvertEachSurrogateAsASequenceOfItsOwn) {
-    a_conversion_outcome into = convert(make_to_utf16, mixed_cesu8);
-    EXPECT_EQ(into.output, mixed_utf16);
+    a_conversion_outcome into = convert(make_to_utf16, MIXED_CESU8);
+    EXPECT_EQ(into.output, MIXED_UTF16);
     EXPECT_EQ(into.result, CONV_OK);
-    a_conversion_outcome out_of = convert(make_from_utf16, mixed_utf16);
-    EXPECT_EQ(out_of.output, mixed_cesu8);
+    a_conversion_outcome out_of = convert(make_from_utf16, MIXED_UTF16);
+    EXPECT_EQ(out_of.output, MIXED_CESU8);
     EXPECT_EQ(out_of.result, CONV_OK);
 }
 
@@ -53,10 +53,10 @@ TEST(Cesu8Converters, ReportNothingWhateverTheInput) {
 
 TEST(Cesu8Converters, GiveTheSameBytesHoweverTheInputIsCut) {
     const a_chunking_case cases[] = {
-        {"into UTF-16", make_to_utf16, mixed_cesu8},
+        {"into UTF-16", make_to_utf16, MIXED_CESU8},
         {"into UTF-16, cut at the end", make_to_utf16, {0x41, 0xED, 0xA0}},
         {"into UTF-16, stopping at the cut", make_to_utf16, {0x41, 0xED, 0xA0}, CONV_FLAG_TRUNCATED},
-        {"out of UTF-16", make_from_utf16, mixed_utf16},
+        {"out of UTF-16", make_from_utf16, MIXED_UTF16},
         {"out of UTF-16, odd length", make_from_utf16, {0xAC, 0x20, 0x3D}},
     };
     for (const a_chunking_case& c : cases) {

@@ -31,8 +31,8 @@ std::unique_ptr<CharsetConverterBase> make_shift_jis_to_utf8() {
 }
 
 // "A€é😀B"; expected bytes: uconv -f UTF-8 -t CESU-8.
-const bytes mixed_utf8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
-const bytes mixed_cesu8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, 0x42};
+const bytes MIXED_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
+const bytes MIXED_CESU8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, 0x42};
 
 // Converts `input` in pieces of `piece_size` bytes with `output_size` bytes of
 // output per call, flushing with the last piece; the bytes produced.
@@ -66,8 +66,8 @@ TEST(PivotConverter, ChainsTheBuiltInHalves) {
     ASSERT_EQ(latin1->valid, 1u);
     EXPECT_EQ(convert_in_one_call({"", make_latin1_to_utf8, {0x41, 0xE9, 0xFF}}).output,
               bytes({0x41, 0xC3, 0xA9, 0xC3, 0xBF}));
-    a_conversion_outcome cesu8 = convert_in_one_call({"", make_utf8_to_cesu8, mixed_utf8});
-    EXPECT_EQ(cesu8.output, mixed_cesu8);
+    a_conversion_outcome cesu8 = convert_in_one_call({"", make_utf8_to_cesu8, MIXED_UTF8});
+    EXPECT_EQ(cesu8.output, MIXED_CESU8);
     EXPECT_EQ(cesu8.result, CONV_OK);
     EXPECT_EQ(cesu8.status, 0u);
 }
@@ -104,8 +104,8 @@ TEST(PivotConverter, ReturnsOkOnlyOnceAllInputIsConsumedAndDelivered) {
     bytes input;
     bytes expected;
     for (int k = 0; k < 700; ++k) {
-        input.insert(input.end(), mixed_utf8.begin(), mixed_utf8.end());
-        expected.insert(expected.end(), mixed_cesu8.begin(), mixed_cesu8.end());
+        input.insert(input.end(), MIXED_UTF8.begin(), MIXED_UTF8.end());
+        expected.insert(expected.end(), MIXED_CESU8.begin(), MIXED_CESU8.end());
     }
     for (size_t output_size : {1u, 3u, 7u, 512u, 4096u, 65536u}) {
         for (size_t piece_size : {5u, 1000u, 100000u}) {
@@ -128,7 +128,7 @@ TEST(PivotConverter, DeliversTheTextBeforeAStopFirst) {
 
 TEST(PivotConverter, GivesTheSameBytesHoweverTheInputIsCut) {
     const a_chunking_case cases[] = {
-        {"UTF-8 to CESU-8", make_utf8_to_cesu8, mixed_utf8},
+        {"UTF-8 to CESU-8", make_utf8_to_cesu8, MIXED_UTF8},
         {"UTF-8 to CESU-8, cut at the end", make_utf8_to_cesu8, {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98}},
         {"UTF-8 to CESU-8, stopping at the cut", make_utf8_to_cesu8, {0x41, 0xC3, 0xA9, 0xF0, 0x9F},
          CONV_FLAG_TRUNCATED},

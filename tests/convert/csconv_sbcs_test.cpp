@@ -19,8 +19,8 @@ std::unique_ptr<CharsetConverterBase> make_windows_1252() {
 }
 
 // windows-1252 41 80 8D A4 E9 FF; expected bytes: uconv -f ibm-5348_P100-1997 -t UTF-16LE.
-const bytes windows_1252_text = {0x41, 0x80, 0x8D, 0xA4, 0xE9, 0xFF};
-const bytes windows_1252_as_utf16 = {0x41, 0x00, 0xAC, 0x20, 0x8D, 0x00, 0xA4, 0x00, 0xE9, 0x00, 0xFF, 0x00};
+const bytes WINDOWS_1252_TEXT = {0x41, 0x80, 0x8D, 0xA4, 0xE9, 0xFF};
+const bytes WINDOWS_1252_AS_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0x8D, 0x00, 0xA4, 0x00, 0xE9, 0x00, 0xFF, 0x00};
 
 }  // namespace
 
@@ -28,9 +28,9 @@ TEST(SbcsMapConverter, ConvertsEveryByteThroughTheSetsMap) {
     auto converter = make_windows_1252();
     ASSERT_EQ(converter->valid, 1u);
     PivotBuffer pivot;
-    a_single_call call = convert_call(*converter, pivot, windows_1252_text, 64, 1);
+    a_single_call call = convert_call(*converter, pivot, WINDOWS_1252_TEXT, 64, 1);
     EXPECT_EQ(call.result, CONV_OK);
-    EXPECT_EQ(call.output, windows_1252_as_utf16);
+    EXPECT_EQ(call.output, WINDOWS_1252_AS_UTF16);
     EXPECT_EQ(converter->status, 0u);
 }
 
@@ -58,9 +58,9 @@ TEST(SbcsMapConverter, ResetDropsAHeldHalfUnit) {
 }
 
 TEST(SbcsMapConverter, GivesTheSameBytesHoweverTheInputIsCut) {
-    expect_chunking_invariant({"windows-1252", make_windows_1252, windows_1252_text});
-    EXPECT_EQ(convert_in_one_call({"windows-1252", make_windows_1252, windows_1252_text}).output,
-              windows_1252_as_utf16);
+    expect_chunking_invariant({"windows-1252", make_windows_1252, WINDOWS_1252_TEXT});
+    EXPECT_EQ(convert_in_one_call({"windows-1252", make_windows_1252, WINDOWS_1252_TEXT}).output,
+              WINDOWS_1252_AS_UTF16);
 }
 
 TEST(SbcsMapConverter, IsValidOnlyFromASingleByteSetIntoATwoByteSetWithAMap) {

@@ -29,30 +29,30 @@ struct a_piece {
     bytes utf8;
 };
 
-const a_piece ascii_a = {{0x61, 0x00}, {0x61}};
-const a_piece e_acute = {{0xE9, 0x00}, {0xC3, 0xA9}};
-const a_piece u07ff = {{0xFF, 0x07}, {0xDF, 0xBF}};
-const a_piece u0800 = {{0x00, 0x08}, {0xE0, 0xA0, 0x80}};
-const a_piece euro = {{0xAC, 0x20}, {0xE2, 0x82, 0xAC}};
-const a_piece ud7ff = {{0xFF, 0xD7}, {0xED, 0x9F, 0xBF}};
-const a_piece ue000 = {{0x00, 0xE0}, {0xEE, 0x80, 0x80}};
-const a_piece grinning = {{0x3D, 0xD8, 0x00, 0xDE}, {0xF0, 0x9F, 0x98, 0x80}};
-const a_piece u10ffff = {{0xFF, 0xDB, 0xFF, 0xDF}, {0xF4, 0x8F, 0xBF, 0xBF}};
+const a_piece ASCII_A = {{0x61, 0x00}, {0x61}};
+const a_piece E_ACUTE = {{0xE9, 0x00}, {0xC3, 0xA9}};
+const a_piece U07FF = {{0xFF, 0x07}, {0xDF, 0xBF}};
+const a_piece U0800 = {{0x00, 0x08}, {0xE0, 0xA0, 0x80}};
+const a_piece EURO = {{0xAC, 0x20}, {0xE2, 0x82, 0xAC}};
+const a_piece UD7FF = {{0xFF, 0xD7}, {0xED, 0x9F, 0xBF}};
+const a_piece UE000 = {{0x00, 0xE0}, {0xEE, 0x80, 0x80}};
+const a_piece GRINNING = {{0x3D, 0xD8, 0x00, 0xDE}, {0xF0, 0x9F, 0x98, 0x80}};
+const a_piece U10FFFF = {{0xFF, 0xDB, 0xFF, 0xDF}, {0xF4, 0x8F, 0xBF, 0xBF}};
 
 // Runs of ASCII at odd offsets and every length of character, with a pair
 // that starts on the last unit of an 8-unit block.
 std::vector<a_piece> long_text() {
-    std::vector<a_piece> text(3, ascii_a);
-    for (const a_piece& p : {e_acute, u07ff, u0800, euro, ud7ff, ue000, grinning, u10ffff}) {
-        text.insert(text.end(), 17, ascii_a);
+    std::vector<a_piece> text(3, ASCII_A);
+    for (const a_piece& p : {E_ACUTE, U07FF, U0800, EURO, UD7FF, UE000, GRINNING, U10FFFF}) {
+        text.insert(text.end(), 17, ASCII_A);
         text.push_back(p);
     }
-    text.insert(text.end(), 4, ascii_a);
-    text.push_back(grinning);
+    text.insert(text.end(), 4, ASCII_A);
+    text.push_back(GRINNING);
     for (int k = 0; k < 2; ++k) {
-        text.insert(text.end(), {euro, e_acute, grinning});
+        text.insert(text.end(), {EURO, E_ACUTE, GRINNING});
     }
-    text.insert(text.end(), 20, ascii_a);
+    text.insert(text.end(), 20, ASCII_A);
     return text;
 }
 

@@ -22,8 +22,8 @@ std::unique_ptr<CharsetConverterBase> make_from_utf16() {
 }
 
 // "A€é😀B"; expected bytes: iconv -f UTF-8 -t UTF-16LE.
-const bytes mixed_utf8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
-const bytes mixed_utf16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
+const bytes MIXED_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
+const bytes MIXED_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
 
 a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const bytes& input,
                              uint32_t options = 0) {
@@ -33,8 +33,8 @@ a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), co
 }  // namespace
 
 TEST(Utf8ToUtf16Converter, DecodesEveryLengthOfSequence) {
-    a_conversion_outcome outcome = convert(make_to_utf16, mixed_utf8);
-    EXPECT_EQ(outcome.output, mixed_utf16);
+    a_conversion_outcome outcome = convert(make_to_utf16, MIXED_UTF8);
+    EXPECT_EQ(outcome.output, MIXED_UTF16);
     EXPECT_EQ(outcome.result, CONV_OK);
     EXPECT_EQ(outcome.status, 0u);
 }
@@ -127,8 +127,8 @@ TEST(Utf8ToUtf16Converter, DecodesLongAsciiRunsAndTheBytesAroundThem) {
 }
 
 TEST(Utf16ToUtf8Converter, EncodesEveryLengthOfCharacter) {
-    a_conversion_outcome outcome = convert(make_from_utf16, mixed_utf16);
-    EXPECT_EQ(outcome.output, mixed_utf8);
+    a_conversion_outcome outcome = convert(make_from_utf16, MIXED_UTF16);
+    EXPECT_EQ(outcome.output, MIXED_UTF8);
     EXPECT_EQ(outcome.result, CONV_OK);
     EXPECT_EQ(outcome.status, 0u);
 }
@@ -175,11 +175,11 @@ TEST(Utf16ToUtf8Converter, ReplacesLoneSurrogatesOrStopsBeforeThemUnderTheOption
 
 TEST(Utf8Converters, GiveTheSameBytesHoweverTheInputIsCut) {
     const a_chunking_case cases[] = {
-        {"into UTF-16", make_to_utf16, mixed_utf8},
+        {"into UTF-16", make_to_utf16, MIXED_UTF8},
         {"into UTF-16, malformed and cut", make_to_utf16, {0x80, 0xC0, 0xF4, 0x90, 0x80, 0x80, 0x41, 0xF0, 0x9F}},
         {"into UTF-16, stopping", make_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42}, CONV_FLAG_ILLEGAL},
         {"into UTF-16, stopping at the cut", make_to_utf16, {0x41, 0xC3, 0xA9, 0xE2, 0x82}, CONV_FLAG_TRUNCATED},
-        {"out of UTF-16", make_from_utf16, mixed_utf16},
+        {"out of UTF-16", make_from_utf16, MIXED_UTF16},
         {"out of UTF-16, lone surrogates", make_from_utf16, {0x00, 0xDC, 0x3D, 0xD8, 0x41, 0x00, 0x3D, 0xD8}},
         {"out of UTF-16, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},
         {"out of UTF-16, odd length", make_from_utf16, {0xE9, 0x00, 0xAC, 0x20, 0x41}},

@@ -20,12 +20,12 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-constexpr unsigned char guard_byte = 0xA5;
+constexpr unsigned char GUARD_BYTE = 0xA5;
 
 // "abcde" in both byte orders of UTF-16.
-const bytes abcde_le = {0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00, 0x65, 0x00};
-const bytes abcde_be = {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00, 0x65};
-const bytes abcde = {'a', 'b', 'c', 'd', 'e'};
+const bytes ABCDE_LE = {0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00, 0x65, 0x00};
+const bytes ABCDE_BE = {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00, 0x65};
+const bytes ABCDE = {'a', 'b', 'c', 'd', 'e'};
 
 // The converter under test: the byte-order swapper (which the factory never
 // keeps) when the rows are the same, else the one the holder chooses.
@@ -58,12 +58,12 @@ TEST(HeldOutput, NoOutputSpaceWithAPartHeldAsksForMoreRoomAndWritesNothing) {
         bytes input;
         bytes expected;
     } cases[] = {
-        {"single-byte map (half a unit)", "ISO_8859-1:1987", "UTF-16LE", abcde, abcde_le},
-        {"byte-order swapper (half a unit)", "UTF-16LE", "UTF-16LE", abcde_le, abcde_be},
-        {"staged UTF-8 (pending output)", "UTF-8", "UTF-16LE", abcde, abcde_le},
-        {"ICU out of UTF-16 (its overflow)", "UTF-16LE", "UTF-16BE", abcde_le, abcde_be},
-        {"pivot into ICU (its overflow)", "ISO_8859-1:1987", "UTF-16BE", abcde, abcde_be},
-        {"pivot into ICU from UTF-8", "UTF-8", "UTF-16BE", abcde, abcde_be},
+        {"single-byte map (half a unit)", "ISO_8859-1:1987", "UTF-16LE", ABCDE, ABCDE_LE},
+        {"byte-order swapper (half a unit)", "UTF-16LE", "UTF-16LE", ABCDE_LE, ABCDE_BE},
+        {"staged UTF-8 (pending output)", "UTF-8", "UTF-16LE", ABCDE, ABCDE_LE},
+        {"ICU out of UTF-16 (its overflow)", "UTF-16LE", "UTF-16BE", ABCDE_LE, ABCDE_BE},
+        {"pivot into ICU (its overflow)", "ISO_8859-1:1987", "UTF-16BE", ABCDE, ABCDE_BE},
+        {"pivot into ICU from UTF-8", "UTF-8", "UTF-16BE", ABCDE, ABCDE_BE},
     };
     for (const auto& c : cases) {
         for (unsigned flush : {0u, 1u}) {
@@ -71,7 +71,7 @@ TEST(HeldOutput, NoOutputSpaceWithAPartHeldAsksForMoreRoomAndWritesNothing) {
             a_converter_under_test converter(c.target, c.source);
             PivotBuffer pivot;
             unsigned char out[32];
-            std::fill(std::begin(out), std::end(out), guard_byte);
+            std::fill(std::begin(out), std::end(out), GUARD_BYTE);
             const void* in = c.input.data();
             const void* in_end = c.input.data() + c.input.size();
 
@@ -84,7 +84,7 @@ TEST(HeldOutput, NoOutputSpaceWithAPartHeldAsksForMoreRoomAndWritesNothing) {
             EXPECT_EQ(converter.get().ContinueConvert(pivot, &at_end, out + 9, &in, in_end, flush),
                       CONV_BUFFER_OVERRUN);
             EXPECT_EQ(at_end, static_cast<void*>(out + 9));
-            EXPECT_EQ(out[9], guard_byte);
+            EXPECT_EQ(out[9], GUARD_BYTE);
 
             o = out + 9;
             EXPECT_EQ(converter.get().ContinueConvert(pivot, &o, out + sizeof out, &in, in_end, 1), CONV_OK);

@@ -309,16 +309,16 @@ TEST(ICUConverters, WithoutTheICUBuildNeitherConverterIsValid) {
 namespace {
 
 // A stand-in ICU whose converter opens with a warning and whose close is counted.
-UConverter* const stub_converter = reinterpret_cast<UConverter*>(0x1000);
+UConverter* const STUB_CONVERTER = reinterpret_cast<UConverter*>(0x1000);
 int stub_closes = 0;
 
 UConverter* open_with_warning(const char*, UErrorCode* status) {
     *status = U_USING_DEFAULT_WARNING;
-    return stub_converter;
+    return STUB_CONVERTER;
 }
 
 void count_close(UConverter* converter) {
-    if (converter == stub_converter) ++stub_closes;
+    if (converter == STUB_CONVERTER) ++stub_closes;
 }
 
 }  // namespace
@@ -336,7 +336,7 @@ TEST(ICUConverters, AWarningFromOpenLeavesTheConverterInvalidButHeldUntilClosed)
     {
         ToUTF16ICUCharsetConverter into(nullptr, native_utf16(), row("Shift_JIS"), &stub);
         EXPECT_EQ(into.valid, 0u);
-        EXPECT_EQ(into.converter, stub_converter);
+        EXPECT_EQ(into.converter, STUB_CONVERTER);
         into.close();
         EXPECT_EQ(stub_closes, 1);
         EXPECT_EQ(into.converter, nullptr);
@@ -346,7 +346,7 @@ TEST(ICUConverters, AWarningFromOpenLeavesTheConverterInvalidButHeldUntilClosed)
     {
         FromUTF16ICUCharsetConverter out_of(nullptr, row("Shift_JIS"), native_utf16(), &stub);
         EXPECT_EQ(out_of.valid, 0u);
-        EXPECT_EQ(out_of.converter, stub_converter);
+        EXPECT_EQ(out_of.converter, STUB_CONVERTER);
     }
     EXPECT_EQ(stub_closes, 2);  // the destructor closes it
 }

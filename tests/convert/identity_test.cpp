@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::vector<unsigned char> sample = {0x41, 0xE2, 0x82, 0xAC, 0x00, 0xFF, 0x80, 0x42};
+const std::vector<unsigned char> SAMPLE = {0x41, 0xE2, 0x82, 0xAC, 0x00, 0xFF, 0x80, 0x42};
 
 }  // namespace
 
@@ -33,14 +33,14 @@ TEST(IdentityConverter, CopiesWhatFitsAndAsksForMoreRoomWhenInputIsLeft) {
     IdentityCharsetConverter converter(nullptr, latin1, latin1);
     PivotBuffer pivot;
     for (unsigned flush : {0u, 1u}) {
-        a_single_call short_room = convert_call(converter, pivot, sample, 3, flush);
+        a_single_call short_room = convert_call(converter, pivot, SAMPLE, 3, flush);
         EXPECT_EQ(short_room.result, CONV_BUFFER_OVERRUN);
         EXPECT_EQ(short_room.output, std::vector<unsigned char>({0x41, 0xE2, 0x82}));
         EXPECT_EQ(short_room.consumed, 3u);
 
-        a_single_call exact_room = convert_call(converter, pivot, sample, sample.size(), flush);
+        a_single_call exact_room = convert_call(converter, pivot, SAMPLE, SAMPLE.size(), flush);
         EXPECT_EQ(exact_room.result, CONV_OK);
-        EXPECT_EQ(exact_room.output, sample);
+        EXPECT_EQ(exact_room.output, SAMPLE);
 
         a_single_call no_input = convert_call(converter, pivot, {}, 4, flush);
         EXPECT_EQ(no_input.result, CONV_OK);
@@ -54,5 +54,5 @@ TEST(IdentityConverter, GivesTheSameBytesHoweverTheInputIsCut) {
     expect_chunking_invariant({"identity", [latin1] {
                                    return std::make_unique<IdentityCharsetConverter>(nullptr, latin1, latin1);
                                },
-                               sample});
+                               SAMPLE});
 }

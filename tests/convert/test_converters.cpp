@@ -23,11 +23,11 @@ a_packed_collation_order make_utf8_order() {
     return order;
 }
 
-const a_packed_collation_order utf8_order = make_utf8_order();
-const a_charset_label utf8_labels[] = {{"UTF-8", CS_LABEL_IANA}, {nullptr, 0}};
-const CharsetInfo utf8_row = {&utf8_labels[0], &utf8_labels[1], &utf8_labels[1], &utf8_labels[1],
-                              &utf8_labels[1], &utf8_labels[1], utf8_labels, nullptr, 0, 65001, 1, 4,
-                              CHARSET_ID_UTF8, 3, {0xEF, 0xBF, 0xBD, 0}, &utf8_order};
+const a_packed_collation_order UTF8_ORDER = make_utf8_order();
+const a_charset_label UTF8_LABELS[] = {{"UTF-8", CS_LABEL_IANA}, {nullptr, 0}};
+const CharsetInfo UTF8_ROW = {&UTF8_LABELS[0], &UTF8_LABELS[1], &UTF8_LABELS[1], &UTF8_LABELS[1],
+                              &UTF8_LABELS[1], &UTF8_LABELS[1], UTF8_LABELS, nullptr, 0, 65001, 1, 4,
+                              CHARSET_ID_UTF8, 3, {0xEF, 0xBF, 0xBD, 0}, &UTF8_ORDER};
 
 void put_unit(unsigned char*& out, unsigned long unit) {
     uint16_t value = static_cast<uint16_t>(unit);
@@ -44,7 +44,7 @@ unsigned long get_unit(const unsigned char* in) {
 }  // namespace
 
 const CharsetInfo* utf8_test_row() {
-    return &utf8_row;
+    return &UTF8_ROW;
 }
 
 const CharsetInfo* charset_row_with_id(unsigned id) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int64_t kFourGiB = int64_t{1} << 32;
+constexpr int64_t FOUR_GIB = int64_t{1} << 32;
 
 // Fakes installed through the seam; each counts its calls.
 int calls = 0;
@@ -432,7 +432,7 @@ TEST_F(PosixIo, FilelengthOfAFileLargerThan32BitsFailsWithEoverflowAndKeepsThePo
     const Case cases[] = {
         {INT32_MAX, INT32_MAX},
         {int64_t{INT32_MAX} + 1, -1},
-        {kFourGiB + 10, -1},  // the low 32 bits alone would say 10
+        {FOUR_GIB + 10, -1},  // the low 32 bits alone would say 10
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -462,19 +462,19 @@ TEST_F(PosixIo, FilelengthOfAPipeFails) {
 TEST_F(PosixIo, OffsetsBeyondFourGibibytesAreNotCut) {
     int fd = _posix_open(dir.file("big").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(_posix_pwrite(fd, "xyz", 3, kFourGiB + 5), 3);
+    EXPECT_EQ(_posix_pwrite(fd, "xyz", 3, FOUR_GIB + 5), 3);
     char buf[4] = {};
-    EXPECT_EQ(_posix_pread(fd, buf, 3, kFourGiB + 5), 3);
+    EXPECT_EQ(_posix_pread(fd, buf, 3, FOUR_GIB + 5), 3);
     EXPECT_STREQ(buf, "xyz");
     EXPECT_EQ(_posix_pread(fd, buf, 3, 5), 3);
     EXPECT_EQ(std::string(buf, 3), std::string(3, '\0'));
-    EXPECT_EQ(_posix_lseek(fd, 0, SEEK_END), kFourGiB + 8);
+    EXPECT_EQ(_posix_lseek(fd, 0, SEEK_END), FOUR_GIB + 8);
     _posix_close(fd);
 
-    ASSERT_EQ(_posix_truncate(dir.file("big").c_str(), 5 * kFourGiB), 0);
+    ASSERT_EQ(_posix_truncate(dir.file("big").c_str(), 5 * FOUR_GIB), 0);
     a_posix_statbuf st;
     ASSERT_EQ(_posix_stat(dir.file("big").c_str(), &st), 0);
-    EXPECT_EQ(st.size, 5 * kFourGiB);
+    EXPECT_EQ(st.size, 5 * FOUR_GIB);
 }
 
 TEST_F(PosixIo, StatFillsTheRecordFromTheFile) {
