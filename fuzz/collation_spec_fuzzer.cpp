@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr const char* target_name = "collation_spec";
-constexpr const char* locale_name_characters =
+constexpr const char* TARGET_NAME = "collation_spec";
+constexpr const char* LOCALE_NAME_CHARACTERS =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-@.";
 
 bool same_tailoring(const UTCollationTailoring& a, const UTCollationTailoring& b) {
@@ -30,12 +30,12 @@ void check_label(const char* spec, unsigned size) {
     GuardedBuffer out(size);
     const char* bracket = reinterpret_cast<const char*>(1);
     const unsigned fitted = UTLocale::GetCollationLabel(spec, out.data(), size, &bracket);
-    if (!out.guard_intact()) fuzz_fail(target_name, "label copy wrote past its buffer");
-    if (size > 0 && std::memchr(out.data(), '\0', size) == nullptr) fuzz_fail(target_name, "label not terminated");
+    if (!out.guard_intact()) fuzz_fail(TARGET_NAME, "label copy wrote past its buffer");
+    if (size > 0 && std::memchr(out.data(), '\0', size) == nullptr) fuzz_fail(TARGET_NAME, "label not terminated");
     if (bracket != nullptr && (bracket < spec || bracket >= spec + std::strlen(spec))) {
-        fuzz_fail(target_name, "bracket outside the spec");
+        fuzz_fail(TARGET_NAME, "bracket outside the spec");
     }
-    if (fitted > 1) fuzz_fail(target_name, "label answer neither 0 nor 1");
+    if (fitted > 1) fuzz_fail(TARGET_NAME, "label answer neither 0 nor 1");
 }
 
 void check_tailoring_text(const char* text, unsigned respect_only) {
@@ -48,10 +48,10 @@ void check_tailoring_text(const char* text, unsigned respect_only) {
     // of locale names ("de_DE@currency") can read back; and respect-only text
     // takes a case option alone, so only a tailoring set without it is read back.
     const std::string locale = tailoring.GetLocale();
-    if (locale.find_first_not_of(locale_name_characters) != std::string::npos || respect_only != 0) return;
+    if (locale.find_first_not_of(LOCALE_NAME_CHARACTERS) != std::string::npos || respect_only != 0) return;
     UTCollationTailoring again;
     if (again.Set(complete.c_str(), 0) != 1 || !same_tailoring(again, tailoring)) {
-        fuzz_fail(target_name, "complete options do not read back: " + complete);
+        fuzz_fail(TARGET_NAME, "complete options do not read back: " + complete);
     }
 }
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned found = 7;
     const CollationInfo* row = UTLocale::GetCollationInfoAndTailoring(spec, &tailoring, &found);
     if (found > 1 || (row != nullptr && (found != 1 || !tailoring.is_valid()))) {
-        fuzz_fail(target_name, "row, found and valid bit disagree");
+        fuzz_fail(TARGET_NAME, "row, found and valid bit disagree");
     }
     (void)UTLocale::GetCollationTailoringDefaults(spec, &tailoring);
     check_tailoring_text(spec, flags & 1);

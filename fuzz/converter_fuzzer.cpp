@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* target_name = "converter";
+constexpr const char* TARGET_NAME = "converter";
 constexpr size_t LARGEST_WINDOW = 24;
 
 // The ICU build is found through KORVA17 (the replay test and scripts/fuzz.sh
@@ -65,7 +65,7 @@ a_conversion_outcome convert_in_one_call(CharsetConverterBase& converter, const 
     outcome.result =
         converter.ContinueConvert(pivot, &out, output.data() + output.size(), &in, text.data() + text.size(), 1);
     if (outcome.result == CONV_BUFFER_OVERRUN) {
-        fuzz_fail(target_name, pair + ": one call with room to spare did not finish");
+        fuzz_fail(TARGET_NAME, pair + ": one call with room to spare did not finish");
     }
     outcome.output.assign(output.data(), static_cast<unsigned char*>(out));
     outcome.status = converter.status;
@@ -97,7 +97,7 @@ a_conversion_outcome convert_in_pieces(CharsetConverterBase& converter, const st
             break;
         }
     }
-    if (!breach.empty()) fuzz_fail(target_name, pair + ": " + breach);
+    if (!breach.empty()) fuzz_fail(TARGET_NAME, pair + ": " + breach);
     outcome.status = converter.status;
     return outcome;
 }
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(got == expected)) {
         std::ostringstream message;
         message << pair << "\n  pieces:   " << got << "\n  one call: " << expected;
-        fuzz_fail(target_name, message.str());
+        fuzz_fail(TARGET_NAME, message.str());
     }
     return 0;
 }

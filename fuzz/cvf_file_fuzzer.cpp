@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* target_name = "cvf_file";
+constexpr const char* TARGET_NAME = "cvf_file";
 constexpr size_t TABLE_SIZE = 128;
 constexpr char UNTOUCHED_BYTE = 0x55;
 
@@ -30,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(table.data(), UNTOUCHED_BYTE, TABLE_SIZE);
     const unsigned found =
         cvf_read_upper128(path.c_str(), target, source, reinterpret_cast<unsigned char*>(table.data()));
-    if (!table.guard_intact()) fuzz_fail(target_name, "wrote past the 128-byte table");
+    if (!table.guard_intact()) fuzz_fail(TARGET_NAME, "wrote past the 128-byte table");
     if (found == 0) {
         for (size_t i = 0; i < TABLE_SIZE; ++i) {
-            if (table.data()[i] != UNTOUCHED_BYTE) fuzz_fail(target_name, "a refused file changed the table");
+            if (table.data()[i] != UNTOUCHED_BYTE) fuzz_fail(TARGET_NAME, "a refused file changed the table");
         }
     } else if (found != 1) {
-        fuzz_fail(target_name, "answer neither 0 nor 1");
+        fuzz_fail(TARGET_NAME, "answer neither 0 nor 1");
     }
     return 0;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* target_name = "keyvalue";
+constexpr const char* TARGET_NAME = "keyvalue";
 
 const char* reject_empty(char* value) { return *value == '\0' ? nullptr : value; }
 const char* fixed_answer(char*) { return "fixed"; }
@@ -39,7 +39,7 @@ void check_whole_parse(const std::string& text, uint8_t flags) {
     a_string_parms parms{};
     // A record with fewer slots than rows makes the last rows count as unknown.
     const unsigned short slots = (flags & 0x10) != 0 ? MAP_ROWS - 2 : MAP_ROWS;
-    if (InitSizedStringParms(&parms, slots) != 1) fuzz_fail(target_name, "InitSizedStringParms failed");
+    if (InitSizedStringParms(&parms, slots) != 1) fuzz_fail(TARGET_NAME, "InitSizedStringParms failed");
     // An exact-size copy, so that reading past the NUL shows to the address sanitizer.
     const std::vector<char> exact(text.c_str(), text.c_str() + text.size() + 1);
     std::vector<long> order(text.size() + 2, -7);
@@ -49,18 +49,18 @@ void check_whole_parse(const std::string& text, uint8_t flags) {
         if (parms.values[i] != nullptr) (void)std::strlen(parms.values[i]);
     }
     if (std::memchr(parms.values[slots], '\0', KEY_VALUE_ERROR_TEXT_SIZE) == nullptr) {
-        fuzz_fail(target_name, "error text not NUL-terminated within its buffer");
+        fuzz_fail(TARGET_NAME, "error text not NUL-terminated within its buffer");
     }
     if (result == PARSE_OK && (flags & 8) != 0) {
         size_t i = 0;
         while (i < order.size() && order[i] != -1) {
-            if (order[i] < 0 || order[i] >= slots) fuzz_fail(target_name, "order names a row outside the record");
+            if (order[i] < 0 || order[i] >= slots) fuzz_fail(TARGET_NAME, "order names a row outside the record");
             ++i;
         }
-        if (i == order.size()) fuzz_fail(target_name, "order list not ended by -1");
+        if (i == order.size()) fuzz_fail(TARGET_NAME, "order list not ended by -1");
     }
     FreeStringParms(&parms);
-    if (parms.values != nullptr) fuzz_fail(target_name, "FreeStringParms left the values");
+    if (parms.values != nullptr) fuzz_fail(TARGET_NAME, "FreeStringParms left the values");
 }
 
 void check_steps(const std::string& text, uint8_t flags) {
@@ -70,14 +70,14 @@ void check_steps(const std::string& text, uint8_t flags) {
     char* const end = writable.data() + text.size();
     char* name = nullptr;
     if (ParseKeyValueHeader(&cursor, &name) != PARSE_OK) return;
-    if (cursor < writable.data() || cursor > end) fuzz_fail(target_name, "header cursor outside the text");
+    if (cursor < writable.data() || cursor > end) fuzz_fail(TARGET_NAME, "header cursor outside the text");
     for (;;) {
         char* before = cursor;
         char* key = nullptr;
         if (ParseKeyValueNextKey(&cursor, &key) != PARSE_OK || key == nullptr) return;
         char* value = nullptr;
         if (ParseKeyValueNextValue(&cursor, &value, flags & 0x20, flags & 0x40) != PARSE_OK) return;
-        if (cursor <= before || cursor > end) fuzz_fail(target_name, "step cursor did not move forward in the text");
+        if (cursor <= before || cursor > end) fuzz_fail(TARGET_NAME, "step cursor did not move forward in the text");
     }
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* target_name = "locale_name";
+constexpr const char* TARGET_NAME = "locale_name";
 
 // Only LC_ALL decides the locale name; KVCHARSET and KVLANG stay out of it.
 void set_only_lc_all(const char* name) {
@@ -34,21 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* name = exact.data();
 
     const char* alias = get_alias(name);
-    if (alias == nullptr) fuzz_fail(target_name, "get_alias answered NULL for a name");
-    if (is_locale_supported(name) > 1) fuzz_fail(target_name, "is_locale_supported answer neither 0 nor 1");
+    if (alias == nullptr) fuzz_fail(TARGET_NAME, "get_alias answered NULL for a name");
+    if (is_locale_supported(name) > 1) fuzz_fail(TARGET_NAME, "is_locale_supported answer neither 0 nor 1");
 
     set_only_lc_all(name);
     GuardedBuffer buffer(buffer_size);
     const char* copied = get_unix_locale(buffer.data(), buffer_size);
-    if (!buffer.guard_intact()) fuzz_fail(target_name, "get_unix_locale wrote past its buffer");
+    if (!buffer.guard_intact()) fuzz_fail(TARGET_NAME, "get_unix_locale wrote past its buffer");
     if (buffer_size > 0 && copied != nullptr && std::memchr(copied, '\0', buffer_size) == nullptr) {
-        fuzz_fail(target_name, "get_unix_locale copy not terminated");
+        fuzz_fail(TARGET_NAME, "get_unix_locale copy not terminated");
     }
     for (unsigned use_env : {0u, 1u}) {
         if (UTLocale::FindOSCharset(use_env) == nullptr || UTLocale::FindOSLanguage(use_env) == nullptr) {
-            fuzz_fail(target_name, "detection answered NULL");
+            fuzz_fail(TARGET_NAME, "detection answered NULL");
         }
     }
-    if (UTLocale::FindOSCollation() == nullptr) fuzz_fail(target_name, "FindOSCollation answered NULL");
+    if (UTLocale::FindOSCollation() == nullptr) fuzz_fail(TARGET_NAME, "FindOSCollation answered NULL");
     return 0;
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* target_name = "path";
+constexpr const char* TARGET_NAME = "path";
 
 UTCollation& c_collation() {
     static UTCollation collation{nullptr};
@@ -40,7 +40,7 @@ UTCollation& shift_jis_collation() {
         const CollationInfo* row = UTLocale::GetCollationInfoFromLabel("SJIS");
         const CharsetInfo* charset = UTLocale::GetCharsetInfoFromLabel("Shift_JIS", 0xFFFFFFFFu);
         if (made->do_set_collation(1, nullptr, row, charset, nullptr, UTCollationTailoring(), 0) != 1) {
-            fuzz_fail(target_name, "cannot set the Shift_JIS collation");
+            fuzz_fail(TARGET_NAME, "cannot set the Shift_JIS collation");
         }
         return made;
     }();
@@ -55,14 +55,14 @@ std::vector<char> exact_copy(const std::string& text) {
 
 void require_inside(const char* result, const std::vector<char>& path, const char* what) {
     if (result != nullptr && (result < path.data() || result >= path.data() + path.size())) {
-        fuzz_fail(target_name, std::string(what) + " answered a position outside the path");
+        fuzz_fail(TARGET_NAME, std::string(what) + " answered a position outside the path");
     }
 }
 
 void require_terminated(const GuardedBuffer& buffer, const char* data, const char* what) {
-    if (!buffer.guard_intact()) fuzz_fail(target_name, std::string(what) + " wrote past its buffer");
+    if (!buffer.guard_intact()) fuzz_fail(TARGET_NAME, std::string(what) + " wrote past its buffer");
     if (buffer.size() > 0 && std::memchr(data, '\0', buffer.size()) == nullptr) {
-        fuzz_fail(target_name, std::string(what) + " left no NUL in its buffer");
+        fuzz_fail(TARGET_NAME, std::string(what) + " left no NUL in its buffer");
     }
 }
 
@@ -143,13 +143,13 @@ void check_stristr(const std::string& haystack, const std::string& needle) {
                                 static_cast<unsigned>(needle.size()), nullptr);
     if (found == nullptr) return;
     if (found < hay.get() || found + needle.size() > hay.get() + haystack.size()) {
-        fuzz_fail(target_name, "stristr answered a match outside the haystack");
+        fuzz_fail(TARGET_NAME, "stristr answered a match outside the haystack");
     }
     for (size_t i = 0; i < needle.size(); ++i) {
         char a = found[i], b = needle[i];
         if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
         if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) fuzz_fail(target_name, "stristr answered a position that does not match");
+        if (a != b) fuzz_fail(TARGET_NAME, "stristr answered a position that does not match");
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* target_name = "version_record";
+constexpr const char* TARGET_NAME = "version_record";
 
 bool inside(const tc& info, const char* pointer) {
     return pointer >= info.text && pointer < info.text + sizeof info.text;
@@ -26,28 +26,28 @@ bool inside(const tc& info, const char* pointer) {
 
 void check_parsed(const tc& info) {
     if (info.entry_count > VERSION_RECORD_MAX_ENTRIES || info.extension_count > VERSION_RECORD_MAX_EXTENSIONS) {
-        fuzz_fail(target_name, "more entries or extensions than the tables hold");
+        fuzz_fail(TARGET_NAME, "more entries or extensions than the tables hold");
     }
     for (uint32_t i = 0; i < info.entry_count; ++i) {
         const a_dbversion_entry& entry = info.entries[i];
-        if (!inside(info, entry.key) || !inside(info, entry.value)) fuzz_fail(target_name, "entry outside the text");
+        if (!inside(info, entry.key) || !inside(info, entry.value)) fuzz_fail(TARGET_NAME, "entry outside the text");
         if (entry.equals != nullptr && __Find_arg_index(&info, entry.key) < 0) {
-            fuzz_fail(target_name, "an entry's key does not find an entry");
+            fuzz_fail(TARGET_NAME, "an entry's key does not find an entry");
         }
     }
     for (uint32_t i = 0; i < info.extension_count; ++i) {
         const a_dbversion_extension& extension = info.extensions[i];
-        if (!inside(info, extension.letter)) fuzz_fail(target_name, "extension letter outside the text");
+        if (!inside(info, extension.letter)) fuzz_fail(TARGET_NAME, "extension letter outside the text");
         if (extension.length > 0 && (!inside(info, extension.data) ||
                                      extension.data + extension.length > info.text + sizeof info.text)) {
-            fuzz_fail(target_name, "extension data outside the text");
+            fuzz_fail(TARGET_NAME, "extension data outside the text");
         }
     }
     auto copy = std::make_unique<tc>();
     __Clone_dbversion_info(&info, copy.get());
     for (uint32_t i = 0; i < info.entry_count; ++i) {
         if (std::strcmp(copy->entries[i].key, info.entries[i].key) != 0 || !inside(*copy, copy->entries[i].key)) {
-            fuzz_fail(target_name, "clone does not match");
+            fuzz_fail(TARGET_NAME, "clone does not match");
         }
     }
     (void)__Find_arg_safe(&info, "VERSION_MAJOR", nullptr);
@@ -69,10 +69,10 @@ void check_file(const std::vector<unsigned char>& bytes) {
     int major = -1, minor = -1, patch = -1, build = -1;
     const unsigned found = GetZORUnixVer(path.c_str(), &major, &minor, &patch, &build);
     KVFileVersion version;
-    if (version.set_from_file(path.c_str()) != found) fuzz_fail(target_name, "the two file readers disagree");
+    if (version.set_from_file(path.c_str()) != found) fuzz_fail(TARGET_NAME, "the two file readers disagree");
     if (found == 1 && (version.major != major || version.minor != minor || version.patch != patch ||
                        version.build != build)) {
-        fuzz_fail(target_name, "the two file readers read different numbers");
+        fuzz_fail(TARGET_NAME, "the two file readers read different numbers");
     }
 }
 
@@ -83,10 +83,10 @@ void check_version_text(const std::vector<unsigned char>& bytes) {
     if (version.set(text.data()) != 1) return;
     KVFileVersion again;
     const std::string written = version.as_string();
-    if (written.size() > 31) fuzz_fail(target_name, "version text longer than 31 characters");
+    if (written.size() > 31) fuzz_fail(TARGET_NAME, "version text longer than 31 characters");
     if (written.size() == 31) return;  // may have been cut
     if (again.set(written.c_str()) != 1 || !(again == version)) {
-        fuzz_fail(target_name, "version text does not read back: " + written);
+        fuzz_fail(TARGET_NAME, "version text does not read back: " + written);
     }
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 // Byte b becomes its lead/trail lane; a byte below 0x80 keeps only its lead.
-constexpr std::array<a_lane_compaction, 256> pair_compactions = make_lane_compactions(true);
+constexpr std::array<a_lane_compaction, 256> PAIR_COMPACTIONS = make_lane_compactions(true);
 
 }  // namespace
 
@@ -35,8 +35,8 @@ constexpr std::array<a_lane_compaction, 256> pair_compactions = make_lane_compac
         const __m128i lead = _mm_or_si128(_mm_and_si128(high, two_byte_lead), _mm_andnot_si128(high, bytes));
         const __m128i trail =
             _mm_or_si128(_mm_and_si128(bytes, _mm_set1_epi8(0x3F)), _mm_set1_epi8(static_cast<char>(0x80)));
-        o += store_compacted(o, _mm_unpacklo_epi8(lead, trail), pair_compactions[two_byte & 0xFF]);
-        o += store_compacted(o, _mm_unpackhi_epi8(lead, trail), pair_compactions[two_byte >> 8]);
+        o += store_compacted(o, _mm_unpacklo_epi8(lead, trail), PAIR_COMPACTIONS[two_byte & 0xFF]);
+        o += store_compacted(o, _mm_unpackhi_epi8(lead, trail), PAIR_COMPACTIONS[two_byte >> 8]);
         i += BLOCK_INPUT_SIZE;
     }
     *out = o;

@@ -31,7 +31,7 @@ constexpr std::array<a_lane_compaction, 256> make_character_compactions() {
     }
     return compactions;
 }
-constexpr std::array<a_lane_compaction, 256> character_compactions = make_character_compactions();
+constexpr std::array<a_lane_compaction, 256> CHARACTER_COMPACTIONS = make_character_compactions();
 
 // Writes the UTF-8 of the 4 code units in `units` (32-bit lanes, none a
 // surrogate) at o and returns the bytes written (16 bytes are stored).
@@ -53,7 +53,7 @@ constexpr std::array<a_lane_compaction, 256> character_compactions = make_charac
                                        _mm_and_si128(is_three, three_byte));
     const unsigned classes = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(is_two))) |
                              static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(is_three))) << 4;
-    return store_compacted(o, bytes, character_compactions[classes]);
+    return store_compacted(o, bytes, CHARACTER_COMPACTIONS[classes]);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ unsigned decoded_starts(const a_block_classes& c, unsigned* span) {
 }
 
 // A character's unit stays where it starts; other lanes are dropped.
-constexpr std::array<a_lane_compaction, 256> start_compactions = make_lane_compactions(false);
+constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compactions(false);
 
 }  // namespace
 
@@ -118,8 +118,8 @@ constexpr std::array<a_lane_compaction, 256> start_compactions = make_lane_compa
                                            _mm_unpacklo_epi8(third, zero));
         const __m128i high_units = units_at(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(second, zero),
                                             _mm_unpackhi_epi8(third, zero));
-        o += store_compacted(o, low_units, start_compactions[starts & 0xFF]);
-        o += store_compacted(o, high_units, start_compactions[starts >> 8]);
+        o += store_compacted(o, low_units, START_COMPACTIONS[starts & 0xFF]);
+        o += store_compacted(o, high_units, START_COMPACTIONS[starts >> 8]);
         i += span;
     }
     *out = o;

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr unsigned char guard_byte = 0xA5;
-constexpr size_t guard_size = 16;
+constexpr unsigned char GUARD_BYTE = 0xA5;
+constexpr size_t GUARD_SIZE = 16;
 // Far more calls than any piece needs; more means a converter that loops.
-constexpr unsigned call_limit = 100000;
+constexpr unsigned CALL_LIMIT = 100000;
 
 bool breached(a_conversion_outcome& outcome, std::string& breach, std::string what) {
     breach = std::move(what);
@@ -53,12 +53,12 @@ bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsig
 
     // Guard bytes on both sides of every window; the one before it keeps the
     // window's start as even or odd as asked.
-    size_t output_offset = guard_size + (layout.odd_output ? 1 : 0);
-    for (unsigned calls = 0; calls < call_limit; ++calls) {
+    size_t output_offset = GUARD_SIZE + (layout.odd_output ? 1 : 0);
+    for (unsigned calls = 0; calls < CALL_LIMIT; ++calls) {
         size_t output_size = layout.next_output_size();
-        size_t block_size = output_offset + output_size + guard_size;
+        size_t block_size = output_offset + output_size + GUARD_SIZE;
         std::unique_ptr<unsigned char[]> output_block(new unsigned char[block_size]);
-        std::memset(output_block.get(), guard_byte, block_size);
+        std::memset(output_block.get(), GUARD_BYTE, block_size);
         unsigned char* output_start = output_block.get() + output_offset;
         unsigned char* output_end = output_start + output_size;
 
@@ -71,13 +71,13 @@ bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsig
             consumed_end > input_end) {
             return breached(outcome, breach, "cursor outside its window");
         }
-        for (unsigned char* guard = output_end; guard < output_end + guard_size; ++guard) {
-            if (*guard != guard_byte) {
+        for (unsigned char* guard = output_end; guard < output_end + GUARD_SIZE; ++guard) {
+            if (*guard != GUARD_BYTE) {
                 return breached(outcome, breach, "wrote past out_end");
             }
         }
         for (unsigned char* guard = output_block.get(); guard < output_start; ++guard) {
-            if (*guard != guard_byte) {
+            if (*guard != GUARD_BYTE) {
                 return breached(outcome, breach, "wrote before out");
             }
         }
@@ -99,5 +99,5 @@ bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsig
             return breached(outcome, breach, "CONV_BUFFER_OVERRUN without progress");
         }
     }
-    return breached(outcome, breach, "no end after " + std::to_string(call_limit) + " calls");
+    return breached(outcome, breach, "no end after " + std::to_string(CALL_LIMIT) + " calls");
 }
