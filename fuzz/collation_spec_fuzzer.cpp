@@ -17,8 +17,7 @@
 namespace {
 
 constexpr const char* TARGET_NAME = "collation_spec";
-constexpr const char* LOCALE_NAME_CHARACTERS =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-@.";
+constexpr const char* LOCALE_NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-@.";
 
 bool same_tailoring(const UTCollationTailoring& a, const UTCollationTailoring& b) {
     return a.GetCaseSensitivity() == b.GetCaseSensitivity() && a.GetAccentSensitivity() == b.GetAccentSensitivity() &&

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size != SERIALISED_SIZE) fuzz_fail(TARGET_NAME, "accepted a stream of the wrong length");
     std::vector<unsigned char> expected(data, data + size);
-    for (size_t offset : FILLER_OFFSETS) expected[offset] = 0;
+    for (size_t offset : FILLER_OFFSETS)
+        expected[offset] = 0;
     if (serialise(record) != expected) fuzz_fail(TARGET_NAME, "the record does not write back as read");
     return 0;
 }

@@ -20,7 +20,8 @@ constexpr const char* TARGET_NAME = "locale_name";
 
 // Only LC_ALL decides the locale name; KVCHARSET and KVLANG stay out of it.
 void set_only_lc_all(const char* name) {
-    for (const char* variable : {"LC_MESSAGES", "LC_CTYPE", "LANG", "KVCHARSET", "KVLANG"}) unsetenv(variable);
+    for (const char* variable : {"LC_MESSAGES", "LC_CTYPE", "LANG", "KVCHARSET", "KVLANG"})
+        unsetenv(variable);
     setenv("LC_ALL", name, 1);
 }
 

@@ -52,8 +52,8 @@ void check_round_trip(uint64_t bits, int radix) {
     const uint32_t low = static_cast<uint32_t>(bits);
     i32toa(static_cast<int32_t>(low), small.data(), radix);
     if (!small.guard_intact()) fuzz_fail(TARGET_NAME, "i32toa wrote past 33 bytes");
-    uint32_t back32 = radix == 10 ? static_cast<uint32_t>(strtoi32(small.data(), &end, radix))
-                                  : strtou32(small.data(), &end, radix);
+    uint32_t back32 =
+        radix == 10 ? static_cast<uint32_t>(strtoi32(small.data(), &end, radix)) : strtou32(small.data(), &end, radix);
     if (back32 != low || *end != '\0' || errno != 0) fuzz_fail(TARGET_NAME, "32-bit text did not read back");
     u32toa(low, small.data(), radix);
     if (!small.guard_intact() || strtou32(small.data(), &end, radix) != low) {

@@ -116,7 +116,8 @@ void check_split(const std::vector<char>& path, const std::string& sep, unsigned
     const char* ext;
     unsigned drive_len, dir_len, fname_len, ext_len;
     ut_splitpath2(path.data(), &drive, &drive_len, &dir, &dir_len, &fname, &fname_len, &ext, &ext_len);
-    for (const char* piece : {dir, fname, ext}) require_inside(piece, path, "ut_splitpath2");
+    for (const char* piece : {dir, fname, ext})
+        require_inside(piece, path, "ut_splitpath2");
 
     GuardedBuffer dir_out(room), fname_out(room), ext_out(room), drive_out(room);
     ut_splitpath(path.data(), drive_out.data(), room, dir_out.data(), room, fname_out.data(), room, ext_out.data(),

@@ -38,8 +38,8 @@ void check_parsed(const tc& info) {
     for (uint32_t i = 0; i < info.extension_count; ++i) {
         const a_dbversion_extension& extension = info.extensions[i];
         if (!inside(info, extension.letter)) fuzz_fail(TARGET_NAME, "extension letter outside the text");
-        if (extension.length > 0 && (!inside(info, extension.data) ||
-                                     extension.data + extension.length > info.text + sizeof info.text)) {
+        if (extension.length > 0 &&
+            (!inside(info, extension.data) || extension.data + extension.length > info.text + sizeof info.text)) {
             fuzz_fail(TARGET_NAME, "extension data outside the text");
         }
     }
@@ -70,8 +70,8 @@ void check_file(const std::vector<unsigned char>& bytes) {
     const unsigned found = GetZORUnixVer(path.c_str(), &major, &minor, &patch, &build);
     KVFileVersion version;
     if (version.set_from_file(path.c_str()) != found) fuzz_fail(TARGET_NAME, "the two file readers disagree");
-    if (found == 1 && (version.major != major || version.minor != minor || version.patch != patch ||
-                       version.build != build)) {
+    if (found == 1 &&
+        (version.major != major || version.minor != minor || version.patch != patch || version.build != build)) {
         fuzz_fail(TARGET_NAME, "the two file readers read different numbers");
     }
 }

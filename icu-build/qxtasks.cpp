@@ -3,7 +3,4 @@
 
 // Non-zero: the process runs threaded. Programs of this build always use POSIX
 // threads, so the answer is always 1.
-extern "C" __attribute__((visibility("default"))) unsigned OS_IsThreadedQXTasks(void)
-{
-    return 1;
-}
+extern "C" __attribute__((visibility("default"))) unsigned OS_IsThreadedQXTasks(void) { return 1; }

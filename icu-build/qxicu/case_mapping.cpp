@@ -21,26 +21,23 @@ constexpr UChar32 CAPITAL_SIGMA = 0x03A3;
 // True when no case context crosses a cut right after c: c is neither cased
 // nor case-ignorable (so final-sigma contexts stop there) and, being neither,
 // has combining class 0 (so the combining-mark contexts stop there too).
-bool ends_case_context(UChar32 c)
-{
+bool ends_case_context(UChar32 c) {
     return !u_hasBinaryProperty(c, UCHAR_CASED) && !u_hasBinaryProperty(c, UCHAR_CASE_IGNORABLE);
 }
 
 // True when a cut between the letters before and after keeps every context of
 // the root locale: neither is case-ignorable (no mark is parted from its base)
 // and neither is the capital sigma (whose lower case looks both ways).
-bool letters_part_safely(UChar32 before, UChar32 after)
-{
-    return before != CAPITAL_SIGMA && after != CAPITAL_SIGMA &&
-           !u_hasBinaryProperty(before, UCHAR_CASE_IGNORABLE) && !u_hasBinaryProperty(after, UCHAR_CASE_IGNORABLE);
+bool letters_part_safely(UChar32 before, UChar32 after) {
+    return before != CAPITAL_SIGMA && after != CAPITAL_SIGMA && !u_hasBinaryProperty(before, UCHAR_CASE_IGNORABLE) &&
+           !u_hasBinaryProperty(after, UCHAR_CASE_IGNORABLE);
 }
 
 // Units of text[0, length) to map now, more to follow: up to and including the
 // last character that ends every case context; failing one, up to the last
 // place where two letters part safely; failing that (a run of thousands of
 // marks or sigmas), all but a trailing lead surrogate.
-int32_t chunk_cut(const UChar* text, int32_t length)
-{
+int32_t chunk_cut(const UChar* text, int32_t length) {
     for (int32_t position = length; position > 0;) {
         int32_t after = position;
         UChar32 c;
@@ -66,16 +63,18 @@ int32_t chunk_cut(const UChar* text, int32_t length)
 
 class CaseMappingRun {
 public:
-    CaseMappingRun(CaseMapper mapper, ZORCaseWrite write, void* write_context, ZORCaseRead read,
-                   void* read_context, const char* locale, UErrorCode* status)
-        : mapper_(mapper), write_(write), write_context_(write_context), read_(read),
-          read_context_(read_context), locale_(locale), status_(status)
-    {
-    }
+    CaseMappingRun(CaseMapper mapper, ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
+                   const char* locale, UErrorCode* status)
+        : mapper_(mapper),
+          write_(write),
+          write_context_(write_context),
+          read_(read),
+          read_context_(read_context),
+          locale_(locale),
+          status_(status) {}
 
     // Maps the whole input; returns the bytes written.
-    int32_t run()
-    {
+    int32_t run() {
         bool input_ended = false;
         while (U_SUCCESS(*status_)) {
             while (!input_ended && pending_units_ < CHUNK_UNITS) {
@@ -101,8 +100,7 @@ public:
 private:
     // Appends what the reader delivers to the pending units. False when it
     // delivered nothing (the end of the text).
-    bool read_more()
-    {
+    bool read_more() {
         auto* room = reinterpret_cast<unsigned char*>(pending_ + pending_units_);
         uint32_t room_bytes = static_cast<uint32_t>(CHUNK_UNITS - pending_units_) * sizeof(UChar);
         uint32_t held = 0;
@@ -122,18 +120,15 @@ private:
         return true;
     }
 
-    void map_and_write(int32_t units)
-    {
+    void map_and_write(int32_t units) {
         int32_t length = mapper_(mapped_, MAPPED_UNITS, pending_, units, locale_, status_);
         if (U_SUCCESS(*status_)) {
-            write_bytes(reinterpret_cast<const unsigned char*>(mapped_),
-                        static_cast<uint32_t>(length) * sizeof(UChar));
+            write_bytes(reinterpret_cast<const unsigned char*>(mapped_), static_cast<uint32_t>(length) * sizeof(UChar));
         }
     }
 
     // Hands bytes to the writer. False (status set) when it took fewer.
-    bool write_bytes(const unsigned char* bytes, uint32_t count)
-    {
+    bool write_bytes(const unsigned char* bytes, uint32_t count) {
         uint32_t taken = write_(bytes, count, write_context_);
         written_bytes_ += static_cast<int32_t>(taken < count ? taken : count);
         if (taken < count) {
@@ -158,9 +153,8 @@ private:
     int32_t written_bytes_ = 0;
 };
 
-int32_t map_case(CaseMapper mapper, ZORCaseWrite write, void* write_context, ZORCaseRead read,
-                 void* read_context, const char* locale, UErrorCode* status)
-{
+int32_t map_case(CaseMapper mapper, ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
+                 const char* locale, UErrorCode* status) {
     if (status == nullptr || U_FAILURE(*status)) {
         return 0;
     }
@@ -175,15 +169,13 @@ int32_t map_case(CaseMapper mapper, ZORCaseWrite write, void* write_context, ZOR
 }  // namespace
 
 int32_t ZOR_strToUpper(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
-                       const char* locale, ZORStatus* status)
-{
+                       const char* locale, ZORStatus* status) {
     IcuStatus icu_status(status);
     return map_case(u_strToUpper, write, write_context, read, read_context, locale, icu_status.get());
 }
 
 int32_t ZOR_strToLower(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
-                       const char* locale, ZORStatus* status)
-{
+                       const char* locale, ZORStatus* status) {
     IcuStatus icu_status(status);
     return map_case(u_strToLower, write, write_context, read, read_context, locale, icu_status.get());
 }

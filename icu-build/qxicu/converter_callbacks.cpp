@@ -28,8 +28,7 @@ private:
 };
 
 void forward_to_unicode_error(const void* context, UConverterToUnicodeArgs* args, const char* code_units,
-                              int32_t length, UConverterCallbackReason reason, UErrorCode* status)
-{
+                              int32_t length, UConverterCallbackReason reason, UErrorCode* status) {
     const auto* record = static_cast<const CallbackRecord*>(context);
     BindingStatus binding_status(status);
     record->to_callback(record->to_context, args, code_units, length, reason, binding_status.get());
@@ -37,18 +36,16 @@ void forward_to_unicode_error(const void* context, UConverterToUnicodeArgs* args
 
 void forward_from_unicode_error(const void* context, UConverterFromUnicodeArgs* args, const UChar* code_units,
                                 int32_t length, UChar32 code_point, UConverterCallbackReason reason,
-                                UErrorCode* status)
-{
+                                UErrorCode* status) {
     const auto* record = static_cast<const CallbackRecord*>(context);
     BindingStatus binding_status(status);
-    record->from_callback(record->from_context, args, reinterpret_cast<const ZORUnit*>(code_units), length,
-                          code_point, reason, binding_status.get());
+    record->from_callback(record->from_context, args, reinterpret_cast<const ZORUnit*>(code_units), length, code_point,
+                          reason, binding_status.get());
 }
 
 // The binding's first to-Unicode callback: ICU's own; context is the record.
-void icu_to_unicode_handling(const void* context, UConverterToUnicodeArgs* args, const char* code_units,
-                             int32_t length, UConverterCallbackReason reason, ZORStatus* status)
-{
+void icu_to_unicode_handling(const void* context, UConverterToUnicodeArgs* args, const char* code_units, int32_t length,
+                             UConverterCallbackReason reason, ZORStatus* status) {
     const auto* record = static_cast<const CallbackRecord*>(context);
     IcuStatus icu_status(status);
     record->icu_to_callback(record->icu_to_context, args, code_units, length, reason, icu_status.get());
@@ -57,8 +54,7 @@ void icu_to_unicode_handling(const void* context, UConverterToUnicodeArgs* args,
 // The binding's first from-Unicode callback: writes the converter's
 // substitution for every unassigned, illegal or irregular input.
 void substitute_every_unmappable(const void*, UConverterFromUnicodeArgs* args, const ZORUnit*, int32_t, UChar32,
-                                 UConverterCallbackReason reason, ZORStatus* status)
-{
+                                 UConverterCallbackReason reason, ZORStatus* status) {
     if (reason > UCNV_IRREGULAR) {
         return;
     }
@@ -68,8 +64,7 @@ void substitute_every_unmappable(const void*, UConverterFromUnicodeArgs* args, c
 }
 
 // The converter's record, or NULL for a converter the build did not open.
-CallbackRecord* record_of(const UConverter* converter)
-{
+CallbackRecord* record_of(const UConverter* converter) {
     if (converter == nullptr) {
         return nullptr;
     }
@@ -83,8 +78,7 @@ CallbackRecord* record_of(const UConverter* converter)
 }
 
 // Checks the status and finds the record of a converter whose callback is being set.
-CallbackRecord* record_to_change(const UConverter* converter, ZORStatus* status)
-{
+CallbackRecord* record_to_change(const UConverter* converter, ZORStatus* status) {
     if (status == nullptr || U_FAILURE(static_cast<UErrorCode>(*status))) {
         return nullptr;
     }
@@ -97,8 +91,7 @@ CallbackRecord* record_to_change(const UConverter* converter, ZORStatus* status)
 
 }  // namespace
 
-bool attach_callback_record(UConverter* converter, UErrorCode* status)
-{
+bool attach_callback_record(UConverter* converter, UErrorCode* status) {
     auto* record = new (std::nothrow) CallbackRecord{};
     if (record == nullptr) {
         *status = U_MEMORY_ALLOCATION_ERROR;
@@ -122,16 +115,14 @@ bool attach_callback_record(UConverter* converter, UErrorCode* status)
     return U_SUCCESS(*status);
 }
 
-void close_with_callback_record(UConverter* converter)
-{
+void close_with_callback_record(UConverter* converter) {
     CallbackRecord* record = record_of(converter);
     ucnv_close(converter);
     delete record;
 }
 
 void ucnv_setToUCallBack_3_4(UConverter* converter, ZORToUCallback callback, const void* context,
-                             ZORToUCallback* old_callback, const void** old_context, ZORStatus* status)
-{
+                             ZORToUCallback* old_callback, const void** old_context, ZORStatus* status) {
     CallbackRecord* record = record_to_change(converter, status);
     if (record == nullptr) {
         return;
@@ -147,8 +138,7 @@ void ucnv_setToUCallBack_3_4(UConverter* converter, ZORToUCallback callback, con
 }
 
 void ucnv_setFromUCallBack_3_4(UConverter* converter, ZORFromUCallback callback, const void* context,
-                               ZORFromUCallback* old_callback, const void** old_context, ZORStatus* status)
-{
+                               ZORFromUCallback* old_callback, const void** old_context, ZORStatus* status) {
     CallbackRecord* record = record_to_change(converter, status);
     if (record == nullptr) {
         return;

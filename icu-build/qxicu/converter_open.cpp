@@ -20,8 +20,7 @@ constexpr RenamedConverter RENAMED_CONVERTERS[] = {
 
 // The ICU 72 name for a retired one, compared as ICU compares converter names;
 // any other name unchanged.
-const char* current_converter_name(const char* name)
-{
+const char* current_converter_name(const char* name) {
     for (const RenamedConverter& renamed : RENAMED_CONVERTERS) {
         if (ucnv_compareNames(name, renamed.retired) == 0) {
             return renamed.current;
@@ -32,8 +31,7 @@ const char* current_converter_name(const char* name)
 
 }  // namespace
 
-UConverter* ucnv_open_3_4(const char* name, ZORStatus* status)
-{
+UConverter* ucnv_open_3_4(const char* name, ZORStatus* status) {
     IcuStatus icu_status(status);
     UErrorCode* error = icu_status.get();
     UConverter* converter = ucnv_open(name != nullptr ? current_converter_name(name) : nullptr, error);
@@ -49,7 +47,4 @@ UConverter* ucnv_open_3_4(const char* name, ZORStatus* status)
     return converter;
 }
 
-void ucnv_close_3_4(UConverter* converter)
-{
-    close_with_callback_record(converter);
-}
+void ucnv_close_3_4(UConverter* converter) { close_with_callback_record(converter); }

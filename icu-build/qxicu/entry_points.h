@@ -32,11 +32,8 @@ typedef void (*ZORFromUCallback)(const void* context, UConverterFromUnicodeArgs*
 class IcuStatus {
 public:
     explicit IcuStatus(ZORStatus* binding)
-        : binding_(binding), icu_(binding != nullptr ? static_cast<UErrorCode>(*binding) : U_ZERO_ERROR)
-    {
-    }
-    ~IcuStatus()
-    {
+        : binding_(binding), icu_(binding != nullptr ? static_cast<UErrorCode>(*binding) : U_ZERO_ERROR) {}
+    ~IcuStatus() {
         if (binding_ != nullptr) {
             *binding_ = icu_;
         }
@@ -52,14 +49,8 @@ private:
 };
 
 // The binding's code units as ICU's.
-inline const UChar* icu_units(const ZORUnit* units)
-{
-    return reinterpret_cast<const UChar*>(units);
-}
-inline UChar* icu_units(ZORUnit* units)
-{
-    return reinterpret_cast<UChar*>(units);
-}
+inline const UChar* icu_units(const ZORUnit* units) { return reinterpret_cast<const UChar*>(units); }
+inline UChar* icu_units(ZORUnit* units) { return reinterpret_cast<UChar*>(units); }
 
 extern "C" {
 
@@ -89,33 +80,26 @@ UConverter* ucnv_open_3_4(const char* name, ZORStatus* status);
 void ucnv_resetToUnicode_3_4(UConverter* converter);
 void ucnv_resetFromUnicode_3_4(UConverter* converter);
 void ucnv_close_3_4(UConverter* converter);
-void ucnv_toUnicode_3_4(UConverter* converter, ZORUnit** target, const ZORUnit* target_limit,
-                        const char** source, const char* source_limit, int32_t* offsets,
-                        UBool flush, ZORStatus* status);
-void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* target_limit,
-                          const ZORUnit** source, const ZORUnit* source_limit, int32_t* offsets,
-                          UBool flush, ZORStatus* status);
+void ucnv_toUnicode_3_4(UConverter* converter, ZORUnit** target, const ZORUnit* target_limit, const char** source,
+                        const char* source_limit, int32_t* offsets, UBool flush, ZORStatus* status);
+void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* target_limit, const ZORUnit** source,
+                          const ZORUnit* source_limit, int32_t* offsets, UBool flush, ZORStatus* status);
 void ucnv_setFallback_3_4(UConverter* converter, UBool use_fallback);
 // Install the binding's error callback for the converter's errors into
 // Unicode (from Unicode) and hand back the one it replaces; the first one
 // handed back gives the converter's own handling (ICU's substitution into
 // Unicode, substitution of every unmappable character out of it).
 // U_ILLEGAL_ARGUMENT_ERROR for a converter not opened by ucnv_open_3_4.
-void ucnv_setFromUCallBack_3_4(UConverter* converter, ZORFromUCallback callback,
-                               const void* context, ZORFromUCallback* old_callback,
-                               const void** old_context, ZORStatus* status);
-void ucnv_setToUCallBack_3_4(UConverter* converter, ZORToUCallback callback,
-                             const void* context, ZORToUCallback* old_callback,
-                             const void** old_context, ZORStatus* status);
+void ucnv_setFromUCallBack_3_4(UConverter* converter, ZORFromUCallback callback, const void* context,
+                               ZORFromUCallback* old_callback, const void** old_context, ZORStatus* status);
+void ucnv_setToUCallBack_3_4(UConverter* converter, ZORToUCallback callback, const void* context,
+                             ZORToUCallback* old_callback, const void** old_context, ZORStatus* status);
 UCollator* ucol_open_3_4(const char* locale, ZORStatus* status);
 void ucol_close_3_4(UCollator* collator);
-void ucol_setAttribute_3_4(UCollator* collator, ZOREnumValue attribute, ZOREnumValue value,
-                           ZORStatus* status);
+void ucol_setAttribute_3_4(UCollator* collator, ZOREnumValue attribute, ZOREnumValue value, ZORStatus* status);
 void ucol_setStrength_3_4(UCollator* collator, ZOREnumValue strength);
-int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_len,
-                         const ZORUnit* b, int32_t b_len);
-int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b,
-                             ZORStatus* status);
+int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_len, const ZORUnit* b, int32_t b_len);
+int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b, ZORStatus* status);
 UBool u_isUAlphabetic_3_4(UChar32 c);
 int32_t u_getIntPropertyValue_3_4(UChar32 c, ZOREnumValue property);
 UBool u_isWhitespace_3_4(UChar32 c);
@@ -136,8 +120,8 @@ UCollator* ZOR_ucol_open(const char* locale, ZORStatus* status, ZORStatus* statu
 
 // Orders two single-byte texts, each byte read through the 256-entry UTF-16 map:
 // -1, 0 or 1. A NULL collator, map or text (with a non-zero length) answers -1.
-int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* map, const unsigned char* a,
-                          uint32_t a_len, const unsigned char* b, uint32_t b_len);
+int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* map, const unsigned char* a, uint32_t a_len,
+                          const unsigned char* b, uint32_t b_len);
 
 // Sort-key prefix of a text: writes at most key_size bytes of its sort key,
 // without the terminating 0x00, and returns the count written (key_size when the
@@ -145,15 +129,14 @@ int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* map, const u
 // bytes given: they never suffice then, so *status becomes 8 (U_INDEX_OUTOFBOUNDS_ERROR)
 // and nothing is written, unless key_size is 0. Bad arguments: 0 and
 // U_ILLEGAL_ARGUMENT_ERROR. Bytes after the count, up to key_size, may be overwritten.
-int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, uint32_t len,
-                              uint8_t* key, uint32_t key_size, UBool complete, ZORStatus* status);
+int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, uint32_t len, uint8_t* key,
+                              uint32_t key_size, UBool complete, ZORStatus* status);
 // As ucol_getSortKeyPrefix for single-byte text read through the 256-entry map.
-int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, const ZORUnit* map, UBool complete,
-                                  ZORStatus* status);
+int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
+                                  uint32_t key_size, const ZORUnit* map, UBool complete, ZORStatus* status);
 // As ucol_getSortKeyPrefix for UTF-8 text (an ill-formed sequence counts as U+FFFD).
-int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, UBool complete, ZORStatus* status);
+int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
+                                  uint32_t key_size, UBool complete, ZORStatus* status);
 
 // Sets up an iterator over a single-byte text (each byte through the 256-entry
 // map) of which `first` bytes are at hand and that covers at most `total` bytes;
@@ -161,11 +144,11 @@ int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char
 // first word then points to a function table whose third entry releases it
 // (ZORIteratorRelease, called as (iterator, 0)). Should memory run out, or the
 // map be NULL, the iterator is set up over an empty text, with the same finaliser.
-void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                             uint32_t total, ZORFragmentFill fill, void* context, const ZORUnit* map);
+void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
+                             ZORFragmentFill fill, void* context, const ZORUnit* map);
 // As uiter_setFragmentedSBCS for UTF-8 text (an ill-formed sequence counts as U+FFFD).
-void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                                   uint32_t total, ZORFragmentFill fill, void* context);
+void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
+                                   ZORFragmentFill fill, void* context);
 
 // Maps the case of UTF-16 text read through `read` until it delivers nothing,
 // for the locale (""= root, NULL = ICU's default), and hands the result to

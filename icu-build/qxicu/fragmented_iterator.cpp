@@ -12,8 +12,7 @@ namespace {
 
 // Makes byte `index` of the text available, asking the fill callback when it
 // lies beyond the usable bytes. False when the text ends before it.
-bool reach_byte(FragmentSource& source, uint32_t index)
-{
+bool reach_byte(FragmentSource& source, uint32_t index) {
     if (index < source.usable) {
         return true;
     }
@@ -38,21 +37,16 @@ bool reach_byte(FragmentSource& source, uint32_t index)
 }
 
 // Single-byte text: unit i is byte i through the map.
-bool sbcs_reach_unit(FragmentedIteratorState& state, int32_t index)
-{
+bool sbcs_reach_unit(FragmentedIteratorState& state, int32_t index) {
     bool reached = index >= 0 && reach_byte(state.source, static_cast<uint32_t>(index));
     state.available_units = static_cast<int32_t>(state.source.usable);
     return reached;
 }
 
-UChar sbcs_unit_at(const FragmentedIteratorState& state, int32_t index)
-{
-    return state.map[state.source.text[index]];
-}
+UChar sbcs_unit_at(const FragmentedIteratorState& state, int32_t index) { return state.map[state.source.text[index]]; }
 
 // Bytes of the UTF-8 sequence that `lead` starts (1 for a byte that starts none).
-uint32_t utf8_sequence_length(unsigned char lead)
-{
+uint32_t utf8_sequence_length(unsigned char lead) {
     if (lead >= 0xC2 && lead <= 0xDF) {
         return 2;
     }
@@ -67,8 +61,7 @@ uint32_t utf8_sequence_length(unsigned char lead)
 
 // Decodes the next character of a UTF-8 text into units; an ill-formed or cut
 // sequence becomes U+FFFD. False at the end of the text.
-bool utf8_decode_next(FragmentedIteratorState& state)
-{
+bool utf8_decode_next(FragmentedIteratorState& state) {
     FragmentSource& source = state.source;
     uint32_t start = state.decoded_bytes;
     if (!reach_byte(source, start)) {
@@ -83,8 +76,7 @@ bool utf8_decode_next(FragmentedIteratorState& state)
     return true;
 }
 
-bool utf8_reach_unit(FragmentedIteratorState& state, int32_t index)
-{
+bool utf8_reach_unit(FragmentedIteratorState& state, int32_t index) {
     while (state.available_units <= index) {
         if (!utf8_decode_next(state)) {
             return false;
@@ -93,67 +85,56 @@ bool utf8_reach_unit(FragmentedIteratorState& state, int32_t index)
     return index >= 0;
 }
 
-UChar utf8_unit_at(const FragmentedIteratorState& state, int32_t index)
-{
-    return state.units[index];
-}
+UChar utf8_unit_at(const FragmentedIteratorState& state, int32_t index) { return state.units[index]; }
 
-bool nothing_to_reach(FragmentedIteratorState&, int32_t)
-{
-    return false;
-}
+bool nothing_to_reach(FragmentedIteratorState&, int32_t) { return false; }
 
-FragmentedIteratorState& state_of(UCharIterator* iterator)
-{
+FragmentedIteratorState& state_of(UCharIterator* iterator) {
     return *static_cast<FragmentedIteratorState*>(const_cast<void*>(iterator->context));
 }
 
-bool reach_unit(UCharIterator* iterator, int32_t index)
-{
+bool reach_unit(UCharIterator* iterator, int32_t index) {
     FragmentedIteratorState& state = state_of(iterator);
     return state.functions.reach_unit(state, index);
 }
 
 // Units in the whole text: reads it to its end.
-int32_t text_length(UCharIterator* iterator)
-{
+int32_t text_length(UCharIterator* iterator) {
     FragmentedIteratorState& state = state_of(iterator);
     state.functions.reach_unit(state, INT32_MAX);
     iterator->length = iterator->limit = state.available_units;
     return state.available_units;
 }
 
-int32_t iterator_get_index(UCharIterator* iterator, UCharIteratorOrigin origin)
-{
+int32_t iterator_get_index(UCharIterator* iterator, UCharIteratorOrigin origin) {
     switch (origin) {
-    case UITER_ZERO:
-    case UITER_START:
-        return 0;
-    case UITER_CURRENT:
-        return iterator->index;
-    case UITER_LIMIT:
-    case UITER_LENGTH:
-        return text_length(iterator);
+        case UITER_ZERO:
+        case UITER_START:
+            return 0;
+        case UITER_CURRENT:
+            return iterator->index;
+        case UITER_LIMIT:
+        case UITER_LENGTH:
+            return text_length(iterator);
     }
     return -1;
 }
 
-int32_t iterator_move(UCharIterator* iterator, int32_t delta, UCharIteratorOrigin origin)
-{
+int32_t iterator_move(UCharIterator* iterator, int32_t delta, UCharIteratorOrigin origin) {
     int64_t base = 0;
     switch (origin) {
-    case UITER_ZERO:
-    case UITER_START:
-        break;
-    case UITER_CURRENT:
-        base = iterator->index;
-        break;
-    case UITER_LIMIT:
-    case UITER_LENGTH:
-        base = text_length(iterator);
-        break;
-    default:
-        return -1;
+        case UITER_ZERO:
+        case UITER_START:
+            break;
+        case UITER_CURRENT:
+            base = iterator->index;
+            break;
+        case UITER_LIMIT:
+        case UITER_LENGTH:
+            base = text_length(iterator);
+            break;
+        default:
+            return -1;
     }
     int64_t position = std::clamp<int64_t>(base + delta, 0, INT32_MAX);
     if (position > 0 && !reach_unit(iterator, static_cast<int32_t>(position - 1))) {
@@ -163,18 +144,11 @@ int32_t iterator_move(UCharIterator* iterator, int32_t delta, UCharIteratorOrigi
     return iterator->index;
 }
 
-UBool iterator_has_next(UCharIterator* iterator)
-{
-    return reach_unit(iterator, iterator->index);
-}
+UBool iterator_has_next(UCharIterator* iterator) { return reach_unit(iterator, iterator->index); }
 
-UBool iterator_has_previous(UCharIterator* iterator)
-{
-    return iterator->index > 0;
-}
+UBool iterator_has_previous(UCharIterator* iterator) { return iterator->index > 0; }
 
-UChar32 iterator_current(UCharIterator* iterator)
-{
+UChar32 iterator_current(UCharIterator* iterator) {
     if (!reach_unit(iterator, iterator->index)) {
         return U_SENTINEL;
     }
@@ -182,8 +156,7 @@ UChar32 iterator_current(UCharIterator* iterator)
     return state.functions.unit_at(state, iterator->index);
 }
 
-UChar32 iterator_next(UCharIterator* iterator)
-{
+UChar32 iterator_next(UCharIterator* iterator) {
     UChar32 unit = iterator_current(iterator);
     if (unit != U_SENTINEL) {
         ++iterator->index;
@@ -191,8 +164,7 @@ UChar32 iterator_next(UCharIterator* iterator)
     return unit;
 }
 
-UChar32 iterator_previous(UCharIterator* iterator)
-{
+UChar32 iterator_previous(UCharIterator* iterator) {
     if (iterator->index <= 0 || !reach_unit(iterator, iterator->index - 1)) {
         return U_SENTINEL;
     }
@@ -201,13 +173,9 @@ UChar32 iterator_previous(UCharIterator* iterator)
     return state.functions.unit_at(state, iterator->index);
 }
 
-uint32_t iterator_get_state(const UCharIterator* iterator)
-{
-    return static_cast<uint32_t>(iterator->index);
-}
+uint32_t iterator_get_state(const UCharIterator* iterator) { return static_cast<uint32_t>(iterator->index); }
 
-void iterator_set_state(UCharIterator* iterator, uint32_t saved, UErrorCode* status)
-{
+void iterator_set_state(UCharIterator* iterator, uint32_t saved, UErrorCode* status) {
     if (status == nullptr || U_FAILURE(*status)) {
         return;
     }
@@ -219,16 +187,12 @@ void iterator_set_state(UCharIterator* iterator, uint32_t saved, UErrorCode* sta
 }
 
 // Finalisers: leave the iterator over an empty string, freeing a heap state.
-void release_heap_state(UCharIterator* iterator, int32_t)
-{
+void release_heap_state(UCharIterator* iterator, int32_t) {
     std::free(const_cast<void*>(iterator->context));
     uiter_setString(iterator, nullptr, 0);
 }
 
-void release_nothing(UCharIterator* iterator, int32_t)
-{
-    uiter_setString(iterator, nullptr, 0);
-}
+void release_nothing(UCharIterator* iterator, int32_t) { uiter_setString(iterator, nullptr, 0); }
 
 // The iterator that a set-up gives when memory runs out: an empty text.
 FragmentedIteratorState empty_text_state = {
@@ -236,9 +200,8 @@ FragmentedIteratorState empty_text_state = {
 
 // A state in one heap block, with room for the decoded units of a UTF-8 text;
 // NULL when memory runs out.
-FragmentedIteratorState* new_heap_state(const unsigned char* text, uint32_t first, uint32_t total,
-                                        ZORFragmentFill fill, void* context, const UChar* map)
-{
+FragmentedIteratorState* new_heap_state(const unsigned char* text, uint32_t first, uint32_t total, ZORFragmentFill fill,
+                                        void* context, const UChar* map) {
     total = std::min<uint32_t>(total, INT32_MAX / sizeof(UChar));
     size_t unit_room = map == nullptr ? total : 0;
     void* block = std::malloc(sizeof(FragmentedIteratorState) + unit_room * sizeof(UChar));
@@ -260,8 +223,7 @@ FragmentedIteratorState* new_heap_state(const unsigned char* text, uint32_t firs
 }
 
 void set_fragmented(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
-                    ZORFragmentFill fill, void* context, const UChar* map)
-{
+                    ZORFragmentFill fill, void* context, const UChar* map) {
     if (iterator == nullptr) {
         return;
     }
@@ -271,8 +233,7 @@ void set_fragmented(UCharIterator* iterator, const unsigned char* text, uint32_t
 
 }  // namespace
 
-FragmentedIteratorState sbcs_text_state(const unsigned char* text, uint32_t len, const UChar* map)
-{
+FragmentedIteratorState sbcs_text_state(const unsigned char* text, uint32_t len, const UChar* map) {
     len = std::min<uint32_t>(len, INT32_MAX);
     FragmentedIteratorState state{};
     state.functions = {sbcs_reach_unit, sbcs_unit_at, nullptr};
@@ -282,8 +243,7 @@ FragmentedIteratorState sbcs_text_state(const unsigned char* text, uint32_t len,
     return state;
 }
 
-void attach_iterator(UCharIterator* iterator, FragmentedIteratorState* state)
-{
+void attach_iterator(UCharIterator* iterator, FragmentedIteratorState* state) {
     *iterator = UCharIterator{};
     iterator->context = state;
     iterator->length = -1;
@@ -299,9 +259,8 @@ void attach_iterator(UCharIterator* iterator, FragmentedIteratorState* state)
     iterator->setState = iterator_set_state;
 }
 
-void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                             uint32_t total, ZORFragmentFill fill, void* context, const ZORUnit* binding_map)
-{
+void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
+                             ZORFragmentFill fill, void* context, const ZORUnit* binding_map) {
     const UChar* map = icu_units(binding_map);
     if (map == nullptr) {
         if (iterator != nullptr) {
@@ -312,8 +271,7 @@ void uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text,
     set_fragmented(iterator, text, first, total, fill, context, map);
 }
 
-void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                                   uint32_t total, ZORFragmentFill fill, void* context)
-{
+void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
+                                   ZORFragmentFill fill, void* context) {
     set_fragmented(iterator, text, first, total, fill, context, nullptr);
 }

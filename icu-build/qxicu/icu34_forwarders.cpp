@@ -6,33 +6,23 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
-void ucnv_resetToUnicode_3_4(UConverter* converter)
-{
-    ucnv_resetToUnicode(converter);
-}
+void ucnv_resetToUnicode_3_4(UConverter* converter) { ucnv_resetToUnicode(converter); }
 
-void ucnv_resetFromUnicode_3_4(UConverter* converter)
-{
-    ucnv_resetFromUnicode(converter);
-}
+void ucnv_resetFromUnicode_3_4(UConverter* converter) { ucnv_resetFromUnicode(converter); }
 
-void ucnv_toUnicode_3_4(UConverter* converter, ZORUnit** target, const ZORUnit* target_limit,
-                        const char** source, const char* source_limit, int32_t* offsets,
-                        UBool flush, ZORStatus* status)
-{
+void ucnv_toUnicode_3_4(UConverter* converter, ZORUnit** target, const ZORUnit* target_limit, const char** source,
+                        const char* source_limit, int32_t* offsets, UBool flush, ZORStatus* status) {
     IcuStatus icu_status(status);
     UChar* icu_target = target != nullptr ? icu_units(*target) : nullptr;
-    ucnv_toUnicode(converter, target != nullptr ? &icu_target : nullptr, icu_units(target_limit), source,
-                   source_limit, offsets, flush, icu_status.get());
+    ucnv_toUnicode(converter, target != nullptr ? &icu_target : nullptr, icu_units(target_limit), source, source_limit,
+                   offsets, flush, icu_status.get());
     if (target != nullptr) {
         *target = reinterpret_cast<ZORUnit*>(icu_target);
     }
 }
 
-void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* target_limit,
-                          const ZORUnit** source, const ZORUnit* source_limit, int32_t* offsets,
-                          UBool flush, ZORStatus* status)
-{
+void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* target_limit, const ZORUnit** source,
+                          const ZORUnit* source_limit, int32_t* offsets, UBool flush, ZORStatus* status) {
     IcuStatus icu_status(status);
     const UChar* icu_source = source != nullptr ? icu_units(*source) : nullptr;
     ucnv_fromUnicode(converter, target, target_limit, source != nullptr ? &icu_source : nullptr,
@@ -42,88 +32,61 @@ void ucnv_fromUnicode_3_4(UConverter* converter, char** target, const char* targ
     }
 }
 
-void ucnv_setFallback_3_4(UConverter* converter, UBool use_fallback)
-{
-    ucnv_setFallback(converter, use_fallback);
-}
+void ucnv_setFallback_3_4(UConverter* converter, UBool use_fallback) { ucnv_setFallback(converter, use_fallback); }
 
-UCollator* ucol_open_3_4(const char* locale, ZORStatus* status)
-{
+UCollator* ucol_open_3_4(const char* locale, ZORStatus* status) {
     IcuStatus icu_status(status);
     return ucol_open(locale, icu_status.get());
 }
 
-void ucol_close_3_4(UCollator* collator)
-{
-    ucol_close(collator);
-}
+void ucol_close_3_4(UCollator* collator) { ucol_close(collator); }
 
-void ucol_setAttribute_3_4(UCollator* collator, ZOREnumValue attribute, ZOREnumValue value,
-                           ZORStatus* status)
-{
+void ucol_setAttribute_3_4(UCollator* collator, ZOREnumValue attribute, ZOREnumValue value, ZORStatus* status) {
     IcuStatus icu_status(status);
     ucol_setAttribute(collator, static_cast<UColAttribute>(attribute), static_cast<UColAttributeValue>(value),
                       icu_status.get());
 }
 
-void ucol_setStrength_3_4(UCollator* collator, ZOREnumValue strength)
-{
+void ucol_setStrength_3_4(UCollator* collator, ZOREnumValue strength) {
     ucol_setStrength(collator, static_cast<UCollationStrength>(strength));
 }
 
-int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_len, const ZORUnit* b,
-                         int32_t b_len)
-{
+int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_len, const ZORUnit* b, int32_t b_len) {
     return ucol_strcoll(collator, icu_units(a), a_len, icu_units(b), b_len);
 }
 
-int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b, ZORStatus* status)
-{
+int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b, ZORStatus* status) {
     IcuStatus icu_status(status);
     return ucol_strcollIter(collator, a, b, icu_status.get());
 }
 
-UBool u_isUAlphabetic_3_4(UChar32 c)
-{
-    return u_isUAlphabetic(c);
-}
+UBool u_isUAlphabetic_3_4(UChar32 c) { return u_isUAlphabetic(c); }
 
-int32_t u_getIntPropertyValue_3_4(UChar32 c, ZOREnumValue property)
-{
+int32_t u_getIntPropertyValue_3_4(UChar32 c, ZOREnumValue property) {
     return u_getIntPropertyValue(c, static_cast<UProperty>(property));
 }
 
-UBool u_isWhitespace_3_4(UChar32 c)
-{
-    return u_isWhitespace(c);
-}
+UBool u_isWhitespace_3_4(UChar32 c) { return u_isWhitespace(c); }
 
-UBool u_isUWhiteSpace_3_4(UChar32 c)
-{
-    return u_isUWhiteSpace(c);
-}
+UBool u_isUWhiteSpace_3_4(UChar32 c) { return u_isUWhiteSpace(c); }
 
-void uiter_setUTF8_3_4(UCharIterator* iterator, const char* text, int32_t length)
-{
+void uiter_setUTF8_3_4(UCharIterator* iterator, const char* text, int32_t length) {
     uiter_setUTF8(iterator, text, length);
 }
 
 int32_t u_strToLower_3_4(ZORUnit* dest, int32_t dest_capacity, const ZORUnit* src, int32_t src_length,
-                         const char* locale, ZORStatus* status)
-{
+                         const char* locale, ZORStatus* status) {
     IcuStatus icu_status(status);
     return u_strToLower(icu_units(dest), dest_capacity, icu_units(src), src_length, locale, icu_status.get());
 }
 
 int32_t u_strToUpper_3_4(ZORUnit* dest, int32_t dest_capacity, const ZORUnit* src, int32_t src_length,
-                         const char* locale, ZORStatus* status)
-{
+                         const char* locale, ZORStatus* status) {
     IcuStatus icu_status(status);
     return u_strToUpper(icu_units(dest), dest_capacity, icu_units(src), src_length, locale, icu_status.get());
 }
 
-int32_t uloc_canonicalize_3_4(const char* locale, char* name, int32_t name_capacity, ZORStatus* status)
-{
+int32_t uloc_canonicalize_3_4(const char* locale, char* name, int32_t name_capacity, ZORStatus* status) {
     IcuStatus icu_status(status);
     return uloc_canonicalize(locale, name, name_capacity, icu_status.get());
 }

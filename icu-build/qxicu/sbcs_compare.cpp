@@ -2,9 +2,8 @@
 #include "entry_points.h"
 #include "fragmented_iterator.h"
 
-int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* binding_map, const unsigned char* a,
-                          uint32_t a_len, const unsigned char* b, uint32_t b_len)
-{
+int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* binding_map, const unsigned char* a, uint32_t a_len,
+                          const unsigned char* b, uint32_t b_len) {
     const UChar* map = icu_units(binding_map);
     if (collator == nullptr || map == nullptr || (a == nullptr && a_len > 0) || (b == nullptr && b_len > 0)) {
         return -1;

@@ -9,14 +9,12 @@ namespace {
 
 // Checks the arguments common to the three forms. False (with *status set
 // when it was clear) when no key is to be computed.
-bool key_wanted(const UCollator* collator, const void* text, uint32_t len, const uint8_t* key,
-                uint32_t key_size, UBool complete, UErrorCode* status)
-{
+bool key_wanted(const UCollator* collator, const void* text, uint32_t len, const uint8_t* key, uint32_t key_size,
+                UBool complete, UErrorCode* status) {
     if (status == nullptr || U_FAILURE(*status)) {
         return false;
     }
-    if (collator == nullptr || (text == nullptr && len > 0) || (key == nullptr && key_size > 0) ||
-        len > INT32_MAX) {
+    if (collator == nullptr || (text == nullptr && len > 0) || (key == nullptr && key_size > 0) || len > INT32_MAX) {
         *status = U_ILLEGAL_ARGUMENT_ERROR;
         return false;
     }
@@ -36,8 +34,7 @@ bool key_wanted(const UCollator* collator, const void* text, uint32_t len, const
 // The first key_size bytes of the sort key of the iterator's text, without
 // the terminator ICU's full keys end with.
 int32_t key_prefix(const UCollator* collator, UCharIterator* text, uint8_t* key, uint32_t key_size,
-                   UErrorCode* status)
-{
+                   UErrorCode* status) {
     uint32_t key_state[2] = {0, 0};
     int32_t count = static_cast<int32_t>(std::min<uint32_t>(key_size, INT32_MAX));
     int32_t written = ucol_nextSortKeyPart(collator, text, key_state, key, count, status);
@@ -47,8 +44,7 @@ int32_t key_prefix(const UCollator* collator, UCharIterator* text, uint8_t* key,
 }  // namespace
 
 int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, uint32_t len, uint8_t* key,
-                              uint32_t key_size, UBool complete, ZORStatus* binding_status)
-{
+                              uint32_t key_size, UBool complete, ZORStatus* binding_status) {
     IcuStatus icu_status(binding_status);
     UErrorCode* status = icu_status.get();
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
@@ -59,10 +55,9 @@ int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, ui
     return key_prefix(collator, &iterator, key, key_size, status);
 }
 
-int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, const ZORUnit* binding_map, UBool complete,
-                                  ZORStatus* binding_status)
-{
+int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
+                                  uint32_t key_size, const ZORUnit* binding_map, UBool complete,
+                                  ZORStatus* binding_status) {
     IcuStatus icu_status(binding_status);
     UErrorCode* status = icu_status.get();
     const UChar* map = icu_units(binding_map);
@@ -78,9 +73,8 @@ int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char
     return key_prefix(collator, &iterator, key, key_size, status);
 }
 
-int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                  uint8_t* key, uint32_t key_size, UBool complete, ZORStatus* binding_status)
-{
+int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
+                                  uint32_t key_size, UBool complete, ZORStatus* binding_status) {
     IcuStatus icu_status(binding_status);
     UErrorCode* status = icu_status.get();
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {

@@ -4,12 +4,18 @@
 
 const char* conversion_status_message(int32_t status) {
     switch (status) {
-        case CONV_ILLEGAL_CHAR: return "Illegal character -- translation stopped";
-        case CONV_UNMAPPABLE_CHAR: return "Unmappable character -- translation stopped";
-        case CONV_TRUNCATED_CHAR: return "Truncated character -- translation stopped";
-        case CONV_FATAL: return "Fatal error during conversion";
-        case CONV_UNKNOWN_COLLATION: return "Unknown collation identifier";
-        default: return nullptr;
+        case CONV_ILLEGAL_CHAR:
+            return "Illegal character -- translation stopped";
+        case CONV_UNMAPPABLE_CHAR:
+            return "Unmappable character -- translation stopped";
+        case CONV_TRUNCATED_CHAR:
+            return "Truncated character -- translation stopped";
+        case CONV_FATAL:
+            return "Fatal error during conversion";
+        case CONV_UNKNOWN_COLLATION:
+            return "Unknown collation identifier";
+        default:
+            return nullptr;
     }
 }
 

@@ -98,8 +98,7 @@ void print_system_error(const char* what, const char* file_name, uint32_t error_
 // determined and returns false when a label names no known character set.
 bool choose_charsets(const char* source_label, const char* target_label, const CharsetInfo** source,
                      const CharsetInfo** target) {
-    *source =
-        source_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(source_label, 0xFFFFFFFF) : locale.os_charset;
+    *source = source_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(source_label, 0xFFFFFFFF) : locale.os_charset;
     *target =
         target_label != nullptr ? UTLocale::GetCharsetInfoFromLabel(target_label, 0xFFFFFFFF) : default_target_row();
     if (*source == nullptr) {
@@ -124,8 +123,7 @@ void report_unsupported_pair(const char* source_label, const CharsetInfo* source
 // first piece, so that an input that cannot be read is known before the
 // output is created or emptied. Refuses an output_name naming the same file.
 // On failure prints the reason, closes input and returns false.
-bool open_input(const char* input_name, const char* output_name, PosixIStream& input,
-                UTIStreamBuffer& input_buffer) {
+bool open_input(const char* input_name, const char* output_name, PosixIStream& input, UTIStreamBuffer& input_buffer) {
     if (!input.open(input_name, O_RDONLY, 0)) {
         std::fprintf(stderr, "Cannot open '%s' for read\n", input_name);
         input.close();

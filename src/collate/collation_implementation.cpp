@@ -52,8 +52,7 @@ unsigned UTCollationImplementationBase::num_characters(const unsigned char* text
     return count;
 }
 
-unsigned UTCollationImplementationBase::copy_character(unsigned char* dst, unsigned dst_size,
-                                                       const unsigned char* src,
+unsigned UTCollationImplementationBase::copy_character(unsigned char* dst, unsigned dst_size, const unsigned char* src,
                                                        const unsigned char* src_end) const {
     if (src >= src_end) {
         return 0;

@@ -31,7 +31,6 @@ constexpr unsigned VERSION_SIZE = 2;
 constexpr unsigned char VERSION_BYTES[VERSION_SIZE] = {CUSTOM_COLLATION_RECORD_VERSION & 0xFF,
                                                        CUSTOM_COLLATION_RECORD_VERSION >> 8};
 
-
 // Reads until n bytes have come or a read delivers nothing; returns the count read.
 unsigned read_fully(UTIStream& in, unsigned char* buf, unsigned n) {
     unsigned total = 0;
@@ -45,9 +44,7 @@ unsigned read_fully(UTIStream& in, unsigned char* buf, unsigned n) {
     return total;
 }
 
-void copy_text(char* field, unsigned size, const char* text) {
-    ut_strcpy(field, size, text != nullptr ? text : "");
-}
+void copy_text(char* field, unsigned size, const char* text) { ut_strcpy(field, size, text != nullptr ? text : ""); }
 
 void encode(const a_custom_collation_info& record, unsigned char* bytes) {
     std::memset(bytes, 0, CUSTOM_COLLATION_RECORD_SIZE);
@@ -84,9 +81,8 @@ void decode(const unsigned char* bytes, a_custom_collation_info& record) {
 
 }  // namespace
 
-void custom_collation_set(a_custom_collation_info& record, const CollationInfo* collation,
-                          const CharsetInfo* charset, const a_packed_collation_order* order,
-                          const UTCollationTailoring& tailoring) {
+void custom_collation_set(a_custom_collation_info& record, const CollationInfo* collation, const CharsetInfo* charset,
+                          const a_packed_collation_order* order, const UTCollationTailoring& tailoring) {
     copy_text(record.label, sizeof record.label, collation != nullptr ? collation->label : nullptr);
     copy_text(record.charset_label, sizeof record.charset_label,
               charset != nullptr && charset->iana_label != nullptr ? charset->iana_label->label : nullptr);

@@ -27,9 +27,8 @@ inline constexpr unsigned CUSTOM_COLLATION_RECORD_VERSION = 2;
 // the tailoring's ICU locale and its case, accent and punctuation values;
 // description "". Texts are cut to their fields with a NUL; a NULL pointer
 // gives "" (an all-zero order for a NULL order, type 0 for a NULL collation).
-void custom_collation_set(a_custom_collation_info& record, const CollationInfo* collation,
-                          const CharsetInfo* charset, const a_packed_collation_order* order,
-                          const UTCollationTailoring& tailoring);
+void custom_collation_set(a_custom_collation_info& record, const CollationInfo* collation, const CharsetInfo* charset,
+                          const a_packed_collation_order* order, const UTCollationTailoring& tailoring);
 
 // Describes a legacy collation of one's own: label, description and charset
 // label (cut to their fields with a NUL; NULL gives ""), the 1280 bytes at

@@ -20,9 +20,9 @@ constexpr a_packed_collation_order make_byte_order() {
         order.case_insensitive_weight[b] = static_cast<uint8_t>(upper ? b + ('a' - 'A') : b);
         order.lower_case[b] = static_cast<uint8_t>(upper ? b + ('a' - 'A') : b);
         order.upper_case[b] = static_cast<uint8_t>(lower ? b - ('a' - 'A') : b);
-        order.class_bits[b] = static_cast<uint8_t>((upper || lower ? COLLATION_CLASS_LETTER : 0) |
-                                                   (digit ? COLLATION_CLASS_DIGIT : 0) |
-                                                   (space ? COLLATION_CLASS_SPACE : 0));
+        order.class_bits[b] =
+            static_cast<uint8_t>((upper || lower ? COLLATION_CLASS_LETTER : 0) | (digit ? COLLATION_CLASS_DIGIT : 0) |
+                                 (space ? COLLATION_CLASS_SPACE : 0));
     }
     return order;
 }
@@ -39,13 +39,11 @@ unsigned char classify(const uint8_t* class_table, const unsigned char* text, un
 
 }  // namespace
 
-const a_packed_collation_order& byte_order_collation_order() {
-    return byte_order;
-}
+const a_packed_collation_order& byte_order_collation_order() { return byte_order; }
 
 LegacyCollation::LegacyCollation(UTLocaleBase* locale_arg, const CollationInfo* collation_arg,
-                                 const a_packed_collation_order* order,
-                                 const UTCollationTailoring& tailoring_arg, unsigned)
+                                 const a_packed_collation_order* order, const UTCollationTailoring& tailoring_arg,
+                                 unsigned)
     : UTCollationImplementationBase(locale_arg, collation_arg,
                                     collation_arg != nullptr ? collation_arg->charset : nullptr,
                                     tables_or_byte_order(order).class_bits, tailoring_arg),
@@ -76,17 +74,11 @@ void LegacyCollation::reset() {
 
 void LegacyCollation::close() {}
 
-unsigned LegacyCollation::from_default() const {
-    return 0;
-}
+unsigned LegacyCollation::from_default() const { return 0; }
 
-unsigned LegacyCollation::suggested_sortkey_length(unsigned len) const {
-    return len;
-}
+unsigned LegacyCollation::suggested_sortkey_length(unsigned len) const { return len; }
 
-unsigned LegacyCollation::case_translation_preserves_sort_order() const {
-    return preserves_order;
-}
+unsigned LegacyCollation::case_translation_preserves_sort_order() const { return preserves_order; }
 
 unsigned char LegacyCollation::do_is_alpha(const unsigned char* text, unsigned len) const {
     return classify(class_table, text, len, COLLATION_CLASS_LETTER);
@@ -108,8 +100,8 @@ namespace {
 
 // The case of the first character: a multibyte character is copied unchanged,
 // a one-byte character mapped.
-unsigned map_character(const LegacyCollation& collation, const uint8_t* map, unsigned char* dst,
-                       unsigned dst_size, const unsigned char* src, unsigned src_len) {
+unsigned map_character(const LegacyCollation& collation, const uint8_t* map, unsigned char* dst, unsigned dst_size,
+                       const unsigned char* src, unsigned src_len) {
     if (src_len == 0) {
         return 0;
     }
@@ -164,13 +156,9 @@ unsigned LegacyCollation::str_toupper(unsigned char* dst, unsigned dst_size, con
     return map_buffer(*this, upper_map, dst, dst_size, src, src_len);
 }
 
-unsigned LegacyCollation::str_tolower(UTOStream& out, UTIStream& in) const {
-    return zap_stream(lower_map, out, in);
-}
+unsigned LegacyCollation::str_tolower(UTOStream& out, UTIStream& in) const { return zap_stream(lower_map, out, in); }
 
-unsigned LegacyCollation::str_toupper(UTOStream& out, UTIStream& in) const {
-    return zap_stream(upper_map, out, in);
-}
+unsigned LegacyCollation::str_toupper(UTOStream& out, UTIStream& in) const { return zap_stream(upper_map, out, in); }
 
 unsigned LegacyCollation::zap_stream(const unsigned char* map, UTOStream& out, UTIStream& in) const {
     unsigned char chunk[COLLATION_STREAM_CHUNK_SIZE];

@@ -65,13 +65,12 @@ public:
     unsigned sortkey_prefix(unsigned char* key, unsigned key_size, const unsigned char* text,
                             unsigned len) const override;
     unsigned sortkey_prefix(unsigned char* key, unsigned key_size, UTIStream& in) const override;
-    unsigned sortkey_prefix(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
-                            unsigned len) const override;
+    unsigned sortkey_prefix(unsigned char* key, unsigned key_size, UTBufferedIStream& in, unsigned len) const override;
     unsigned sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTIStream& in) const override;
     unsigned sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
                                    unsigned len) const override;
-    unsigned sortkey_bound(a_sortkey_bound_type type, unsigned char* out, unsigned out_size,
-                           const unsigned char* key, unsigned key_len) const override;
+    unsigned sortkey_bound(a_sortkey_bound_type type, unsigned char* out, unsigned out_size, const unsigned char* key,
+                           unsigned key_len) const override;
     unsigned from_default() const override;
 
 private:

@@ -112,9 +112,9 @@ int LegacyCollation::trancmp(UTBufferedIStream& a, unsigned, UTBufferedIStream& 
     return compare_texts(*this, StreamText{a}, StreamText{b});
 }
 
-int LegacyCollation::compare_character(const unsigned char* a, const unsigned char* a_end,
-                                       const unsigned char** a_next, const unsigned char* b,
-                                       const unsigned char* b_end, const unsigned char** b_next) const {
+int LegacyCollation::compare_character(const unsigned char* a, const unsigned char* a_end, const unsigned char** a_next,
+                                       const unsigned char* b, const unsigned char* b_end,
+                                       const unsigned char** b_next) const {
     const unsigned a_length = std::min<unsigned>(trail_count(*a) + 1, static_cast<unsigned>(a_end - a));
     const unsigned b_length = std::min<unsigned>(trail_count(*b) + 1, static_cast<unsigned>(b_end - b));
     if (a_next != nullptr) {

@@ -17,8 +17,8 @@ constexpr unsigned MAPPED_CHARACTER_SIZE = 8;
 // What the stream reader records when a collation sized the character.
 constexpr uint8_t READER_SIZED_BY_COLLATION = 3;
 
-using a_character_mapping = unsigned (UTCollationImplementationBase::*)(unsigned char*, unsigned,
-                                                                        const unsigned char*, unsigned) const;
+using a_character_mapping = unsigned (UTCollationImplementationBase::*)(unsigned char*, unsigned, const unsigned char*,
+                                                                        unsigned) const;
 
 void map_character(an_mbcs_character& ch, a_character_mapping mapping) {
     if (ch.collation == nullptr) {
@@ -41,13 +41,9 @@ void map_character(an_mbcs_character& ch, a_character_mapping mapping) {
 
 }  // namespace
 
-void an_mbcs_character::tolower() {
-    map_character(*this, &UTCollationImplementationBase::char_tolower);
-}
+void an_mbcs_character::tolower() { map_character(*this, &UTCollationImplementationBase::char_tolower); }
 
-void an_mbcs_character::toupper() {
-    map_character(*this, &UTCollationImplementationBase::char_toupper);
-}
+void an_mbcs_character::toupper() { map_character(*this, &UTCollationImplementationBase::char_toupper); }
 
 void UTIStream::do_get_mbcs(an_mbcs_character& ch) {
     std::memset(ch.bytes, 0, sizeof ch.bytes);

@@ -12,9 +12,7 @@ constexpr const char C_COLLATION_LABEL[] = "C";
 constexpr const char C_CHARSET_LABEL[] = "US-ASCII";
 constexpr uint32_t ANY_LABEL_KIND = 0xFFFFFFFFu;
 
-const CharsetInfo* us_ascii_charset() {
-    return UTLocaleBase::GetCharsetInfoFromLabel(C_CHARSET_LABEL, ANY_LABEL_KIND);
-}
+const CharsetInfo* us_ascii_charset() { return UTLocaleBase::GetCharsetInfoFromLabel(C_CHARSET_LABEL, ANY_LABEL_KIND); }
 
 // The charset a row is built on: its own, else the one the caller falls back to.
 const CharsetInfo* charset_for(const CollationInfo* row, const CharsetInfo* fallback) {
@@ -43,9 +41,7 @@ UTCollation::UTCollation(UTLocaleBase* locale) : storage{}, held(nullptr), held_
     }
 }
 
-UTCollation::~UTCollation() {
-    close_held();
-}
+UTCollation::~UTCollation() { close_held(); }
 
 void UTCollation::close_held() {
     if (held != nullptr) {
@@ -112,8 +108,7 @@ unsigned UTCollation::set_c_collation(const UTCollationTailoring& tailoring) {
     return build_for_row(1, nullptr, row, charset_for(row, us_ascii_charset()), tailoring);
 }
 
-unsigned UTCollation::set_c_collation(a_case_sensitivity case_sensitivity,
-                                      an_accent_sensitivity accent_sensitivity) {
+unsigned UTCollation::set_c_collation(a_case_sensitivity case_sensitivity, an_accent_sensitivity accent_sensitivity) {
     return set_c_collation(UTCollationTailoring(case_sensitivity, accent_sensitivity, PUNCTUATION_PRIMARY));
 }
 
@@ -129,8 +124,7 @@ unsigned UTCollation::set_os_collation(const UTCollationTailoring& tailoring) {
     return build_for_row(1, nullptr, row, charset_for(row, UTLocaleBase::FindOSCharset(1)), tailoring);
 }
 
-unsigned UTCollation::set_os_collation(a_case_sensitivity case_sensitivity,
-                                       an_accent_sensitivity accent_sensitivity) {
+unsigned UTCollation::set_os_collation(a_case_sensitivity case_sensitivity, an_accent_sensitivity accent_sensitivity) {
     return set_os_collation(UTCollationTailoring(case_sensitivity, accent_sensitivity, PUNCTUATION_PRIMARY));
 }
 

@@ -43,12 +43,12 @@ struct PivotBuffer {
 // Root of every converter. A converter is used by one thread at a time.
 class CharsetConverterBase {
 public:
-    UTLocale* locale;           // whose tables and ICU binding the converter uses
+    UTLocale* locale;  // whose tables and ICU binding the converter uses
     const CharsetInfo* source;
     const CharsetInfo* target;
-    uint32_t valid;             // 1 when the converter can do its pair
-    uint32_t status;            // CONV_FLAG_* bits met since the last Reset
-    uint32_t options;           // CONV_FLAG_* bits that stop instead of substituting
+    uint32_t valid;    // 1 when the converter can do its pair
+    uint32_t status;   // CONV_FLAG_* bits met since the last Reset
+    uint32_t options;  // CONV_FLAG_* bits that stop instead of substituting
 
     // Stores the three pointers; valid, status and options start at 0.
     CharsetConverterBase(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
@@ -63,8 +63,8 @@ public:
     // Converts [*in, in_end) into [*out, out_end) under the contract above.
     // Returns CONV_OK, CONV_BUFFER_OVERRUN or a stop code; *in and *out show
     // what was consumed and produced, also after a stop.
-    virtual ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                         const void** in, const void* in_end, unsigned flush) = 0;
+    virtual ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                         const void* in_end, unsigned flush) = 0;
 
     // 1 when the converter can detect illegal and unmappable characters, else 0.
     virtual unsigned support_reporting() const = 0;

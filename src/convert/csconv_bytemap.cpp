@@ -7,26 +7,24 @@
 namespace {
 
 bool both_single_byte(const CharsetInfo* target, const CharsetInfo* source) {
-    return target != nullptr && source != nullptr && target->max_bytes_per_char == 1 &&
-           source->max_bytes_per_char == 1;
+    return target != nullptr && source != nullptr && target->max_bytes_per_char == 1 && source->max_bytes_per_char == 1;
 }
 
 }  // namespace
 
-BytemapCharsetConverter::BytemapCharsetConverter(UTLocale* locale, const CharsetInfo* target,
-                                                 const CharsetInfo* source)
-    : BytemapCharsetConverter(locale, target, source,
-                              both_single_byte(target, source) ? locale_conversion_table(locale, target, source)
-                                                               : nullptr) {}
+BytemapCharsetConverter::BytemapCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source)
+    : BytemapCharsetConverter(
+          locale, target, source,
+          both_single_byte(target, source) ? locale_conversion_table(locale, target, source) : nullptr) {}
 
-BytemapCharsetConverter::BytemapCharsetConverter(UTLocale* locale, const CharsetInfo* target,
-                                                 const CharsetInfo* source, const unsigned char* table)
+BytemapCharsetConverter::BytemapCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
+                                                 const unsigned char* table)
     : CharsetConverterBase(locale, target, source), table(table) {
     valid = (both_single_byte(target, source) && table != nullptr) ? 1 : 0;
 }
 
-ZOR_CONV_RET BytemapCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
-                                                      const void** in, const void* in_end, unsigned) {
+ZOR_CONV_RET BytemapCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end, const void** in,
+                                                      const void* in_end, unsigned) {
     auto* o = static_cast<unsigned char*>(*out);
     const auto* i = static_cast<const unsigned char*>(*in);
     const auto* o_end = static_cast<const unsigned char*>(out_end);
@@ -53,9 +51,7 @@ ZOR_CONV_RET BytemapCharsetConverter::ContinueConvert(PivotBuffer&, void** out, 
     return count < available ? CONV_BUFFER_OVERRUN : CONV_OK;
 }
 
-unsigned BytemapCharsetConverter::support_reporting() const {
-    return 0;
-}
+unsigned BytemapCharsetConverter::support_reporting() const { return 0; }
 
 void BytemapCharsetConverter::close() {
     valid = 0;

@@ -21,8 +21,8 @@ public:
     // Without a table (closed) it refuses input with CONV_FATAL.
     // Returns CONV_BUFFER_OVERRUN when input is left over, else CONV_OK; flush
     // has no effect, nothing is reported and the pivot buffer is not used.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // 0: every byte has a table entry.
     unsigned support_reporting() const override;

@@ -25,17 +25,13 @@ CESU8ToUTF16CharsetConverter::CESU8ToUTF16CharsetConverter(UTLocale* locale, con
     valid = is_pair(source, target) ? 1 : 0;
 }
 
-unsigned CESU8ToUTF16CharsetConverter::support_reporting() const {
-    return 1;
-}
+unsigned CESU8ToUTF16CharsetConverter::support_reporting() const { return 1; }
 
-void CESU8ToUTF16CharsetConverter::close() {
-    valid = 0;
-}
+void CESU8ToUTF16CharsetConverter::close() { valid = 0; }
 
 ZOR_CONV_RET CESU8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
-                                                            const unsigned char** in,
-                                                            const unsigned char* in_end, unsigned) {
+                                                            const unsigned char** in, const unsigned char* in_end,
+                                                            unsigned) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     const a_lax_utf8_form form = {charset_class_bits(cesu8_row), CESU8_LAST_LEAD};
@@ -63,17 +59,13 @@ UTF16ToCESU8CharsetConverter::UTF16ToCESU8CharsetConverter(UTLocale* locale, con
     valid = is_pair(target, source) ? 1 : 0;
 }
 
-unsigned UTF16ToCESU8CharsetConverter::support_reporting() const {
-    return 1;
-}
+unsigned UTF16ToCESU8CharsetConverter::support_reporting() const { return 1; }
 
-void UTF16ToCESU8CharsetConverter::close() {
-    valid = 0;
-}
+void UTF16ToCESU8CharsetConverter::close() { valid = 0; }
 
 ZOR_CONV_RET UTF16ToCESU8CharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
-                                                              const unsigned char** in,
-                                                              const unsigned char* in_end, unsigned) {
+                                                              const unsigned char** in, const unsigned char* in_end,
+                                                              unsigned) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     while (in_end - i >= 2 && o < out_end) {

@@ -20,10 +20,9 @@ inline constexpr size_t TO_UTF16_CONVERTER_SIZE =
               sizeof(ToUTF16ICUCharsetConverter), sizeof(ToUTF16LastResortCharsetConverter)});
 
 // Room for the largest converter out of native UTF-16.
-inline constexpr size_t FROM_UTF16_CONVERTER_SIZE =
-    std::max({sizeof(UTF16ToUTF8CharsetConverter), sizeof(UTF16ToCESU8CharsetConverter),
-              sizeof(UTF16SwapEndianCharsetConverter), sizeof(FromUTF16ICUCharsetConverter),
-              sizeof(FromUTF16LastResortCharsetConverter)});
+inline constexpr size_t FROM_UTF16_CONVERTER_SIZE = std::max(
+    {sizeof(UTF16ToUTF8CharsetConverter), sizeof(UTF16ToCESU8CharsetConverter), sizeof(UTF16SwapEndianCharsetConverter),
+     sizeof(FromUTF16ICUCharsetConverter), sizeof(FromUTF16LastResortCharsetConverter)});
 
 // Storage in which one converter is constructed in place.
 template <size_t Size>

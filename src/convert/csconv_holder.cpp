@@ -22,8 +22,7 @@ void CharsetConverter::destroy_held() {
 }
 
 template <class Converter, class... Extra>
-unsigned CharsetConverter::install_if_valid(const CharsetInfo* target, const CharsetInfo* source,
-                                            Extra... extra) {
+unsigned CharsetConverter::install_if_valid(const CharsetInfo* target, const CharsetInfo* source, Extra... extra) {
     auto* candidate = new (storage) Converter(locale, target, source, extra...);
     if (candidate->valid) {
         converter = candidate;
@@ -48,8 +47,9 @@ unsigned CharsetConverter::SetEncodings(const CharsetInfo* target, const Charset
     destroy_held();
 
     if (target == nullptr || source == nullptr) {
-        const CharsetInfo* ascii = locale != nullptr ? locale->us_ascii_charset
-                                                     : UTLocale::GetCharsetInfoFromLabel("US-ASCII", CS_LABEL_ALL_KINDS);
+        const CharsetInfo* ascii = locale != nullptr
+                                       ? locale->us_ascii_charset
+                                       : UTLocale::GetCharsetInfoFromLabel("US-ASCII", CS_LABEL_ALL_KINDS);
         install<IdentityCharsetConverter>(ascii, ascii);
         converter->valid = 0;
         return 0;

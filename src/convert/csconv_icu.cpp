@@ -9,19 +9,22 @@ namespace {
 ZOR_CONV_RET UErrorCode_to_ZOR_CONV_RET(UErrorCode error) {
     if (error <= U_ZERO_ERROR) return CONV_OK;
     switch (error) {
-        case U_INVALID_CHAR_FOUND: return CONV_UNMAPPABLE_CHAR;
-        case U_TRUNCATED_CHAR_FOUND: return CONV_TRUNCATED_CHAR;
-        case U_ILLEGAL_CHAR_FOUND: return CONV_ILLEGAL_CHAR;
-        case U_BUFFER_OVERFLOW_ERROR: return CONV_BUFFER_OVERRUN;
-        default: return CONV_FATAL;
+        case U_INVALID_CHAR_FOUND:
+            return CONV_UNMAPPABLE_CHAR;
+        case U_TRUNCATED_CHAR_FOUND:
+            return CONV_TRUNCATED_CHAR;
+        case U_ILLEGAL_CHAR_FOUND:
+            return CONV_ILLEGAL_CHAR;
+        case U_BUFFER_OVERFLOW_ERROR:
+            return CONV_BUFFER_OVERRUN;
+        default:
+            return CONV_FATAL;
     }
 }
 
 // ICU answers a call that filled its target with U_BUFFER_OVERFLOW_ERROR; the
 // rest of a character cut by the target's end then waits in its overflow buffer.
-bool filled_its_target(UErrorCode error) {
-    return error == U_BUFFER_OVERFLOW_ERROR;
-}
+bool filled_its_target(UErrorCode error) { return error == U_BUFFER_OVERFLOW_ERROR; }
 
 // The end of the whole code units in [begin, end) that ICU may take: a high
 // surrogate at the end waits for its low surrogate.

@@ -69,8 +69,7 @@ private:
 class FromUTF16ICUCharsetConverter : public FromUTF16CharsetConverterBase {
 public:
     // As ToUTF16ICUCharsetConverter, with the target row's ICU name.
-    FromUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
-                                 UTICU* icu);
+    FromUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source, UTICU* icu);
 
     // Closes the ICU converter.
     ~FromUTF16ICUCharsetConverter() override;
@@ -94,8 +93,8 @@ public:
                                     const unsigned char* in_end, unsigned flush) override;
 
     // As ToUTF16ICUCharsetConverter::on_error, with ICU's from-Unicode arguments.
-    static void on_error(const void* context, UConverterFromUnicodeArgs* args, const UChar* code_units,
-                         int32_t length, UChar32 code_point, UConverterCallbackReason reason, UErrorCode* status);
+    static void on_error(const void* context, UConverterFromUnicodeArgs* args, const UChar* code_units, int32_t length,
+                         UChar32 code_point, UConverterCallbackReason reason, UErrorCode* status);
 
     UConverter* converter;
     UTICU* icu;

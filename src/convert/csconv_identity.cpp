@@ -8,8 +8,8 @@ IdentityCharsetConverter::IdentityCharsetConverter(UTLocale* locale, const Chars
     valid = (target != nullptr && target == source) ? 1 : 0;
 }
 
-ZOR_CONV_RET IdentityCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
-                                                       const void** in, const void* in_end, unsigned) {
+ZOR_CONV_RET IdentityCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end, const void** in,
+                                                       const void* in_end, unsigned) {
     auto* o = static_cast<unsigned char*>(*out);
     const auto* i = static_cast<const unsigned char*>(*in);
     const auto* o_end = static_cast<const unsigned char*>(out_end);
@@ -25,14 +25,8 @@ ZOR_CONV_RET IdentityCharsetConverter::ContinueConvert(PivotBuffer&, void** out,
     return count < available ? CONV_BUFFER_OVERRUN : CONV_OK;
 }
 
-unsigned IdentityCharsetConverter::support_reporting() const {
-    return 0;
-}
+unsigned IdentityCharsetConverter::support_reporting() const { return 0; }
 
-unsigned IdentityCharsetConverter::is_identity() const {
-    return 1;
-}
+unsigned IdentityCharsetConverter::is_identity() const { return 1; }
 
-void IdentityCharsetConverter::close() {
-    valid = 0;
-}
+void IdentityCharsetConverter::close() { valid = 0; }

@@ -11,8 +11,8 @@ public:
     // Copies as many bytes as both the input and the output space allow.
     // Returns CONV_BUFFER_OVERRUN when input is left over, else CONV_OK;
     // flush has no effect and the pivot buffer is not used.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // 0: a copy meets no bad characters.
     unsigned support_reporting() const override;

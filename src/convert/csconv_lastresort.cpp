@@ -9,16 +9,13 @@ ToUTF16LastResortCharsetConverter::ToUTF16LastResortCharsetConverter(UTLocale* l
                                                                      const CharsetInfo* source)
     : ToUTF16CharsetConverterBase(locale, target, source) {}
 
-unsigned ToUTF16LastResortCharsetConverter::support_reporting() const {
-    return 1;
-}
+unsigned ToUTF16LastResortCharsetConverter::support_reporting() const { return 1; }
 
 void ToUTF16LastResortCharsetConverter::close() {}
 
-ZOR_CONV_RET ToUTF16LastResortCharsetConverter::to_utf16_aligned(unsigned char** out,
-                                                                 const unsigned char* out_end,
-                                                                 const unsigned char** in,
-                                                                 const unsigned char* in_end, unsigned) {
+ZOR_CONV_RET ToUTF16LastResortCharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
+                                                                 const unsigned char** in, const unsigned char* in_end,
+                                                                 unsigned) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;
@@ -49,19 +46,15 @@ ZOR_CONV_RET ToUTF16LastResortCharsetConverter::to_utf16_aligned(unsigned char**
     return result;
 }
 
-FromUTF16LastResortCharsetConverter::FromUTF16LastResortCharsetConverter(UTLocale* locale,
-                                                                         const CharsetInfo* target,
+FromUTF16LastResortCharsetConverter::FromUTF16LastResortCharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                                          const CharsetInfo* source)
     : FromUTF16CharsetConverterBase(locale, target, source) {}
 
-unsigned FromUTF16LastResortCharsetConverter::support_reporting() const {
-    return 1;
-}
+unsigned FromUTF16LastResortCharsetConverter::support_reporting() const { return 1; }
 
 void FromUTF16LastResortCharsetConverter::close() {}
 
-ZOR_CONV_RET FromUTF16LastResortCharsetConverter::from_utf16_aligned(unsigned char** out,
-                                                                     const unsigned char* out_end,
+ZOR_CONV_RET FromUTF16LastResortCharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                                      const unsigned char** in,
                                                                      const unsigned char* in_end, unsigned) {
     unsigned char* o = *out;

@@ -12,8 +12,7 @@ class UTLocale;
 
 // The locale's cached 256-byte table from source bytes to target bytes
 // (conversion-table file first, then ICU), or NULL when the pair has none.
-const unsigned char* locale_conversion_table(UTLocale* locale, const CharsetInfo* target,
-                                             const CharsetInfo* source);
+const unsigned char* locale_conversion_table(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
 // The locale's cached 256-entry map from a single-byte row's bytes to native
 // UTF-16 code units, or NULL when the row has none.

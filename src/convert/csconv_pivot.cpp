@@ -6,8 +6,8 @@
 
 #include "convert/csconv_locale_access.h"
 
-PivotCharsetConverter::PivotCharsetConverter(UTLocale* locale, const CharsetInfo* target,
-                                             const CharsetInfo* source, unsigned last_resort)
+PivotCharsetConverter::PivotCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
+                                             unsigned last_resort)
     : CharsetConverterBase(locale, target, source), to_utf16(nullptr), from_utf16(nullptr), held_stop(CONV_OK) {
     if (source == nullptr || target == nullptr || source->id == CHARSET_ID_UTF16_NATIVE ||
         target->id == CHARSET_ID_UTF16_NATIVE) {

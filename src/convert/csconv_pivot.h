@@ -13,8 +13,7 @@ public:
     // last-resort converters stand in for halves nothing else can do). Valid
     // when both rows are given, neither is native UTF-16 and both halves are
     // valid. A first half without a second is destroyed.
-    PivotCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
-                          unsigned last_resort);
+    PivotCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source, unsigned last_resort);
 
     // Destroys both halves (closing what they hold).
     ~PivotCharsetConverter() override;
@@ -33,8 +32,8 @@ public:
     // it has been delivered, CONV_FATAL when no half can be built or neither
     // makes progress with output space left. The status bits become the union
     // of both halves' bits.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // 1 when both halves can detect bad characters, else 0.
     unsigned support_reporting() const override;

@@ -8,8 +8,7 @@
 namespace {
 
 bool rows_fit(const CharsetInfo* target, const CharsetInfo* source) {
-    return target != nullptr && source != nullptr && source->max_bytes_per_char == 1 &&
-           target->min_bytes_per_char >= 2;
+    return target != nullptr && source != nullptr && source->max_bytes_per_char == 1 && target->min_bytes_per_char >= 2;
 }
 
 }  // namespace
@@ -17,8 +16,7 @@ bool rows_fit(const CharsetInfo* target, const CharsetInfo* source) {
 SBCSToUTF16MapCharsetConverter::SBCSToUTF16MapCharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                                const CharsetInfo* source)
     : SBCSToUTF16MapCharsetConverter(locale, target, source,
-                                     rows_fit(target, source) ? locale_sbcs_to_utf16_map(locale, source)
-                                                              : nullptr) {}
+                                     rows_fit(target, source) ? locale_sbcs_to_utf16_map(locale, source) : nullptr) {}
 
 SBCSToUTF16MapCharsetConverter::SBCSToUTF16MapCharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                                const CharsetInfo* source, const uint16_t* map)
@@ -87,19 +85,13 @@ ZOR_CONV_RET SBCSToUTF16MapCharsetConverter::ContinueConvert(PivotBuffer&, void*
     return finish(CONV_BUFFER_OVERRUN);
 }
 
-unsigned SBCSToUTF16MapCharsetConverter::support_reporting() const {
-    return 0;
-}
+unsigned SBCSToUTF16MapCharsetConverter::support_reporting() const { return 0; }
 
 void SBCSToUTF16MapCharsetConverter::close() {
     map = nullptr;
     valid = 0;
 }
 
-bool SBCSToUTF16MapCharsetConverter::is_idle() const {
-    return !half_unit_held;
-}
+bool SBCSToUTF16MapCharsetConverter::is_idle() const { return !half_unit_held; }
 
-const uint16_t* SBCSToUTF16MapCharsetConverter::single_byte_map() const {
-    return map;
-}
+const uint16_t* SBCSToUTF16MapCharsetConverter::single_byte_map() const { return map; }

@@ -30,8 +30,8 @@ public:
     // byte of the next unit and holds the second. Returns CONV_BUFFER_OVERRUN
     // while input is left or a half unit is held, else CONV_OK. flush has no
     // effect, nothing is reported and the pivot buffer is not used.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // 0: every byte has a map entry.
     unsigned support_reporting() const override;
@@ -46,7 +46,7 @@ public:
     const uint16_t* single_byte_map() const override;
 
 private:
-    const uint16_t* map;         // code unit of each byte; owned by the locale
-    uint32_t half_unit_held;     // 1 when held_byte waits to be written
-    unsigned char held_byte;     // second byte of a code unit cut by the end of the output
+    const uint16_t* map;      // code unit of each byte; owned by the locale
+    uint32_t half_unit_held;  // 1 when held_byte waits to be written
+    unsigned char held_byte;  // second byte of a code unit cut by the end of the output
 };

@@ -25,8 +25,7 @@ unsigned form_length(uint32_t form) {
 
 }  // namespace
 
-SBCSToUTF8Shortcut::SBCSToUTF8Shortcut()
-    : utf8_form{}, ascii_unchanged(false), latin1_blocks(false), ready(false) {}
+SBCSToUTF8Shortcut::SBCSToUTF8Shortcut() : utf8_form{}, ascii_unchanged(false), latin1_blocks(false), ready(false) {}
 
 void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
     ready = false;

@@ -33,7 +33,7 @@ private:
     // Each byte's UTF-8 form (1 to 3 bytes) in memory order, and its length
     // in the last of the 4 bytes: one load serves the copy and the advance.
     uint32_t utf8_form[256];
-    bool ascii_unchanged;      // bytes 0x00-0x7F map to themselves
-    bool latin1_blocks;        // every byte maps to itself: vector blocks apply
+    bool ascii_unchanged;  // bytes 0x00-0x7F map to themselves
+    bool latin1_blocks;    // every byte maps to itself: vector blocks apply
     bool ready;
 };

@@ -8,20 +8,20 @@ size_t bytes_between(const unsigned char* from, const unsigned char* to) {
     return from < to ? static_cast<size_t>(to - from) : 0;
 }
 
-bool is_odd(const void* p) {
-    return (reinterpret_cast<uintptr_t>(p) & 1) != 0;
-}
+bool is_odd(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) != 0; }
 
-size_t round_down_to_even(size_t n) {
-    return n & ~static_cast<size_t>(1);
-}
+size_t round_down_to_even(size_t n) { return n & ~static_cast<size_t>(1); }
 
 }  // namespace
 
 StagedCharsetConverterBase::StagedCharsetConverterBase(UTLocale* locale, const CharsetInfo* target,
                                                        const CharsetInfo* source)
-    : CharsetConverterBase(locale, target, source), pending_input_count(0), pending_output_count(0),
-      pending_input{}, pending_output{}, held_stop(CONV_OK) {}
+    : CharsetConverterBase(locale, target, source),
+      pending_input_count(0),
+      pending_output_count(0),
+      pending_input{},
+      pending_output{},
+      held_stop(CONV_OK) {}
 
 void StagedCharsetConverterBase::Reset() {
     CharsetConverterBase::Reset();
@@ -30,18 +30,13 @@ void StagedCharsetConverterBase::Reset() {
     held_stop = CONV_OK;
 }
 
-unsigned StagedCharsetConverterBase::is_identity() const {
-    return 0;
-}
+unsigned StagedCharsetConverterBase::is_identity() const { return 0; }
 
 bool StagedCharsetConverterBase::is_idle() const {
-    return pending_input_count == 0 && pending_output_count == 0 && held_stop == CONV_OK &&
-           !converter_holds_output();
+    return pending_input_count == 0 && pending_output_count == 0 && held_stop == CONV_OK && !converter_holds_output();
 }
 
-bool StagedCharsetConverterBase::converter_holds_output() const {
-    return false;
-}
+bool StagedCharsetConverterBase::converter_holds_output() const { return false; }
 
 void StagedCharsetConverterBase::deliver_pending_output(unsigned char** o, const unsigned char* out_end) {
     size_t room = bytes_between(*o, out_end);
@@ -67,12 +62,9 @@ void StagedCharsetConverterBase::account_input(const unsigned char** i, size_t c
 
 ZOR_CONV_RET StagedCharsetConverterBase::staged_convert(a_staging_side side, void** out, const void* out_end,
                                                         const void** in, const void* in_end, unsigned flush) {
-    a_staged_call call{side == a_staging_side::FROM_UTF16,
-                       static_cast<unsigned char*>(*out),
-                       static_cast<const unsigned char*>(out_end),
-                       static_cast<const unsigned char*>(*in),
-                       static_cast<const unsigned char*>(in_end),
-                       flush};
+    a_staged_call call{side == a_staging_side::FROM_UTF16,         static_cast<unsigned char*>(*out),
+                       static_cast<const unsigned char*>(out_end), static_cast<const unsigned char*>(*in),
+                       static_cast<const unsigned char*>(in_end),  flush};
     ZOR_CONV_RET result = run_passes(call);
     *out = call.o;
     *in = call.i;
@@ -186,8 +178,7 @@ bool StagedCharsetConverterBase::replace_cut_character(const an_input_window& in
     return true;
 }
 
-void StagedCharsetConverterBase::account_output(a_staged_call& call, const an_output_window& output,
-                                                size_t produced) {
+void StagedCharsetConverterBase::account_output(a_staged_call& call, const an_output_window& output, size_t produced) {
     if (!output.local) {
         call.o += produced;
         return;
@@ -199,8 +190,7 @@ void StagedCharsetConverterBase::account_output(a_staged_call& call, const an_ou
     std::memcpy(pending_output, output.begin + delivered, pending_output_count);
 }
 
-std::optional<ZOR_CONV_RET> StagedCharsetConverterBase::end_of_pass(a_staged_call& call,
-                                                                    const an_input_window& input,
+std::optional<ZOR_CONV_RET> StagedCharsetConverterBase::end_of_pass(a_staged_call& call, const an_input_window& input,
                                                                     ZOR_CONV_RET result) {
     // A stop code ends the call with what was consumed and produced so far,
     // once all that was produced has been delivered.
@@ -278,14 +268,13 @@ FromUTF16CharsetConverterBase::FromUTF16CharsetConverterBase(UTLocale* locale, c
     : StagedCharsetConverterBase(locale, target, source) {}
 
 ZOR_CONV_RET FromUTF16CharsetConverterBase::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
-                                                            const void** in, const void* in_end,
-                                                            unsigned flush) {
+                                                            const void** in, const void* in_end, unsigned flush) {
     return staged_convert(a_staging_side::FROM_UTF16, out, out_end, in, in_end, flush);
 }
 
 ZOR_CONV_RET FromUTF16CharsetConverterBase::convert_aligned(unsigned char** out, const unsigned char* out_end,
-                                                            const unsigned char** in,
-                                                            const unsigned char* in_end, unsigned flush) {
+                                                            const unsigned char** in, const unsigned char* in_end,
+                                                            unsigned flush) {
     return from_utf16_aligned(out, out_end, in, in_end, flush);
 }
 

@@ -44,8 +44,8 @@ protected:
     StagedCharsetConverterBase(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
     // The staging loop of ContinueConvert for the given side; see the file comment.
-    ZOR_CONV_RET staged_convert(a_staging_side side, void** out, const void* out_end,
-                                const void** in, const void* in_end, unsigned flush);
+    ZOR_CONV_RET staged_convert(a_staging_side side, void** out, const void* out_end, const void** in,
+                                const void* in_end, unsigned flush);
 
 private:
     // The cursors and arguments of one ContinueConvert call.
@@ -77,9 +77,8 @@ private:
     };
 
     // The subclass's aligned conversion for this side.
-    virtual ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end,
-                                         const unsigned char** in, const unsigned char* in_end,
-                                         unsigned flush) = 0;
+    virtual ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                         const unsigned char* in_end, unsigned flush) = 0;
 
     // True when the subclass itself may still hold converted bytes that did
     // not fit its last window (ICU keeps the rest of a character its window
@@ -123,8 +122,7 @@ private:
     void account_output(a_staged_call& call, const an_output_window& output, size_t produced);
 
     // After a pass: the result when the call ends here, or nothing to go on.
-    std::optional<ZOR_CONV_RET> end_of_pass(a_staged_call& call, const an_input_window& input,
-                                            ZOR_CONV_RET result);
+    std::optional<ZOR_CONV_RET> end_of_pass(a_staged_call& call, const an_input_window& input, ZOR_CONV_RET result);
 
     // The subclass made no progress: keeps the rest of the input (a cut
     // character) pending for the next piece. CONV_FATAL when more is left
@@ -156,23 +154,21 @@ private:
 class ToUTF16CharsetConverterBase : public StagedCharsetConverterBase {
 public:
     // Staging ContinueConvert; the pivot buffer is not used.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // Converts [*in, in_end) into [*out, out_end) as far as it can, advancing
     // both. Stops before a character cut by in_end (without consuming it) and
     // before one that does not fit; returns CONV_OK or a stop code.
-    virtual ZOR_CONV_RET to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
-                                          const unsigned char** in, const unsigned char* in_end,
-                                          unsigned flush) = 0;
+    virtual ZOR_CONV_RET to_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                          const unsigned char* in_end, unsigned flush) = 0;
 
 protected:
     ToUTF16CharsetConverterBase(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
 private:
-    ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end,
-                                 const unsigned char** in, const unsigned char* in_end,
-                                 unsigned flush) final;
+    ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                 const unsigned char* in_end, unsigned flush) final;
     // U+FFFD in native byte order.
     unsigned write_cut_replacement(unsigned char* out) const final;
 };
@@ -182,23 +178,21 @@ private:
 class FromUTF16CharsetConverterBase : public StagedCharsetConverterBase {
 public:
     // Staging ContinueConvert; the pivot buffer is not used.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // Converts [*in, in_end) into [*out, out_end) as far as it can, advancing
     // both. Stops before a character cut by in_end (without consuming it) and
     // before one that does not fit; returns CONV_OK or a stop code.
-    virtual ZOR_CONV_RET from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
-                                            const unsigned char** in, const unsigned char* in_end,
-                                            unsigned flush) = 0;
+    virtual ZOR_CONV_RET from_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                            const unsigned char* in_end, unsigned flush) = 0;
 
 protected:
     FromUTF16CharsetConverterBase(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
 private:
-    ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end,
-                                 const unsigned char** in, const unsigned char* in_end,
-                                 unsigned flush) final;
+    ZOR_CONV_RET convert_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
+                                 const unsigned char* in_end, unsigned flush) final;
     // The target row's substitution bytes (none without a target row).
     unsigned write_cut_replacement(unsigned char* out) const final;
 };

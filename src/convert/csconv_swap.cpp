@@ -4,7 +4,10 @@
 
 UTF16SwapEndianCharsetConverter::UTF16SwapEndianCharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                                  const CharsetInfo* source)
-    : CharsetConverterBase(locale, target, source), byte_held(0), held_byte(0), pending_output_count(0),
+    : CharsetConverterBase(locale, target, source),
+      byte_held(0),
+      held_byte(0),
+      pending_output_count(0),
       pending_output{} {
     valid = (target != nullptr && target == source) ? 1 : 0;
 }
@@ -16,8 +19,7 @@ void UTF16SwapEndianCharsetConverter::Reset() {
 }
 
 ZOR_CONV_RET UTF16SwapEndianCharsetConverter::ContinueConvert(PivotBuffer&, void** out, const void* out_end,
-                                                              const void** in, const void* in_end,
-                                                              unsigned flush) {
+                                                              const void** in, const void* in_end, unsigned flush) {
     auto* o = static_cast<unsigned char*>(*out);
     const auto* i = static_cast<const unsigned char*>(*in);
     const auto* o_end = static_cast<const unsigned char*>(out_end);
@@ -90,10 +92,6 @@ ZOR_CONV_RET UTF16SwapEndianCharsetConverter::ContinueConvert(PivotBuffer&, void
     return finish(work_left ? CONV_BUFFER_OVERRUN : CONV_OK);
 }
 
-unsigned UTF16SwapEndianCharsetConverter::support_reporting() const {
-    return 0;
-}
+unsigned UTF16SwapEndianCharsetConverter::support_reporting() const { return 0; }
 
-void UTF16SwapEndianCharsetConverter::close() {
-    valid = 0;
-}
+void UTF16SwapEndianCharsetConverter::close() { valid = 0; }

@@ -26,8 +26,8 @@ public:
     // call with CONV_TRUNCATED_CHAR under that option). Returns
     // CONV_BUFFER_OVERRUN while input is left or output is pending, else
     // CONV_OK. The pivot buffer is not used.
-    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end,
-                                 const void** in, const void* in_end, unsigned flush) override;
+    ZOR_CONV_RET ContinueConvert(PivotBuffer& pivot, void** out, const void* out_end, const void** in,
+                                 const void* in_end, unsigned flush) override;
 
     // 0: only a cut code unit can be met.
     unsigned support_reporting() const override;
@@ -35,7 +35,7 @@ public:
     // Clears the valid flag.
     void close() override;
 
-    uint32_t byte_held;              // 1 when held_byte is the first byte of the next code unit
+    uint32_t byte_held;  // 1 when held_byte is the first byte of the next code unit
     unsigned char held_byte;
     uint32_t pending_output_count;
     unsigned char pending_output[CONVERTER_PENDING_SIZE];

@@ -40,18 +40,15 @@ UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const
 
 UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                          const CharsetInfo* source, const CharsetInfo* utf8_row)
-    : ToUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row),
+    : ToUTF16CharsetConverterBase(locale, target, source),
+      utf8_row(utf8_row),
       block_decoding(utf8_block_decoding_applies(charset_class_bits(utf8_row))) {
     valid = is_pair(source, target) ? 1 : 0;
 }
 
-unsigned UTF8ToUTF16CharsetConverter::support_reporting() const {
-    return 1;
-}
+unsigned UTF8ToUTF16CharsetConverter::support_reporting() const { return 1; }
 
-void UTF8ToUTF16CharsetConverter::close() {
-    valid = 0;
-}
+void UTF8ToUTF16CharsetConverter::close() { valid = 0; }
 
 ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                            const unsigned char** in, const unsigned char* in_end,
@@ -101,22 +98,19 @@ UTF16ToUTF8CharsetConverter::UTF16ToUTF8CharsetConverter(UTLocale* locale, const
 
 UTF16ToUTF8CharsetConverter::UTF16ToUTF8CharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                          const CharsetInfo* source, const CharsetInfo* utf8_row)
-    : FromUTF16CharsetConverterBase(locale, target, source), utf8_row(utf8_row),
+    : FromUTF16CharsetConverterBase(locale, target, source),
+      utf8_row(utf8_row),
       block_encoding(block_coding_available()) {
     valid = is_pair(target, source) ? 1 : 0;
 }
 
-unsigned UTF16ToUTF8CharsetConverter::support_reporting() const {
-    return 1;
-}
+unsigned UTF16ToUTF8CharsetConverter::support_reporting() const { return 1; }
 
-void UTF16ToUTF8CharsetConverter::close() {
-    valid = 0;
-}
+void UTF16ToUTF8CharsetConverter::close() { valid = 0; }
 
 ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
-                                                             const unsigned char** in,
-                                                             const unsigned char* in_end, unsigned) {
+                                                             const unsigned char** in, const unsigned char* in_end,
+                                                             unsigned) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     ZOR_CONV_RET result = CONV_OK;

@@ -68,9 +68,7 @@ void CSConvOStream::record_error(ZOR_CONV_RET result) {
     set_eof();
 }
 
-unsigned CSConvOStream::write_to_sink(const unsigned char* bytes, unsigned n) {
-    return stream_write(sink, bytes, n);
-}
+unsigned CSConvOStream::write_to_sink(const unsigned char* bytes, unsigned n) { return stream_write(sink, bytes, n); }
 
 unsigned CSConvOStream::do_put(const unsigned char* data, unsigned len) {
     if (len == 0 || eof) {
@@ -191,7 +189,12 @@ void CSConvOStream::flush(unsigned final) {
 // ---- Input stream ---------------------------------------------------------
 
 CSConvIStream::CSConvIStream(CharsetConverter& held_converter, UTIStream& source_stream)
-    : UTIStream(0), worst(0), consumed(0), produced(0), converter(held_converter), source(source_stream),
+    : UTIStream(0),
+      worst(0),
+      consumed(0),
+      produced(0),
+      converter(held_converter),
+      source(source_stream),
       staging_count(0) {}
 
 ZOR_CONV_RET CSConvIStream::convert(unsigned char* out, const unsigned char* out_end, unsigned* produced_now,
@@ -203,8 +206,8 @@ ZOR_CONV_RET CSConvIStream::convert(unsigned char* out, const unsigned char* out
 
 bool CSConvIStream::top_up_staging() {
     if (staging_count < sizeof staging && !source.eof) {
-        staging_count += stream_read(source, staging + staging_count,
-                                     static_cast<unsigned>(sizeof staging - staging_count));
+        staging_count +=
+            stream_read(source, staging + staging_count, static_cast<unsigned>(sizeof staging - staging_count));
     }
     return staging_count > 0;
 }

@@ -17,9 +17,9 @@ class CharsetConverter;
 
 class CSConvOStream : public UTOStream {
 public:
-    int32_t worst;       // the largest error result met (never CONV_BUFFER_OVERRUN), 0 at the start
-    uint32_t consumed;   // input taken by the converter, in total
-    uint32_t produced;   // converted bytes, in total
+    int32_t worst;      // the largest error result met (never CONV_BUFFER_OVERRUN), 0 at the start
+    uint32_t consumed;  // input taken by the converter, in total
+    uint32_t produced;  // converted bytes, in total
     CharsetConverter& converter;
     UTOStream& sink;
     PivotBuffer pivot;
@@ -49,8 +49,7 @@ public:
     // consumed by this call through the two pointers, adds them to the totals
     // and returns the result. Records nothing in worst.
     ZOR_CONV_RET convert(unsigned char* out, const unsigned char* out_end, unsigned* produced_now,
-                         const unsigned char* in, const unsigned char* in_end, unsigned* consumed_now,
-                         unsigned flush);
+                         const unsigned char* in, const unsigned char* in_end, unsigned* consumed_now, unsigned flush);
 
 private:
     // Records an error result and ends the stream.
@@ -68,14 +67,14 @@ private:
 
 class CSConvIStream : public UTIStream {
 public:
-    int32_t worst;       // the largest error result met (never CONV_BUFFER_OVERRUN), 0 at the start
-    uint32_t consumed;   // source bytes taken by the converter, in total
-    uint32_t produced;   // converted bytes, in total
+    int32_t worst;      // the largest error result met (never CONV_BUFFER_OVERRUN), 0 at the start
+    uint32_t consumed;  // source bytes taken by the converter, in total
+    uint32_t produced;  // converted bytes, in total
     CharsetConverter& converter;
     UTIStream& source;
     PivotBuffer pivot;
-    uint32_t staging_count;                                 // bytes waiting in staging
-    unsigned char staging[CSCONV_ISTREAM_STAGING_SIZE];     // source bytes read, not yet consumed
+    uint32_t staging_count;                              // bytes waiting in staging
+    unsigned char staging[CSCONV_ISTREAM_STAGING_SIZE];  // source bytes read, not yet consumed
 
     // Starts with no totals, an empty pivot buffer and no staged bytes. Does
     // not Reset the converter.
@@ -90,8 +89,7 @@ public:
 
     // As CSConvOStream::convert.
     ZOR_CONV_RET convert(unsigned char* out, const unsigned char* out_end, unsigned* produced_now,
-                         const unsigned char* in, const unsigned char* in_end, unsigned* consumed_now,
-                         unsigned flush);
+                         const unsigned char* in, const unsigned char* in_end, unsigned* consumed_now, unsigned flush);
 
 private:
     // Reads more of the source into the staging area; true when it holds bytes.

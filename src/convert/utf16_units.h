@@ -20,10 +20,6 @@ inline void store_utf16_unit(unsigned char* p, uint32_t unit) {
 
 inline constexpr uint32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
-inline bool is_high_surrogate(uint32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
+inline bool is_high_surrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
-inline bool is_low_surrogate(uint32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
+inline bool is_low_surrogate(uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }

@@ -3,9 +3,7 @@
 #include "convert/csconv.h"
 #include "convert/utf8_forms.h"
 
-unsigned utf8_length(unsigned long cp) {
-    return utf8_form_length(cp);
-}
+unsigned utf8_length(unsigned long cp) { return utf8_form_length(cp); }
 
 unsigned utf8_encode(unsigned char* buf, unsigned size, unsigned long cp) {
     const unsigned length = utf8_form_length(cp);

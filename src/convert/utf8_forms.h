@@ -44,10 +44,14 @@ inline uint32_t lax_decode(const a_lax_utf8_form& form, const unsigned char* p, 
         return lead;
     }
     switch (trail_count) {
-        case 0: return lead & 0x3F;
-        case 1: return ((lead & 0x1F) << 6) | (p[1] & 0x3Fu);
-        case 2: return ((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-        default: return ((lead & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        case 0:
+            return lead & 0x3F;
+        case 1:
+            return ((lead & 0x1F) << 6) | (p[1] & 0x3Fu);
+        case 2:
+            return ((lead & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+        default:
+            return ((lead & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
     }
 }
 

@@ -26,8 +26,7 @@ void* ODBCThreadMain(void*) { return nullptr; }
 
 // 1 when a thread can be created (and is joined), 0 when the thread entry
 // points are not loaded or the creation fails.
-unsigned probe_thread()
-{
+unsigned probe_thread() {
     const auto create = reinterpret_cast<ThreadCreate>(UTGetProcAddress(UT_DLL_ALL_LOADED_OBJECTS, "pthread_create"));
     const auto join = reinterpret_cast<ThreadJoin>(UTGetProcAddress(UT_DLL_ALL_LOADED_OBJECTS, "pthread_join"));
     if (create == nullptr || join == nullptr) return 0;
@@ -42,8 +41,7 @@ constexpr unsigned ELF_PROBE_SIZE = 52;
 
 }  // namespace
 
-unsigned IsThreaded()
-{
+unsigned IsThreaded() {
     if (g_is_threaded_known) return g_is_threaded;
     const auto tasks_answer =
         reinterpret_cast<TasksAnswer>(UTGetProcAddress(UT_DLL_ALL_LOADED_OBJECTS, "OS_IsThreadedQXTasks"));
@@ -52,8 +50,7 @@ unsigned IsThreaded()
     return g_is_threaded;
 }
 
-void UTFileBitnessInfo::getBitnessInfo(const char* path)
-{
+void UTFileBitnessInfo::getBitnessInfo(const char* path) {
     bitness = 0;
     if (path == nullptr) return;
     unsigned char* header = static_cast<unsigned char*>(std::malloc(ELF_PROBE_SIZE));

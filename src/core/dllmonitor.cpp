@@ -1,15 +1,11 @@
 // DLLLoadingMonitor: load on the first reference, unload after the last.
 #include "core/utdll.h"
 
-DLLLoadingMonitor::DLLLoadingMonitor() : state(0), reference_count(0), mutex()
-{
-    _clear();
-}
+DLLLoadingMonitor::DLLLoadingMonitor() : state(0), reference_count(0), mutex() { _clear(); }
 
 DLLLoadingMonitor::~DLLLoadingMonitor() { _clear(); }
 
-unsigned DLLLoadingMonitor::init()
-{
+unsigned DLLLoadingMonitor::init() {
     LwpMutexLock lock(&mutex);
     ++reference_count;
     if (reference_count == 1 && !_do_load()) {
@@ -19,8 +15,7 @@ unsigned DLLLoadingMonitor::init()
     return 1;
 }
 
-void DLLLoadingMonitor::fini()
-{
+void DLLLoadingMonitor::fini() {
     LwpMutexLock lock(&mutex);
     if (reference_count == 0) return;
     if (--reference_count == 0) {

@@ -29,7 +29,8 @@ bool is_trimmed_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
 char* skip_blanks(char* text) {
-    while (is_blank(*text)) ++text;
+    while (is_blank(*text))
+        ++text;
     return text;
 }
 
@@ -37,7 +38,8 @@ char* skip_blanks(char* text) {
 // NULL) receives the position after the last kept character. Returns text.
 char* strip_end_blanks(char* text, char** end) {
     char* stop = text + std::strlen(text);
-    while (stop > text && is_trimmed_blank(stop[-1])) --stop;
+    while (stop > text && is_trimmed_blank(stop[-1]))
+        --stop;
     *stop = '\0';
     if (end != nullptr) *end = stop;
     return text;
@@ -58,8 +60,7 @@ unsigned keyword_resolve(unsigned short* index, const char* key, const a_key_val
     if (map == nullptr) return 0;
     for (unsigned row = 0; row <= 0xFFFF && map[row].name != nullptr; ++row) {
         const a_key_value_map& entry = map[row];
-        if (stricmp(entry.name, key) == 0 ||
-            (entry.short_name != nullptr && stricmp(entry.short_name, key) == 0) ||
+        if (stricmp(entry.name, key) == 0 || (entry.short_name != nullptr && stricmp(entry.short_name, key) == 0) ||
             find_alternate(&entry, key)) {
             *index = static_cast<unsigned short>(row);
             return 1;
@@ -172,7 +173,8 @@ a_parse_ret take_quoted_value(char** cursor, char** value, char* open) {
 a_parse_ret ParseKeyValueNextKey(char** cursor, char** key) {
     *key = nullptr;
     char* start = *cursor;
-    while (is_blank(*start) || *start == ';') ++start;
+    while (is_blank(*start) || *start == ';')
+        ++start;
     if (*start == '\0') {
         *cursor = start;
         return PARSE_OK;
@@ -215,7 +217,8 @@ a_parse_ret ParseKeyValueHeader(char** cursor, char** name) {
     *name = nullptr;
     char* start = skip_blanks(*cursor);
     char* name_end = start;
-    while (*name_end != '\0' && !is_blank(*name_end) && std::strchr("({=#", *name_end) == nullptr) ++name_end;
+    while (*name_end != '\0' && !is_blank(*name_end) && std::strchr("({=#", *name_end) == nullptr)
+        ++name_end;
     char* after = skip_blanks(name_end);
 
     if (*after == '=' || *after == '#') {
@@ -306,9 +309,8 @@ a_parse_ret parse_pairs(a_parse_run& run, char* text, const a_key_value_map* map
 
 }  // namespace
 
-a_parse_ret ParseKeyValueString(const char* text, a_string_parms* parms, const a_key_value_map* map,
-                                unsigned conn_keys, unsigned keep_first, unsigned allow_unknown,
-                                long* order) {
+a_parse_ret ParseKeyValueString(const char* text, a_string_parms* parms, const a_key_value_map* map, unsigned conn_keys,
+                                unsigned keep_first, unsigned allow_unknown, long* order) {
     if (text == nullptr) return PARSE_OK;
     if (parms == nullptr || parms->values == nullptr) return PARSE_NO_MEMORY;
     const std::size_t copy_length = std::strlen(text);

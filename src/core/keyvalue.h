@@ -32,10 +32,10 @@ using a_value_normalizer = const char* (*)(char* value);
 // NULL; a row's index in the table is the index of its value in a_string_parms.
 struct a_key_value_map {
     const char* name;
-    const char* short_name;                // accepted as well, or NULL
-    const char* const* alternate_names;    // NULL-terminated list, or NULL
-    a_value_normalizer normalize;          // NULL: values are stored as parsed
-    uint8_t flags;                         // nonzero: ';' inside (...) or {...} belongs to the value
+    const char* short_name;              // accepted as well, or NULL
+    const char* const* alternate_names;  // NULL-terminated list, or NULL
+    a_value_normalizer normalize;        // NULL: values are stored as parsed
+    uint8_t flags;                       // nonzero: ';' inside (...) or {...} belongs to the value
 };
 
 // Parses the whole text into parms against map. conn_keys switches on the
@@ -49,9 +49,8 @@ struct a_key_value_map {
 // never prepared (values NULL) gives PARSE_NO_MEMORY. On a result of 2 or above
 // the error-text buffer holds the offending text, cut to 255 bytes and
 // NUL-terminated. Values stored before a failure stay in parms.
-a_parse_ret ParseKeyValueString(const char* text, a_string_parms* parms, const a_key_value_map* map,
-                                unsigned conn_keys, unsigned keep_first, unsigned allow_unknown,
-                                long* order);
+a_parse_ret ParseKeyValueString(const char* text, a_string_parms* parms, const a_key_value_map* map, unsigned conn_keys,
+                                unsigned keep_first, unsigned allow_unknown, long* order);
 
 // Key step on a writable text: skips blanks and ';', then takes the key up to
 // '=' or '#', writes a NUL over the separator, trims the key and moves *cursor

@@ -209,16 +209,14 @@ FILE* _posix_fopen(const char* path, const char* mode) {
 
 int _posix_read(int fd, void* buf, unsigned n) {
     auto* bytes = static_cast<char*>(buf);
-    return move_whole_count(n, [&](unsigned done, unsigned remaining) {
-        return posix_syscalls.read(fd, bytes + done, remaining);
-    });
+    return move_whole_count(
+        n, [&](unsigned done, unsigned remaining) { return posix_syscalls.read(fd, bytes + done, remaining); });
 }
 
 int _posix_write(int fd, const void* buf, unsigned n) {
     const auto* bytes = static_cast<const char*>(buf);
-    return move_whole_count(n, [&](unsigned done, unsigned remaining) {
-        return posix_syscalls.write(fd, bytes + done, remaining);
-    });
+    return move_whole_count(
+        n, [&](unsigned done, unsigned remaining) { return posix_syscalls.write(fd, bytes + done, remaining); });
 }
 
 int32_t _posix_filelength(int fd) {

@@ -6,10 +6,10 @@
 struct a_posix_statbuf {
     uint64_t device;
     uint64_t inode;
-    uint32_t mode;                // type and permission bits, as st_mode
-    uint32_t owner;               // user id
-    uint32_t group;               // group id
-    int64_t size;                 // bytes
+    uint32_t mode;   // type and permission bits, as st_mode
+    uint32_t owner;  // user id
+    uint32_t group;  // group id
+    int64_t size;    // bytes
     // Seconds since 1970-01-01 UTC, sub-second parts dropped; 64-bit so that
     // time stamps after 2038 are kept rather than refused.
     int64_t access_time;

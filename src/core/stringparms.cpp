@@ -9,7 +9,8 @@
 void wipe_and_free(void* block, std::size_t length) {
     if (block == nullptr) return;
     volatile unsigned char* bytes = static_cast<volatile unsigned char*>(block);
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = 0;
     ut_free(block);
 }
 
@@ -23,7 +24,8 @@ unsigned InitSizedStringParms(a_string_parms* parms, unsigned short n) {
         parms->values = nullptr;
         return 0;
     }
-    for (unsigned i = 0; i < n; ++i) values[i] = nullptr;
+    for (unsigned i = 0; i < n; ++i)
+        values[i] = nullptr;
     error_text[0] = '\0';
     values[n] = error_text;
     parms->values = values;

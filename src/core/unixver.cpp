@@ -26,14 +26,13 @@ constexpr unsigned CHUNK_SIZE = 8192;
 bool is_printable(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
 
 // The offset in bytes[0, length) of the first marker followed by "MODULE", or -1.
-long find_record_start(const char* bytes, unsigned length)
-{
+long find_record_start(const char* bytes, unsigned length) {
     if (length < MATCH_LENGTH) return -1;
     const unsigned searchable = length - MODULE_KEY_LENGTH;
     unsigned from = 0;
     while (from + VERSION_RECORD_MARKER_LENGTH <= searchable) {
-        const void* hit = ol_memmem_impl(bytes + from, searchable - from, VERSION_RECORD_MARKER,
-                                         VERSION_RECORD_MARKER_LENGTH);
+        const void* hit =
+            ol_memmem_impl(bytes + from, searchable - from, VERSION_RECORD_MARKER, VERSION_RECORD_MARKER_LENGTH);
         if (hit == nullptr) return -1;
         const unsigned at = static_cast<unsigned>(static_cast<const char*>(hit) - bytes);
         if (std::memcmp(bytes + at + VERSION_RECORD_MARKER_LENGTH, MODULE_KEY, MODULE_KEY_LENGTH) == 0) {
@@ -46,8 +45,7 @@ long find_record_start(const char* bytes, unsigned length)
 
 // Copies the record text that starts at bytes[0, available) into info's text and
 // fills it up to its size from the file. Returns false when a read fails.
-bool take_record_text(int fd, tc* info, const char* bytes, unsigned available)
-{
+bool take_record_text(int fd, tc* info, const char* bytes, unsigned available) {
     unsigned held = available < VERSION_RECORD_TEXT_SIZE ? available : VERSION_RECORD_TEXT_SIZE;
     std::memcpy(info->text, bytes, held);
     if (held < VERSION_RECORD_TEXT_SIZE) {
@@ -61,8 +59,7 @@ bool take_record_text(int fd, tc* info, const char* bytes, unsigned available)
 
 // Scans the open file front to back for the record and takes its text into info.
 // Returns false when there is none or a read fails.
-bool read_record_text(int fd, tc* info)
-{
+bool read_record_text(int fd, tc* info) {
     char window[CHUNK_OVERLAP + CHUNK_SIZE];
     unsigned carried = 0;
     int64_t window_offset = 0;  // file offset of window[0]
@@ -88,8 +85,7 @@ bool read_record_text(int fd, tc* info)
 // length and an optional ':' or ','. Each extension's data follows the previous
 // one's from the extension-data start; a length is cut to the bytes the text
 // holds. Items beyond the table's size are ignored.
-void parse_extensions(tc* info, char* value)
-{
+void parse_extensions(tc* info, char* value) {
     const char* const text_end = info->text + info->bytes_read;
     char* data = info->extension_data;
     char* item = value;
@@ -113,8 +109,7 @@ void parse_extensions(tc* info, char* value)
 
 // Turns the string s of length (NUL at s[length]) into the next entry.
 // Returns false for a string that is no valid entry.
-bool add_entry(tc* info, char* s, unsigned length)
-{
+bool add_entry(tc* info, char* s, unsigned length) {
     if (info->entry_count == VERSION_RECORD_MAX_ENTRIES) return false;
     a_dbversion_entry& entry = info->entries[info->entry_count];
     char* equals = static_cast<char*>(std::memchr(s, '=', length));
@@ -131,8 +126,7 @@ bool add_entry(tc* info, char* s, unsigned length)
     return true;
 }
 
-void clear_tables(tc* info)
-{
+void clear_tables(tc* info) {
     info->entry_count = 0;
     std::memset(info->entries, 0, sizeof info->entries);
     info->extension_count = 0;
@@ -142,8 +136,7 @@ void clear_tables(tc* info)
 }
 
 // atoi of a decimal value, held to the range of int.
-int decimal_value(const char* text)
-{
+int decimal_value(const char* text) {
     const long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
@@ -152,8 +145,7 @@ int decimal_value(const char* text)
 
 }  // namespace
 
-an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_links)
-{
+an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_links) {
     if (info == nullptr) return INFO_NOT_FOUND;
     std::memset(info, 0, sizeof *info);
     if (path == nullptr) return INFO_NOT_FOUND;
@@ -172,8 +164,7 @@ an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_l
     return __Parse_dbversion_args(nullptr, info) ? INFO_FOUND : INFO_NOT_FOUND;
 }
 
-unsigned __Parse_dbversion_args(const char*, tc* info)
-{
+unsigned __Parse_dbversion_args(const char*, tc* info) {
     if (info == nullptr) return 0;
     clear_tables(info);
     const unsigned length = info->bytes_read;
@@ -202,11 +193,10 @@ unsigned __Parse_dbversion_args(const char*, tc* info)
     return 1;
 }
 
-int __Find_arg_index(const tc* info, const char* key)
-{
+int __Find_arg_index(const tc* info, const char* key) {
     if (info == nullptr || key == nullptr) return -1;
-    const unsigned count = info->entry_count < VERSION_RECORD_MAX_ENTRIES ? info->entry_count
-                                                                         : VERSION_RECORD_MAX_ENTRIES;
+    const unsigned count =
+        info->entry_count < VERSION_RECORD_MAX_ENTRIES ? info->entry_count : VERSION_RECORD_MAX_ENTRIES;
     for (unsigned i = 0; i < count; ++i) {
         const char* entry_key = info->entries[i].key;
         if (entry_key != nullptr && stricmp(entry_key, key) == 0) return static_cast<int>(i);
@@ -214,26 +204,22 @@ int __Find_arg_index(const tc* info, const char* key)
     return -1;
 }
 
-char* __Find_arg(const tc* info, const char* key)
-{
+char* __Find_arg(const tc* info, const char* key) {
     const int index = __Find_arg_index(info, key);
     return index < 0 ? nullptr : info->entries[index].value;
 }
 
-const char* __Find_arg_safe(const tc* info, const char* key, const char* fallback)
-{
+const char* __Find_arg_safe(const tc* info, const char* key, const char* fallback) {
     if (info == nullptr) return fallback;
     const char* value = __Find_arg(info, key);
     if (value != nullptr) return value;
     return fallback != nullptr ? fallback : key;
 }
 
-int __Find_ext_index(const tc* info, const char* letter)
-{
+int __Find_ext_index(const tc* info, const char* letter) {
     if (info == nullptr || letter == nullptr) return -1;
-    const unsigned count = info->extension_count < VERSION_RECORD_MAX_EXTENSIONS
-                               ? info->extension_count
-                               : VERSION_RECORD_MAX_EXTENSIONS;
+    const unsigned count =
+        info->extension_count < VERSION_RECORD_MAX_EXTENSIONS ? info->extension_count : VERSION_RECORD_MAX_EXTENSIONS;
     for (unsigned i = 0; i < count; ++i) {
         const char* extension_letter = info->extensions[i].letter;
         if (extension_letter != nullptr && *extension_letter == letter[0]) return static_cast<int>(i);
@@ -241,8 +227,7 @@ int __Find_ext_index(const tc* info, const char* letter)
     return -1;
 }
 
-void __Adjust_dbversion_pointer(char** slot, unsigned char* new_base, const unsigned char* old_base)
-{
+void __Adjust_dbversion_pointer(char** slot, unsigned char* new_base, const unsigned char* old_base) {
     if (slot == nullptr || *slot == nullptr) return;
     const uintptr_t address = reinterpret_cast<uintptr_t>(*slot);
     const uintptr_t old_start = reinterpret_cast<uintptr_t>(old_base);
@@ -250,8 +235,7 @@ void __Adjust_dbversion_pointer(char** slot, unsigned char* new_base, const unsi
     *slot = reinterpret_cast<char*>(new_base) + (address - old_start);
 }
 
-void __Clone_dbversion_info(const tc* from, tc* to)
-{
+void __Clone_dbversion_info(const tc* from, tc* to) {
     if (from == nullptr || to == nullptr || from == to) return;
     std::memcpy(to, from, sizeof *to);
     unsigned char* new_base = reinterpret_cast<unsigned char*>(to->text);
@@ -268,13 +252,11 @@ void __Clone_dbversion_info(const tc* from, tc* to)
     __Adjust_dbversion_pointer(&to->extension_data, new_base, old_base);
 }
 
-unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int* build)
-{
+unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int* build) {
     tc info;
     if (__Get_dbversion_info(path, &info, 1) != INFO_FOUND) return 0;
 
-    static constexpr const char* KEYS[4] = {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH",
-                                             "BUILD_NUMBER"};
+    static constexpr const char* KEYS[4] = {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH", "BUILD_NUMBER"};
     const char* values[4] = {nullptr, nullptr, nullptr, nullptr};
     for (unsigned i = 0; i < info.entry_count; ++i) {
         for (unsigned k = 0; k < 4; ++k) {

@@ -40,10 +40,10 @@ struct tc {
     a_dbversion_entry entries[VERSION_RECORD_MAX_ENTRIES];
     uint32_t extension_count;
     a_dbversion_extension extensions[VERSION_RECORD_MAX_EXTENSIONS];
-    int64_t file_offset;       // of the text right after the marker
-    uint32_t bytes_read;       // of text
-    uint32_t bytes_used;       // by the entries and the extension data
-    char* extension_data;      // right after the empty string that ends the entries
+    int64_t file_offset;                  // of the text right after the marker
+    uint32_t bytes_read;                  // of text
+    uint32_t bytes_used;                  // by the entries and the extension data
+    char* extension_data;                 // right after the empty string that ends the entries
     char text[VERSION_RECORD_TEXT_SIZE];  // the record from "MODULE" on
 };
 

@@ -14,8 +14,7 @@ constexpr unsigned STARTUP_LINE_STRING = 14;
 
 // The index-th NUL-terminated string of record[0, size), or NULL when the record
 // ends before it.
-const char* nth_string(const char* record, unsigned size, unsigned index)
-{
+const char* nth_string(const char* record, unsigned size, unsigned index) {
     unsigned position = 0;
     for (unsigned i = 0; i < index; ++i) {
         const void* end = std::memchr(record + position, '\0', size - position);
@@ -28,8 +27,7 @@ const char* nth_string(const char* record, unsigned size, unsigned index)
 
 }  // namespace
 
-dbversion_info::dbversion_info(const char* record, unsigned size)
-{
+dbversion_info::dbversion_info(const char* record, unsigned size) {
     char value[2];
     if (record == nullptr || ut_getenv("VORNA_VERSION_INFO", value, sizeof value) == nullptr) return;
     const char* line = nth_string(record, size, STARTUP_LINE_STRING);

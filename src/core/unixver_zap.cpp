@@ -11,8 +11,7 @@
 namespace {
 
 // The offset of p inside info's text, or -1 when p lies outside the bytes read.
-long text_offset(const tc* info, const char* p)
-{
+long text_offset(const tc* info, const char* p) {
     if (p == nullptr) return -1;
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     const uintptr_t start = reinterpret_cast<uintptr_t>(info->text);
@@ -22,24 +21,22 @@ long text_offset(const tc* info, const char* p)
 
 // Sets the bytes of the entry named key (key, '=' and value) to the blank byte
 // in the record bytes. Returns true when something was changed.
-bool blank_entry(const tc* info, const char* key, char* record)
-{
+bool blank_entry(const tc* info, const char* key, char* record) {
     const int index = __Find_arg_index(info, key);
     if (index < 0) return false;
     const a_dbversion_entry& entry = info->entries[index];
     const long start = text_offset(info, entry.key);
     const long value = text_offset(info, entry.value);
     if (start < 0 || value < start) return false;
-    const unsigned end = static_cast<unsigned>(value) +
-                         ut_strnlen(entry.value, info->bytes_read - static_cast<unsigned>(value));
+    const unsigned end =
+        static_cast<unsigned>(value) + ut_strnlen(entry.value, info->bytes_read - static_cast<unsigned>(value));
     std::memset(record + start, VERSION_RECORD_BLANK_BYTE, end - static_cast<unsigned>(start));
     return end > static_cast<unsigned>(start);
 }
 
 // Turns the letter of each named extension into '?' and zeroes its data in the
 // record bytes. Returns true when something was changed.
-bool wipe_extensions(const tc* info, const char* letters, char* record)
-{
+bool wipe_extensions(const tc* info, const char* letters, char* record) {
     bool changed = false;
     for (const char* letter = letters; *letter != '\0'; ++letter) {
         const int index = __Find_ext_index(info, letter);
@@ -61,16 +58,14 @@ bool wipe_extensions(const tc* info, const char* letters, char* record)
 }
 
 // Writes the record bytes back at the record's offset. Returns true when all went out.
-bool write_back(int fd, const tc* info, const char* record, unsigned length)
-{
+bool write_back(int fd, const tc* info, const char* record, unsigned length) {
     if (_posix_lseek(fd, info->file_offset, SEEK_SET) != info->file_offset) return false;
     return _posix_write(fd, record, length) == static_cast<int>(length);
 }
 
 }  // namespace
 
-unsigned __Zap_dbversion_info(const char* path, const tc* info, char* key, char* letters)
-{
+unsigned __Zap_dbversion_info(const char* path, const tc* info, char* key, char* letters) {
     if (path == nullptr || info == nullptr || info->bytes_read > VERSION_RECORD_TEXT_SIZE) return 0;
     const int fd = _posix_open(path, O_RDWR, 0600);
     if (fd < 0) return 0;

@@ -52,22 +52,22 @@ char ask_user(const char* title, const char* message, unsigned* answer) {
         write_it(" [Y|N|B] ");
         const char letter = read_answer_letter();
         switch (letter) {
-        case 'Y':
-            *answer = 1;
-            return letter;
-        case 'N':
-            *answer = 0;
-            return letter;
-        case 'Q':
-            *answer = 0;
-            hit_q = 1;
-            return letter;
-        case 'B':
-            *answer = 0;
-            std::abort();
-        default:
-            write_it("Huh? Please try again; answer one of Y or N ...\n");
-            write_title_and_message(title, message);
+            case 'Y':
+                *answer = 1;
+                return letter;
+            case 'N':
+                *answer = 0;
+                return letter;
+            case 'Q':
+                *answer = 0;
+                hit_q = 1;
+                return letter;
+            case 'B':
+                *answer = 0;
+                std::abort();
+            default:
+                write_it("Huh? Please try again; answer one of Y or N ...\n");
+                write_title_and_message(title, message);
         }
     }
 }
@@ -98,9 +98,7 @@ void show_assert_message(const char* message, const char* title, unsigned ask, u
     write_it("\n");
 }
 
-void UT_AssertSetMessageFn(ut_assert_message_fn fn) {
-    ut_assert_msg_fn = fn != nullptr ? fn : show_assert_message;
-}
+void UT_AssertSetMessageFn(ut_assert_message_fn fn) { ut_assert_msg_fn = fn != nullptr ? fn : show_assert_message; }
 
 void ut_assert_message(const char* message, const char* title, unsigned ask, unsigned* answer) {
     ut_assert_msg_fn(message, title, ask, answer);

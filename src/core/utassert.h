@@ -4,15 +4,13 @@
 
 // Shows message under title; when ask is non-zero asks the user. Stores 1
 // (yes) or 0 (no) through answer.
-typedef void (*ut_assert_message_fn)(const char* message, const char* title, unsigned ask,
-                                     unsigned* answer);
+typedef void (*ut_assert_message_fn)(const char* message, const char* title, unsigned ask, unsigned* answer);
 
 // Builds the assertion text (the text formatted from fmt and the arguments when
 // fmt is not empty, then the file, the line and "Aborting execution...", cut at
 // 255 bytes), shows it under "Assertion Failure" and aborts. Returns only when
 // the debugger hook takes the text, with its non-zero answer.
-unsigned UT_AssertStrFn(const char* fmt, const char* file, int line, ...)
-    __attribute__((format(printf, 1, 4)));
+unsigned UT_AssertStrFn(const char* fmt, const char* file, int line, ...) __attribute__((format(printf, 1, 4)));
 
 // Shows message under "Assertion Failure", asking when ask is non-zero, then
 // aborts whatever the answer. Returns only when the debugger hook takes it.

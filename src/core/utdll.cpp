@@ -14,8 +14,7 @@ void (*g_DLL_print_fn)(const char* line) = nullptr;
 constexpr unsigned LOAD_REPORT_SIZE = 1106;
 
 // Sends the load report of path to the callback, when one is set.
-void report_load(const char* path)
-{
+void report_load(const char* path) {
     void (*print)(const char*) = g_DLL_print_fn;
     if (print == nullptr) return;
 
@@ -30,8 +29,7 @@ void report_load(const char* path)
     print(line);
 }
 
-void* load(const char* path, unsigned global)
-{
+void* load(const char* path, unsigned global) {
     if (path == nullptr) return nullptr;
     void* handle = loader_open(path, global);
     if (handle != nullptr) report_load(path);
@@ -44,24 +42,18 @@ extern "C" {
 
 void* UTLoadLibrary(const char* path) { return load(path, 0); }
 
-void* UTLoadLibraryGlobal(const char* path, unsigned global)
-{
-    return load(path, global);
-}
+void* UTLoadLibraryGlobal(const char* path, unsigned global) { return load(path, global); }
 
-void* UTGetProcAddress(void* handle, const char* name)
-{
+void* UTGetProcAddress(void* handle, const char* name) {
     if (handle == nullptr || name == nullptr) return nullptr;
     return loader_symbol(handle, name);
 }
 
-void UTUnloadLibrary(void* handle)
-{
+void UTUnloadLibrary(void* handle) {
     if (handle != nullptr) loader_close(handle);
 }
 
-unsigned UTGetLoadError(char* buf, unsigned size)
-{
+unsigned UTGetLoadError(char* buf, unsigned size) {
     const char* error = loader_error();
     if (buf == nullptr || size == 0) return error != nullptr;
     if (error == nullptr) {

@@ -8,9 +8,7 @@
 namespace {
 
 // ut_alloc for a class-level operator new: NULL when the size does not fit in 32 bits.
-void* allocate_object(std::size_t size) {
-    return size > UINT32_MAX ? nullptr : ut_alloc(static_cast<unsigned>(size));
-}
+void* allocate_object(std::size_t size) { return size > UINT32_MAX ? nullptr : ut_alloc(static_cast<unsigned>(size)); }
 
 }  // namespace
 

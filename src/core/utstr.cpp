@@ -118,9 +118,7 @@ unsigned ut_strncpy(char* dest, unsigned size, const char* src, unsigned n, char
     return taken < size ? 1 : 0;
 }
 
-unsigned ut_strcat(char* dest, unsigned size, const char* src) {
-    return ut_strcat(dest, size, src, nullptr, nullptr);
-}
+unsigned ut_strcat(char* dest, unsigned size, const char* src) { return ut_strcat(dest, size, src, nullptr, nullptr); }
 
 unsigned ut_strcat(char* dest, unsigned size, const char* src, char** end, unsigned* room) {
     if (src == nullptr) {

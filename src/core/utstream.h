@@ -129,8 +129,7 @@ public:
     const unsigned char* cursor;
     const unsigned char* end;
 
-    explicit UTBufferedIStream(const unsigned char* window_start = nullptr,
-                               const unsigned char* window_end = nullptr)
+    explicit UTBufferedIStream(const unsigned char* window_start = nullptr, const unsigned char* window_end = nullptr)
         : UTIStream(1), cursor(window_start), end(window_end) {}
 
     // Passes over up to n bytes of the window, refilling it as needed. Returns
@@ -234,8 +233,7 @@ public:
     uint32_t size;
 
     UTOStreamBuffer(UTOStream& sink_stream, unsigned char* storage, unsigned storage_size)
-        : UTBufferedOStream(storage, storage + storage_size), sink(&sink_stream), buffer(storage),
-          size(storage_size) {}
+        : UTBufferedOStream(storage, storage + storage_size), sink(&sink_stream), buffer(storage), size(storage_size) {}
 
     // Writes the pending bytes to the sink.
     ~UTOStreamBuffer() override;

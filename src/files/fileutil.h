@@ -10,8 +10,8 @@
 class UTCollation;
 
 // Separator modes of FindFilename, FindLastPathSeparator and FindNextPathSeparator.
-constexpr int PATH_SEPARATORS_SLASH = 0;       // '/' only (1 means the same)
-constexpr int PATH_SEPARATORS_ALL = 2;         // '/', '\\' and ':'
+constexpr int PATH_SEPARATORS_SLASH = 0;  // '/' only (1 means the same)
+constexpr int PATH_SEPARATORS_ALL = 2;    // '/', '\\' and ':'
 // Any other mode value: no character is a separator.
 
 // ---- Scanners: each returns a pointer into path, or NULL (also for a NULL path).

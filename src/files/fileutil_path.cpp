@@ -155,10 +155,6 @@ unsigned IsRelativeToParent(const UTCollation& collation, const char* path, unsi
     return 1;
 }
 
-unsigned IsFullyQualifiedPathname(const char* path) {
-    return path && path[0] == '/' && path[1] != '\0' ? 1 : 0;
-}
+unsigned IsFullyQualifiedPathname(const char* path) { return path && path[0] == '/' && path[1] != '\0' ? 1 : 0; }
 
-unsigned FileExists(const char* path) {
-    return path && _posix_access(path, R_OK) == 0 ? 1 : 0;
-}
+unsigned FileExists(const char* path) { return path && _posix_access(path, R_OK) == 0 ? 1 : 0; }

@@ -16,16 +16,8 @@
 #include "platform/execname.h"
 
 const a_search_location search_locations[] = {
-    {0xFFFF, "bin32/"},
-    {0xFE7E, "lib32/"},
-    {0x4, "java/"},
-    {0x210, "scripts/"},
-    {0x8, "res/"},
-    {0x20, "tix/"},
-    {0x80, "eclipse/plugins/"},
-    {0x80, "jre180/bin/"},
-    {0x80, "bin32/jre180/bin/"},
-    {0, nullptr},
+    {0xFFFF, "bin32/"}, {0xFE7E, "lib32/"},         {0x4, "java/"},        {0x210, "scripts/"},         {0x8, "res/"},
+    {0x20, "tix/"},     {0x80, "eclipse/plugins/"}, {0x80, "jre180/bin/"}, {0x80, "bin32/jre180/bin/"}, {0, nullptr},
 };
 
 unsigned IsDirectory(const char* path) {
@@ -104,8 +96,8 @@ unsigned LS_SearchDir(UTCollation& collation, int kind, const char* name, const 
     return LS_StorePath(candidate, out, size);
 }
 
-unsigned LS_SearchSubDirs(UTCollation& collation, int kind, const char* name, const char* dir, char* out,
-                          unsigned size, a_qualify_callback accept) {
+unsigned LS_SearchSubDirs(UTCollation& collation, int kind, const char* name, const char* dir, char* out, unsigned size,
+                          a_qualify_callback accept) {
     if (unsigned length = LS_SearchDir(collation, kind, name, dir, out, size, accept); length != 0) return length;
     for (const a_search_location* row = search_locations; row->subdirectory != nullptr; ++row) {
         if ((row->kinds & kind) == 0) continue;
@@ -123,8 +115,7 @@ namespace {
 // Builds one search-path entry (the bytes from entry to entry_end, double quotes
 // dropped) + "/" (unless the entry ends with one) + name in (out, size).
 // Returns 1; 0 when the entry is empty or the candidate does not fit.
-unsigned build_entry_candidate(const char* entry, const char* entry_end, const char* name, char* out,
-                               unsigned size) {
+unsigned build_entry_candidate(const char* entry, const char* entry_end, const char* name, char* out, unsigned size) {
     unsigned length = 0;
     for (const char* p = entry; p < entry_end; ++p) {
         if (*p == '"') continue;

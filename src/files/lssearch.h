@@ -58,8 +58,8 @@ unsigned LS_SearchDir(UTCollation& collation, int kind, const char* name, const 
 
 // LS_SearchDir in dir, then in dir + "/" + the folder of every search_locations
 // row that shares a bit with kind, in table order. Returns the first length found, or 0.
-unsigned LS_SearchSubDirs(UTCollation& collation, int kind, const char* name, const char* dir, char* out,
-                          unsigned size, a_qualify_callback accept);
+unsigned LS_SearchSubDirs(UTCollation& collation, int kind, const char* name, const char* dir, char* out, unsigned size,
+                          a_qualify_callback accept);
 
 // Walks the ':'-separated folders of the environment variable `variable` (empty
 // entries passed over, double quotes dropped), building each candidate directly

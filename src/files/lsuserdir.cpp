@@ -17,8 +17,8 @@ namespace {
 // create is set. Returns 1, or 0 with path "".
 unsigned user_data_dir(UTCollation& collation, char* path, unsigned create) {
     char home[HOME_DIRECTORY_SIZE];
-    if (!get_user_home_directory(home, 0) || !LS_BuildCandidate(collation, home, USER_DATA_DIR_NAME, path,
-                                                                   PATH_BUFFER_SIZE)) {
+    if (!get_user_home_directory(home, 0) ||
+        !LS_BuildCandidate(collation, home, USER_DATA_DIR_NAME, path, PATH_BUFFER_SIZE)) {
         path[0] = '\0';
         return 0;
     }

@@ -36,9 +36,8 @@ void empty_buffer(char* buffer, unsigned size) {
 
 }  // namespace
 
-void ut_splitpath2(const char* path, const char** drive, unsigned* drive_len, const char** dir,
-                   unsigned* dir_len, const char** fname, unsigned* fname_len, const char** ext,
-                   unsigned* ext_len) {
+void ut_splitpath2(const char* path, const char** drive, unsigned* drive_len, const char** dir, unsigned* dir_len,
+                   const char** fname, unsigned* fname_len, const char** ext, unsigned* ext_len) {
     set_piece(drive, drive_len, nullptr, 0);
     set_piece(dir, dir_len, nullptr, 0);
     set_piece(fname, fname_len, nullptr, 0);
@@ -81,12 +80,12 @@ unsigned copy_piece(char* dest, unsigned size, const char* src, unsigned n) {
     return ut_strncpy(dest, size, src, n, &end, &room);
 }
 
-unsigned ut_splitpath(const char* path, char* drive, unsigned drive_size, char* dir, unsigned dir_size,
-                      char* fname, unsigned fname_size, char* ext, unsigned ext_size) {
+unsigned ut_splitpath(const char* path, char* drive, unsigned drive_size, char* dir, unsigned dir_size, char* fname,
+                      unsigned fname_size, char* ext, unsigned ext_size) {
     const char* pieces[4];
     unsigned lengths[4];
-    ut_splitpath2(path, &pieces[0], &lengths[0], &pieces[1], &lengths[1], &pieces[2], &lengths[2],
-                  &pieces[3], &lengths[3]);
+    ut_splitpath2(path, &pieces[0], &lengths[0], &pieces[1], &lengths[1], &pieces[2], &lengths[2], &pieces[3],
+                  &lengths[3]);
     char* buffers[4] = {drive, dir, fname, ext};
     unsigned sizes[4] = {drive_size, dir_size, fname_size, ext_size};
     for (unsigned i = 0; i < 4; ++i) {
@@ -101,8 +100,8 @@ unsigned ut_splitpath(const char* path, char* drive, unsigned drive_size, char* 
     return 1;
 }
 
-unsigned ut_makepath(char* out, unsigned size, const char* drive, const char* dir, const char* fname,
-                     const char* ext, const char* sep) {
+unsigned ut_makepath(char* out, unsigned size, const char* drive, const char* dir, const char* fname, const char* ext,
+                     const char* sep) {
     (void)drive;
     char* end = out;
     unsigned room = size;

@@ -7,16 +7,15 @@
 // dir: from the start up to and including the last '/' (NULL without '/');
 // fname: the text after it up to its last '.' (NULL when that piece is empty);
 // ext: from that last '.' to the end (NULL without '.'); drive: always NULL.
-void ut_splitpath2(const char* path, const char** drive, unsigned* drive_len, const char** dir,
-                   unsigned* dir_len, const char** fname, unsigned* fname_len, const char** ext,
-                   unsigned* ext_len);
+void ut_splitpath2(const char* path, const char** drive, unsigned* drive_len, const char** dir, unsigned* dir_len,
+                   const char** fname, unsigned* fname_len, const char** ext, unsigned* ext_len);
 
 // Splits like ut_splitpath2 and copies each piece, NUL-terminated, into its buffer;
 // NULL buffers are skipped, a missing piece (and drive) gives "" when its size is
 // non-zero. Returns 1; when a piece does not fit: 0, every given buffer "" (size
 // non-zero) and errno ENAMETOOLONG.
-unsigned ut_splitpath(const char* path, char* drive, unsigned drive_size, char* dir, unsigned dir_size,
-                      char* fname, unsigned fname_size, char* ext, unsigned ext_size);
+unsigned ut_splitpath(const char* path, char* drive, unsigned drive_size, char* dir, unsigned dir_size, char* fname,
+                      unsigned fname_size, char* ext, unsigned ext_size);
 
 // Copies n bytes of src (stopping at a NUL) into (dest, size), NUL-terminated.
 // A NULL src makes dest "" (size non-zero) and gives 1. Returns 1 when all fitted, else 0.
@@ -27,5 +26,5 @@ unsigned copy_piece(char* dest, unsigned size, const char* src, unsigned n);
 // else '/'; a final '/' of dir is replaced by *sep when sep is given), then fname,
 // then ext with a '.' before it unless it begins with '.'. Returns 1; when the
 // result does not fit: 0, out "" (size non-zero) and errno ENAMETOOLONG.
-unsigned ut_makepath(char* out, unsigned size, const char* drive, const char* dir, const char* fname,
-                     const char* ext, const char* sep);
+unsigned ut_makepath(char* out, unsigned size, const char* drive, const char* dir, const char* fname, const char* ext,
+                     const char* sep);

@@ -164,8 +164,7 @@ bool find_file_system_device(a_device_search& search) {
     auto visit = [](const a_mount_entry& entry, void* context) {
         auto& search = *static_cast<a_device_search*>(context);
         uint64_t number = 0;
-        if (entry.check_device == nullptr ||
-            !mount_table_provider().device_number_of(entry.check_device, &number) ||
+        if (entry.check_device == nullptr || !mount_table_provider().device_number_of(entry.check_device, &number) ||
             number != search.file_system_id) {
             return true;
         }

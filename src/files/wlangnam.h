@@ -7,17 +7,17 @@
 
 // File kinds: one bit says what kind of file is looked for and so which
 // installation folders and search-path variables are tried.
-constexpr int LS_KIND_PROGRAM = 0x1;           // programs: bin32/, then PATH
-constexpr int LS_KIND_SHARED_LIBRARY = 0x2;    // shared libraries: bin32/, lib32/, then LD_LIBRARY_PATH
-constexpr int LS_KIND_JAVA = 0x4;              // Java classes and archives: also java/
-constexpr int LS_KIND_RESOURCE = 0x8;          // message resource files, conversion tables: also res/
-constexpr int LS_KIND_SCRIPT = 0x10;           // also scripts/
-constexpr int LS_KIND_TIX = 0x20;              // also tix/
-constexpr int LS_KIND_INI = 0x40;              // INI and help files: also the working and user data folders
-constexpr int LS_KIND_JAVA_RUNTIME = 0x80;     // Eclipse plug-ins and the Java runtime kept in the installation
+constexpr int LS_KIND_PROGRAM = 0x1;             // programs: bin32/, then PATH
+constexpr int LS_KIND_SHARED_LIBRARY = 0x2;      // shared libraries: bin32/, lib32/, then LD_LIBRARY_PATH
+constexpr int LS_KIND_JAVA = 0x4;                // Java classes and archives: also java/
+constexpr int LS_KIND_RESOURCE = 0x8;            // message resource files, conversion tables: also res/
+constexpr int LS_KIND_SCRIPT = 0x10;             // also scripts/
+constexpr int LS_KIND_TIX = 0x20;                // also tix/
+constexpr int LS_KIND_INI = 0x40;                // INI and help files: also the working and user data folders
+constexpr int LS_KIND_JAVA_RUNTIME = 0x80;       // Eclipse plug-ins and the Java runtime kept in the installation
 constexpr int LS_KIND_INSTALLED_BINARY = 0x100;  // bin32/ only, never a search path
-constexpr int LS_KIND_USER_FILE = 0x200;       // installation, scripts/, then the user data folder only
-constexpr int LS_KIND_INSTALLED_ONLY = 0x400;  // installation folders only, never a search path
+constexpr int LS_KIND_USER_FILE = 0x200;         // installation, scripts/, then the user data folder only
+constexpr int LS_KIND_INSTALLED_ONLY = 0x400;    // installation folders only, never a search path
 
 // Decides whether an existing candidate file of the given kind is the one looked
 // for; non-zero accepts it.

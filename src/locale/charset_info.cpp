@@ -8,7 +8,8 @@ namespace {
 constexpr bool is_label_separator(char c) { return c == ' ' || c == '-' || c == '_'; }
 
 const char* skip_label_separators(const char* text) {
-    while (is_label_separator(*text)) ++text;
+    while (is_label_separator(*text))
+        ++text;
     return text;
 }
 
@@ -46,12 +47,23 @@ const char* CharsetInfo::safe_label(const CharsetInfo* row, uint32_t kind) {
     if (row == nullptr) return "unknown";
     const a_charset_label* primary = nullptr;
     switch (kind) {
-        case CS_LABEL_IANA_ALIAS: primary = row->iana_alias_label; break;
-        case CS_LABEL_MIME: primary = row->mime_label; break;
-        case CS_LABEL_JAVA: primary = row->java_label; break;
-        case CS_LABEL_ICU: primary = row->icu_label; break;
-        case CS_LABEL_LEGACY: primary = row->legacy_label; break;
-        default: break;
+        case CS_LABEL_IANA_ALIAS:
+            primary = row->iana_alias_label;
+            break;
+        case CS_LABEL_MIME:
+            primary = row->mime_label;
+            break;
+        case CS_LABEL_JAVA:
+            primary = row->java_label;
+            break;
+        case CS_LABEL_ICU:
+            primary = row->icu_label;
+            break;
+        case CS_LABEL_LEGACY:
+            primary = row->legacy_label;
+            break;
+        default:
+            break;
     }
     if (primary != nullptr && primary->label != nullptr) return primary->label;
     return row->iana_label->label;
@@ -76,10 +88,20 @@ const unsigned char* CharsetInfo::get_BOM(unsigned* length) const {
     const unsigned char* bom = nullptr;
     unsigned bom_length = 0;
     switch (id) {
-        case CHARSET_ID_UTF8: bom = UTF8_BOM; bom_length = sizeof UTF8_BOM; break;
-        case CHARSET_ID_UTF16_NATIVE: bom = UTF16_LITTLE_ENDIAN_BOM; bom_length = sizeof UTF16_LITTLE_ENDIAN_BOM; break;
-        case CHARSET_ID_UTF16_OTHER: bom = UTF16_BIG_ENDIAN_BOM; bom_length = sizeof UTF16_BIG_ENDIAN_BOM; break;
-        default: break;
+        case CHARSET_ID_UTF8:
+            bom = UTF8_BOM;
+            bom_length = sizeof UTF8_BOM;
+            break;
+        case CHARSET_ID_UTF16_NATIVE:
+            bom = UTF16_LITTLE_ENDIAN_BOM;
+            bom_length = sizeof UTF16_LITTLE_ENDIAN_BOM;
+            break;
+        case CHARSET_ID_UTF16_OTHER:
+            bom = UTF16_BIG_ENDIAN_BOM;
+            bom_length = sizeof UTF16_BIG_ENDIAN_BOM;
+            break;
+        default:
+            break;
     }
     if (length != nullptr) *length = bom_length;
     return bom;

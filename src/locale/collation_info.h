@@ -21,15 +21,15 @@ struct a_custom_collation_info;
 // released by create_custom and destroy_custom, which own its texts and order.
 struct CollationInfo {
     const char* label;
-    const CharsetInfo* charset;           // null for an ICU collation
-    const char* case_sensitive_order;     // legacy sort-order name, or null
-    const char* case_insensitive_order;   // legacy sort-order name, or null
-    uint32_t language_mask;               // languages the collation serves
-    uint32_t default_for_language_mask;   // languages whose default it is for its character set
-    uint32_t description_id;              // message id of the description
-    uint8_t listing_flag;                 // rows with 0 are listed first
-    uint8_t type;                         // COLLATION_TYPE_LEGACY or COLLATION_TYPE_ICU
-    uint8_t custom;                       // 0 in the static table
+    const CharsetInfo* charset;          // null for an ICU collation
+    const char* case_sensitive_order;    // legacy sort-order name, or null
+    const char* case_insensitive_order;  // legacy sort-order name, or null
+    uint32_t language_mask;              // languages the collation serves
+    uint32_t default_for_language_mask;  // languages whose default it is for its character set
+    uint32_t description_id;             // message id of the description
+    uint8_t listing_flag;                // rows with 0 are listed first
+    uint8_t type;                        // COLLATION_TYPE_LEGACY or COLLATION_TYPE_ICU
+    uint8_t custom;                      // 0 in the static table
     // A collation built from a custom record owns these; null in the static table.
     const char* custom_description = nullptr;
     const a_packed_collation_order* custom_packed_order = nullptr;

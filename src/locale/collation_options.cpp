@@ -38,7 +38,8 @@ unsigned apply_bracketed_options(const char* bracket, UTCollationTailoring* tail
     const char closing = *bracket == '{' ? '}' : ')';
     const char* options = bracket + 1;
     size_t length = std::strlen(options);
-    while (length > 1 && options[length - 1] == ' ') --length;
+    while (length > 1 && options[length - 1] == ' ')
+        --length;
     if (length == 0 || options[length - 1] != closing) return 0;
     if (length - 1 > LONGEST_OPTIONS_TEXT) return 0;
     char* copy = ut_strndup(options, static_cast<unsigned>(length - 1));
@@ -54,7 +55,8 @@ unsigned apply_bracketed_options(const char* bracket, UTCollationTailoring* tail
 void apply_os_tailoring_defaults(UTCollationTailoring* tailoring) {
     bool japanese = UTLocaleBase::FindOSLanguage(1) == UTLocaleBase::GetLanguageInfoFromZorLID(JAPANESE_LANGUAGE_ID);
     const CharsetInfo* charset = UTLocaleBase::FindOSCharset(0);
-    for (const char* label : JAPANESE_CHARSET_LABELS) japanese = japanese || charset->match_label(label, 0xFFFFFFFF);
+    for (const char* label : JAPANESE_CHARSET_LABELS)
+        japanese = japanese || charset->match_label(label, 0xFFFFFFFF);
     if (!japanese) return;
     tailoring->SetCaseSensitivity(CASE_UPPER_FIRST);
     tailoring->SetAccentSensitivity(ACCENT_RESPECT);
@@ -94,7 +96,7 @@ unsigned UTLocaleBase::GetCollationTailoring(const char* spec, UTCollationTailor
 }
 
 const CollationInfo* UTLocaleBase::GetCollationInfoAndTailoring(const char* spec, UTCollationTailoring* tailoring,
-                                                            unsigned* found) {
+                                                                unsigned* found) {
     unsigned found_here = 0;
     if (found == nullptr) found = &found_here;
     *found = 0;

@@ -10,7 +10,7 @@ typedef int32_t ZOR_LID;
 inline constexpr uint32_t LANGUAGE_LABEL_ISO = 4;
 
 struct LanguageInfo {
-    int32_t platform_id;          // -1 when there is none
+    int32_t platform_id;  // -1 when there is none
     const char* label;
     const char* alternate_label;  // or null
     const char* iso_code;         // two-letter ISO 639 code

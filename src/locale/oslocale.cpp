@@ -17,7 +17,9 @@ constexpr const char* FALLBACK_CHARSET_LABEL = "ISO_8859-1:1987";
 constexpr const char* FALLBACK_LANGUAGE_LABEL = "english";
 constexpr const char* LAST_RESORT_COLLATION_LABEL = "1252LATIN1";
 
-const CharsetInfo* fallback_charset() { return UTLocaleBase::GetCharsetInfoFromLabel(FALLBACK_CHARSET_LABEL, 0xFFFFFFFF); }
+const CharsetInfo* fallback_charset() {
+    return UTLocaleBase::GetCharsetInfoFromLabel(FALLBACK_CHARSET_LABEL, 0xFFFFFFFF);
+}
 
 // The canonical locale name from the environment, or NULL when no locale
 // variable is set. buffer (LOCALE_ENV_VALUE_SIZE bytes) may hold the result.

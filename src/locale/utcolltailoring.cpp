@@ -30,11 +30,10 @@ struct a_sort_type_name {
 };
 
 const a_sort_type_name SortTypes[] = {
-    {"phonebook", SORT_TYPE_PHONEBOOK}, {"traditional", SORT_TYPE_TRADITIONAL},
-    {"standard", SORT_TYPE_STANDARD},   {"pinyin", SORT_TYPE_PINYIN},
-    {"stroke", SORT_TYPE_STROKE},       {"direct", SORT_TYPE_DIRECT},
-    {"posix", SORT_TYPE_POSIX},         {"big5han", SORT_TYPE_BIG5HAN},
-    {"gb2312han", SORT_TYPE_GB2312HAN}, {nullptr, SORT_TYPE_NONE},
+    {"phonebook", SORT_TYPE_PHONEBOOK}, {"traditional", SORT_TYPE_TRADITIONAL}, {"standard", SORT_TYPE_STANDARD},
+    {"pinyin", SORT_TYPE_PINYIN},       {"stroke", SORT_TYPE_STROKE},           {"direct", SORT_TYPE_DIRECT},
+    {"posix", SORT_TYPE_POSIX},         {"big5han", SORT_TYPE_BIG5HAN},         {"gb2312han", SORT_TYPE_GB2312HAN},
+    {nullptr, SORT_TYPE_NONE},
 };
 
 // 1 when a non-NULL text equals a word of the list, ignoring ASCII case.
@@ -284,8 +283,8 @@ namespace {
 // In respect-only mode only a case value of "Respect" or "Ignore" may be given.
 bool acceptable_when_respect_only(char* const* values) {
     const char* case_value = values[ROW_CASE];
-    const bool case_acceptable = case_value == nullptr || std::strcmp(case_value, "Respect") == 0 ||
-                                 std::strcmp(case_value, "Ignore") == 0;
+    const bool case_acceptable =
+        case_value == nullptr || std::strcmp(case_value, "Respect") == 0 || std::strcmp(case_value, "Ignore") == 0;
     return case_acceptable && values[ROW_LOCALE] == nullptr && values[ROW_ACCENT] == nullptr &&
            values[ROW_PUNCTUATION] == nullptr && values[ROW_SORT_TYPE] == nullptr;
 }

@@ -95,8 +95,7 @@ public:
     // The step GetCollationTailoring and GetCollationInfoAndTailoring share:
     // bracket points at the opening '(' or '{' of a collation spec, or is NULL
     // (the defaults). Results as GetCollationTailoring.
-    static unsigned do_GetCollationTailoring(const char* bracket, UTCollationTailoring* tailoring,
-                                             unsigned flag);
+    static unsigned do_GetCollationTailoring(const char* bracket, UTCollationTailoring* tailoring, unsigned flag);
 
     // Looks up the row labelled by spec's label part and applies its options to
     // *tailoring (only a Respect/Ignore case option for a legacy row). Returns

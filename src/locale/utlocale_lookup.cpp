@@ -11,9 +11,7 @@ constexpr ZOR_LID LAST_LANGUAGE_ID = 25;
 
 const char* const UNKNOWN_CHARSET_LABELS[] = {"none", "null", "unspecified", "unknown"};
 
-bool equals_ignoring_case(const char* field, const char* text) {
-    return field != nullptr && stricmp(field, text) == 0;
-}
+bool equals_ignoring_case(const char* field, const char* text) { return field != nullptr && stricmp(field, text) == 0; }
 
 }  // namespace
 
@@ -81,7 +79,7 @@ const CollationInfo* UTLocaleBase::GetCollationInfoFromLabel(const char* label) 
 const CollationInfo* UTLocaleBase::GetDefaultCollation() { return GetCollationInfoFromLabel("ISO_BINENG"); }
 
 const CollationInfo* UTLocaleBase::GetCollationInfoFromCharsetLang(const CharsetInfo* charset,
-                                                               const LanguageInfo* language) {
+                                                                   const LanguageInfo* language) {
     if (charset == nullptr) return nullptr;
     // GB18030 has no collations of its own; it sorts as GBK.
     if (charset == GetCharsetInfoFromLabel("GB18030", 0xFFFFFFFF)) charset = GetCharsetInfoFromLabel("GBK", 0xFFFFFFFF);

@@ -13,10 +13,7 @@ constexpr unsigned char upper_ascii(unsigned char c) {
 }
 
 // True for the ASCII white space bytes: blank, tab, newline, vertical tab, form feed, carriage return.
-constexpr bool is_ascii_space(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+constexpr bool is_ascii_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // True for '0'..'9'.
 constexpr bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-

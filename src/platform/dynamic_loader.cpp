@@ -15,7 +15,9 @@ void* native_handle(void* handle) {
 
 }  // namespace
 
-void* loader_open(const char* path, unsigned global) { return dlopen(path, global ? RTLD_NOW | RTLD_GLOBAL : RTLD_NOW); }
+void* loader_open(const char* path, unsigned global) {
+    return dlopen(path, global ? RTLD_NOW | RTLD_GLOBAL : RTLD_NOW);
+}
 
 void* loader_symbol(void* handle, const char* name) { return dlsym(native_handle(handle), name); }
 

@@ -13,17 +13,17 @@ constexpr void store_le16(unsigned char* out, uint16_t value) {
 
 // Writes value as four bytes, least significant first.
 constexpr void store_le32(unsigned char* out, uint32_t value) {
-    for (unsigned i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+    for (unsigned i = 0; i < 4; ++i)
+        out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 // Reads two bytes, least significant first.
-constexpr uint16_t load_le16(const unsigned char* in) {
-    return static_cast<uint16_t>(in[0] | (in[1] << 8));
-}
+constexpr uint16_t load_le16(const unsigned char* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
 
 // Reads four bytes, least significant first.
 constexpr uint32_t load_le32(const unsigned char* in) {
     uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
+    for (unsigned i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(in[i]) << (8 * i);
     return value;
 }

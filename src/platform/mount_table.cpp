@@ -165,9 +165,8 @@ bool LinuxMountTable::walk_device_lines(DeviceLineVisitor visit, void* context) 
         }
         const char* type = block_device_type(block_devices_dir_, name);
         char line[DEVICE_LINE_SIZE];
-        if (type == nullptr ||
-            std::snprintf(line, sizeof line, "%s:%s:%s::type=\"%s\"", name, device, device, type) >=
-                static_cast<int>(sizeof line)) {
+        if (type == nullptr || std::snprintf(line, sizeof line, "%s:%s:%s::type=\"%s\"", name, device, device, type) >=
+                                   static_cast<int>(sizeof line)) {
             return true;
         }
         return visit(line, context);

@@ -13,7 +13,7 @@ struct a_mount_entry {
     const char* special;       // the device or remote resource that is mounted
     const char* check_device;  // the device node the file system lives on; NULL for remote and virtual ones
     const char* mount_point;
-    const char* type;          // the file-system type name, such as "ext4" or "nfs"
+    const char* type;  // the file-system type name, such as "ext4" or "nfs"
 };
 
 // Called with each entry (or line) in table order and the caller's context;

@@ -15,7 +15,7 @@ constexpr std::array<a_lane_compaction, 256> PAIR_COMPACTIONS = make_lane_compac
 }  // namespace
 
 [[gnu::target("ssse3")]] void encode_latin1_blocks(unsigned char** out, const unsigned char* out_end,
-                                                    const unsigned char** in, const unsigned char* in_end) {
+                                                   const unsigned char** in, const unsigned char* in_end) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     while (static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&

@@ -59,16 +59,15 @@ constexpr std::array<a_lane_compaction, 256> CHARACTER_COMPACTIONS = make_charac
 }  // namespace
 
 [[gnu::target("ssse3")]] void encode_utf16_blocks(unsigned char** out, const unsigned char* out_end,
-                                                   const unsigned char** in, const unsigned char* in_end) {
+                                                  const unsigned char** in, const unsigned char* in_end) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     const __m128i zero = _mm_setzero_si128();
     while (static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
            static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i));
-        const __m128i surrogate =
-            _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))),
-                            _mm_set1_epi16(static_cast<short>(0xD800)));
+        const __m128i surrogate = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))),
+                                                  _mm_set1_epi16(static_cast<short>(0xD800)));
         if (_mm_movemask_epi8(surrogate) != 0) {
             break;
         }

@@ -73,12 +73,10 @@ unsigned decoded_starts(const a_block_classes& c, unsigned* span) {
     const __m128i low6 = _mm_set1_epi16(0x3F);
     const __m128i second_bits = _mm_and_si128(second, low6);
     const __m128i third_bits = _mm_and_si128(third, low6);
-    const __m128i two_byte =
-        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x1F)), 6), second_bits);
-    const __m128i three_byte =
-        _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12),
-                                  _mm_slli_epi16(second_bits, 6)),
-                     third_bits);
+    const __m128i two_byte = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x1F)), 6), second_bits);
+    const __m128i three_byte = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x0F)), 12), _mm_slli_epi16(second_bits, 6)),
+        third_bits);
     const __m128i is_three = _mm_cmpgt_epi16(lead, _mm_set1_epi16(0xDF));
     const __m128i is_two = _mm_andnot_si128(is_three, _mm_cmpgt_epi16(lead, _mm_set1_epi16(0xBF)));
     const __m128i is_one = _mm_cmplt_epi16(lead, _mm_set1_epi16(0x80));
@@ -92,7 +90,7 @@ constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compa
 }  // namespace
 
 [[gnu::target("ssse3")]] void decode_utf8_blocks(unsigned char** out, const unsigned char* out_end,
-                                                  const unsigned char** in, const unsigned char* in_end) {
+                                                 const unsigned char** in, const unsigned char* in_end) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     const __m128i zero = _mm_setzero_si128();
@@ -114,10 +112,10 @@ constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compa
         }
         const __m128i second = _mm_srli_si128(bytes, 1);
         const __m128i third = _mm_srli_si128(bytes, 2);
-        const __m128i low_units = units_at(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(second, zero),
-                                           _mm_unpacklo_epi8(third, zero));
-        const __m128i high_units = units_at(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(second, zero),
-                                            _mm_unpackhi_epi8(third, zero));
+        const __m128i low_units =
+            units_at(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(second, zero), _mm_unpacklo_epi8(third, zero));
+        const __m128i high_units =
+            units_at(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(second, zero), _mm_unpackhi_epi8(third, zero));
         o += store_compacted(o, low_units, START_COMPACTIONS[starts & 0xFF]);
         o += store_compacted(o, high_units, START_COMPACTIONS[starts >> 8]);
         i += span;

@@ -87,8 +87,8 @@ struct PairIndices {
 
 // Walks the label list until both rows are placed. False when a record
 // fails or the list lacks either row.
-bool find_pair_indices(CvfReader& reader, uint32_t label_count, const CharsetInfo* target,
-                       const CharsetInfo* source, PairIndices& found) {
+bool find_pair_indices(CvfReader& reader, uint32_t label_count, const CharsetInfo* target, const CharsetInfo* source,
+                       PairIndices& found) {
     for (uint32_t index = 0; index < label_count; ++index) {
         const CharsetInfo* row = nullptr;
         if (!read_label_row(reader, row)) return false;

@@ -20,11 +20,11 @@ public:
     using ucnv_reset_fn = void (*)(UConverter* converter);
     using ucnv_close_fn = void (*)(UConverter* converter);
     using ucnv_toUnicode_fn = void (*)(UConverter* converter, UChar** target, const UChar* target_limit,
-                                       const char** source, const char* source_limit, int32_t* offsets,
-                                       UBool flush, UErrorCode* status);
+                                       const char** source, const char* source_limit, int32_t* offsets, UBool flush,
+                                       UErrorCode* status);
     using ucnv_fromUnicode_fn = void (*)(UConverter* converter, char** target, const char* target_limit,
-                                         const UChar** source, const UChar* source_limit, int32_t* offsets,
-                                         UBool flush, UErrorCode* status);
+                                         const UChar** source, const UChar* source_limit, int32_t* offsets, UBool flush,
+                                         UErrorCode* status);
     using ucnv_setFallback_fn = void (*)(UConverter* converter, UBool use_fallback);
     using ucol_open_fn = UCollator* (*)(const char* locale, UErrorCode* status);
     using ucol_close_fn = void (*)(UCollator* collator);
@@ -32,13 +32,12 @@ public:
                                           UErrorCode* status);
     using ucol_setStrength_fn = void (*)(UCollator* collator, UCollationStrength strength);
     using ucol_getSortKeyPrefix_fn = int32_t (*)(const UCollator* collator, const UChar* text, uint32_t len,
-                                                 uint8_t* key, uint32_t key_size, UBool complete,
-                                                 UErrorCode* status);
-    using ucol_getSortKeyPrefixSBCS_fn = int32_t (*)(const UCollator* collator, const unsigned char* text,
-                                                     uint32_t len, uint8_t* key, uint32_t key_size,
-                                                     const UChar* map, UBool complete, UErrorCode* status);
-    using ucol_getSortKeyPrefixUTF8_fn = int32_t (*)(const UCollator* collator, const unsigned char* text,
-                                                     uint32_t len, uint8_t* key, uint32_t key_size, UBool complete,
+                                                 uint8_t* key, uint32_t key_size, UBool complete, UErrorCode* status);
+    using ucol_getSortKeyPrefixSBCS_fn = int32_t (*)(const UCollator* collator, const unsigned char* text, uint32_t len,
+                                                     uint8_t* key, uint32_t key_size, const UChar* map, UBool complete,
+                                                     UErrorCode* status);
+    using ucol_getSortKeyPrefixUTF8_fn = int32_t (*)(const UCollator* collator, const unsigned char* text, uint32_t len,
+                                                     uint8_t* key, uint32_t key_size, UBool complete,
                                                      UErrorCode* status);
     using u_property_test_fn = UBool (*)(UChar32 c);
     using u_getIntPropertyValue_fn = int32_t (*)(UChar32 c, UProperty property);
@@ -47,25 +46,23 @@ public:
                                                  const UChar* b, int32_t b_len);
     using ucol_strcoll_sbcs_fn = int32_t (*)(const UCollator* collator, const UChar* map, const unsigned char* a,
                                              uint32_t a_len, const unsigned char* b, uint32_t b_len);
-    using ucol_strcollIter_fn = UCollationResult (*)(const UCollator* collator, UCharIterator* a,
-                                                     UCharIterator* b, UErrorCode* status);
-    using ZOR_strToCase_fn = int32_t (*)(ZORCaseWrite write, void* write_context, ZORCaseRead read,
-                                         void* read_context, const char* locale, UErrorCode* status);
+    using ucol_strcollIter_fn = UCollationResult (*)(const UCollator* collator, UCharIterator* a, UCharIterator* b,
+                                                     UErrorCode* status);
+    using ZOR_strToCase_fn = int32_t (*)(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
+                                         const char* locale, UErrorCode* status);
     using u_strToCase_fn = int32_t (*)(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
                                        const char* locale, UErrorCode* status);
-    using uloc_canonicalize_fn = int32_t (*)(const char* locale, char* name, int32_t name_capacity,
-                                             UErrorCode* status);
+    using uloc_canonicalize_fn = int32_t (*)(const char* locale, char* name, int32_t name_capacity, UErrorCode* status);
     using ZORGetICUDataset_fn = an_icu_dataset (*)();
     using ucnv_setFromUCallBack_fn = void (*)(UConverter* converter, UConverterFromUCallback callback,
                                               const void* context, UConverterFromUCallback* old_callback,
                                               const void** old_context, UErrorCode* status);
-    using ucnv_setToUCallBack_fn = void (*)(UConverter* converter, UConverterToUCallback callback,
-                                            const void* context, UConverterToUCallback* old_callback,
-                                            const void** old_context, UErrorCode* status);
+    using ucnv_setToUCallBack_fn = void (*)(UConverter* converter, UConverterToUCallback callback, const void* context,
+                                            UConverterToUCallback* old_callback, const void** old_context,
+                                            UErrorCode* status);
     using ZOR_ucol_open_fn = UCollator* (*)(const char* locale, UErrorCode* status, UErrorCode* status2);
     using uiter_setFragmentedSBCS_fn = void (*)(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                                                uint32_t total, ZORFragmentFill fill, void* context,
-                                                const UChar* map);
+                                                uint32_t total, ZORFragmentFill fill, void* context, const UChar* map);
     using uiter_setFragmentedUTF8Simple_fn = void (*)(UCharIterator* iterator, const unsigned char* text,
                                                       uint32_t first, uint32_t total, ZORFragmentFill fill,
                                                       void* context);

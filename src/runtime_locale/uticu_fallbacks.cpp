@@ -35,8 +35,8 @@ void fail_ucnv_setFallback(UConverter*, UBool) {}
 void fail_ucnv_setFromUCallBack(UConverter*, UConverterFromUCallback, const void*, UConverterFromUCallback*,
                                 const void**, UErrorCode*) {}
 
-void fail_ucnv_setToUCallBack(UConverter*, UConverterToUCallback, const void*, UConverterToUCallback*,
-                              const void**, UErrorCode*) {}
+void fail_ucnv_setToUCallBack(UConverter*, UConverterToUCallback, const void*, UConverterToUCallback*, const void**,
+                              UErrorCode*) {}
 
 UCollator* fail_ucol_open(const char*, UErrorCode* status) {
     report_missing(status);

@@ -22,8 +22,7 @@ void fail_ucnv_fromUnicode(UConverter* converter, char** target, const char* tar
                            const UChar* source_limit, int32_t* offsets, UBool flush, UErrorCode* status);
 void fail_ucnv_setFallback(UConverter* converter, UBool use_fallback);
 void fail_ucnv_setFromUCallBack(UConverter* converter, UConverterFromUCallback callback, const void* context,
-                                UConverterFromUCallback* old_callback, const void** old_context,
-                                UErrorCode* status);
+                                UConverterFromUCallback* old_callback, const void** old_context, UErrorCode* status);
 void fail_ucnv_setToUCallBack(UConverter* converter, UConverterToUCallback callback, const void* context,
                               UConverterToUCallback* old_callback, const void** old_context, UErrorCode* status);
 
@@ -32,18 +31,16 @@ void fail_ucnv_setToUCallBack(UConverter* converter, UConverterToUCallback callb
 UCollator* fail_ucol_open(const char* locale, UErrorCode* status);
 UCollator* fail_ZOR_ucol_open(const char* locale, UErrorCode* status, UErrorCode* status2);
 void fail_ucol_close(UCollator* collator);
-void fail_ucol_setAttribute(UCollator* collator, UColAttribute attribute, UColAttributeValue value,
-                            UErrorCode* status);
+void fail_ucol_setAttribute(UCollator* collator, UColAttribute attribute, UColAttributeValue value, UErrorCode* status);
 void fail_ucol_setStrength(UCollator* collator, UCollationStrength strength);
 
 // Sort-key prefixes: no key byte written, 0 returned, status 2.
 int32_t fail_ucol_getSortKeyPrefix(const UCollator* collator, const UChar* text, uint32_t len, uint8_t* key,
                                    uint32_t key_size, UBool complete, UErrorCode* status);
-int32_t fail_ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                       uint8_t* key, uint32_t key_size, const UChar* map, UBool complete,
-                                       UErrorCode* status);
-int32_t fail_ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len,
-                                       uint8_t* key, uint32_t key_size, UBool complete, UErrorCode* status);
+int32_t fail_ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
+                                       uint32_t key_size, const UChar* map, UBool complete, UErrorCode* status);
+int32_t fail_ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
+                                       uint32_t key_size, UBool complete, UErrorCode* status);
 
 // Compares: -1 (less); the iterator compare also stores status 2.
 UCollationResult fail_ucol_strcoll(const UCollator* collator, const UChar* a, int32_t a_len, const UChar* b,
@@ -61,8 +58,8 @@ int32_t fail_u_getIntPropertyValue(UChar32 c, UProperty property);
 
 // Iterator set-ups: the iterator is left as it was.
 void fail_uiter_setUTF8(UCharIterator* iterator, const char* text, int32_t length);
-void fail_uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                                  uint32_t total, ZORFragmentFill fill, void* context, const UChar* map);
+void fail_uiter_setFragmentedSBCS(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
+                                  ZORFragmentFill fill, void* context, const UChar* map);
 void fail_uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char* text, uint32_t first,
                                         uint32_t total, ZORFragmentFill fill, void* context);
 
@@ -71,10 +68,10 @@ int32_t fail_ZOR_strToUpper(ZORCaseWrite write, void* write_context, ZORCaseRead
                             const char* locale, UErrorCode* status);
 int32_t fail_ZOR_strToLower(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
                             const char* locale, UErrorCode* status);
-int32_t fail_u_strToLower(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
-                          const char* locale, UErrorCode* status);
-int32_t fail_u_strToUpper(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length,
-                          const char* locale, UErrorCode* status);
+int32_t fail_u_strToLower(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length, const char* locale,
+                          UErrorCode* status);
+int32_t fail_u_strToUpper(UChar* dest, int32_t dest_capacity, const UChar* src, int32_t src_length, const char* locale,
+                          UErrorCode* status);
 int32_t fail_uloc_canonicalize(const char* locale, char* name, int32_t name_capacity, UErrorCode* status);
 
 // The data set: 0 (ICU is not usable).

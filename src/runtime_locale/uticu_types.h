@@ -71,9 +71,9 @@ struct UCharIterator {
 // it (the offending code units and their code point).
 using UConverterToUCallback = void (*)(const void* context, UConverterToUnicodeArgs* args, const char* code_units,
                                        int32_t length, UConverterCallbackReason reason, UErrorCode* status);
-using UConverterFromUCallback = void (*)(const void* context, UConverterFromUnicodeArgs* args,
-                                         const UChar* code_units, int32_t length, UChar32 code_point,
-                                         UConverterCallbackReason reason, UErrorCode* status);
+using UConverterFromUCallback = void (*)(const void* context, UConverterFromUnicodeArgs* args, const UChar* code_units,
+                                         int32_t length, UChar32 code_point, UConverterCallbackReason reason,
+                                         UErrorCode* status);
 
 // Fragmented iterators ask for the byte at `index`: the callback returns the
 // start of the text held so far and stores its usable length through len.

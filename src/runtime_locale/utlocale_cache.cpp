@@ -33,7 +33,8 @@ void free_entry(ConversionTable* entry) {
 unsigned char* new_byte_table(const unsigned char* upper) {
     auto* table = static_cast<unsigned char*>(ut_alloc(BYTE_TABLE_SIZE));
     if (table == nullptr) return nullptr;
-    for (unsigned byte = 0; byte < UPPER_HALF_SIZE; ++byte) table[byte] = static_cast<unsigned char>(byte);
+    for (unsigned byte = 0; byte < UPPER_HALF_SIZE; ++byte)
+        table[byte] = static_cast<unsigned char>(byte);
     std::memcpy(table + UPPER_HALF_SIZE, upper, UPPER_HALF_SIZE);
     return table;
 }
@@ -47,7 +48,8 @@ unsigned UTLocale::conversion_table_hash(const CharsetInfo*, const CharsetInfo* 
 void UTLocale::free_conversion_tables() {
     for (ConversionTable*& first : conversion_tables) {
         if (first == nullptr) continue;
-        while (void* link = Q_element(&first->link)) free_entry(entry_of(static_cast<a_queue_link*>(link)));
+        while (void* link = Q_element(&first->link))
+            free_entry(entry_of(static_cast<a_queue_link*>(link)));
         free_entry(first);
         first = nullptr;
     }
@@ -111,7 +113,8 @@ const unsigned short** UTLocale::sbcs_map_array() {
     if (sbcs_to_utf16_maps == nullptr) {
         auto** fresh = static_cast<const unsigned short**>(std::malloc(CHARSET_ID_LIMIT * sizeof(unsigned short*)));
         if (fresh == nullptr) return nullptr;
-        for (unsigned id = 0; id < CHARSET_ID_LIMIT; ++id) fresh[id] = nullptr;
+        for (unsigned id = 0; id < CHARSET_ID_LIMIT; ++id)
+            fresh[id] = nullptr;
         array.store(fresh, std::memory_order_release);
     }
     return sbcs_to_utf16_maps;
@@ -125,7 +128,8 @@ const unsigned short* UTLocale::build_sbcs_map(const CharsetInfo* charset) {
         std::free(map);
         return sbcs_map_unavailable();
     }
-    for (unsigned byte = 0; byte < UPPER_HALF_SIZE; ++byte) map[byte] = static_cast<unsigned short>(byte);
+    for (unsigned byte = 0; byte < UPPER_HALF_SIZE; ++byte)
+        map[byte] = static_cast<unsigned short>(byte);
     return map;
 }
 

@@ -13,11 +13,7 @@ constexpr an_icu_dataset USABLE_ICU_DATASET = 2;
 
 }  // namespace
 
-UTLocale::UTLocale()
-    : mutex{},
-      conversion_tables{},
-      sbcs_to_utf16_maps(nullptr),
-      icu(nullptr) {
+UTLocale::UTLocale() : mutex{}, conversion_tables{}, sbcs_to_utf16_maps(nullptr), icu(nullptr) {
     LwpMutexLock hold(&mutex);
     detect_and_bind();
 }

@@ -17,8 +17,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 const std::string recoder = KORVA_RECODER;
-const std::string USAGE_TEXT =
-    "Use: " + recoder + " [-s src_charset] [-t target_charset] input_file output_file\n";
+const std::string USAGE_TEXT = "Use: " + recoder + " [-s src_charset] [-t target_charset] input_file output_file\n";
 
 // A scratch folder in which recoder runs.
 class RecoderTest : public testing::Test {
@@ -44,26 +43,53 @@ struct a_conversion {
 
 TEST_F(RecoderTest, ConvertsByteForByteLikeIconvAndUconv) {
     const a_conversion conversions[] = {
-        {"Latin-1 to UTF-8", {"-s", "ISO_8859-1:1987", "-t", "UTF-8"}, {}, "caf\xE9 na\xEFve\n",
+        {"Latin-1 to UTF-8",
+         {"-s", "ISO_8859-1:1987", "-t", "UTF-8"},
+         {},
+         "caf\xE9 na\xEFve\n",
          "caf\xC3\xA9 na\xC3\xAFve\n"},
-        {"UTF-8 to Latin-1, unmappable substituted", {"-s", "UTF-8", "-t", "ISO-8859-1"}, {},
-         "caf\xC3\xA9 \xE2\x82\xAC\n", "caf\xE9 \x1A\n"},
-        {"UTF-8 to UTF-16LE", {"-s", "utf8", "-t", "UTF-16LE"}, {}, "a\xC3\xA9\xE2\x82\xAC",
+        {"UTF-8 to Latin-1, unmappable substituted",
+         {"-s", "UTF-8", "-t", "ISO-8859-1"},
+         {},
+         "caf\xC3\xA9 \xE2\x82\xAC\n",
+         "caf\xE9 \x1A\n"},
+        {"UTF-8 to UTF-16LE",
+         {"-s", "utf8", "-t", "UTF-16LE"},
+         {},
+         "a\xC3\xA9\xE2\x82\xAC",
          std::string("a\0\xE9\0\xAC\x20", 6)},
-        {"Shift_JIS to UTF-8", {"-s", "Shift_JIS", "-t", "UTF-8"}, {}, "\x93\xFA\x96\x7B\x8C\xEA abc\n",
+        {"Shift_JIS to UTF-8",
+         {"-s", "Shift_JIS", "-t", "UTF-8"},
+         {},
+         "\x93\xFA\x96\x7B\x8C\xEA abc\n",
          "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E abc\n"},
         {"Latin-1 to windows-1252", {"-s", "latin1", "-t", "windows-1252"}, {}, "\xE9\xFF\x80", "\xE9\xFF\x1A"},
-        {"windows-1253 unassigned bytes to U+FFFD", {"-s", "windows-1253", "-t", "UTF-8"}, {}, "\xC1\xD2\xFF",
+        {"windows-1253 unassigned bytes to U+FFFD",
+         {"-s", "windows-1253", "-t", "UTF-8"},
+         {},
+         "\xC1\xD2\xFF",
          "\xCE\x91\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"UTF-16BE to UTF-16LE", {"-s", "UTF-16BE", "-t", "UTF-16LE"}, {}, std::string("\0a\x20\xAC", 4),
+        {"UTF-16BE to UTF-16LE",
+         {"-s", "UTF-16BE", "-t", "UTF-16LE"},
+         {},
+         std::string("\0a\x20\xAC", 4),
          std::string("a\0\xAC\x20", 4)},
-        {"same set: a byte copy", {"-s", "UTF-8", "-t", "utf-8"}, {}, "\xFF\xFE" "abc\xC3", "\xFF\xFE" "abc\xC3"},
+        {"same set: a byte copy",
+         {"-s", "UTF-8", "-t", "utf-8"},
+         {},
+         "\xFF\xFE"
+         "abc\xC3",
+         "\xFF\xFE"
+         "abc\xC3"},
         {"no -t, LANG unset: ASCII", {"-s", "UTF-8"}, {}, "caf\xC3\xA9\n", "caf\x1A\n"},
         {"no -t, LANG empty: ASCII", {"-s", "UTF-8"}, {"LANG="}, "caf\xC3\xA9\n", "caf\x1A\n"},
         {"no -t, LANG set: the locale's set", {"-s", "latin1"}, {"LANG=en_US.UTF-8"}, "caf\xE9", "caf\xC3\xA9"},
         {"no -s: the locale's set", {"-t", "UTF-8"}, {"LANG=de_DE.ISO-8859-1"}, "caf\xE9", "caf\xC3\xA9"},
-        {"no -s, KVCHARSET wins", {"-t", "UTF-8"}, {"LANG=de_DE.ISO-8859-1", "KVCHARSET=Shift_JIS"},
-         "\x93\xFA", "\xE6\x97\xA5"},
+        {"no -s, KVCHARSET wins",
+         {"-t", "UTF-8"},
+         {"LANG=de_DE.ISO-8859-1", "KVCHARSET=Shift_JIS"},
+         "\x93\xFA",
+         "\xE6\x97\xA5"},
     };
     for (const a_conversion& c : conversions) {
         SCOPED_TRACE(c.name);
@@ -81,7 +107,8 @@ TEST_F(RecoderTest, ConvertsByteForByteLikeIconvAndUconv) {
 TEST_F(RecoderTest, MultibyteCharactersAcrossReadPiecesAndBufferFills) {
     const std::string a_run(4095, 'a');
     std::string utf16_a_run;
-    for (int i = 0; i < 4095; ++i) utf16_a_run += std::string("a\0", 2);
+    for (int i = 0; i < 4095; ++i)
+        utf16_a_run += std::string("a\0", 2);
     std::string many_e_acute;
     std::string many_e_acute_utf16;
     for (int i = 0; i < 100000; ++i) {
@@ -89,11 +116,21 @@ TEST_F(RecoderTest, MultibyteCharactersAcrossReadPiecesAndBufferFills) {
         many_e_acute_utf16 += std::string("\xE9\0", 2);
     }
     const a_conversion conversions[] = {
-        {"UTF-8 character at bytes 4095-4096", {"-s", "UTF-8", "-t", "UTF-16LE"}, {}, a_run + "\xC3\xA9" "b",
+        {"UTF-8 character at bytes 4095-4096",
+         {"-s", "UTF-8", "-t", "UTF-16LE"},
+         {},
+         a_run + "\xC3\xA9"
+                 "b",
          utf16_a_run + std::string("\xE9\0b\0", 4)},
-        {"Shift_JIS character at bytes 4095-4096", {"-s", "Shift_JIS", "-t", "UTF-8"}, {}, a_run + "\x93\xFA",
+        {"Shift_JIS character at bytes 4095-4096",
+         {"-s", "Shift_JIS", "-t", "UTF-8"},
+         {},
+         a_run + "\x93\xFA",
          a_run + "\xE6\x97\xA5"},
-        {"output larger than the output buffer", {"-s", "UTF-8", "-t", "UTF-16LE"}, {}, many_e_acute,
+        {"output larger than the output buffer",
+         {"-s", "UTF-8", "-t", "UTF-16LE"},
+         {},
+         many_e_acute,
          many_e_acute_utf16},
     };
     for (const a_conversion& c : conversions) {
@@ -134,9 +171,11 @@ TEST_F(RecoderTest, RefusalsPrintTheirMessageAndTouchNoOutput) {
         {"both labels unknown: only the source is named",
          {"-s", "nosuch", "-t", "alsonot", "in.txt", "out.txt"},
          "Could not determine source charset\n"},
-        {"target label unknown", {"-s", "UTF-8", "-t", "nosuch", "in.txt", "out.txt"},
+        {"target label unknown",
+         {"-s", "UTF-8", "-t", "nosuch", "in.txt", "out.txt"},
          "Could not determine destination charset\n"},
-        {"input missing", {"-s", "latin1", "-t", "UTF-8", "missing.txt", "out.txt"},
+        {"input missing",
+         {"-s", "latin1", "-t", "UTF-8", "missing.txt", "out.txt"},
          "Cannot open 'missing.txt' for read\n"},
     };
     for (const a_refusal& r : refusals) {

@@ -4,8 +4,8 @@
 
 #include "locale/utlocale_base.h"
 
-TestCollationRows::TestCollationRows() : order{}, labels{}, double_byte{}, single_byte{}, double_byte_row{},
-                                         single_byte_row{} {
+TestCollationRows::TestCollationRows()
+    : order{}, labels{}, double_byte{}, single_byte{}, double_byte_row{}, single_byte_row{} {
     for (unsigned b = 0; b < 256; ++b) {
         const bool upper = b >= 'A' && b <= 'Z';
         const bool lower = b >= 'a' && b <= 'z';

@@ -38,6 +38,4 @@ inline const unsigned char* bytes_of(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-inline const unsigned char* u8(const char* text) {
-    return reinterpret_cast<const unsigned char*>(text);
-}
+inline const unsigned char* u8(const char* text) { return reinterpret_cast<const unsigned char*>(text); }

@@ -18,8 +18,14 @@ TEST(LegacyClassify, ClassBitsOfTheFirstByteDecideAndMultibyteCharactersAreNeith
         unsigned char alpha, num, alphanum, space;
     };
     const Case cases[] = {
-        {"a1", 2, 1, 0, 1, 0}, {"7", 1, 0, 1, 1, 0}, {" ", 1, 0, 0, 0, 1},
-        {"-", 1, 0, 0, 0, 0},  {"a", 0, 0, 0, 0, 0}, {"\x81" "a", 2, 0, 0, 0, 0},
+        {"a1", 2, 1, 0, 1, 0},
+        {"7", 1, 0, 1, 1, 0},
+        {" ", 1, 0, 0, 0, 1},
+        {"-", 1, 0, 0, 0, 0},
+        {"a", 0, 0, 0, 0, 0},
+        {"\x81"
+         "a",
+         2, 0, 0, 0, 0},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(c.do_is_alpha(u8(k.text), k.len), k.alpha) << k.text;
@@ -40,16 +46,28 @@ TEST(LegacyCaseMapping, CharacterMappingMapsOneByteAndCopiesAMultibyteCharacterC
     EXPECT_EQ(multi.char_tolower(out, 4, u8("Q"), 0), 0u);
 
     std::memset(out, 0, sizeof out);
-    EXPECT_EQ(multi.char_tolower(out, 4, u8("\x81" "A"), 2), 2u);
+    EXPECT_EQ(multi.char_tolower(out, 4,
+                                 u8("\x81"
+                                    "A"),
+                                 2),
+              2u);
     EXPECT_EQ(out[0], 0x81);
     EXPECT_EQ(out[1], 'A');
     std::memset(out, 0, sizeof out);
-    EXPECT_EQ(multi.char_tolower(out, 1, u8("\x81" "A"), 2), 1u);
+    EXPECT_EQ(multi.char_tolower(out, 1,
+                                 u8("\x81"
+                                    "A"),
+                                 2),
+              1u);
     EXPECT_EQ(out[0], 0x81);
     EXPECT_EQ(out[1], 0);
 
     const LegacyCollation single = make_test_collation(false, CASE_IGNORE);
-    EXPECT_EQ(single.char_tolower(out, 4, u8("\x81" "A"), 2), 1u);
+    EXPECT_EQ(single.char_tolower(out, 4,
+                                  u8("\x81"
+                                     "A"),
+                                  2),
+              1u);
     EXPECT_EQ(out[0], 0x81);
 }
 
@@ -67,19 +85,31 @@ TEST(LegacyCaseMapping, BufferMappingIsCutToTheBufferAndTerminatedWhenRoomRemain
     }
     const LegacyCollation multi = make_test_collation(true, CASE_IGNORE);
     unsigned char out[8];
-    EXPECT_EQ(multi.str_tolower(out, sizeof out, u8("A\x81" "BC"), 4), 4u);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), std::string("a\x81" "Bc\0", 5));
+    EXPECT_EQ(multi.str_tolower(out, sizeof out,
+                                u8("A\x81"
+                                   "BC"),
+                                4),
+              4u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), std::string("a\x81"
+                                                                        "Bc\0",
+                                                                        5));
 }
 
 TEST(LegacyCaseMapping, StreamMappingKeepsMultibyteCharactersWholeAcrossChunks) {
     const LegacyCollation multi = make_test_collation(true, CASE_IGNORE);
     // A two-byte character whose trail byte 'A' falls into the second 256-byte chunk.
     std::string input(255, 'a');
-    input += "\x81" "A" "B";
+    input +=
+        "\x81"
+        "A"
+        "B";
     TrickleIStream in(input, 1000);
     StringOStream out;
     EXPECT_EQ(multi.str_toupper(out, in), input.size());
-    EXPECT_EQ(out.text, std::string(255, 'A') + "\x81" "A" "B");
+    EXPECT_EQ(out.text, std::string(255, 'A') +
+                            "\x81"
+                            "A"
+                            "B");
 
     TinyWindowIStream windowed("x\x81Yz", 2);
     StringOStream lower;

@@ -9,9 +9,7 @@
 
 namespace {
 
-int sign(int value) {
-    return (value > 0) - (value < 0);
-}
+int sign(int value) { return (value > 0) - (value < 0); }
 
 TEST(LegacyCompare, CaseSensitivityChoosesTheWeightTableOnUsAscii) {
     const LegacyCollation ignore_case = make_table_collation("C", CASE_IGNORE);
@@ -85,15 +83,23 @@ TEST(LegacyCompare, MultibyteModeComparesTrailBytesRawEvenWhenTheirWeightsDiffer
     // In the test tables 'A' and 'a' share a weight; as a trail byte they differ.
     const LegacyCollation multibyte = make_test_collation(true, CASE_IGNORE);
     const LegacyCollation single = make_test_collation(false, CASE_IGNORE);
-    EXPECT_EQ(multibyte.trancmp(u8("\x81" "A"), u8("\x81" "a")), 'A' - 'a');
-    EXPECT_EQ(single.trancmp(u8("\x81" "A"), u8("\x81" "a")), 0);
+    EXPECT_EQ(multibyte.trancmp(u8("\x81"
+                                   "A"),
+                                u8("\x81"
+                                   "a")),
+              'A' - 'a');
+    EXPECT_EQ(single.trancmp(u8("\x81"
+                                "A"),
+                             u8("\x81"
+                                "a")),
+              0);
     EXPECT_EQ(multibyte.trancmp(u8("A\x81"), u8("a\x81")), 0);
 }
 
 TEST(LegacyCompare, StreamFormsAgreeWithTheMemoryFormsAndConsumeUpToTheDecision) {
     const LegacyCollation sjis = make_table_collation("SJIS", CASE_IGNORE);
-    const std::string texts[] = {"", "a", "A", "ab", "abc", "\x82\xA0", "\x82\xA2", "\x82", "a\x82\xA0z",
-                                 std::string("a\0b", 3)};
+    const std::string texts[] = {"",         "a",        "A",    "ab",         "abc",
+                                 "\x82\xA0", "\x82\xA2", "\x82", "a\x82\xA0z", std::string("a\0b", 3)};
     for (const std::string& a : texts) {
         for (const std::string& b : texts) {
             const int expected = sign(sjis.trancmp(bytes_of(a), static_cast<unsigned>(a.size()), bytes_of(b),
@@ -142,25 +148,21 @@ TEST(LegacyCompare, IsPrefixMatchesByWeightAndTellsWhereTheMatchEnds) {
         unsigned rest;  // offset in s
     };
     const Case cases[] = {
-        {&single, "AB", "abc", 1, 2},
-        {&single, "abc", "ab", 0, 2},
-        {&single, "ax", "abc", 0, 1},
-        {&single, "", "abc", 1, 0},
-        {&single, "a", "", 0, 0},
-        {&multi, "a\x81x", "a\x81xq", 1, 3},
-        {&multi, "a\x81y", "a\x81xq", 0, 1},     // trail byte differs
-        {&multi, "a\x81X", "a\x81xq", 0, 1},     // trail bytes compare raw
-        {&multi, "a\x81", "a\x81xq", 0, 1},      // p ends inside the character, s goes on
-        {&multi, "a\x81", "a\x81", 1, 2},        // both end inside the character
-        {&multi, "a\x81x", "a\x81", 0, 1},       // s ends inside the character
+        {&single, "AB", "abc", 1, 2},        {&single, "abc", "ab", 0, 2}, {&single, "ax", "abc", 0, 1},
+        {&single, "", "abc", 1, 0},          {&single, "a", "", 0, 0},     {&multi, "a\x81x", "a\x81xq", 1, 3},
+        {&multi, "a\x81y", "a\x81xq", 0, 1},  // trail byte differs
+        {&multi, "a\x81X", "a\x81xq", 0, 1},  // trail bytes compare raw
+        {&multi, "a\x81", "a\x81xq", 0, 1},   // p ends inside the character, s goes on
+        {&multi, "a\x81", "a\x81", 1, 2},     // both end inside the character
+        {&multi, "a\x81x", "a\x81", 0, 1},    // s ends inside the character
         {&multi, "b", "a\x81x", 0, 0},
     };
     for (const Case& c : cases) {
         const unsigned char* p = bytes_of(c.p);
         const unsigned char* s = bytes_of(c.s);
         const unsigned char* rest = nullptr;
-        EXPECT_EQ(c.collation->is_prefix(p, p + c.p.size(), s, s + c.s.size(), &rest), c.answer) << c.p << " in "
-                                                                                                 << c.s;
+        EXPECT_EQ(c.collation->is_prefix(p, p + c.p.size(), s, s + c.s.size(), &rest), c.answer)
+            << c.p << " in " << c.s;
         EXPECT_EQ(rest, s + c.rest) << c.p << " in " << c.s;
     }
 }

@@ -22,9 +22,7 @@ Bytes key_of(const LegacyCollation& c, const std::string& text, unsigned key_siz
     return key;
 }
 
-int sign(int value) {
-    return (value > 0) - (value < 0);
-}
+int sign(int value) { return (value > 0) - (value < 0); }
 
 int key_order(const Bytes& a, const Bytes& b) {
     const int common = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
@@ -49,7 +47,10 @@ TEST(LegacySortKey, ValuesAreShiftedByOneAndHighWeightsTakeTwoBytes) {
 
     const LegacyCollation multi = make_test_collation(true, CASE_IGNORE);
     // A trail byte is encoded by its raw value: 'A', not the weight of 'a'.
-    EXPECT_EQ(key_of(multi, "A\x81" "A"), (Bytes{0x62, 0x82, 0x42, 0x00}));
+    EXPECT_EQ(key_of(multi,
+                     "A\x81"
+                     "A"),
+              (Bytes{0x62, 0x82, 0x42, 0x00}));
     EXPECT_EQ(key_of(multi, "\x81\xFE"), (Bytes{0x82, 0xFF, 0xFE, 0x00}));
 }
 
@@ -61,7 +62,10 @@ TEST(LegacySortKey, OlderEncodingSendsHighWeightsToZeroOrOneAndCopiesTrailBytes)
     EXPECT_EQ(Bytes(key, key + 6), (Bytes{0x62, 0xFF, 0x00, 0xFF, 0x01, 0x00}));
 
     const LegacyCollation multi = make_test_collation(true, CASE_IGNORE);
-    TinyWindowIStream windowed("A\x81" "A", 1);
+    TinyWindowIStream windowed(
+        "A\x81"
+        "A",
+        1);
     ASSERT_EQ(multi.sortkey_prefix_brenik(key, sizeof key, windowed.stream(), 1), 4u);
     EXPECT_EQ(Bytes(key, key + 4), (Bytes{0x62, 0x82, 0x41, 0x00}));
 
@@ -113,7 +117,9 @@ TEST(LegacySortKey, MemcmpOfKeysOrdersTextsLikeTrancmp) {
         LegacyCollation collation;
         std::string alphabet;
     };
-    const std::string lead_bytes_and_trails = "aAbB\x81\x82\x83" "AZaz\xF0\xF1";
+    const std::string lead_bytes_and_trails =
+        "aAbB\x81\x82\x83"
+        "AZaz\xF0\xF1";
     const Setup setups[] = {
         {make_test_collation(false, CASE_IGNORE), std::string("aAbBzZ\0\xF0\xF1\xFE\xFF-", 13)},
         {make_test_collation(false, CASE_UPPER_FIRST), std::string("aAbBzZ\0\xF0\xF1\xFE\xFF-", 13)},
@@ -142,14 +148,13 @@ TEST(LegacySortKey, MemcmpOfKeysOrdersTextsLikeTrancmp) {
         unsigned mismatches = 0;
         for (size_t i = 0; i < texts.size() && mismatches < 5; ++i) {
             for (size_t j = 0; j < texts.size() && mismatches < 5; ++j) {
-                const int compared = sign(setup.collation.trancmp(
-                    bytes_of(texts[i]), static_cast<unsigned>(texts[i].size()), bytes_of(texts[j]),
-                    static_cast<unsigned>(texts[j].size())));
+                const int compared =
+                    sign(setup.collation.trancmp(bytes_of(texts[i]), static_cast<unsigned>(texts[i].size()),
+                                                 bytes_of(texts[j]), static_cast<unsigned>(texts[j].size())));
                 if (key_order(keys[i], keys[j]) != compared) {
                     ++mismatches;
                     ADD_FAILURE() << setup.collation.collation->label << ": keys and trancmp disagree on "
-                                  << testing::PrintToString(texts[i]) << " and "
-                                  << testing::PrintToString(texts[j]);
+                                  << testing::PrintToString(texts[i]) << " and " << testing::PrintToString(texts[j]);
                 }
             }
         }

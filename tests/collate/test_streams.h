@@ -33,7 +33,8 @@ private:
 class TinyWindowIStream {
 public:
     TinyWindowIStream(const std::string& text, unsigned window_size)
-        : source_(text, 64), storage_(window_size, '\0'),
+        : source_(text, 64),
+          storage_(window_size, '\0'),
           stream_(source_, reinterpret_cast<unsigned char*>(storage_.data()), window_size) {}
 
     UTIStreamBuffer& stream() { return stream_; }

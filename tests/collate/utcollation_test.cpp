@@ -12,13 +12,9 @@
 
 namespace {
 
-const CharsetInfo* charset(const char* label) {
-    return UTLocale::GetCharsetInfoFromLabel(label, 0xFFFFFFFFu);
-}
+const CharsetInfo* charset(const char* label) { return UTLocale::GetCharsetInfoFromLabel(label, 0xFFFFFFFFu); }
 
-const CollationInfo* row(const char* label) {
-    return UTLocale::GetCollationInfoFromLabel(label);
-}
+const CollationInfo* row(const char* label) { return UTLocale::GetCollationInfoFromLabel(label); }
 
 TEST(UTCollationHolder, WithoutALocaleHoldsTheLegacyCCollationOnUsAscii) {
     UTCollation collation(nullptr);
@@ -76,8 +72,8 @@ TEST(UTCollationHolder, SetOperationsBuildTheTailoringTheirFormsName) {
         a_punctuation_sensitivity punctuation;
     };
     const Case cases[] = {
-        {"case A", [](UTCollation& c) { return c.set_c_collation(CASE_UPPER_FIRST); }, CASE_UPPER_FIRST,
-         ACCENT_RESPECT, PUNCTUATION_PRIMARY},
+        {"case A", [](UTCollation& c) { return c.set_c_collation(CASE_UPPER_FIRST); }, CASE_UPPER_FIRST, ACCENT_RESPECT,
+         PUNCTUATION_PRIMARY},
         {"case n", [](UTCollation& c) { return c.set_c_collation(CASE_IGNORE); }, CASE_IGNORE, ACCENT_IGNORE,
          PUNCTUATION_PRIMARY},
         {"case and accent", [](UTCollation& c) { return c.set_c_collation(CASE_LOWER_FIRST, ACCENT_FRENCH); },
@@ -152,8 +148,7 @@ TEST(UTCollationHolder, DoSetCollationUsesTheGivenOrderElseTheCustomRowsOwn) {
     CollationInfo* custom = CollationInfo::create_custom(&record);
     ASSERT_NE(custom, nullptr);
     ASSERT_EQ(custom->charset, charset("US-ASCII"));
-    EXPECT_EQ(collation.do_set_collation(1, nullptr, custom, custom->charset, nullptr, UTCollationTailoring(), 0),
-              1u);
+    EXPECT_EQ(collation.do_set_collation(1, nullptr, custom, custom->charset, nullptr, UTCollationTailoring(), 0), 1u);
     EXPECT_EQ(collation->collation, custom);
     EXPECT_GT(collation->trancmp(u8("a"), u8("b")), 0);
     EXPECT_EQ(collation.set_c_collation(CASE_IGNORE), 1u);

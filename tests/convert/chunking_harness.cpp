@@ -20,8 +20,8 @@ std::string describe(const a_chunking_plan& plan) {
 
 // Feeds one piece with the plan's output size and addresses, recording a test
 // failure for a breach of the contract. Returns false when the conversion ended.
-bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsigned char* piece,
-                size_t piece_size, unsigned flush, const a_chunking_plan& plan, a_conversion_outcome& outcome) {
+bool feed_piece(CharsetConverterBase& converter, PivotBuffer& pivot, const unsigned char* piece, size_t piece_size,
+                unsigned flush, const a_chunking_plan& plan, a_conversion_outcome& outcome) {
     a_piece_layout layout;
     layout.next_output_size = [&plan] { return plan.output_size; };
     layout.odd_input = plan.odd_input;
@@ -43,9 +43,8 @@ std::unique_ptr<CharsetConverterBase> make_converter(const a_chunking_case& c) {
 
 }  // namespace
 
-a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot,
-                           const std::vector<unsigned char>& input, size_t output_size, unsigned flush,
-                           bool odd_input, bool odd_output) {
+a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot, const std::vector<unsigned char>& input,
+                           size_t output_size, unsigned flush, bool odd_input, bool odd_output) {
     size_t input_offset = odd_input ? 1 : 0;
     std::unique_ptr<unsigned char[]> input_block(new unsigned char[input_offset + input.size()]);
     unsigned char* input_start = input_block.get() + input_offset;
@@ -59,8 +58,8 @@ a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot,
     void* out = output_start;
     const void* in = input_start;
     a_single_call call;
-    call.result = converter.ContinueConvert(pivot, &out, output_start + output_size, &in,
-                                            input_start + input.size(), flush);
+    call.result =
+        converter.ContinueConvert(pivot, &out, output_start + output_size, &in, input_start + input.size(), flush);
     call.output.assign(output_start, static_cast<unsigned char*>(out));
     call.consumed = static_cast<size_t>(static_cast<const unsigned char*>(in) - input_start);
     return call;
@@ -72,8 +71,8 @@ a_conversion_outcome convert_in_one_call(const a_chunking_case& c) {
     std::vector<unsigned char> output(c.input.size() * 8 + 64);
     void* out = output.data();
     const void* in = c.input.data();
-    ZOR_CONV_RET result = converter->ContinueConvert(pivot, &out, output.data() + output.size(), &in,
-                                                     c.input.data() + c.input.size(), 1);
+    ZOR_CONV_RET result =
+        converter->ContinueConvert(pivot, &out, output.data() + output.size(), &in, c.input.data() + c.input.size(), 1);
     EXPECT_NE(result, CONV_BUFFER_OVERRUN) << c.name << ": one call with room to spare did not finish";
     a_conversion_outcome outcome;
     outcome.output.assign(output.data(), static_cast<unsigned char*>(out));

@@ -29,10 +29,10 @@ struct a_chunking_case {
 
 // How a run cuts the conversion into calls.
 struct a_chunking_plan {
-    size_t split = 0;        // the first piece is input[0, split), the second the rest
-    size_t output_size = 1;  // output space offered to each call
-    bool odd_input = false;  // pieces start at odd addresses
-    bool odd_output = false; // output windows start at odd addresses
+    size_t split = 0;                   // the first piece is input[0, split), the second the rest
+    size_t output_size = 1;             // output space offered to each call
+    bool odd_input = false;             // pieces start at odd addresses
+    bool odd_output = false;            // output windows start at odd addresses
     bool flush_with_last_piece = true;  // else an empty call flushes afterwards
 };
 
@@ -57,6 +57,5 @@ struct a_single_call {
     std::vector<unsigned char> output;
     size_t consumed = 0;
 };
-a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot,
-                           const std::vector<unsigned char>& input, size_t output_size, unsigned flush,
-                           bool odd_input = false, bool odd_output = false);
+a_single_call convert_call(CharsetConverterBase& converter, PivotBuffer& pivot, const std::vector<unsigned char>& input,
+                           size_t output_size, unsigned flush, bool odd_input = false, bool odd_output = false);

@@ -17,7 +17,8 @@ using bytes = std::vector<unsigned char>;
 // Every byte maps to its complement: easy to read in expected bytes.
 const std::array<unsigned char, 256> COMPLEMENT_TABLE = [] {
     std::array<unsigned char, 256> table{};
-    for (unsigned k = 0; k < 256; ++k) table[k] = static_cast<unsigned char>(255 - k);
+    for (unsigned k = 0; k < 256; ++k)
+        table[k] = static_cast<unsigned char>(255 - k);
     return table;
 }();
 
@@ -44,7 +45,8 @@ TEST(BytemapConverter, ReplacesEveryByteThroughItsTableAndStopsWhereTheOutputEnd
 
 TEST(BytemapConverter, GivesTheSameBytesHoweverTheInputIsCut) {
     bytes all_bytes;
-    for (unsigned k = 0; k < 40; ++k) all_bytes.push_back(static_cast<unsigned char>(k * 37));
+    for (unsigned k = 0; k < 40; ++k)
+        all_bytes.push_back(static_cast<unsigned char>(k * 37));
     expect_chunking_invariant({"complement table", make_complement_map, all_bytes});
 }
 

@@ -47,8 +47,8 @@ bytes convert_long(CharsetConverterBase& converter, const bytes& input, size_t p
         ZOR_CONV_RET result;
         do {
             void* out = window.data();
-            result = converter.ContinueConvert(pivot, &out, window.data() + window.size(), &in, input.data() + end,
-                                               flush);
+            result =
+                converter.ContinueConvert(pivot, &out, window.data() + window.size(), &in, input.data() + end, flush);
             produced.insert(produced.end(), window.data(), static_cast<unsigned char*>(out));
         } while (result == CONV_BUFFER_OVERRUN);
         EXPECT_EQ(result, CONV_OK);
@@ -91,8 +91,8 @@ TEST(PivotConverter, KeepsStagedTextInThePivotBufferWhenTheOutputFills) {
     bytes window(10);
     void* out = window.data();
     const void* in = input.data();
-    ZOR_CONV_RET result = converter->ContinueConvert(pivot, &out, window.data() + window.size(), &in,
-                                                     input.data() + input.size(), 0);
+    ZOR_CONV_RET result =
+        converter->ContinueConvert(pivot, &out, window.data() + window.size(), &in, input.data() + input.size(), 0);
     EXPECT_EQ(result, CONV_BUFFER_OVERRUN);
     EXPECT_EQ(out, window.data() + window.size());
     EXPECT_GT(pivot.fill, pivot.data);
@@ -130,9 +130,13 @@ TEST(PivotConverter, GivesTheSameBytesHoweverTheInputIsCut) {
     const a_chunking_case cases[] = {
         {"UTF-8 to CESU-8", make_utf8_to_cesu8, MIXED_UTF8},
         {"UTF-8 to CESU-8, cut at the end", make_utf8_to_cesu8, {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98}},
-        {"UTF-8 to CESU-8, stopping at the cut", make_utf8_to_cesu8, {0x41, 0xC3, 0xA9, 0xF0, 0x9F},
+        {"UTF-8 to CESU-8, stopping at the cut",
+         make_utf8_to_cesu8,
+         {0x41, 0xC3, 0xA9, 0xF0, 0x9F},
          CONV_FLAG_TRUNCATED},
-        {"UTF-8 to CESU-8, stopping on illegal", make_utf8_to_cesu8, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42},
+        {"UTF-8 to CESU-8, stopping on illegal",
+         make_utf8_to_cesu8,
+         {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42},
          CONV_FLAG_ILLEGAL},
         {"Latin-1 to UTF-8", make_latin1_to_utf8, {0x41, 0xE9, 0xFF, 0x80, 0x42}},
         {"Shift_JIS to UTF-8 through ICU", make_shift_jis_to_utf8, {0x41, 0x82, 0xA0, 0x42, 0x88, 0x9F}},

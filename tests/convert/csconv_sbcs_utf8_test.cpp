@@ -64,8 +64,8 @@ TEST(SbcsToUtf8Shortcut, CopiesEachBytesFormAndStopsBeforeOneThatDoesNotFitWhole
 
     // 8-byte blocks (an ASCII one, which must still go through the map) and a tail.
     const bytes input = {'A', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0x80, 0xE9, 'x', 0xFF, 'y', 'z', '1', '2', 0x80};
-    const bytes expected = {0xCE, 0x91, 'b',  'c',  'd',  'e', 'f', 'g', 'h', 0xE2, 0x82, 0xAC, 0xC3, 0xA9,
-                            'x',  0xC3, 0xBF, 'y',  'z',  '1', '2', 0xE2, 0x82, 0xAC};
+    const bytes expected = {0xCE, 0x91, 'b', 'c',  'd',  'e', 'f', 'g', 'h', 0xE2, 0x82, 0xAC,
+                            0xC3, 0xA9, 'x', 0xC3, 0xBF, 'y', 'z', '1', '2', 0xE2, 0x82, 0xAC};
     auto [all, consumed] = run_shortcut(shortcut, input, 64);
     EXPECT_EQ(all, expected);
     EXPECT_EQ(consumed, input.size());
@@ -90,10 +90,10 @@ TEST(SbcsToUtf8Shortcut, IsNotUsableForAMapWithSurrogatesOrOnceForgotten) {
 
 TEST(SbcsToUtf8Shortcut, PivotGivesTheHalvesBytesHoweverTheInputIsCut) {
     // Expected bytes: iconv -f ISO-8859-1 -t UTF-8 and iconv -f WINDOWS-1252 -t UTF-8.
-    const bytes latin1_piece = {'G', 'r', 0xF6, 0xDF, 'e', ' ', 'p', 'r', 'i',
+    const bytes latin1_piece = {'G', 'r', 0xF6, 0xDF, 'e', ' ', 'p', 'r',  'i',
                                 'c', 'e', 's',  ' ',  'a', 't', ' ', 0xA3, '1'};
-    const bytes latin1_utf8 = {'G', 'r', 0xC3, 0xB6, 0xC3, 0x9F, 'e', ' ', 'p', 'r', 'i', 'c', 'e', 's',
-                               ' ', 'a', 't', ' ', 0xC2, 0xA3, '1'};
+    const bytes latin1_utf8 = {'G', 'r', 0xC3, 0xB6, 0xC3, 0x9F, 'e', ' ',  'p',  'r', 'i',
+                               'c', 'e', 's',  ' ',  'a',  't',  ' ', 0xC2, 0xA3, '1'};
     const bytes windows_1252_piece = {'A', 0xE9, 0x80, 0xFF, ' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     const bytes windows_1252_utf8 = {'A', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xC3, 0xBF, ' ',
                                      'a', 'b',  'c',  'd',  'e',  'f',  'g',  'h'};
@@ -141,8 +141,8 @@ TEST(SbcsToUtf8Shortcut, EveryCallEndsWhereTheHalvesAloneWouldLeaveIt) {
                     do {
                         void* with_o = with_out.data();
                         void* without_o = without_out.data();
-                        result = with->ContinueConvert(with_pivot, &with_o, with_out.data() + window, &with_in,
-                                                       end, flush);
+                        result =
+                            with->ContinueConvert(with_pivot, &with_o, with_out.data() + window, &with_in, end, flush);
                         ZOR_CONV_RET expected = without->ContinueConvert(
                             without_pivot, &without_o, without_out.data() + window, &without_in, end, flush);
                         ASSERT_EQ(result, expected) << "window " << window << ", piece " << piece;

@@ -136,7 +136,9 @@ TEST(CSConvOStreamTest, IllegalCharacterUnderTheOptionEndsTheStream) {
     c.holder.get()->options = CONV_FLAG_ILLEGAL;
     RecordingSink sink;
     CSConvOStream stream(c.holder, sink);
-    put(stream, "ab\xF4\x90\x80\x80" "cd");  // a code point above U+10FFFF
+    put(stream,
+        "ab\xF4\x90\x80\x80"
+        "cd");  // a code point above U+10FFFF
     EXPECT_EQ(stream.eof, 1u);
     EXPECT_EQ(stream.worst, CONV_ILLEGAL_CHAR);
     Bytes before_stop = sink.received;
@@ -211,7 +213,8 @@ TEST(CSConvOStreamTest, WindowedSinkReceivesEveryPieceOfALongText) {
     RecordingSink file;
     unsigned char buffer[1000];
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += "x\xC3\xA9\xE2\x82\xAC";  // x é €
+    for (int i = 0; i < 3000; ++i)
+        text += "x\xC3\xA9\xE2\x82\xAC";  // x é €
     UTBufIStream in(text.data(), static_cast<unsigned>(text.size()));
     unsigned produced = 0;
     {
@@ -229,7 +232,9 @@ TEST(CSConvOStreamTest, WindowedSinkReceivesEveryPieceOfALongText) {
 TEST(CharsetConverterStreamTest, ConvertCountsWhatItProducedAndReportsTheWorstResult) {
     CharsetConverter holder(&locale_with_icu(), row("UTF-16LE"), row("UTF-8"));
     holder.get()->options = CONV_FLAG_ILLEGAL;
-    const std::string text = "ok\xF4\x90\x80\x80" "no";
+    const std::string text =
+        "ok\xF4\x90\x80\x80"
+        "no";
     UTBufIStream in(text.data(), static_cast<unsigned>(text.size()));
     unsigned char block[32];
     UTBufOStream out(block, sizeof block);
@@ -252,7 +257,9 @@ Bytes read_all(CSConvIStream& stream, unsigned piece) {
 }
 
 TEST(CSConvIStreamTest, DeliversTheSameBytesWhateverTheSourceAndReadSizes) {
-    const std::string text = "a\xC3\xA9\xE2\x82\xAC" "b\xF0\x9F\x98\x80";  // a é € b 😀
+    const std::string text =
+        "a\xC3\xA9\xE2\x82\xAC"
+        "b\xF0\x9F\x98\x80";  // a é € b 😀
     const Bytes expected = {0x61, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x62, 0x00, 0x3D, 0xD8, 0x00, 0xDE};
     for (unsigned source_piece : {0u, 1u, 2u, 5u}) {
         for (unsigned read_size : {1u, 3u, 64u}) {
@@ -281,7 +288,9 @@ TEST(CSConvIStreamTest, CutCharacterAtTheEndIsFlushedAsASubstitute) {
 TEST(CSConvIStreamTest, StopCodeEndsTheStreamAfterTheBytesBeforeIt) {
     Utf8ToUtf16 c;
     c.holder.get()->options = CONV_FLAG_ILLEGAL;
-    const std::string text = "ab\xF4\x90\x80\x80" "cd";
+    const std::string text =
+        "ab\xF4\x90\x80\x80"
+        "cd";
     UTBufIStream source(text.data(), static_cast<unsigned>(text.size()));
     CSConvIStream stream(c.holder, source);
     EXPECT_EQ(read_all(stream, 64), (Bytes{0x61, 0x00, 0x62, 0x00}));

@@ -35,8 +35,7 @@ struct a_converter_under_test {
 
     a_converter_under_test(const char* target, const char* source) {
         if (row(target) == row(source)) {
-            swapper = std::make_unique<UTF16SwapEndianCharsetConverter>(&locale_with_icu(), row(target),
-                                                                        row(source));
+            swapper = std::make_unique<UTF16SwapEndianCharsetConverter>(&locale_with_icu(), row(target), row(source));
         } else {
             holder.emplace(&locale_with_icu(), row(target), row(source));
         }

@@ -167,7 +167,8 @@ TEST(CharsetConverterTest, ConvertNullTermTerminatesWithWholeCodeUnits) {
 TEST(CharsetConverterTest, OutputEndingInsideACharacterIsReportedAsTooSmall) {
     const Bytes hiragana_a = {0xE3, 0x81, 0x82};
     Bytes five_hiragana;
-    for (int k = 0; k < 5; ++k) five_hiragana.insert(five_hiragana.end(), hiragana_a.begin(), hiragana_a.end());
+    for (int k = 0; k < 5; ++k)
+        five_hiragana.insert(five_hiragana.end(), hiragana_a.begin(), hiragana_a.end());
     const struct {
         const char* name;
         const char* source;
@@ -176,13 +177,29 @@ TEST(CharsetConverterTest, OutputEndingInsideACharacterIsReportedAsTooSmall) {
         bool null_terminated;
         Bytes written;
     } cases[] = {
-        {"Latin-1 through the pivot into ICU's UTF-16BE", "ISO_8859-1:1987", "UTF-16BE", bytes("abcde"), false,
+        {"Latin-1 through the pivot into ICU's UTF-16BE",
+         "ISO_8859-1:1987",
+         "UTF-16BE",
+         bytes("abcde"),
+         false,
          {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
-        {"native UTF-16 straight into ICU's UTF-16BE", "UTF-16LE", "UTF-16BE",
-         bytes(std::string("a\0b\0c\0d\0e\0", 10)), false, {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
-        {"UTF-8 through the pivot into ICU's Shift_JIS", "UTF-8", "Shift_JIS", five_hiragana, false,
+        {"native UTF-16 straight into ICU's UTF-16BE",
+         "UTF-16LE",
+         "UTF-16BE",
+         bytes(std::string("a\0b\0c\0d\0e\0", 10)),
+         false,
+         {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
+        {"UTF-8 through the pivot into ICU's Shift_JIS",
+         "UTF-8",
+         "Shift_JIS",
+         five_hiragana,
+         false,
          {0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82}},
-        {"the same, NUL-terminated", "UTF-8", "Shift_JIS", five_hiragana, true,
+        {"the same, NUL-terminated",
+         "UTF-8",
+         "Shift_JIS",
+         five_hiragana,
+         true,
          {0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82, 0xA0, 0x82}},
     };
     for (const auto& c : cases) {
@@ -211,7 +228,7 @@ TEST(CharsetConverterTest, CutSurrogateAndOddLastByteAreOneReplacedCharacter) {
         const char* target;
         Bytes expected;
     } cases[] = {
-        {"UTF-8", {0x41, 0xEF, 0xBF, 0xBD}},  // the built-in converter
+        {"UTF-8", {0x41, 0xEF, 0xBF, 0xBD}},     // the built-in converter
         {"UTF-16BE", {0x00, 0x41, 0xFF, 0xFD}},  // ICU's
     };
     for (const auto& c : cases) {

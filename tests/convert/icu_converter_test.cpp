@@ -66,8 +66,7 @@ a_chunking_case into_utf16_case(const char* label, bytes input, uint32_t options
 
 a_chunking_case out_of_utf16_case(const char* label, bytes input, uint32_t options = 0) {
     const CharsetInfo* target = row(label);
-    return {std::string("UTF-16 into ") + label, [target] { return from_utf16(target); }, std::move(input),
-            options};
+    return {std::string("UTF-16 into ") + label, [target] { return from_utf16(target); }, std::move(input), options};
 }
 
 // One sample text of a character set: the same characters in native UTF-16 and in the set.
@@ -94,8 +93,7 @@ const std::vector<a_sample>& samples() {
         {"EUC-KR", units({0x41, 0xD55C, 0xAD6D}), {0x41, 0xC7, 0xD1, 0xB1, 0xB9}},
         {"IBM949", units({0x41, 0xD55C, 0xAD6D}), {0x41, 0xC7, 0xD1, 0xB1, 0xB9}},
         {"UTF-8", units({0x41, 0x65E5, 0xD83D, 0xDE00}), {0x41, 0xE6, 0x97, 0xA5, 0xF0, 0x9F, 0x98, 0x80}},
-        {"CESU-8", units({0x41, 0x65E5, 0xD83D, 0xDE00}),
-         {0x41, 0xE6, 0x97, 0xA5, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
+        {"CESU-8", units({0x41, 0x65E5, 0xD83D, 0xDE00}), {0x41, 0xE6, 0x97, 0xA5, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
         {"UTF-16BE", units({0x41, 0x65E5, 0xD83D, 0xDE00}), {0x00, 0x41, 0x65, 0xE5, 0xD8, 0x3D, 0xDE, 0x00}},
         {"UTF-16LE", units({0x41, 0x65E5, 0xD83D, 0xDE00}), {0x41, 0x00, 0xE5, 0x65, 0x3D, 0xD8, 0x00, 0xDE}},
         {"windows-1252", units({0x41, 0x20AC, 0x00E9}), {0x41, 0x80, 0xE9}},
@@ -149,7 +147,8 @@ TEST(ICUConverters, EveryCharacterSetICUKnowsOpensBothWaysAndConvertsASCII) {
 
 TEST(ICUConverters, SingleByteSetsReadEveryUpperByteAsOneCharacter) {
     bytes upper_half;
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) upper_half.push_back(static_cast<unsigned char>(byte));
+    for (unsigned byte = 0x80; byte <= 0xFF; ++byte)
+        upper_half.push_back(static_cast<unsigned char>(byte));
     for (const CharsetInfo& info : UTLocale::_charset_info) {
         if (info.max_bytes_per_char != 1) continue;
         const char* name = info.icu_label->label;

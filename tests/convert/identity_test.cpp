@@ -51,8 +51,6 @@ TEST(IdentityConverter, CopiesWhatFitsAndAsksForMoreRoomWhenInputIsLeft) {
 
 TEST(IdentityConverter, GivesTheSameBytesHoweverTheInputIsCut) {
     const CharsetInfo* latin1 = charset_row_with_id(1);
-    expect_chunking_invariant({"identity", [latin1] {
-                                   return std::make_unique<IdentityCharsetConverter>(nullptr, latin1, latin1);
-                               },
-                               SAMPLE});
+    expect_chunking_invariant(
+        {"identity", [latin1] { return std::make_unique<IdentityCharsetConverter>(nullptr, latin1, latin1); }, SAMPLE});
 }

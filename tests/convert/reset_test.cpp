@@ -27,9 +27,7 @@ TEST(ConverterReset, ClearsTheStatusBitsOfEveryConverterFamily) {
         {"byte map",
          [] { return std::make_unique<BytemapCharsetConverter>(with_icu(), row("ISO_8859-1:1987"), row("IBM850")); }},
         {"single-byte map into UTF-16",
-         [] {
-             return std::make_unique<SBCSToUTF16MapCharsetConverter>(with_icu(), row("UTF-16LE"), row("IBM850"));
-         }},
+         [] { return std::make_unique<SBCSToUTF16MapCharsetConverter>(with_icu(), row("UTF-16LE"), row("IBM850")); }},
         {"UTF-8 into UTF-16",
          [] { return std::make_unique<UTF8ToUTF16CharsetConverter>(with_icu(), row("UTF-16LE"), row("UTF-8")); }},
         {"UTF-16 into UTF-8",
@@ -54,13 +52,11 @@ TEST(ConverterReset, ClearsTheStatusBitsOfEveryConverterFamily) {
          }},
         {"last resort into UTF-16",
          [] {
-             return std::make_unique<ToUTF16LastResortCharsetConverter>(with_icu(), row("UTF-16LE"),
-                                                                        row("Shift_JIS"));
+             return std::make_unique<ToUTF16LastResortCharsetConverter>(with_icu(), row("UTF-16LE"), row("Shift_JIS"));
          }},
         {"last resort out of UTF-16",
          [] {
-             return std::make_unique<FromUTF16LastResortCharsetConverter>(with_icu(), row("US-ASCII"),
-                                                                          row("UTF-16LE"));
+             return std::make_unique<FromUTF16LastResortCharsetConverter>(with_icu(), row("US-ASCII"), row("UTF-16LE"));
          }},
         {"pivot",
          [] { return std::make_unique<PivotCharsetConverter>(with_icu(), row("Shift_JIS"), row("IBM850"), 0); }},

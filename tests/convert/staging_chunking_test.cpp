@@ -8,23 +8,18 @@
 
 namespace {
 
-std::unique_ptr<CharsetConverterBase> make_to_utf16() {
-    return std::make_unique<TestUTF8ToUTF16Converter>();
-}
+std::unique_ptr<CharsetConverterBase> make_to_utf16() { return std::make_unique<TestUTF8ToUTF16Converter>(); }
 
-std::unique_ptr<CharsetConverterBase> make_from_utf16() {
-    return std::make_unique<TestUTF16ToUTF8Converter>();
-}
+std::unique_ptr<CharsetConverterBase> make_from_utf16() { return std::make_unique<TestUTF16ToUTF8Converter>(); }
 
-std::unique_ptr<CharsetConverterBase> make_whole_groups() {
-    return std::make_unique<WholeGroupFromUTF16Converter>();
-}
+std::unique_ptr<CharsetConverterBase> make_whole_groups() { return std::make_unique<WholeGroupFromUTF16Converter>(); }
 
 }  // namespace
 
 TEST(StagingChunking, IntoUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
     const a_chunking_case cases[] = {
-        {"mixed lengths", make_to_utf16,
+        {"mixed lengths",
+         make_to_utf16,
          {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42, 0xF4, 0x8F, 0xBF, 0xBF}},
         {"stray and lone bytes", make_to_utf16, {0x80, 0xFF, 0xC0, 0xC1, 0xBF, 0xF5, 0x41}},
         {"illegal, substituted", make_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0xE2, 0x82, 0xAC}},
@@ -40,7 +35,8 @@ TEST(StagingChunking, IntoUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
 
 TEST(StagingChunking, OutOfUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
     const a_chunking_case cases[] = {
-        {"mixed lengths", make_from_utf16,
+        {"mixed lengths",
+         make_from_utf16,
          {0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0xFF, 0xDB, 0xFF, 0xDF, 0x42, 0x00}},
         {"lone surrogates, substituted", make_from_utf16, {0x00, 0xDC, 0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}},
         {"lone surrogates, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},

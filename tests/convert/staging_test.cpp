@@ -96,8 +96,7 @@ TEST(ToUTF16Staging, OddOutputAddressGivesTheSameBytes) {
         PivotBuffer pivot;
         a_single_call call = convert_call(converter, pivot, MIXED_UTF8, room, 1, true, true);
         EXPECT_EQ(call.result, room >= MIXED_UTF16.size() ? CONV_OK : CONV_BUFFER_OVERRUN) << room;
-        EXPECT_EQ(call.output, Bytes(MIXED_UTF16.begin(),
-                                     MIXED_UTF16.begin() + std::min(room, MIXED_UTF16.size())))
+        EXPECT_EQ(call.output, Bytes(MIXED_UTF16.begin(), MIXED_UTF16.begin() + std::min(room, MIXED_UTF16.size())))
             << room;
     }
 }
@@ -137,9 +136,9 @@ TEST(ToUTF16Staging, ResetClearsStatusAndBothPendingAreas) {
     TestUTF8ToUTF16Converter converter;
     PivotBuffer pivot;
     convert_call(converter, pivot, {0xF0, 0x9F, 0x98, 0x80}, 2, 0);  // leaves two bytes of output pending
-    convert_call(converter, pivot, {0xE2}, 0, 0);                     // no room: nothing taken
+    convert_call(converter, pivot, {0xE2}, 0, 0);                    // no room: nothing taken
     convert_call(converter, pivot, {}, 2, 0);
-    convert_call(converter, pivot, {0xE2}, 16, 0);                    // cut character held
+    convert_call(converter, pivot, {0xE2}, 16, 0);  // cut character held
     converter.status = CONV_FLAG_ILLEGAL;
     ASSERT_FALSE(converter.is_idle());
     converter.Reset();

@@ -11,23 +11,37 @@
 
 namespace {
 
-bool is_odd(const void* p) {
-    return (reinterpret_cast<uintptr_t>(p) & 1) != 0;
-}
+bool is_odd(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) != 0; }
 
 a_packed_collation_order make_utf8_order() {
     a_packed_collation_order order{};
-    for (unsigned byte = 0xC2; byte <= 0xDF; ++byte) order.class_bits[byte] = 1;
-    for (unsigned byte = 0xE0; byte <= 0xEF; ++byte) order.class_bits[byte] = 2;
-    for (unsigned byte = 0xF0; byte <= 0xF4; ++byte) order.class_bits[byte] = 3;
+    for (unsigned byte = 0xC2; byte <= 0xDF; ++byte)
+        order.class_bits[byte] = 1;
+    for (unsigned byte = 0xE0; byte <= 0xEF; ++byte)
+        order.class_bits[byte] = 2;
+    for (unsigned byte = 0xF0; byte <= 0xF4; ++byte)
+        order.class_bits[byte] = 3;
     return order;
 }
 
 const a_packed_collation_order UTF8_ORDER = make_utf8_order();
 const a_charset_label UTF8_LABELS[] = {{"UTF-8", CS_LABEL_IANA}, {nullptr, 0}};
-const CharsetInfo UTF8_ROW = {&UTF8_LABELS[0], &UTF8_LABELS[1], &UTF8_LABELS[1], &UTF8_LABELS[1],
-                              &UTF8_LABELS[1], &UTF8_LABELS[1], UTF8_LABELS, nullptr, 0, 65001, 1, 4,
-                              CHARSET_ID_UTF8, 3, {0xEF, 0xBF, 0xBD, 0}, &UTF8_ORDER};
+const CharsetInfo UTF8_ROW = {&UTF8_LABELS[0],
+                              &UTF8_LABELS[1],
+                              &UTF8_LABELS[1],
+                              &UTF8_LABELS[1],
+                              &UTF8_LABELS[1],
+                              &UTF8_LABELS[1],
+                              UTF8_LABELS,
+                              nullptr,
+                              0,
+                              65001,
+                              1,
+                              4,
+                              CHARSET_ID_UTF8,
+                              3,
+                              {0xEF, 0xBF, 0xBD, 0},
+                              &UTF8_ORDER};
 
 void put_unit(unsigned char*& out, unsigned long unit) {
     uint16_t value = static_cast<uint16_t>(unit);
@@ -43,9 +57,7 @@ unsigned long get_unit(const unsigned char* in) {
 
 }  // namespace
 
-const CharsetInfo* utf8_test_row() {
-    return &UTF8_ROW;
-}
+const CharsetInfo* utf8_test_row() { return &UTF8_ROW; }
 
 const CharsetInfo* charset_row_with_id(unsigned id) {
     for (const CharsetInfo& row : charset_info_table) {
@@ -56,9 +68,7 @@ const CharsetInfo* charset_row_with_id(unsigned id) {
     return nullptr;
 }
 
-const CharsetInfo* native_utf16_row() {
-    return charset_row_with_id(CHARSET_ID_UTF16_NATIVE);
-}
+const CharsetInfo* native_utf16_row() { return charset_row_with_id(CHARSET_ID_UTF16_NATIVE); }
 
 TestUTF8ToUTF16Converter::TestUTF8ToUTF16Converter()
     : ToUTF16CharsetConverterBase(nullptr, native_utf16_row(), utf8_test_row()) {

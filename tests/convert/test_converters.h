@@ -49,8 +49,8 @@ public:
     RefusingToUTF16Converter();
     unsigned support_reporting() const override { return 0; }
     void close() override {}
-    ZOR_CONV_RET to_utf16_aligned(unsigned char**, const unsigned char*, const unsigned char**,
-                                  const unsigned char*, unsigned) override {
+    ZOR_CONV_RET to_utf16_aligned(unsigned char**, const unsigned char*, const unsigned char**, const unsigned char*,
+                                  unsigned) override {
         return CONV_OK;
     }
 };

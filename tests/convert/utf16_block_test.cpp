@@ -38,8 +38,8 @@ TEST(Utf16BlockEncoding, AgreesWithTheUnitEncoderAndStopsAtTheBlockOfASurrogate)
     if (!block_coding_available()) {
         GTEST_SKIP() << "no vector form on this processor";
     }
-    const uint16_t pool[] = {0x20, 0x41, 0x7F, 0x80, 0xFF, 0x3B1, 0x7FF, 0x800, 0x3042, 0x7FFF,
-                             0x8000, 0xD7FF, 0xE000, 0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
+    const uint16_t pool[] = {0x20,   0x41,   0x7F,   0x80,   0xFF,   0x3B1,  0x7FF,  0x800,  0x3042,
+                             0x7FFF, 0x8000, 0xD7FF, 0xE000, 0xFFFF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF};
     const size_t surrogates_from = 14;
     std::mt19937 random(20261216);
     for (int round = 0; round < 2000; ++round) {

@@ -21,13 +21,9 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-const CharsetInfo* utf8_row() {
-    return row("UTF-8");
-}
+const CharsetInfo* utf8_row() { return row("UTF-8"); }
 
-bool blocks_apply() {
-    return utf8_block_decoding_applies(utf8_row()->packed_order->class_bits);
-}
+bool blocks_apply() { return utf8_block_decoding_applies(utf8_row()->packed_order->class_bits); }
 
 // What the block decoder did with an input: the units written and the bytes consumed.
 struct a_block_run {
@@ -98,10 +94,12 @@ TEST(Utf8BlockDecoding, StopsBeforeTheFirstByteTheCharacterDecoderMustTake) {
         // start in their last two bytes.
         {"ASCII only", with_prefix({}, 16), 16},
         {"ASCII and a 2-byte character", with_prefix({0xC3, 0xA9}, 16), 14},
-        {"3-byte character ending the block", with_prefix({0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69,
-                                                           0x6A, 0x6B, 0x6C, 0x6D, 0xE6, 0x97, 0xA5}, 16), 16},
-        {"2-byte character at 14", with_prefix({'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a',
-                                                0xC3, 0xA9}, 16), 14},
+        {"3-byte character ending the block",
+         with_prefix({0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0xE6, 0x97, 0xA5},
+                     16),
+         16},
+        {"2-byte character at 14",
+         with_prefix({'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0xC3, 0xA9}, 16), 14},
         {"stray trail byte", with_prefix({'a', 'b', 0xC3, 0xA9, 'c', 0xA9}, 16), 5},
         {"lead byte without its trail bytes", with_prefix({'a', 'b', 'c', 0xE6, 'x', 'y'}, 16), 3},
         {"lead byte with one of two trail bytes", with_prefix({'a', 0xE6, 0x97, 'y'}, 16), 1},
@@ -123,9 +121,25 @@ TEST(Utf8BlockDecoding, AgreesWithTheCharacterDecoderOnMixedAndMalformedText) {
     }
     // Pieces: characters of every length, and bytes the decoder takes one by one.
     const std::vector<bytes> pieces = {
-        {'a'}, {' '}, {0x7F}, {0xC3, 0xA9}, {0xCE, 0xB1}, {0xDF, 0xBF}, {0xE6, 0x97, 0xA5}, {0xEF, 0xBF, 0xBF},
-        {0xE0, 0xA0, 0x80}, {0xF0, 0x9F, 0x98, 0x80}, {0x80}, {0xBF}, {0xC0}, {0xC1, 0x81}, {0xC2}, {0xE6, 0x97},
-        {0xF4, 0x90, 0x80, 0x80}, {0xF5}, {0xFF},
+        {'a'},
+        {' '},
+        {0x7F},
+        {0xC3, 0xA9},
+        {0xCE, 0xB1},
+        {0xDF, 0xBF},
+        {0xE6, 0x97, 0xA5},
+        {0xEF, 0xBF, 0xBF},
+        {0xE0, 0xA0, 0x80},
+        {0xF0, 0x9F, 0x98, 0x80},
+        {0x80},
+        {0xBF},
+        {0xC0},
+        {0xC1, 0x81},
+        {0xC2},
+        {0xE6, 0x97},
+        {0xF4, 0x90, 0x80, 0x80},
+        {0xF5},
+        {0xFF},
     };
     std::mt19937 random(20261216);
     for (int round = 0; round < 3000; ++round) {

@@ -11,9 +11,8 @@ TEST(Utf8Length, CountsBytesByRangeAndRefusesValuesAboveU10FFFF) {
     const struct {
         unsigned long cp;
         unsigned length;
-    } cases[] = {{0x00, 1},     {0x7F, 1},      {0x80, 2},       {0x7FF, 2},       {0x800, 3},
-                 {0xD800, 3},   {0xFFFF, 3},    {0x10000, 4},    {0x10FFFF, 4},    {0x110000, 0},
-                 {0xFFFFFFFFul, 0}};
+    } cases[] = {{0x00, 1},   {0x7F, 1},    {0x80, 2},     {0x7FF, 2},    {0x800, 3},       {0xD800, 3},
+                 {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}, {0x110000, 0}, {0xFFFFFFFFul, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(utf8_length(c.cp), c.length) << std::hex << c.cp;
     }

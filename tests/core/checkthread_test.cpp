@@ -13,8 +13,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string build_path(const char* relative)
-{
+std::string build_path(const char* relative) {
     const char* bin = std::getenv("KORVA_BUILD_BIN");
     return bin == nullptr ? std::string(relative) : std::string(bin) + "/" + relative;
 }
@@ -22,14 +21,12 @@ std::string build_path(const char* relative)
 }  // namespace
 
 // IsThreaded caches its answer for the process, so each case runs in a child.
-TEST(IsThreaded, ProbesAThreadWhenNoTasksLibraryIsLoaded)
-{
+TEST(IsThreaded, ProbesAThreadWhenNoTasksLibraryIsLoaded) {
     const ChildResult result = run_in_child([] { return IsThreaded() == 1 && IsThreaded() == 1 ? 0 : 1; });
     EXPECT_TRUE(result.exited_with(0)) << result.err;
 }
 
-TEST(IsThreaded, TakesTheTasksLibrarysAnswer)
-{
+TEST(IsThreaded, TakesTheTasksLibrarysAnswer) {
     const std::string path = build_path("libqxtasks17_r.so");
     const ChildResult result = run_in_child([&path] {
         if (UTLoadLibraryGlobal(path.c_str(), 1) == nullptr) return 2;
@@ -38,8 +35,7 @@ TEST(IsThreaded, TakesTheTasksLibrarysAnswer)
     EXPECT_TRUE(result.exited_with(1)) << result.err;
 }
 
-TEST(IsThreaded, PassesAnUnusualAnswerOnUnchangedAndAsksOnce)
-{
+TEST(IsThreaded, PassesAnUnusualAnswerOnUnchangedAndAsksOnce) {
     const std::string path = build_path("../tests/fixtures/libqxtasks_answer_fixture.so");
     const ChildResult result = run_in_child([&path] {
         void* fixture = UTLoadLibraryGlobal(path.c_str(), 1);
@@ -52,19 +48,29 @@ TEST(IsThreaded, PassesAnUnusualAnswerOnUnchangedAndAsksOnce)
     EXPECT_TRUE(result.exited_with(1)) << result.exit_code << result.err;
 }
 
-TEST(UTFileBitnessInfo, TellsTheElfClassFromTheIdentification)
-{
+TEST(UTFileBitnessInfo, TellsTheElfClassFromTheIdentification) {
     TempDir dir;
     struct Case {
         std::string bytes;
         uint32_t bitness;
     };
     const Case cases[] = {
-        {"\x7f" "ELF\x01\x01\x01"s + std::string(45, '\0'), 32},
-        {"\x7f" "ELF\x02"s, 64},
-        {"\x7f" "ELF\x03\x01\x01"s, 0},
-        {"\x7f" "ELF"s, 0},
-        {"\x7f" "ELG\x02\x01\x01"s, 0},
+        {"\x7f"
+         "ELF\x01\x01\x01"s +
+             std::string(45, '\0'),
+         32},
+        {"\x7f"
+         "ELF\x02"s,
+         64},
+        {"\x7f"
+         "ELF\x03\x01\x01"s,
+         0},
+        {"\x7f"
+         "ELF"s,
+         0},
+        {"\x7f"
+         "ELG\x02\x01\x01"s,
+         0},
         {"plain text file\n"s, 0},
         {""s, 0},
     };
@@ -77,8 +83,7 @@ TEST(UTFileBitnessInfo, TellsTheElfClassFromTheIdentification)
     }
 }
 
-TEST(UTFileBitnessInfo, ReadsBuiltLibrariesAsThisProcesssClass)
-{
+TEST(UTFileBitnessInfo, ReadsBuiltLibrariesAsThisProcesssClass) {
     TempDir dir;
     UTFileBitnessInfo info;
     info.getBitnessInfo(build_path("libqxtasks17_r.so").c_str());

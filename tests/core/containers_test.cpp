@@ -246,8 +246,7 @@ TEST(UtStack, FailedGrowthGivesUpTheEntriesWithoutLeaking) {
             results.push_back(stack.push(3));
             results.push_back(stack.pop(&out));
             results.push_back(stack.top(&out));
-            std::fprintf(stderr, "%u%u%u%u%u out=%lu", results[0], results[1], results[2], results[3],
-                         results[4], out);
+            std::fprintf(stderr, "%u%u%u%u%u out=%lu", results[0], results[1], results[2], results[3], results[4], out);
         }
         // A normal exit lets the sanitizer build's leak check see the old block.
         std::exit(0);

@@ -142,7 +142,7 @@ TEST_F(LargeFileBinding, OneMissingEntryPointKeepsThePlainCalls) {
     _posix_io_init();
     EXPECT_EQ(_posix_64bit_io_available(), 0u);
     EXPECT_EQ(looked_up.size(), 13u);  // open64 first, then all twelve
-    EXPECT_TRUE(unloaded.empty());  // nothing was loaded
+    EXPECT_TRUE(unloaded.empty());     // nothing was loaded
     EXPECT_FALSE(seek_uses_large_file_entry());
 }
 
@@ -158,9 +158,10 @@ TEST_F(LargeFileBinding, WithoutOpen64AmongTheLoadedObjectsTheLargeFileLibraryIs
 
 TEST_F(LargeFileBinding, ALibraryMissingAnEntryPointIsUnloaded) {
     // Nothing among the loaded objects; the library has every name but "lstat64".
-    ScopedOverride lookup(dynio64_loader_calls.get_proc_address, +[](void* handle, const char* name) -> void* {
-        return std::strcmp(name, "lstat64") == 0 ? nullptr : lookup_only_in_fake_library(handle, name);
-    });
+    ScopedOverride lookup(
+        dynio64_loader_calls.get_proc_address, +[](void* handle, const char* name) -> void* {
+            return std::strcmp(name, "lstat64") == 0 ? nullptr : lookup_only_in_fake_library(handle, name);
+        });
     ScopedOverride load(dynio64_loader_calls.load_library, &load_fake_library);
     ScopedOverride unload(dynio64_loader_calls.unload_library, &record_unload);
     EXPECT_EQ(_posix_64bit_io_available(), 0u);

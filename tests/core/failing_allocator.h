@@ -10,7 +10,7 @@ struct FailingAllocatorState {
     unsigned malloc_calls = 0;
     unsigned realloc_calls = 0;
     unsigned hook_calls = 0;
-    std::size_t last_size = 0;  // size asked by the latest malloc or realloc
+    std::size_t last_size = 0;   // size asked by the latest malloc or realloc
     unsigned failures_left = 0;  // the next this many malloc/realloc calls fail
     unsigned hook_answer = 0;    // what the out-of-memory hook answers
 };

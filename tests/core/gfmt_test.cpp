@@ -60,11 +60,10 @@ TEST(Gfmt, ShowsAsManyDigitsAsTheWidthHoldsInFixedNotation) {
 
 TEST(Gfmt, RoundsTheDigitTextHalfUpToFitTheWidth) {
     const GfmtCase cases[] = {
-        {0.125, 3, ".13"},      // exactly half: the digit string rounds up
-        {2.0 / 3.0, 5, ".6667"},
-        {0.0999, 3, ".1"},      // the carry moves the point: ".0999" becomes ".1"
-        {999.7, 3, ""},         // the carry gives 1000, one digit too many
-        {99999.5, 5, ""},       // fixed notation was chosen; its carry does not fit, no second try
+        {0.125, 3, ".13"},                           // exactly half: the digit string rounds up
+        {2.0 / 3.0, 5, ".6667"}, {0.0999, 3, ".1"},  // the carry moves the point: ".0999" becomes ".1"
+        {999.7, 3, ""},                              // the carry gives 1000, one digit too many
+        {99999.5, 5, ""},                            // fixed notation was chosen; its carry does not fit, no second try
         {12345.0, 3, ""},
     };
     check(cases, std::size(cases));
@@ -74,11 +73,11 @@ TEST(Gfmt, UsesExponentNotationWhenItShowsMoreDigitsOrFixedCannotFit) {
     const GfmtCase cases[] = {
         {2.5e-7, 6, "2.5E-7"},
         {123456.0, 5, "1.2E5"},
-        {1e25, 5, "1.E25"},        // the '.' stands even before a lone digit
-        {9.99e9, 5, "1.E10"},      // the carry lengthens the exponent and takes a digit's room
+        {1e25, 5, "1.E25"},    // the '.' stands even before a lone digit
+        {9.99e9, 5, "1.E10"},  // the carry lengthens the exponent and takes a digit's room
         {-1e-5, 6, "-1.E-5"},
         {1e21, 10, "1.E21"},
-        {1e-10, 4, ""},            // neither ".0000000001" nor "1.E-10" fits
+        {1e-10, 4, ""},  // neither ".0000000001" nor "1.E-10" fits
         {std::numeric_limits<double>::max(), 39, "1.79769313486231625E308"},
         {std::numeric_limits<double>::denorm_min(), 39, "4.94065645841246724E-324"},
         {1e-300, 39, "1.0000000000000003E-300"},
@@ -88,15 +87,8 @@ TEST(Gfmt, UsesExponentNotationWhenItShowsMoreDigitsOrFixedCannotFit) {
 
 TEST(Gfmt, ZeroSignAndWidthLimits) {
     const GfmtCase cases[] = {
-        {0.0, 1, "0"},
-        {-0.0, 1, "0"},
-        {0.0, 39, "0"},
-        {-0.0, 39, "0"},
-        {0.0, 0, ""},
-        {5.0, 0, ""},
-        {5.0, -3, ""},
-        {5.0, 1, "5"},
-        {-5.0, 2, "-5"},
+        {0.0, 1, "0"}, {-0.0, 1, "0"}, {0.0, 39, "0"}, {-0.0, 39, "0"}, {0.0, 0, ""},
+        {5.0, 0, ""},  {5.0, -3, ""},  {5.0, 1, "5"},  {-5.0, 2, "-5"},
     };
     check(cases, std::size(cases));
 }

@@ -26,12 +26,9 @@ const char* const KEY_ALTERNATES[] = {"Other1", "AltKey", nullptr};
 enum Row : unsigned { KEY, OTHER, OPT, START_LINE, SERVER_NAME, NORM, ROWS };
 
 const a_key_value_map MAP[] = {
-    {"KEY", "K", KEY_ALTERNATES, nullptr, 0},
-    {"Other", nullptr, nullptr, nullptr, 0},
-    {"Opt", nullptr, nullptr, nullptr, 1},
-    {"StartLine", nullptr, nullptr, nullptr, 0},
-    {"ServerName", nullptr, nullptr, nullptr, 0},
-    {"Norm", nullptr, nullptr, normalize_test_word, 0},
+    {"KEY", "K", KEY_ALTERNATES, nullptr, 0},     {"Other", nullptr, nullptr, nullptr, 0},
+    {"Opt", nullptr, nullptr, nullptr, 1},        {"StartLine", nullptr, nullptr, nullptr, 0},
+    {"ServerName", nullptr, nullptr, nullptr, 0}, {"Norm", nullptr, nullptr, normalize_test_word, 0},
     {nullptr, nullptr, nullptr, nullptr, 0},
 };
 
@@ -78,8 +75,8 @@ Outcome parse(const char* text, Options options = {}, unsigned short slots = ROW
     long order[16];
     std::fill(std::begin(order), std::end(order), 99);
     Outcome outcome;
-    outcome.ret = ParseKeyValueString(text, &parms, MAP, options.conn_keys, options.keep_first,
-                                      options.allow_unknown, order);
+    outcome.ret =
+        ParseKeyValueString(text, &parms, MAP, options.conn_keys, options.keep_first, options.allow_unknown, order);
     for (unsigned i = 0; i < ROWS; ++i) {
         outcome.values.push_back(i < slots && parms.values[i] != nullptr ? std::optional<std::string>(parms.values[i])
                                                                          : std::nullopt);
@@ -96,7 +93,8 @@ Outcome parse(const char* text, Options options = {}, unsigned short slots = ROW
 
 Values only(std::initializer_list<std::pair<Row, std::string>> stored) {
     Values values(ROWS);
-    for (const auto& [row, text] : stored) values[row] = text;
+    for (const auto& [row, text] : stored)
+        values[row] = text;
     return values;
 }
 
@@ -116,15 +114,23 @@ TEST(KeyValueParse, TextsParseToTheirValuesOrFailWithTheOffendingText) {
     const ParseCase cases[] = {
         {"empty text", "", {}, PARSE_OK, only({}), ""},
         {"blank text", " \t\r\n ", {}, PARSE_OK, only({}), ""},
-        {"runs of ';' and blanks between pairs", "KEY=1;;  ;Other=2", {}, PARSE_OK,
-         only({{KEY, "1"}, {OTHER, "2"}}), ""},
+        {"runs of ';' and blanks between pairs",
+         "KEY=1;;  ;Other=2",
+         {},
+         PARSE_OK,
+         only({{KEY, "1"}, {OTHER, "2"}}),
+         ""},
         {"'#' separates like '='", "KEY#value", {}, PARSE_OK, only({{KEY, "value"}}), ""},
         {"key and value are trimmed", "  KEY  =  value  ;", {}, PARSE_OK, only({{KEY, "value"}}), ""},
         {"only spaces and tabs are trimmed", "KEY=a\v", {}, PARSE_OK, only({{KEY, "a\v"}}), ""},
         {"quoted value keeps its blanks", "KEY=' value '", {}, PARSE_OK, only({{KEY, " value "}}), ""},
         {"doubled apostrophe", "KEY='it''s'", {}, PARSE_OK, only({{KEY, "it's"}}), ""},
-        {"doubled double quotes", "KEY=\"say \"\"hi\"\"\";Other=x", {}, PARSE_OK,
-         only({{KEY, "say \"hi\""}, {OTHER, "x"}}), ""},
+        {"doubled double quotes",
+         "KEY=\"say \"\"hi\"\"\";Other=x",
+         {},
+         PARSE_OK,
+         only({{KEY, "say \"hi\""}, {OTHER, "x"}}),
+         ""},
         {"other quote inside quotes", "KEY=\"it's\"", {}, PARSE_OK, only({{KEY, "it's"}}), ""},
         {"quoted ';'", "KEY='a;b';Other=1", {}, PARSE_OK, only({{KEY, "a;b"}, {OTHER, "1"}}), ""},
         {"unclosed quote", "KEY='abc", {}, PARSE_UNCLOSED_QUOTE, only({}), "KEY"},
@@ -140,21 +146,26 @@ TEST(KeyValueParse, TextsParseToTheirValuesOrFailWithTheOffendingText) {
         {"empty value keeps the earlier one", "KEY=1;KEY=", {}, PARSE_OK, only({{KEY, "1"}}), ""},
         {"empty quoted value is skipped", "KEY=''", {}, PARSE_OK, only({}), ""},
         {"high bytes are ordinary", "KEY=\xC3\xA9t\xC3\xA9", {}, PARSE_OK, only({{KEY, "\xC3\xA9t\xC3\xA9"}}), ""},
-        {"bracket row keeps ';' inside", "Opt=(a;b);Other=1", {}, PARSE_OK,
-         only({{OPT, "(a;b)"}, {OTHER, "1"}}), ""},
-        {"bracket row nests one kind", "Opt={a(b;c};Other=1", {}, PARSE_OK,
-         only({{OPT, "{a(b;c}"}, {OTHER, "1"}}), ""},
+        {"bracket row keeps ';' inside", "Opt=(a;b);Other=1", {}, PARSE_OK, only({{OPT, "(a;b)"}, {OTHER, "1"}}), ""},
+        {"bracket row nests one kind", "Opt={a(b;c};Other=1", {}, PARSE_OK, only({{OPT, "{a(b;c}"}, {OTHER, "1"}}), ""},
         {"bracket row nesting", "Opt=((a;b);c)x", {}, PARSE_OK, only({{OPT, "((a;b);c)x"}}), ""},
         {"bracket row unclosed", "Opt=(a", {}, PARSE_UNBALANCED, only({}), "Opt"},
-        {"plain row ends at ';' inside brackets", "Other=(a;b)", {}, PARSE_NO_SEPARATOR,
-         only({{OTHER, "(a"}}), "b)"},
+        {"plain row ends at ';' inside brackets", "Other=(a;b)", {}, PARSE_NO_SEPARATOR, only({{OTHER, "(a"}}), "b)"},
         {"normaliser replaces the value", "Norm=yes", {}, PARSE_OK, only({{NORM, "Y"}}), ""},
         {"normaliser rejects: the value is the error text", "Norm=bad", {}, PARSE_BAD_VALUE, only({}), "bad"},
         {"normaliser gives empty: nothing stored", "Norm=x;Norm=empty", {}, PARSE_OK, only({{NORM, "x"}}), ""},
-        {"error text is cut to 255 bytes", long_key_text.c_str(), {}, PARSE_UNKNOWN_KEY, only({}),
+        {"error text is cut to 255 bytes",
+         long_key_text.c_str(),
+         {},
+         PARSE_UNKNOWN_KEY,
+         only({}),
          long_key.substr(0, 255)},
-        {"allow_unknown skips a bracketed unknown value", "Nope=(a;b);KEY=1", {0, 0, 1}, PARSE_OK,
-         only({{KEY, "1"}}), ""},
+        {"allow_unknown skips a bracketed unknown value",
+         "Nope=(a;b);KEY=1",
+         {0, 0, 1},
+         PARSE_OK,
+         only({{KEY, "1"}}),
+         ""},
         {"start line keeps ';' in a switch list", "StartLine=prog -x opt(a=1;b=2) -n x;Other=1", conn, PARSE_OK,
          only({{START_LINE, "prog -x opt(a=1;b=2) -n x"}, {OTHER, "1"}}), ""},
         {"start line: -xs and braces", "StartLine=p -XS {a;b};Other=1", conn, PARSE_OK,
@@ -174,12 +185,15 @@ TEST(KeyValueParse, TextsParseToTheirValuesOrFailWithTheOffendingText) {
         {"start line: mismatched brackets", "StartLine=p -x (a}", conn, PARSE_UNBALANCED, only({}), "StartLine"},
         {"start line: closing bracket never opened", "StartLine=p -x a)", conn, PARSE_UNBALANCED, only({}),
          "StartLine"},
-        {"start line: other quote inside quotes", "StartLine=p 'a\"b'", conn, PARSE_UNBALANCED, only({}),
-         "StartLine"},
+        {"start line: other quote inside quotes", "StartLine=p 'a\"b'", conn, PARSE_UNBALANCED, only({}), "StartLine"},
         {"start line: unclosed quote", "StartLine=p \"a", conn, PARSE_UNBALANCED, only({}), "StartLine"},
         {"start line: quoted value", "StartLine='a;b'", conn, PARSE_OK, only({{START_LINE, "a;b"}}), ""},
-        {"start line without conn_keys is plain", "StartLine=prog -x opt(a=1;b=2)", {}, PARSE_UNKNOWN_KEY,
-         only({{START_LINE, "prog -x opt(a=1"}}), "b"},
+        {"start line without conn_keys is plain",
+         "StartLine=prog -x opt(a=1;b=2)",
+         {},
+         PARSE_UNKNOWN_KEY,
+         only({{START_LINE, "prog -x opt(a=1"}}),
+         "b"},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);

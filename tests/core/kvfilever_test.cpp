@@ -9,8 +9,7 @@
 
 namespace {
 
-void expect_numbers(const KVFileVersion& v, int major, int minor, int patch, int build)
-{
+void expect_numbers(const KVFileVersion& v, int major, int minor, int patch, int build) {
     EXPECT_EQ(v.major, major);
     EXPECT_EQ(v.minor, minor);
     EXPECT_EQ(v.patch, patch);
@@ -19,16 +18,14 @@ void expect_numbers(const KVFileVersion& v, int major, int minor, int patch, int
 
 }  // namespace
 
-TEST(KVFileVersion, StartsAtZeroWithEmptyText)
-{
+TEST(KVFileVersion, StartsAtZeroWithEmptyText) {
     KVFileVersion v;
     expect_numbers(v, 0, 0, 0, 0);
     EXPECT_STREQ(v.text, "");
     EXPECT_STREQ(v.as_string(), "0.0.0.0");
 }
 
-TEST(KVFileVersion, ReadsFourNumbersTheWayPercentIDoes)
-{
+TEST(KVFileVersion, ReadsFourNumbersTheWayPercentIDoes) {
     struct Case {
         const char* text;
         int numbers[4];
@@ -47,8 +44,7 @@ TEST(KVFileVersion, ReadsFourNumbersTheWayPercentIDoes)
     }
 }
 
-TEST(KVFileVersion, LeavesTheNumbersAloneWhenTextLacksOne)
-{
+TEST(KVFileVersion, LeavesTheNumbersAloneWhenTextLacksOne) {
     for (const char* text : {"17.0.11", "", "a.b.c.d", "17.0.11.", "17,0,11,7254"}) {
         SCOPED_TRACE(text);
         KVFileVersion v;
@@ -60,8 +56,7 @@ TEST(KVFileVersion, LeavesTheNumbersAloneWhenTextLacksOne)
     EXPECT_EQ(v.set(static_cast<const char*>(nullptr)), 0u);
 }
 
-TEST(KVFileVersion, TextIsCutTo31Characters)
-{
+TEST(KVFileVersion, TextIsCutTo31Characters) {
     KVFileVersion v;
     v.set(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1);
     EXPECT_STREQ(v.as_string(), "-2147483648.-2147483648.-214748");
@@ -70,8 +65,7 @@ TEST(KVFileVersion, TextIsCutTo31Characters)
     EXPECT_STREQ(v.text, "17.0.11.7254");
 }
 
-TEST(KVFileVersion, OrdersByMajorMinorPatchThenBuild)
-{
+TEST(KVFileVersion, OrdersByMajorMinorPatchThenBuild) {
     const auto version = [](const char* text) {
         KVFileVersion v;
         v.set(text);
@@ -86,14 +80,13 @@ TEST(KVFileVersion, OrdersByMajorMinorPatchThenBuild)
     EXPECT_EQ(formatted, version("17.0.11.7254"));
 }
 
-TEST(KVFileVersion, TakesTheNumbersFromAFilesVersionRecord)
-{
+TEST(KVFileVersion, TakesTheNumbersFromAFilesVersionRecord) {
     TempDir dir;
     const std::string with_record =
         dir.write_file("lib.so", bytes_with_record_at(product_version_record("lib", 17, 0, 11, 7254), 1000));
-    const std::string without_build =
-        dir.write_file("old.so", version_record({{"MODULE", "old"}, {"VERSION_MAJOR", "1"},
-                                                 {"VERSION_MINOR", "2"}, {"VERSION_PATCH", "3"}}));
+    const std::string without_build = dir.write_file(
+        "old.so",
+        version_record({{"MODULE", "old"}, {"VERSION_MAJOR", "1"}, {"VERSION_MINOR", "2"}, {"VERSION_PATCH", "3"}}));
     KVFileVersion v;
     ASSERT_EQ(v.set_from_file(with_record.c_str()), 1u);
     expect_numbers(v, 17, 0, 11, 7254);

@@ -49,7 +49,7 @@ TEST(MTRand, SeedingByArrayGivesTheReferenceOutputs) {
 
 TEST(MTRand, PublishedArrayVectorStartsWithItsFirstTenOutputs) {
     const uint32_t key[] = {0x123u, 0x234u, 0x345u, 0x456u};
-    const uint32_t published[] = {1067595299u, 955945823u,  477289528u,  4107218783u, 4228976476u,
+    const uint32_t published[] = {1067595299u, 955945823u,  477289528u, 4107218783u, 4228976476u,
                                   3344332714u, 3355579695u, 227628506u, 810200273u,  2591290167u};
     MTRand generator;
     generator.seed(key, 4);

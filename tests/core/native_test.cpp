@@ -49,8 +49,7 @@ TEST(IntegerText, I32toaWritesDecimalSignAndOtherRadixesAs32UnsignedBits) {
     };
     for (const auto& c : cases) {
         const size_t size = c.radix == 10 ? 12 : 33;
-        EXPECT_EQ(write_into_exact_buffer(size, [&](char* buf) { return i32toa(c.value, buf, c.radix); }),
-                  c.expected)
+        EXPECT_EQ(write_into_exact_buffer(size, [&](char* buf) { return i32toa(c.value, buf, c.radix); }), c.expected)
             << c.value << " radix " << c.radix;
     }
 }
@@ -66,8 +65,7 @@ TEST(IntegerText, U32toaWritesTheFullUnsignedRange) {
 TEST(IntegerText, SixtyFourBitWritersCoverTheExtremes) {
     EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return i64toa(INT64_MIN, buf, 10); }),
               "-9223372036854775808");
-    EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return i64toa(INT64_MAX, buf, 10); }),
-              "9223372036854775807");
+    EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return i64toa(INT64_MAX, buf, 10); }), "9223372036854775807");
     EXPECT_EQ(write_into_exact_buffer(65, [](char* buf) { return i64toa(-1, buf, 16); }), "ffffffffffffffff");
     EXPECT_EQ(write_into_exact_buffer(65, [](char* buf) { return i64toa(-1, buf, 2); }), std::string(64, '1'));
     EXPECT_EQ(write_into_exact_buffer(21, [](char* buf) { return u64toa(UINT64_MAX, buf, 10); }),

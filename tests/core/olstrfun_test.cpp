@@ -42,11 +42,8 @@ TEST(OlStrlcpy, CopiesWhatFitsAndAnswersTheSourceLength) {
         std::string expected;
     };
     const Case cases[] = {
-        {3, "hello", 5, "he\0###"s},
-        {6, "hello", 5, "hello\0"s},
-        {1, "hello", 5, "\0#####"s},
-        {0, "hello", 5, "######"s},
-        {6, "", 0, "\0#####"s},
+        {3, "hello", 5, "he\0###"s}, {6, "hello", 5, "hello\0"s}, {1, "hello", 5, "\0#####"s},
+        {0, "hello", 5, "######"s},  {6, "", 0, "\0#####"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size));
@@ -66,12 +63,9 @@ TEST(OlStrlcat, AppendsWhatFitsAndAnswersTheLengthTheWholeTextNeeds) {
         std::string expected;
     };
     const Case cases[] = {
-        {"ab\0###"s, 3, "cd", 4, "ab\0###"s},
-        {"ab\0###"s, 6, "cd", 4, "abcd\0#"s},
-        {"ab\0###"s, 4, "cdef", 6, "abc\0##"s},
-        {"abcd##"s, 4, "xy", 6, "abcd##"s},
-        {"ab\0###"s, 0, "xyz", 3, "ab\0###"s},
-        {"\0#####"s, 6, "xyz", 3, "xyz\0##"s},
+        {"ab\0###"s, 3, "cd", 4, "ab\0###"s},   {"ab\0###"s, 6, "cd", 4, "abcd\0#"s},
+        {"ab\0###"s, 4, "cdef", 6, "abc\0##"s}, {"abcd##"s, 4, "xy", 6, "abcd##"s},
+        {"ab\0###"s, 0, "xyz", 3, "ab\0###"s},  {"\0#####"s, 6, "xyz", 3, "xyz\0##"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " src " + c.src);
@@ -102,14 +96,10 @@ TEST(OlMemmem, FindsTheFirstOccurrenceOnlyWhereTheWholeNeedleFits) {
         int expected_offset;  // -1: not found
     };
     const Case cases[] = {
-        {9, "abc", 3, 3},
-        {9, "\0ab", 3, 2},
-        {9, "cabc", 4, 5},  // ends at the haystack's last byte
-        {8, "cabc", 4, -1},  // the haystack is cut one byte short of it
-        {3, "abcd", 4, -1},  // haystack shorter than the needle
-        {9, "abd", 3, -1},
-        {9, "c", 1, 5},
-        {9, "", 0, 0},
+        {9, "abc", 3, 3},   {9, "\0ab", 3, 2}, {9, "cabc", 4, 5},  // ends at the haystack's last byte
+        {8, "cabc", 4, -1},                                        // the haystack is cut one byte short of it
+        {3, "abcd", 4, -1},                                        // haystack shorter than the needle
+        {9, "abd", 3, -1},  {9, "c", 1, 5},    {9, "", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("length " + std::to_string(c.length) + " needle length " + std::to_string(c.needle_length));

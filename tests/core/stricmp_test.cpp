@@ -15,9 +15,9 @@ TEST(Stricmp, FoldsOnlyAsciiLettersAndComparesBytesAsUnsigned) {
         int expected_sign;
     };
     const Case cases[] = {
-        {"ABC", "abd", -1}, {"abc", "ABC", 0},     {"a", "[", 1},          // 'a' 0x61 > '[' 0x5B
-        {"A", "[", 1},      {"ab", "abc", -1},     {"abc", "ab", 1},
-        {"", "", 0},        {"\xe9", "\xc9", 1},   {"\x80", "a", 1},       // no folding above ASCII
+        {"ABC", "abd", -1}, {"abc", "ABC", 0},   {"a", "[", 1},  // 'a' 0x61 > '[' 0x5B
+        {"A", "[", 1},      {"ab", "abc", -1},   {"abc", "ab", 1},
+        {"", "", 0},        {"\xe9", "\xc9", 1}, {"\x80", "a", 1},  // no folding above ASCII
         {"Z", "z", 0},      {"@", "`", -1},
     };
     for (const Case& c : cases) {

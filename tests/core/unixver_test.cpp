@@ -21,37 +21,34 @@ std::string entry_key(const tc& info, unsigned i) { return info.entries[i].key; 
 std::string entry_value(const tc& info, unsigned i) { return info.entries[i].value; }
 
 // Parses raw record text (what follows the marker) the way the reader does.
-unsigned parse_text(tc& info, const std::string& text)
-{
+unsigned parse_text(tc& info, const std::string& text) {
     std::memset(&info, 0, sizeof info);
     std::memcpy(info.text, text.data(), text.size());
     info.bytes_read = static_cast<uint32_t>(text.size());
     return __Parse_dbversion_args(nullptr, &info);
 }
 
-int open_descriptor_count()
-{
+int open_descriptor_count() {
     int count = 0;
     DIR* dir = opendir("/proc/self/fd");
-    while (readdir(dir) != nullptr) ++count;
+    while (readdir(dir) != nullptr)
+        ++count;
     closedir(dir);
     return count;
 }
 
-std::string built_library(const char* name)
-{
+std::string built_library(const char* name) {
     const char* bin = std::getenv("KORVA_BUILD_BIN");
     return bin == nullptr ? std::string(name) : std::string(bin) + "/" + name;
 }
 
 }  // namespace
 
-TEST(VersionRecordReader, FindsTheRecordAtAnyOffsetAlsoAcrossChunkBoundaries)
-{
+TEST(VersionRecordReader, FindsTheRecordAtAnyOffsetAlsoAcrossChunkBoundaries) {
     TempDir dir;
     const std::string record = version_record({{"MODULE", "m"}, {"KEY", "value"}});
-    for (size_t offset : {0UL, 1UL, 100UL, 8170UL, 8171UL, 8176UL, 8182UL, 8186UL, 8191UL, 8192UL, 8200UL,
-                          16362UL, 16363UL, 16370UL, 20000UL}) {
+    for (size_t offset : {0UL, 1UL, 100UL, 8170UL, 8171UL, 8176UL, 8182UL, 8186UL, 8191UL, 8192UL, 8200UL, 16362UL,
+                          16363UL, 16370UL, 20000UL}) {
         SCOPED_TRACE(offset);
         const std::string path = dir.write_file("f", bytes_with_record_at(record, offset, 5));
         tc info;
@@ -66,8 +63,7 @@ TEST(VersionRecordReader, FindsTheRecordAtAnyOffsetAlsoAcrossChunkBoundaries)
     }
 }
 
-TEST(VersionRecordReader, SkipsAMarkerNotFollowedByModuleAndFindsALaterOne)
-{
+TEST(VersionRecordReader, SkipsAMarkerNotFollowedByModuleAndFindsALaterOne) {
     TempDir dir;
     std::string bytes = std::string(10, 'x') + "@@==Version==@1@MODULX=decoy"s;
     bytes += std::string(8192 - 19 - bytes.size(), 'x');  // the real marker and "MODULE" straddle 8192
@@ -79,8 +75,7 @@ TEST(VersionRecordReader, SkipsAMarkerNotFollowedByModuleAndFindsALaterOne)
     EXPECT_STREQ(__Find_arg(&info, "module"), "real");
 }
 
-TEST(VersionRecordReader, KeepsAtMost4096BytesOfText)
-{
+TEST(VersionRecordReader, KeepsAtMost4096BytesOfText) {
     TempDir dir;
     const std::string path = dir.write_file("f", bytes_with_record_at(version_record({{"MODULE", "m"}}), 8000, 10000));
     tc info;
@@ -88,8 +83,7 @@ TEST(VersionRecordReader, KeepsAtMost4096BytesOfText)
     EXPECT_EQ(info.bytes_read, 4096u);
 }
 
-TEST(VersionRecordReader, AnswersNotFoundForFilesWithoutAWholeRecordAndClosesThem)
-{
+TEST(VersionRecordReader, AnswersNotFoundForFilesWithoutAWholeRecordAndClosesThem) {
     TempDir dir;
     const std::string paths[] = {
         dir.write_file("plain", std::string(30000, 'a')),
@@ -109,8 +103,7 @@ TEST(VersionRecordReader, AnswersNotFoundForFilesWithoutAWholeRecordAndClosesThe
     EXPECT_EQ(open_descriptor_count(), descriptors);
 }
 
-TEST(VersionRecordReader, RefusesASymbolicLinkUnlessLinksAreFollowed)
-{
+TEST(VersionRecordReader, RefusesASymbolicLinkUnlessLinksAreFollowed) {
     TempDir dir;
     const std::string target = dir.write_file("target", version_record({{"MODULE", "m"}}));
     const std::string link = dir.file("link");
@@ -121,28 +114,28 @@ TEST(VersionRecordReader, RefusesASymbolicLinkUnlessLinksAreFollowed)
     EXPECT_EQ(__Get_dbversion_info(target.c_str(), &info, 0), INFO_FOUND);
 }
 
-TEST(VersionRecordParser, AcceptsWellFormedAndRejectsMalformedText)
-{
+TEST(VersionRecordParser, AcceptsWellFormedAndRejectsMalformedText) {
     struct Case {
         std::string text;
         unsigned result;
         unsigned entries;
     };
     std::string hundred_entries = "MODULE=m\0"s;
-    for (int i = 1; i < 100; ++i) hundred_entries += "K" + std::to_string(i) + "=v\0"s;
+    for (int i = 1; i < 100; ++i)
+        hundred_entries += "K" + std::to_string(i) + "=v\0"s;
     const Case cases[] = {
         {"MODULE=m\0A=1\0\0"s, 1, 2},
-        {"MODULE=m\0A=1\0"s, 1, 2},                         // text ends right after an entry
-        {"MODULE=m\0EMPTY=\0\0"s, 1, 2},                    // an empty value
-        {"MODULE=m\0\x01\x01\x01\x01\0A=1\0\0"s, 1, 3},     // a blanked entry
+        {"MODULE=m\0A=1\0"s, 1, 2},                      // text ends right after an entry
+        {"MODULE=m\0EMPTY=\0\0"s, 1, 2},                 // an empty value
+        {"MODULE=m\0\x01\x01\x01\x01\0A=1\0\0"s, 1, 3},  // a blanked entry
         {hundred_entries + "\0"s, 1, 100},
-        {hundred_entries + "K100=v\0\0"s, 0, 0},             // a 101st entry
-        {"MODULE=m\0B=x=y\0\0"s, 0, 0},                     // a value holding '='
-        {"MODULE=m\0=v\0\0"s, 0, 0},                         // '=' at the start
-        {"MODULE=m\0PLAIN\0\0"s, 0, 0},                      // no '=' and not blanked
-        {"\0MODULE=m\0\0"s, 0, 0},                            // empty first string
-        {"MODULE=m\0A=1"s, 0, 0},                             // ends inside a string
-        {"M"s, 0, 0},                                         // too short
+        {hundred_entries + "K100=v\0\0"s, 0, 0},  // a 101st entry
+        {"MODULE=m\0B=x=y\0\0"s, 0, 0},           // a value holding '='
+        {"MODULE=m\0=v\0\0"s, 0, 0},              // '=' at the start
+        {"MODULE=m\0PLAIN\0\0"s, 0, 0},           // no '=' and not blanked
+        {"\0MODULE=m\0\0"s, 0, 0},                // empty first string
+        {"MODULE=m\0A=1"s, 0, 0},                 // ends inside a string
+        {"M"s, 0, 0},                             // too short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -154,8 +147,7 @@ TEST(VersionRecordParser, AcceptsWellFormedAndRejectsMalformedText)
     }
 }
 
-TEST(VersionRecordParser, ReadsABlankedEntryAsKeyOfBlankBytesWithEmptyValue)
-{
+TEST(VersionRecordParser, ReadsABlankedEntryAsKeyOfBlankBytesWithEmptyValue) {
     tc info;
     ASSERT_EQ(parse_text(info, "MODULE=m\0\x01\x01\x01\0A=1\0\0"s), 1u);
     EXPECT_EQ(entry_key(info, 1), "\x01\x01\x01");
@@ -165,8 +157,7 @@ TEST(VersionRecordParser, ReadsABlankedEntryAsKeyOfBlankBytesWithEmptyValue)
     EXPECT_STREQ(__Find_arg(&info, "a"), "1");
 }
 
-TEST(VersionRecordParser, LaysOutExtensionsAfterTheEmptyString)
-{
+TEST(VersionRecordParser, LaysOutExtensionsAfterTheEmptyString) {
     tc info;
     ASSERT_EQ(parse_text(info, "MODULE=m\0EXTENSIONS=A8,B2\0\0ABCDEFGHxy\0"s), 1u);
     ASSERT_EQ(info.extension_count, 2u);
@@ -182,8 +173,7 @@ TEST(VersionRecordParser, LaysOutExtensionsAfterTheEmptyString)
     EXPECT_EQ(__Find_ext_index(&info, "C"), -1);
 }
 
-TEST(VersionRecordParser, BoundsExtensionsByTheBytesPresentAndTheTableSize)
-{
+TEST(VersionRecordParser, BoundsExtensionsByTheBytesPresentAndTheTableSize) {
     tc info;
     ASSERT_EQ(parse_text(info, "MODULE=m\0EXTENSIONS=A3B99999999999999999999C5\0\0xyz12\0"s), 1u);
     ASSERT_EQ(info.extension_count, 3u);
@@ -194,15 +184,15 @@ TEST(VersionRecordParser, BoundsExtensionsByTheBytesPresentAndTheTableSize)
     EXPECT_EQ(info.bytes_used, info.bytes_read);
 
     std::string many = "MODULE=m\0EXTENSIONS="s;
-    for (int i = 0; i < 40; ++i) many += static_cast<char>('A' + i) + "1,"s;
+    for (int i = 0; i < 40; ++i)
+        many += static_cast<char>('A' + i) + "1,"s;
     many += "\0\0"s + std::string(40, 'd') + "\0"s;
     ASSERT_EQ(parse_text(info, many), 1u);
     EXPECT_EQ(info.extension_count, 32u);
     EXPECT_EQ(*info.extensions[31].letter, 'A' + 31);
 }
 
-TEST(VersionRecordLookup, FindsKeysIgnoringCaseAndFallsBack)
-{
+TEST(VersionRecordLookup, FindsKeysIgnoringCaseAndFallsBack) {
     tc info;
     ASSERT_EQ(parse_text(info, "MODULE=m\0Host=h1\0HOST=h2\0\0"s), 1u);
     EXPECT_EQ(__Find_arg_index(&info, "host"), 1);
@@ -216,8 +206,7 @@ TEST(VersionRecordLookup, FindsKeysIgnoringCaseAndFallsBack)
     EXPECT_STREQ(__Find_arg_safe(nullptr, "host", "fb"), "fb");
 }
 
-TEST(VersionRecordLookup, CloneMovesEveryPointerIntoTheCopy)
-{
+TEST(VersionRecordLookup, CloneMovesEveryPointerIntoTheCopy) {
     auto original = std::make_unique<tc>();
     ASSERT_EQ(parse_text(*original, "MODULE=m\0\x01\x01\0EXTENSIONS=A2\0\0ab\0"s), 1u);
     auto copy = std::make_unique<tc>();
@@ -239,8 +228,7 @@ TEST(VersionRecordLookup, CloneMovesEveryPointerIntoTheCopy)
     EXPECT_EQ(slot, below);
 }
 
-TEST(VersionRecordZap, BlanksAnEntryInTheFileAndKeepsTheRecordReadable)
-{
+TEST(VersionRecordZap, BlanksAnEntryInTheFileAndKeepsTheRecordReadable) {
     TempDir dir;
     const std::string record = product_version_record("m", 17, 0, 11, 7254);
     const std::string path = dir.write_file("f", bytes_with_record_at(record, 300));
@@ -259,8 +247,7 @@ TEST(VersionRecordZap, BlanksAnEntryInTheFileAndKeepsTheRecordReadable)
     EXPECT_EQ(after.size(), record.size() + 300 + 64);
 }
 
-TEST(VersionRecordZap, WipesAnExtensionsLetterAndData)
-{
+TEST(VersionRecordZap, WipesAnExtensionsLetterAndData) {
     TempDir dir;
     const std::string path = dir.write_file("f", product_version_record("m", 1, 2, 3, 4));
     tc info;
@@ -275,8 +262,7 @@ TEST(VersionRecordZap, WipesAnExtensionsLetterAndData)
     EXPECT_EQ(__Find_ext_index(&again, "?"), 0);
 }
 
-TEST(VersionRecordZap, ChangesNothingWhenItCannotOrNeedNot)
-{
+TEST(VersionRecordZap, ChangesNothingWhenItCannotOrNeedNot) {
     TempDir dir;
     const std::string record = product_version_record("m", 1, 2, 3, 4);
     const std::string path = dir.write_file("f", record);
@@ -296,8 +282,7 @@ TEST(VersionRecordZap, ChangesNothingWhenItCannotOrNeedNot)
     EXPECT_EQ(open_descriptor_count(), descriptors);
 }
 
-TEST(GetZORUnixVer, ReadsTheFourVersionNumbers)
-{
+TEST(GetZORUnixVer, ReadsTheFourVersionNumbers) {
     TempDir dir;
     struct Case {
         VersionEntries entries;
@@ -305,32 +290,46 @@ TEST(GetZORUnixVer, ReadsTheFourVersionNumbers)
         int numbers[4];
     };
     const Case cases[] = {
-        {{{"MODULE", "m"}, {"VERSION_MAJOR", "17"}, {"VERSION_MINOR", "0"}, {"VERSION_PATCH", "11"},
-          {"BUILD_NUMBER", "7254"}}, 1, {17, 0, 11, 7254}},
-        {{{"MODULE", "m"}, {"version_major", "017"}, {"Version_Minor", ""}, {"VERSION_PATCH", "0x10"},
-          {"BUILD_NUMBER", "1"}, {"BUILD_NUMBER", "2"}}, 1, {17, 0, 0, 2}},
+        {{{"MODULE", "m"},
+          {"VERSION_MAJOR", "17"},
+          {"VERSION_MINOR", "0"},
+          {"VERSION_PATCH", "11"},
+          {"BUILD_NUMBER", "7254"}},
+         1,
+         {17, 0, 11, 7254}},
+        {{{"MODULE", "m"},
+          {"version_major", "017"},
+          {"Version_Minor", ""},
+          {"VERSION_PATCH", "0x10"},
+          {"BUILD_NUMBER", "1"},
+          {"BUILD_NUMBER", "2"}},
+         1,
+         {17, 0, 0, 2}},
         {{{"MODULE", "m"}, {"VERSION_MAJOR", "17"}, {"VERSION_MINOR", "0"}, {"VERSION_PATCH", "11"}},
-         0, {-1, -1, -1, -1}},
+         0,
+         {-1, -1, -1, -1}},
     };
     for (const Case& c : cases) {
         const std::string path = dir.write_file("f", bytes_with_record_at(version_record(c.entries), 40));
         int numbers[4] = {-1, -1, -1, -1};
         EXPECT_EQ(GetZORUnixVer(path.c_str(), &numbers[0], &numbers[1], &numbers[2], &numbers[3]), c.result);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(numbers[i], c.numbers[i]) << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(numbers[i], c.numbers[i]) << i;
     }
 }
 
-TEST(GeneratedVersionRecord, TheTasksLibraryCarriesTheProductRecord)
-{
+TEST(GeneratedVersionRecord, TheTasksLibraryCarriesTheProductRecord) {
     const std::string path = built_library("libqxtasks17_r.so");
     tc info;
     ASSERT_EQ(__Get_dbversion_info(path.c_str(), &info, 1), INFO_FOUND) << path;
     EXPECT_STREQ(__Find_arg(&info, "MODULE"), "qxtasks17_r");
     ASSERT_EQ(info.entry_count, 18u);
-    const char* keys[] = {"MODULE", "VERSION_CLASS", "VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH",
-                          "BUILD_NUMBER", "POINTERSIZE", "PLATFORM", "DATE", "TIME", "HOST", "THREADS",
-                          "PRODUCTION", "COMPILER", "UNAME", "IDENT", "COPYRIGHT", "EXTENSIONS"};
-    for (unsigned i = 0; i < 18; ++i) EXPECT_EQ(entry_key(info, i), keys[i]);
+    const char* keys[] = {"MODULE",       "VERSION_CLASS", "VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH",
+                          "BUILD_NUMBER", "POINTERSIZE",   "PLATFORM",      "DATE",          "TIME",
+                          "HOST",         "THREADS",       "PRODUCTION",    "COMPILER",      "UNAME",
+                          "IDENT",        "COPYRIGHT",     "EXTENSIONS"};
+    for (unsigned i = 0; i < 18; ++i)
+        EXPECT_EQ(entry_key(info, i), keys[i]);
     EXPECT_STREQ(__Find_arg(&info, "VERSION_CLASS"), "GA");
     EXPECT_STREQ(__Find_arg(&info, "COMPILER"), "sun_native");
     EXPECT_EQ(std::strlen(__Find_arg(&info, "DATE")), 10u);
@@ -344,8 +343,7 @@ TEST(GeneratedVersionRecord, TheTasksLibraryCarriesTheProductRecord)
     EXPECT_EQ(numbers[3], 7254);
 }
 
-TEST(StartupLine, PrintsTheUnameStringWhenVornaVersionInfoIsSetEvenEmpty)
-{
+TEST(StartupLine, PrintsTheUnameStringWhenVornaVersionInfoIsSetEvenEmpty) {
     const std::string record = product_version_record("prog", 17, 0, 11, 7254, "SunOS build 5.10 i86pc");
     const auto run = [&record] {
         return run_in_child([&record] {
@@ -362,11 +360,22 @@ TEST(StartupLine, PrintsTheUnameStringWhenVornaVersionInfoIsSetEvenEmpty)
     EXPECT_EQ(run().out, "");
 }
 
-TEST(StartupLine, ChoosesTheStringByPositionAndPrintsNothingForAShortRecord)
-{
-    const std::string renamed = version_record({{"MODULE", "p"}, {"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"},
-                                                {"E", "5"}, {"F", "6"}, {"G", "7"}, {"H", "8"}, {"I", "9"},
-                                                {"J", "10"}, {"K", "11"}, {"L", "12"}, {"M", "13"}, {"N", "14"}});
+TEST(StartupLine, ChoosesTheStringByPositionAndPrintsNothingForAShortRecord) {
+    const std::string renamed = version_record({{"MODULE", "p"},
+                                                {"A", "1"},
+                                                {"B", "2"},
+                                                {"C", "3"},
+                                                {"D", "4"},
+                                                {"E", "5"},
+                                                {"F", "6"},
+                                                {"G", "7"},
+                                                {"H", "8"},
+                                                {"I", "9"},
+                                                {"J", "10"},
+                                                {"K", "11"},
+                                                {"L", "12"},
+                                                {"M", "13"},
+                                                {"N", "14"}});
     const std::string short_record = version_record({{"MODULE", "p"}, {"UNAME", "u"}});
     EnvGuard env;
     env.set("VORNA_VERSION_INFO", "1");

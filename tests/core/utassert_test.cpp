@@ -63,8 +63,8 @@ TEST(UtAssert, MissingFileNameLeavesTheMessageAndAnEmptyName) {
     });
     const std::string expected = "boom\nFile '' at line #5\nAborting execution...";
     EXPECT_EQ(child.signal, SIGABRT);
-    EXPECT_EQ(child.err, "title=Assertion Failure ask=0 length=" + std::to_string(expected.size()) +
-                             " text=" + expected);
+    EXPECT_EQ(child.err,
+              "title=Assertion Failure ask=0 length=" + std::to_string(expected.size()) + " text=" + expected);
 }
 
 TEST(UtAssert, AssertionTextIsCutAt255Bytes) {
@@ -79,10 +79,12 @@ TEST(UtAssert, AssertionTextIsCutAt255Bytes) {
 }
 
 TEST(UtAssert, MessageDebugShowsAndAbortsWhateverTheAnswer) {
-    ChildResult child = run_in_child([] {
-        ut_assert_message_debug("index out of range", 1);
-        return 0;
-    }, "n\n");
+    ChildResult child = run_in_child(
+        [] {
+            ut_assert_message_debug("index out of range", 1);
+            return 0;
+        },
+        "n\n");
     EXPECT_EQ(child.signal, SIGABRT);
     EXPECT_EQ(child.err, "*** Assertion Failure ***\nindex out of range [Y|N|B] N\n");
 }
@@ -122,11 +124,13 @@ TEST(UtAssert, NullMessageFunctionRestoresTheDefault) {
 // Runs the default message function with ask set against stdin_text; the exit
 // code is the stored answer.
 ChildResult ask_in_child(const std::string& stdin_text) {
-    return run_in_child([] {
-        unsigned answer = 7;
-        show_assert_message("Continue?", "Question", 1, &answer);
-        return static_cast<int>(answer);
-    }, stdin_text);
+    return run_in_child(
+        [] {
+            unsigned answer = 7;
+            show_assert_message("Continue?", "Question", 1, &answer);
+            return static_cast<int>(answer);
+        },
+        stdin_text);
 }
 
 TEST(UtAssert, PromptReadsTheFirstNonBlankLetter) {
@@ -135,11 +139,7 @@ TEST(UtAssert, PromptReadsTheFirstNonBlankLetter) {
         int answer;
         const char* letter;
     } cases[] = {
-        {"y\n", 1, "Y"},
-        {"Y", 1, "Y"},
-        {" \t\r\n  n\n", 0, "N"},
-        {"N", 0, "N"},
-        {"q\n", 0, "Q"},
+        {"y\n", 1, "Y"}, {"Y", 1, "Y"}, {" \t\r\n  n\n", 0, "N"}, {"N", 0, "N"}, {"q\n", 0, "Q"},
     };
     for (const auto& c : cases) {
         ChildResult child = ask_in_child(c.input);
@@ -167,27 +167,31 @@ TEST(UtAssert, PromptAbortsOnBreakOrEndOfInput) {
 }
 
 TEST(UtAssert, AnswerQSilencesEveryLaterMessage) {
-    ChildResult child = run_in_child([] {
-        unsigned first = 7;
-        unsigned second = 7;
-        unsigned third = 7;
-        show_assert_message("one", "T", 1, &first);
-        show_assert_message("two", "T", 1, &second);
-        show_assert_message("three", "T", 0, &third);
-        return first == 0 && second == 0 && third == 0 ? 0 : 1;
-    }, "q\ny\n");
+    ChildResult child = run_in_child(
+        [] {
+            unsigned first = 7;
+            unsigned second = 7;
+            unsigned third = 7;
+            show_assert_message("one", "T", 1, &first);
+            show_assert_message("two", "T", 1, &second);
+            show_assert_message("three", "T", 0, &third);
+            return first == 0 && second == 0 && third == 0 ? 0 : 1;
+        },
+        "q\ny\n");
     EXPECT_TRUE(child.exited_with(0));
     EXPECT_EQ(child.err, "*** T ***\none [Y|N|B] Q\n");
 }
 
 TEST(UtAssert, WithoutAQuestionNothingIsReadAndTheAnswerIsYes) {
-    ChildResult child = run_in_child([] {
-        unsigned answer = 7;
-        show_assert_message("note", "T", 0, &answer);
-        char byte = 0;
-        // The input stays unread for the caller.
-        return answer == 1 && std::fread(&byte, 1, 1, stdin) == 1 && byte == 'n' ? 0 : 1;
-    }, "n");
+    ChildResult child = run_in_child(
+        [] {
+            unsigned answer = 7;
+            show_assert_message("note", "T", 0, &answer);
+            char byte = 0;
+            // The input stays unread for the caller.
+            return answer == 1 && std::fread(&byte, 1, 1, stdin) == 1 && byte == 'n' ? 0 : 1;
+        },
+        "n");
     EXPECT_TRUE(child.exited_with(0));
     EXPECT_EQ(child.err, "*** T ***\nnote\nY\n");
 }

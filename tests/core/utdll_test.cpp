@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string built_library(const char* name)
-{
+std::string built_library(const char* name) {
     const char* bin = std::getenv("KORVA_BUILD_BIN");
     return bin == nullptr ? std::string(name) : std::string(bin) + "/" + name;
 }
@@ -22,8 +21,7 @@ void record_report(const char* line) { g_reports.emplace_back(line); }
 // Collects load reports for the life of a test and switches them off after.
 class LoadReports {
 public:
-    LoadReports()
-    {
+    LoadReports() {
         g_reports.clear();
         UTDumpDllNames(record_report);
     }
@@ -33,8 +31,7 @@ public:
 
 }  // namespace
 
-TEST(UTLoadLibrary, LoadsLooksUpAndUnloadsALibrary)
-{
+TEST(UTLoadLibrary, LoadsLooksUpAndUnloadsALibrary) {
     const std::string path = built_library("libqxtasks17_r.so");
     void* handle = UTLoadLibrary(path.c_str());
     ASSERT_NE(handle, nullptr);
@@ -46,8 +43,7 @@ TEST(UTLoadLibrary, LoadsLooksUpAndUnloadsALibrary)
     UTUnloadLibrary(handle);
 }
 
-TEST(UTLoadLibrary, ReportsEachLoadWithTheLibrarysVersion)
-{
+TEST(UTLoadLibrary, ReportsEachLoadWithTheLibrarysVersion) {
     const std::string path = built_library("libqxtasks17_r.so");
     LoadReports reports;
     void* with_record = UTLoadLibrary(path.c_str());
@@ -63,8 +59,7 @@ TEST(UTLoadLibrary, ReportsEachLoadWithTheLibrarysVersion)
     UTUnloadLibrary(without_record);
 }
 
-TEST(UTLoadLibrary, ReportsNothingWhenSwitchedOffOrWhenTheLoadFails)
-{
+TEST(UTLoadLibrary, ReportsNothingWhenSwitchedOffOrWhenTheLoadFails) {
     LoadReports reports;
     char error[256];
     EXPECT_EQ(UTLoadLibrary("/no/such/library.so"), nullptr);
@@ -80,16 +75,14 @@ TEST(UTLoadLibrary, ReportsNothingWhenSwitchedOffOrWhenTheLoadFails)
     EXPECT_TRUE(reports.lines().empty());
 }
 
-TEST(UTLoadLibrary, LoadErrorTextIsCutToTheBuffer)
-{
+TEST(UTLoadLibrary, LoadErrorTextIsCutToTheBuffer) {
     ASSERT_EQ(UTLoadLibrary("/no/such/library.so"), nullptr);
     char error[8];
     EXPECT_EQ(UTGetLoadError(error, sizeof error), 1u);
     EXPECT_EQ(std::strlen(error), 7u);
 }
 
-TEST(UTGetProcAddress, SpecialHandlesSearchTheLoadedObjectsAndZeroFindsNothing)
-{
+TEST(UTGetProcAddress, SpecialHandlesSearchTheLoadedObjectsAndZeroFindsNothing) {
     EXPECT_EQ(UTGetProcAddress(UT_DLL_ALL_LOADED_OBJECTS, "strlen"), reinterpret_cast<void*>(&strlen));
     EXPECT_NE(UTGetProcAddress(UT_DLL_NEXT_LOADED_OBJECTS, "strlen"), nullptr);
     EXPECT_EQ(UTGetProcAddress(nullptr, "strlen"), nullptr);
@@ -97,8 +90,7 @@ TEST(UTGetProcAddress, SpecialHandlesSearchTheLoadedObjectsAndZeroFindsNothing)
     UTUnloadLibrary(nullptr);
 }
 
-TEST(UTGetProcAddress, GlobalLoadMakesSymbolsVisibleToTheDefaultSearch)
-{
+TEST(UTGetProcAddress, GlobalLoadMakesSymbolsVisibleToTheDefaultSearch) {
     const std::string path = built_library("libqxtasks17_r.so");
     void* handle = UTLoadLibraryGlobal(path.c_str(), 1);
     ASSERT_NE(handle, nullptr);
@@ -120,8 +112,7 @@ public:
     void set_state(uint32_t value) { state = value; }
 
 protected:
-    unsigned _do_load() override
-    {
+    unsigned _do_load() override {
         ++loads;
         return fail_load ? 0 : 1;
     }
@@ -131,8 +122,7 @@ protected:
 
 }  // namespace
 
-TEST(DLLLoadingMonitor, LoadsOnTheFirstReferenceAndUnloadsAfterTheLast)
-{
+TEST(DLLLoadingMonitor, LoadsOnTheFirstReferenceAndUnloadsAfterTheLast) {
     CountingMonitor monitor;
     EXPECT_EQ(monitor.clears, 0u);  // the constructor runs the base's _clear
     EXPECT_EQ(monitor.init(), 1u);
@@ -150,8 +140,7 @@ TEST(DLLLoadingMonitor, LoadsOnTheFirstReferenceAndUnloadsAfterTheLast)
     EXPECT_EQ(monitor.unloads, 1u);
 }
 
-TEST(DLLLoadingMonitor, AFailedLoadGivesTheReferenceBack)
-{
+TEST(DLLLoadingMonitor, AFailedLoadGivesTheReferenceBack) {
     CountingMonitor monitor;
     monitor.fail_load = true;
     EXPECT_EQ(monitor.init(), 0u);
@@ -162,8 +151,7 @@ TEST(DLLLoadingMonitor, AFailedLoadGivesTheReferenceBack)
     EXPECT_EQ(monitor.unloads, 1u);
 }
 
-TEST(DLLLoadingMonitor, TheBaseLoadsNothingAndSucceeds)
-{
+TEST(DLLLoadingMonitor, TheBaseLoadsNothingAndSucceeds) {
     DLLLoadingMonitor monitor;
     EXPECT_EQ(monitor.init(), 1u);
     monitor.fini();

@@ -110,8 +110,8 @@ void check_retry_case(const RetryCase& c) {
         allocator.state().hook_answer = c.hook_answer;
         void* result = c.allocate(existing);
         const FailingAllocatorState& s = allocator.state();
-        std::fprintf(stderr, "calls=%u hooks=%u null=%d kept=%s", s.malloc_calls + s.realloc_calls,
-                     s.hook_calls, result == nullptr ? 1 : 0, existing);
+        std::fprintf(stderr, "calls=%u hooks=%u null=%d kept=%s", s.malloc_calls + s.realloc_calls, s.hook_calls,
+                     result == nullptr ? 1 : 0, existing);
         return 0;
     });
     ASSERT_TRUE(child.exited_with(0)) << c.name << " " << child.err;
@@ -134,10 +134,9 @@ TEST(UtMem, OutOfMemoryHookIsAskedAndARetryHappensOnlyOnItsYes) {
         {"alloc, hook says no", alloc, ALWAYS, 0, 1, true, "Out of memory (ut_alloc)\n"},
         {"alloc, hook says yes, retry works", alloc, 1, 1, 2, false, ""},
         {"alloc, hook says yes, retry fails too", alloc, ALWAYS, 1, 2, true, "Out of memory (ut_alloc)\n"},
-        {"alloc_track without nofail", [](void*) { return ut_alloc_track(16, "tag", 0); }, ALWAYS, 0, 1,
-         true, "Out of memory (ut_alloc)\n"},
-        {"alloc_track with nofail", [](void*) { return ut_alloc_track(16, "tag", 1); }, ALWAYS, 1, 2, true,
-         ""},
+        {"alloc_track without nofail", [](void*) { return ut_alloc_track(16, "tag", 0); }, ALWAYS, 0, 1, true,
+         "Out of memory (ut_alloc)\n"},
+        {"alloc_track with nofail", [](void*) { return ut_alloc_track(16, "tag", 1); }, ALWAYS, 1, 2, true, ""},
         {"malloc", [](void*) { return ut_malloc(16); }, ALWAYS, 1, 2, true, ""},
         {"uimalloc", [](void*) { return uimalloc(16); }, ALWAYS, 0, 1, true, ""},
         {"calloc", [](void*) { return ut_calloc(16); }, ALWAYS, 1, 2, true, ""},
@@ -146,8 +145,8 @@ TEST(UtMem, OutOfMemoryHookIsAskedAndARetryHappensOnlyOnItsYes) {
         {"realloc of NULL", [](void*) { return ut_realloc(nullptr, 16); }, ALWAYS, 1, 2, true, ""},
         {"realloc of a block, hook says no", [](void* b) { return ut_realloc(b, 4096); }, ALWAYS, 0, 1, true,
          "Out of memory\n"},
-        {"uirealloc of a block, hook says yes", [](void* b) { return uirealloc(b, 4096); }, ALWAYS, 1, 2,
-         true, "Out of memory\n"},
+        {"uirealloc of a block, hook says yes", [](void* b) { return uirealloc(b, 4096); }, ALWAYS, 1, 2, true,
+         "Out of memory\n"},
     };
     for (const RetryCase& c : cases) {
         check_retry_case(c);

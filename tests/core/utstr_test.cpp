@@ -24,12 +24,18 @@ enum class Call { STRCPY3, STRCPY5, STRNCPY, STRCAT3, STRCAT5, STRNCAT };
 
 const char* call_name(Call call) {
     switch (call) {
-    case Call::STRCPY3: return "ut_strcpy/3";
-    case Call::STRCPY5: return "ut_strcpy/5";
-    case Call::STRNCPY: return "ut_strncpy";
-    case Call::STRCAT3: return "ut_strcat/3";
-    case Call::STRCAT5: return "ut_strcat/5";
-    case Call::STRNCAT: return "ut_strncat";
+        case Call::STRCPY3:
+            return "ut_strcpy/3";
+        case Call::STRCPY5:
+            return "ut_strcpy/5";
+        case Call::STRNCPY:
+            return "ut_strncpy";
+        case Call::STRCAT3:
+            return "ut_strcat/3";
+        case Call::STRCAT5:
+            return "ut_strcat/5";
+        case Call::STRNCAT:
+            return "ut_strncat";
     }
     return "?";
 }
@@ -54,12 +60,18 @@ struct CopyCase {
 
 unsigned run_call(const CopyCase& c, char* buffer, char** end, unsigned* room) {
     switch (c.call) {
-    case Call::STRCPY3: return ut_strcpy(buffer, c.size, c.src);
-    case Call::STRCPY5: return ut_strcpy(buffer, c.size, c.src, end, room);
-    case Call::STRNCPY: return ut_strncpy(buffer, c.size, c.src, c.n, end, room);
-    case Call::STRCAT3: return ut_strcat(buffer, c.size, c.src);
-    case Call::STRCAT5: return ut_strcat(buffer, c.size, c.src, end, room);
-    case Call::STRNCAT: return ut_strncat(buffer, c.size, c.src, c.n, end, room);
+        case Call::STRCPY3:
+            return ut_strcpy(buffer, c.size, c.src);
+        case Call::STRCPY5:
+            return ut_strcpy(buffer, c.size, c.src, end, room);
+        case Call::STRNCPY:
+            return ut_strncpy(buffer, c.size, c.src, c.n, end, room);
+        case Call::STRCAT3:
+            return ut_strcat(buffer, c.size, c.src);
+        case Call::STRCAT5:
+            return ut_strcat(buffer, c.size, c.src, end, room);
+        case Call::STRNCAT:
+            return ut_strncat(buffer, c.size, c.src, c.n, end, room);
     }
     return 99;
 }
@@ -263,12 +275,9 @@ TEST(AddCharsToBuffer, AppendsAtTheKnownLengthAndCutsAtSizeMinusOne) {
         std::string expected;
     };
     const Case cases[] = {
-        {"ab\0####", 8, 2, "cd", 4, "abcd\0###"s},
-        {"ab\0####", 5, 2, "cdef", 4, "abcd\0###"s},
-        {"ab\0####", 3, 2, "cd", 2, "ab\0#####"s},
-        {"ab\0####", 8, 2, nullptr, 2, "ab\0#####"s},
-        {"ab\0####", 0, 2, "cd", 2, "ab\0#####"s},
-        {"", 8, 0, "", 0, "\0#######"s},
+        {"ab\0####", 8, 2, "cd", 4, "abcd\0###"s}, {"ab\0####", 5, 2, "cdef", 4, "abcd\0###"s},
+        {"ab\0####", 3, 2, "cd", 2, "ab\0#####"s}, {"ab\0####", 8, 2, nullptr, 2, "ab\0#####"s},
+        {"ab\0####", 0, 2, "cd", 2, "ab\0#####"s}, {"", 8, 0, "", 0, "\0#######"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " length " + std::to_string(c.length));

@@ -289,8 +289,7 @@ TEST(StreamSafeAppendTo, FillsABufferedSinkWindowDirectly) {
 
     source.safe_append_to(out);
 
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<size_t>(out.cursor - out.start)),
-              "hello world");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<size_t>(out.cursor - out.start)), "hello world");
     EXPECT_EQ(source.eof, 1u);
     EXPECT_EQ(out.eof, 0u);
 }
@@ -357,8 +356,7 @@ TEST(StreamInputBuffer, RefillsItsWindowFromAnUnbufferedSourceOneReadAtATime) {
     EXPECT_EQ(in.cursor, in.end);
 
     in.refill();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.cursor), static_cast<size_t>(in.end - in.cursor)),
-              "abc");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.cursor), static_cast<size_t>(in.end - in.cursor)), "abc");
     EXPECT_EQ(in.cursor, storage);
     EXPECT_EQ(source.requests, (std::vector<unsigned>{8}));
 }
@@ -486,8 +484,7 @@ TEST(StreamNumbers, AreWrittenAsDecimalTextWithoutTerminator) {
         unsigned char block[64];
         UTBufOStream out(block, sizeof block);
         c.write(out);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<size_t>(out.cursor - out.start)),
-                  c.expected);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<size_t>(out.cursor - out.start)), c.expected);
 
         RecordingSink plain;
         c.write(plain);
@@ -510,16 +507,16 @@ enum class Shape { MEMORY, UNBUFFERED, SMALL_BUFFER };
 struct ShapedStream {
     ShapedStream(Shape shape, const std::string& text) : bytes(text) {
         switch (shape) {
-        case Shape::MEMORY:
-            stream = std::make_unique<UTBufIStream>(bytes.data(), static_cast<unsigned>(bytes.size()));
-            break;
-        case Shape::UNBUFFERED:
-            stream = std::make_unique<StringSource>(bytes);
-            break;
-        case Shape::SMALL_BUFFER:
-            source = std::make_unique<StringSource>(bytes);
-            stream = std::make_unique<UTIStreamBuffer>(*source, storage, sizeof storage);
-            break;
+            case Shape::MEMORY:
+                stream = std::make_unique<UTBufIStream>(bytes.data(), static_cast<unsigned>(bytes.size()));
+                break;
+            case Shape::UNBUFFERED:
+                stream = std::make_unique<StringSource>(bytes);
+                break;
+            case Shape::SMALL_BUFFER:
+                source = std::make_unique<StringSource>(bytes);
+                stream = std::make_unique<UTIStreamBuffer>(*source, storage, sizeof storage);
+                break;
         }
     }
     std::string bytes;
@@ -558,9 +555,9 @@ TEST(StreamCompare, OrdersStreamsLikeTheirBytesWhateverTheirShapes) {
                 ShapedStream first(first_shape, c.first);
                 ShapedStream second(second_shape, c.second);
                 EXPECT_EQ(sign(first.stream->compare(*second.stream)), c.expected_sign)
-                    << "'" << c.first.substr(0, 8) << "' (" << c.first.size() << " bytes) vs '"
-                    << c.second.substr(0, 8) << "' (" << c.second.size() << " bytes), shapes "
-                    << static_cast<int>(first_shape) << "/" << static_cast<int>(second_shape);
+                    << "'" << c.first.substr(0, 8) << "' (" << c.first.size() << " bytes) vs '" << c.second.substr(0, 8)
+                    << "' (" << c.second.size() << " bytes), shapes " << static_cast<int>(first_shape) << "/"
+                    << static_cast<int>(second_shape);
             }
         }
     }

@@ -46,10 +46,8 @@ TEST(UuidText, ParsesEitherCaseAndRejectsAnyOtherShape) {
         "00010203-0405-0607-0809-0a0b0c0d0e0",    // 35 characters
         "00010203-0405-0607-0809-0a0b0c0d0e0f0",  // 37 characters
         "00010203-0405-0607-08090a0b0c0d0e0f0",   // a dash missing, length kept
-        "00010203+0405-0607-0809-0a0b0c0d0e0f",
-        "00010203-0405-0607-0809-0a0b0c0d0e0g",
-        "0001020x-0405-0607-0809-0a0b0c0d0e0f",
-        "",
+        "00010203+0405-0607-0809-0a0b0c0d0e0f",  "00010203-0405-0607-0809-0a0b0c0d0e0g",
+        "0001020x-0405-0607-0809-0a0b0c0d0e0f",  "",
     };
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
@@ -109,12 +107,10 @@ TEST(HexBin, HexToBinaryConvertsPairsHighHalfFirst) {
         std::string expected;  // the four output bytes after the call, starting from 0xEE
     };
     const Case cases[] = {
-        {"aB01", 4, 1, "\xab\x01\xee\xee"s},
-        {"aB01", 0, 1, "\xee\xee\xee\xee"s},
+        {"aB01", 4, 1, "\xab\x01\xee\xee"s},   {"aB01", 0, 1, "\xee\xee\xee\xee"s},
         {"aB01", 3, 1, "\xab\x01\xee\xee"s},  // an odd count takes the next character as low half
-        {"aB0", 3, 0, "\xab\xee\xee\xee"s},    // the next character is the NUL: not a digit
-        {"aBx1", 4, 0, "\xab\xee\xee\xee"s},
-        {"x1", 2, 0, "\xee\xee\xee\xee"s},
+        {"aB0", 3, 0, "\xab\xee\xee\xee"s},   // the next character is the NUL: not a digit
+        {"aBx1", 4, 0, "\xab\xee\xee\xee"s},   {"x1", 2, 0, "\xee\xee\xee\xee"s},
         {"ffFF00", 6, 1, "\xff\xff\x00\xee"s},
     };
     for (const Case& c : cases) {

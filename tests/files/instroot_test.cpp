@@ -16,8 +16,13 @@ struct RootCase {
 
 TEST(InstallationRoot, TakesKorva17WithoutItsTrailingSlashes) {
     const RootCase cases[] = {
-        {"/opt/x/", "/opt/x"},   {"/opt/x//", "/opt/x"}, {"/opt/korva", "/opt/korva"},
-        {"relative/dir", "relative/dir"}, {"/", ""}, {"///", ""}, {"", ""},
+        {"/opt/x/", "/opt/x"},
+        {"/opt/x//", "/opt/x"},
+        {"/opt/korva", "/opt/korva"},
+        {"relative/dir", "relative/dir"},
+        {"/", ""},
+        {"///", ""},
+        {"", ""},
     };
     for (const RootCase& c : cases) {
         EnvGuard env;

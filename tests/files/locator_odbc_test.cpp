@@ -29,7 +29,8 @@ TEST(LocatorOdbc, TheFirstVariableThatIsSetPlacesTheFile) {
     for (const Case& c : cases) {
         InstallTree tree;
         tree.env().unset("HOME");
-        for (const auto& [name, value] : c.variables) tree.env().set(name, value);
+        for (const auto& [name, value] : c.variables)
+            tree.env().set(name, value);
         SCOPED_TRACE(c.expected);
         char out[1025] = "?";
         EXPECT_EQ(LS_PlaceOdbcIniFile(".odbc.ini", out, sizeof out), c.expected.size());

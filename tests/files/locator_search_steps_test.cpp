@@ -50,10 +50,11 @@ TEST_F(LocatorSearchSteps, AFolderIsCreatedWhenMissingAndMustBeOneWhenPresent) {
 
 TEST_F(LocatorSearchSteps, JavaNamesAreKnownByTheirExtensionInAnyCase) {
     const std::pair<const char*, unsigned> cases[] = {
-        {"a.class", 1}, {"a.CLS", 1}, {"lib/a.Jar", 1}, {"a.zip", 1}, {"a.jar.txt", 0},
-        {"a.jar/b", 0}, {"jar", 0},    {".jar", 1},      {"a.jarx", 0},
+        {"a.class", 1}, {"a.CLS", 1}, {"lib/a.Jar", 1}, {"a.zip", 1},  {"a.jar.txt", 0},
+        {"a.jar/b", 0}, {"jar", 0},   {".jar", 1},      {"a.jarx", 0},
     };
-    for (const auto& [name, expected] : cases) EXPECT_EQ(IsJavaFile(collation, name), expected) << name;
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(IsJavaFile(collation, name), expected) << name;
 }
 
 TEST_F(LocatorSearchSteps, TheInstallationFoldersAreTriedBySharedKindBits) {

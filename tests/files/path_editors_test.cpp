@@ -77,8 +77,8 @@ TEST_F(PathEditors, GetFilenameCopiesTheNamePart) {
         EXPECT_EQ(GetFilename(sjis.collation, tc.input, out, sizeof out), out) << tc.input;
         EXPECT_STREQ(out, tc.expected) << tc.input;
     }
-    const EditCase stems[] = {{"a/b/c.tar.gz", "c.tar"}, {".profile", ""}, {"a.d/b", "b"},
-                              {"x", "x"},                {"d/n\x95.", "n\x95."}};
+    const EditCase stems[] = {
+        {"a/b/c.tar.gz", "c.tar"}, {".profile", ""}, {"a.d/b", "b"}, {"x", "x"}, {"d/n\x95.", "n\x95."}};
     for (const EditCase& tc : stems) {
         char out[32];
         EXPECT_EQ(GetFilenameNoExtension(sjis.collation, tc.input, out, sizeof out), out) << tc.input;
@@ -118,13 +118,12 @@ TEST_F(PathEditors, AppendExtensionAddsOnlyToANameWithoutADot) {
         const char* ext;
         const char* expected;
     } const cases[] = {
-        {"a/b.c", "txt", "a/b.c"},      {"a.d/b", "txt", "a.d/b.txt"}, {"a.d/b", ".txt", "a.d/b.txt"},
-        {"a.d/b", "", "a.d/b."},        {"a.d/b", nullptr, "a.d/b"},   {"n\x95.", "txt", "n\x95..txt"},
+        {"a/b.c", "txt", "a/b.c"}, {"a.d/b", "txt", "a.d/b.txt"}, {"a.d/b", ".txt", "a.d/b.txt"},
+        {"a.d/b", "", "a.d/b."},   {"a.d/b", nullptr, "a.d/b"},   {"n\x95.", "txt", "n\x95..txt"},
     };
     for (const auto& tc : cases) {
-        EXPECT_EQ(edited(tc.path, [&](char* p) {
-                      EXPECT_EQ(AppendExtension(sjis.collation, p, PATH_BUFFER_SIZE, tc.ext), p);
-                  }),
+        EXPECT_EQ(edited(tc.path,
+                         [&](char* p) { EXPECT_EQ(AppendExtension(sjis.collation, p, PATH_BUFFER_SIZE, tc.ext), p); }),
                   tc.expected)
             << tc.path;
     }
@@ -136,14 +135,13 @@ TEST_F(PathEditors, ReplaceExtensionCutsAtTheLastDotOfTheName) {
         const char* ext;
         const char* expected;
     } const cases[] = {
-        {"f.tar.gz", "zip", "f.tar.zip"}, {"f.tar.gz", nullptr, "f.tar"}, {"f.tar.gz", ".zip", "f.tar.zip"},
+        {"f.tar.gz", "zip", "f.tar.zip"}, {"f.tar.gz", nullptr, "f.tar"},      {"f.tar.gz", ".zip", "f.tar.zip"},
         {"noext", "c", "noext.c"},        {"d.x/noext", nullptr, "d.x/noext"},
     };
     for (const auto& tc : cases) {
-        EXPECT_EQ(edited(tc.path, [&](char* p) {
-                      EXPECT_EQ(ReplaceExtension(c.collation, p, PATH_BUFFER_SIZE, tc.ext), p);
-                  }),
-                  tc.expected)
+        EXPECT_EQ(
+            edited(tc.path, [&](char* p) { EXPECT_EQ(ReplaceExtension(c.collation, p, PATH_BUFFER_SIZE, tc.ext), p); }),
+            tc.expected)
             << tc.path;
     }
 }
@@ -165,8 +163,8 @@ TEST_F(PathEditors, ExtensionEditsThatDoNotFitLeaveThePathAsItWas) {
 }
 
 TEST_F(PathEditors, RemoveTrailingSlashRemovesOneSlashButNeverTheFirst) {
-    const EditCase cases[] = {{"/", "/"},         {"a/", "a/"}, {"/a/", "/a"}, {"a/b//", "a/b/"},
-                              {"a/b", "a/b"},     {"", ""},     {"/a\x95/", "/a\x95/"}};
+    const EditCase cases[] = {{"/", "/"},     {"a/", "a/"}, {"/a/", "/a"},         {"a/b//", "a/b/"},
+                              {"a/b", "a/b"}, {"", ""},     {"/a\x95/", "/a\x95/"}};
     for (const EditCase& tc : cases) {
         EXPECT_EQ(edited(tc.input, [&](char* p) { RemoveTrailingSlash(sjis.collation, p); }), tc.expected) << tc.input;
     }
@@ -174,8 +172,12 @@ TEST_F(PathEditors, RemoveTrailingSlashRemovesOneSlashButNeverTheFirst) {
 }
 
 TEST_F(PathEditors, RemoveTrailingBackslashKeepsARootLikeBackslash) {
-    const EditCase cases[] = {{"dir\\sub\\", "dir\\sub"}, {"C:\\", "C:\\"},   {"\\", "\\"},
-                              {"a/\\", "a/\\"},           {"a\\b\\c\\", "a\\b\\c"}, {"abc", "abc"},
+    const EditCase cases[] = {{"dir\\sub\\", "dir\\sub"},
+                              {"C:\\", "C:\\"},
+                              {"\\", "\\"},
+                              {"a/\\", "a/\\"},
+                              {"a\\b\\c\\", "a\\b\\c"},
+                              {"abc", "abc"},
                               {"dir\\\x95\x5C", "dir\\\x95\x5C"}};
     for (const EditCase& tc : cases) {
         EXPECT_EQ(edited(tc.input, [&](char* p) { RemoveTrailingBackslash(sjis.collation, p); }), tc.expected)

@@ -22,9 +22,16 @@ protected:
 
 TEST_F(PathScanners, FindFilenameReturnsTheTextAfterTheLastSeparatorOfTheMode) {
     const ScanCase cases[] = {
-        {"dir/sub/file.txt", 0, 8}, {"dir/sub/file.txt", 1, 8}, {"C:\\x", 2, 3},  {"C:x", 2, 2},
-        {"a\\b", 0, 0},             {"a/b", 5, 0},              {"a/b", -1, 0},   {"", 0, 0},
-        {"a/", 0, 2},               {"plain", 2, 0},
+        {"dir/sub/file.txt", 0, 8},
+        {"dir/sub/file.txt", 1, 8},
+        {"C:\\x", 2, 3},
+        {"C:x", 2, 2},
+        {"a\\b", 0, 0},
+        {"a/b", 5, 0},
+        {"a/b", -1, 0},
+        {"", 0, 0},
+        {"a/", 0, 2},
+        {"plain", 2, 0},
     };
     for (const ScanCase& tc : cases) {
         EXPECT_EQ(offset_of(tc.path, FindFilename(c.collation, tc.path, tc.mode)), tc.expected)
@@ -33,8 +40,8 @@ TEST_F(PathScanners, FindFilenameReturnsTheTextAfterTheLastSeparatorOfTheMode) {
 }
 
 TEST_F(PathScanners, FindLastAndNextPathSeparatorHonourTheMode) {
-    const ScanCase last[] = {{"a/b/c", 0, 3}, {"abc", 0, -1}, {"a/b\\c:d", 2, 5}, {"a/b\\c", 0, 1},
-                             {"a/b", 5, -1},  {"", 2, -1}};
+    const ScanCase last[] = {{"a/b/c", 0, 3},  {"abc", 0, -1}, {"a/b\\c:d", 2, 5},
+                             {"a/b\\c", 0, 1}, {"a/b", 5, -1}, {"", 2, -1}};
     for (const ScanCase& tc : last) {
         EXPECT_EQ(offset_of(tc.path, FindLastPathSeparator(c.collation, tc.path, tc.mode)), tc.expected)
             << tc.path << " mode " << tc.mode;
@@ -50,8 +57,8 @@ TEST_F(PathScanners, FindLastAndNextPathSeparatorHonourTheMode) {
 }
 
 TEST_F(PathScanners, FindExtensionSeparatorLooksOnlyAfterTheLastSlash) {
-    const ScanCase cases[] = {{"a.b/c", 0, -1}, {"a/b.c.d", 0, 5}, {"file", 0, -1},
-                              {".profile", 0, 0}, {"a.b", 0, 1},    {"a/", 0, -1}};
+    const ScanCase cases[] = {{"a.b/c", 0, -1},   {"a/b.c.d", 0, 5}, {"file", 0, -1},
+                              {".profile", 0, 0}, {"a.b", 0, 1},     {"a/", 0, -1}};
     for (const ScanCase& tc : cases) {
         EXPECT_EQ(offset_of(tc.path, FindExtensionSeparator(c.collation, tc.path)), tc.expected) << tc.path;
     }

@@ -18,8 +18,8 @@ struct ExactHaystack {
         memcpy(bytes.get(), text.data(), text.size());
     }
     long find(const char* needle, UTLocale* locale = nullptr) const {
-        const char* found = stristr(bytes.get(), static_cast<unsigned>(length), needle,
-                                    static_cast<unsigned>(strlen(needle)), locale);
+        const char* found =
+            stristr(bytes.get(), static_cast<unsigned>(length), needle, static_cast<unsigned>(strlen(needle)), locale);
         return found ? found - bytes.get() : -1;
     }
     size_t length;
@@ -32,9 +32,9 @@ TEST(Stristr, FindsTheNeedleWhateverItsAsciiCase) {
         const char* needle;
         long expected;
     } const cases[] = {
-        {"xxabcxx", "ABC", 2}, {"Hello World", "wORLD", 6}, {"abc", "abc", 0}, {"abc", "", 0},
-        {"ab", "abc", -1},     {"abcab", "bca", 1},          {"aaab", "aab", 1}, {"", "", 0},
-        {"xyz", "a", -1},      {"\xC4x", "\xE4X", -1},       {"\xC4x", "\xC4X", 0},
+        {"xxabcxx", "ABC", 2}, {"Hello World", "wORLD", 6}, {"abc", "abc", 0},     {"abc", "", 0},
+        {"ab", "abc", -1},     {"abcab", "bca", 1},         {"aaab", "aab", 1},    {"", "", 0},
+        {"xyz", "a", -1},      {"\xC4x", "\xE4X", -1},      {"\xC4x", "\xC4X", 0},
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(ExactHaystack(tc.haystack).find(tc.needle), tc.expected) << tc.haystack << " / " << tc.needle;
@@ -57,7 +57,10 @@ TEST(Stristr, StepsWholeCharactersOfTheLocalesCharacterSet) {
     // 0x95 starts a two-byte character, so 0x41 after it is a trail byte, not 'A'.
     EXPECT_EQ(ExactHaystack("\x95\x41").find("a", &locale), -1);
     EXPECT_EQ(ExactHaystack("\x95\x41").find("a"), 1);
-    EXPECT_EQ(ExactHaystack("\x95\x5C" "abc").find("ABC", &locale), 2);
+    EXPECT_EQ(ExactHaystack("\x95\x5C"
+                            "abc")
+                  .find("ABC", &locale),
+              2);
     // The needle's two bytes would run past the haystack's last byte.
     EXPECT_EQ(ExactHaystack("a\x95").find("\x95\x5C", &locale), -1);
     EXPECT_EQ(ExactHaystack("a\x95\x5C").find("\x95\x5C", &locale), 1);

@@ -44,10 +44,9 @@ TEST(SanitizePath, RemovesDotStepsParentStepsAndEmptyComponents) {
         const char* path;
         std::string expected;
     } const cases[] = {
-        {"x/../y", here + "/y"},     {"/a//./b", "/a/b"},           {"/a/b/..", "/a/"},
-        {"", here + "/"},            {"/", here + "/"},             {".", here + "/"},
-        {"./x/", here + "/x/"},      {"/..", "/"},                  {"/a/./b/../c/", "/a/c/"},
-        {"/a/.x/..y", "/a/.x/..y"},  {"/a/...", "/a/..."},          {"/a\x95/b", "/a\x95/b"},
+        {"x/../y", here + "/y"},   {"/a//./b", "/a/b"},        {"/a/b/..", "/a/"},     {"", here + "/"},
+        {"/", here + "/"},         {".", here + "/"},          {"./x/", here + "/x/"}, {"/..", "/"},
+        {"/a/./b/../c/", "/a/c/"}, {"/a/.x/..y", "/a/.x/..y"}, {"/a/...", "/a/..."},   {"/a\x95/b", "/a\x95/b"},
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(sanitized(tc.path), tc.expected) << tc.path;
@@ -132,7 +131,6 @@ TEST(CanonicalizePath, AResultLongerThanTheBufferIsRefusedNotCut) {
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(std::string(path.data()), deep);
 
-
     root.make_dir("s");
     ScopedWorkingDirectory cwd(root.path());
     const size_t resolved_length = cwd.path().size() + 2;  // "<root>/s"
@@ -155,11 +153,10 @@ TEST(IsRelativeToParent, JudgesWhetherAPathStaysInsideItsStart) {
         unsigned allow_parent;
         unsigned expected;
     } const cases[] = {
-        {"", 0, 1},          {"", 1, 1},         {"a/b", 0, 1},         {"./a", 0, 1},
-        {"a/./b", 1, 1},     {"a/../b", 1, 1},   {"a/../b", 0, 0},      {"../a", 0, 0},
-        {"../a", 1, 0},      {"a/../..", 1, 0},  {"a/b/../..", 1, 1},   {"x../y", 1, 0},
-        {"x../y", 0, 0},     {"a/..", 1, 1},     {"a/..", 0, 0},        {"..", 1, 0},
-        {"a./../b", 1, 0},   {".../x", 0, 1},    {"a//../b", 1, 1},     {"/a/../b", 1, 1},
+        {"", 0, 1},          {"", 1, 1},        {"a/b", 0, 1},   {"./a", 0, 1},     {"a/./b", 1, 1},
+        {"a/../b", 1, 1},    {"a/../b", 0, 0},  {"../a", 0, 0},  {"../a", 1, 0},    {"a/../..", 1, 0},
+        {"a/b/../..", 1, 1}, {"x../y", 1, 0},   {"x../y", 0, 0}, {"a/..", 1, 1},    {"a/..", 0, 0},
+        {"..", 1, 0},        {"a./../b", 1, 0}, {".../x", 0, 1}, {"a//../b", 1, 1}, {"/a/../b", 1, 1},
     };
     CCollation c;
     for (const auto& tc : cases) {

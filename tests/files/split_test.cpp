@@ -59,9 +59,9 @@ TEST_F(Split, Splitpath2PointsAtDirectoryNameAndExtension) {
 
 TEST_F(Split, SplitpathCopiesEveryPieceIntoItsBuffer) {
     char drive[4] = "zz", dir[16] = "zz", fname[16] = "zz", ext[8] = "zz";
-    EXPECT_EQ(ut_splitpath("/usr/lib/libx.so.1", drive, sizeof drive, dir, sizeof dir, fname, sizeof fname, ext,
-                           sizeof ext),
-              1u);
+    EXPECT_EQ(
+        ut_splitpath("/usr/lib/libx.so.1", drive, sizeof drive, dir, sizeof dir, fname, sizeof fname, ext, sizeof ext),
+        1u);
     EXPECT_STREQ(drive, "");
     EXPECT_STREQ(dir, "/usr/lib/");
     EXPECT_STREQ(fname, "libx.so");
@@ -103,10 +103,11 @@ TEST_F(Split, MakepathJoinsDirectoryNameAndExtension) {
         const char* sep;
         const char* expected;
     } const cases[] = {
-        {"a", "b", "c", nullptr, "a/b.c"},     {"a/", "b", "c", "\\", "a\\b.c"},  {"a", "b", ".c", nullptr, "a/b.c"},
-        {"a", "b", "c", "\\", "a\\b.c"},       {"a/", "b", nullptr, nullptr, "a/b"}, {nullptr, "b", "c", nullptr, "b.c"},
-        {"", "b", "", nullptr, "b"},           {"a", nullptr, nullptr, nullptr, "a/"}, {"a", "b", "c", "", "a/b.c"},
-        {nullptr, nullptr, nullptr, nullptr, ""},
+        {"a", "b", "c", nullptr, "a/b.c"},    {"a/", "b", "c", "\\", "a\\b.c"},
+        {"a", "b", ".c", nullptr, "a/b.c"},   {"a", "b", "c", "\\", "a\\b.c"},
+        {"a/", "b", nullptr, nullptr, "a/b"}, {nullptr, "b", "c", nullptr, "b.c"},
+        {"", "b", "", nullptr, "b"},          {"a", nullptr, nullptr, nullptr, "a/"},
+        {"a", "b", "c", "", "a/b.c"},         {nullptr, nullptr, nullptr, nullptr, ""},
     };
     for (const auto& tc : cases) {
         char out[32] = "junk";

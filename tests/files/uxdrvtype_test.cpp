@@ -272,11 +272,15 @@ TEST(Drive, DeviceNamesOutsideTheDiskPatternGiveMinusOne) {
         long expected;
     };
     const DeviceCase cases[] = {
-        {"/dev/dsk/c0t3d0s0", 3},       {"/dev/dsk/c9t15d0s2", 9 * 65536 + 15},
+        {"/dev/dsk/c0t3d0s0", 3},
+        {"/dev/dsk/c9t15d0s2", 9 * 65536 + 15},
         {"/dev/dsk/c2t65537d0", 2 * 65536 + 1},
-        {"/dev/dsk/c0d0s0", -1},        {"/dev/dsk/cxt0d0s0", -1},
-        {"/dev/dsk/c0t", -1},           {"/dev/md/dsk/d0", -1},
-        {"/dev/sda1", -1},              {"server:/export", -1},
+        {"/dev/dsk/c0d0s0", -1},
+        {"/dev/dsk/cxt0d0s0", -1},
+        {"/dev/dsk/c0t", -1},
+        {"/dev/md/dsk/d0", -1},
+        {"/dev/sda1", -1},
+        {"server:/export", -1},
     };
     for (const DeviceCase& c : cases) {
         FixtureTables tables;

@@ -16,8 +16,7 @@ struct PieceReader {
     uint32_t piece;
     size_t offset = 0;
 
-    static uint32_t read(unsigned char* buffer, uint32_t size, void* context)
-    {
+    static uint32_t read(unsigned char* buffer, uint32_t size, void* context) {
         auto* reader = static_cast<PieceReader*>(context);
         size_t total = reader->text.size() * sizeof(char16_t);
         uint32_t count = static_cast<uint32_t>(std::min<size_t>({size, reader->piece, total - reader->offset}));
@@ -32,24 +31,21 @@ struct CollectingWriter {
     std::string bytes;
     size_t room = SIZE_MAX;
 
-    static uint32_t write(const unsigned char* buffer, uint32_t count, void* context)
-    {
+    static uint32_t write(const unsigned char* buffer, uint32_t count, void* context) {
         auto* writer = static_cast<CollectingWriter*>(context);
         uint32_t taken = static_cast<uint32_t>(std::min<size_t>(count, writer->room - writer->bytes.size()));
         writer->bytes.append(reinterpret_cast<const char*>(buffer), taken);
         return taken;
     }
 
-    std::u16string text() const
-    {
+    std::u16string text() const {
         std::u16string units(bytes.size() / 2, u'\0');
         std::memcpy(units.data(), bytes.data(), units.size() * 2);
         return units;
     }
 };
 
-std::u16string repeated(const std::u16string& part, int times)
-{
+std::u16string repeated(const std::u16string& part, int times) {
     std::u16string out;
     for (int i = 0; i < times; ++i) {
         out += part;
@@ -57,8 +53,7 @@ std::u16string repeated(const std::u16string& part, int times)
     return out;
 }
 
-TEST(IcuBuildCaseMapping, MapsTheWholeTextWhateverPiecesTheReaderDelivers)
-{
+TEST(IcuBuildCaseMapping, MapsTheWholeTextWhateverPiecesTheReaderDelivers) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     struct Case {
@@ -90,8 +85,7 @@ TEST(IcuBuildCaseMapping, MapsTheWholeTextWhateverPiecesTheReaderDelivers)
     }
 }
 
-TEST(IcuBuildCaseMapping, AnEmptyTextWritesNothing)
-{
+TEST(IcuBuildCaseMapping, AnEmptyTextWritesNothing) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     PieceReader reader{u"", 8};
@@ -102,14 +96,12 @@ TEST(IcuBuildCaseMapping, AnEmptyTextWritesNothing)
     EXPECT_TRUE(writer.bytes.empty());
 }
 
-TEST(IcuBuildCaseMapping, ALoneFinalByteIsPassedOnAndReported)
-{
+TEST(IcuBuildCaseMapping, ALoneFinalByteIsPassedOnAndReported) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     // Five bytes: "ab" and the first byte of a third unit.
     struct FiveBytes {
-        static uint32_t read(unsigned char* buffer, uint32_t size, void* context)
-        {
+        static uint32_t read(unsigned char* buffer, uint32_t size, void* context) {
             auto* delivered = static_cast<bool*>(context);
             if (*delivered || size < 5) {
                 return 0;
@@ -127,8 +119,7 @@ TEST(IcuBuildCaseMapping, ALoneFinalByteIsPassedOnAndReported)
     EXPECT_EQ(writer.bytes, std::string("A\0B\0c", 5));
 }
 
-TEST(IcuBuildCaseMapping, AWriterThatTakesLessStopsTheMappingWithAnError)
-{
+TEST(IcuBuildCaseMapping, AWriterThatTakesLessStopsTheMappingWithAnError) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     PieceReader reader{u"abcdef", 64};

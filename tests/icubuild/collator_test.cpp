@@ -14,8 +14,7 @@ using qxicu::UErrorCode;
 // A collator opened with ucol_open, closed at the end of the test.
 class Collator {
 public:
-    Collator(const qxicu::Entries& icu, const char* locale, int32_t strength) : icu_(icu)
-    {
+    Collator(const qxicu::Entries& icu, const char* locale, int32_t strength) : icu_(icu) {
         UErrorCode status = qxicu::U_ZERO_ERROR;
         collator_ = icu.ucol_open(locale, &status);
         if (collator_ != nullptr) {
@@ -32,14 +31,10 @@ private:
     qxicu::UCollator* collator_;
 };
 
-const unsigned char* bytes(const std::string& text)
-{
-    return reinterpret_cast<const unsigned char*>(text.data());
-}
+const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // The same text as ISO-8859-1 bytes (every code point below 256).
-std::string latin1(const std::u16string& text)
-{
+std::string latin1(const std::u16string& text) {
     std::string out;
     for (char16_t unit : text) {
         out.push_back(static_cast<char>(unit));
@@ -47,8 +42,7 @@ std::string latin1(const std::u16string& text)
     return out;
 }
 
-TEST(IcuBuildCollatorOpen, StatusesTellAFallbackOrDefaultLocaleAndAMissingCollationType)
-{
+TEST(IcuBuildCollatorOpen, StatusesTellAFallbackOrDefaultLocaleAndAMissingCollationType) {
     struct Case {
         const char* locale;
         UErrorCode status;
@@ -79,8 +73,7 @@ TEST(IcuBuildCollatorOpen, StatusesTellAFallbackOrDefaultLocaleAndAMissingCollat
     }
 }
 
-TEST(IcuBuildCollatorOpen, AnEarlierFailureOpensNothing)
-{
+TEST(IcuBuildCollatorOpen, AnEarlierFailureOpensNothing) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     UErrorCode status = qxicu::U_INDEX_OUTOFBOUNDS_ERROR;
@@ -89,15 +82,14 @@ TEST(IcuBuildCollatorOpen, AnEarlierFailureOpensNothing)
     EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
 }
 
-TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text)
-{
+TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
     ASSERT_NE(german.get(), nullptr);
-    const std::u16string words[] = {u"",      u"a",      u"A",      u"B",     u"b",     u"\u00E4",
-                                    u"ab",    u"\u00C4b", u"M\u00FCller", u"Muller", u"Mueller", u"a-b",
-                                    u"a b",   u"zz",     u"\u00DF", u"ss",    u"\u00FF", u"y"};
+    const std::u16string words[] = {u"",    u"a",       u"A",           u"B",      u"b",       u"\u00E4",
+                                    u"ab",  u"\u00C4b", u"M\u00FCller", u"Muller", u"Mueller", u"a-b",
+                                    u"a b", u"zz",      u"\u00DF",      u"ss",     u"\u00FF",  u"y"};
     for (const std::u16string& a : words) {
         for (const std::u16string& b : words) {
             std::string a_bytes = latin1(a);
@@ -113,8 +105,7 @@ TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text)
     }
 }
 
-TEST(IcuBuildSbcsCompare, AnswersMinusOneZeroOrOneByTheCollatorNotTheBytes)
-{
+TEST(IcuBuildSbcsCompare, AnswersMinusOneZeroOrOneByTheCollatorNotTheBytes) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator primary(*icu, "de", qxicu::UCOL_PRIMARY);
@@ -127,8 +118,7 @@ TEST(IcuBuildSbcsCompare, AnswersMinusOneZeroOrOneByTheCollatorNotTheBytes)
     EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes(long_a), 1501, bytes(long_b), 1501), -1);
 }
 
-TEST(IcuBuildSbcsCompare, WithoutACollatorOrMapAnswersLess)
-{
+TEST(IcuBuildSbcsCompare, WithoutACollatorOrMapAnswersLess) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
@@ -138,19 +128,17 @@ TEST(IcuBuildSbcsCompare, WithoutACollatorOrMapAnswersLess)
 
 // Key prefix of UTF-16 text, wholly at hand.
 std::vector<uint8_t> utf16_key(const qxicu::Entries& icu, const qxicu::UCollator* collator,
-                               const std::u16string& text)
-{
+                               const std::u16string& text) {
     std::vector<uint8_t> key(512);
     UErrorCode status = qxicu::U_ZERO_ERROR;
-    int32_t length = icu.ucol_getSortKeyPrefix(collator, text.data(), static_cast<uint32_t>(text.size()),
-                                               key.data(), static_cast<uint32_t>(key.size()), 1, &status);
+    int32_t length = icu.ucol_getSortKeyPrefix(collator, text.data(), static_cast<uint32_t>(text.size()), key.data(),
+                                               static_cast<uint32_t>(key.size()), 1, &status);
     EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
     key.resize(static_cast<size_t>(std::max(length, 0)));
     return key;
 }
 
-TEST(IcuBuildSortKeys, SingleByteUTF8AndUTF16FormsGiveTheSameKey)
-{
+TEST(IcuBuildSortKeys, SingleByteUTF8AndUTF16FormsGiveTheSameKey) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
@@ -158,7 +146,11 @@ TEST(IcuBuildSortKeys, SingleByteUTF8AndUTF16FormsGiveTheSameKey)
         std::u16string text;
         std::string utf8;
     };
-    const Case cases[] = {{u"M\u00FCller", "M\xC3\xBC" "ller"}, {u"", ""}, {u"a-b \u00DF", "a-b \xC3\x9F"}};
+    const Case cases[] = {{u"M\u00FCller",
+                           "M\xC3\xBC"
+                           "ller"},
+                          {u"", ""},
+                          {u"a-b \u00DF", "a-b \xC3\x9F"}};
     for (const Case& c : cases) {
         std::vector<uint8_t> expected = utf16_key(*icu, german.get(), c.text);
         std::string sbcs = latin1(c.text);
@@ -176,13 +168,12 @@ TEST(IcuBuildSortKeys, SingleByteUTF8AndUTF16FormsGiveTheSameKey)
     }
 }
 
-TEST(IcuBuildSortKeys, KeysHoldNoTerminatorAndOrderAsTheCollatorDoes)
-{
+TEST(IcuBuildSortKeys, KeysHoldNoTerminatorAndOrderAsTheCollatorDoes) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
-    const std::u16string words[] = {u"", u"a", u"A", u"ab", u"Ab", u"\u00E4", u"b", u"Muller", u"M\u00FCller",
-                                    u"a b", u"a-b", u"zz", u"\u00DF", u"ss"};
+    const std::u16string words[] = {u"",       u"a",           u"A",   u"ab",  u"Ab", u"\u00E4", u"b",
+                                    u"Muller", u"M\u00FCller", u"a b", u"a-b", u"zz", u"\u00DF", u"ss"};
     for (const std::u16string& a : words) {
         std::vector<uint8_t> a_key = utf16_key(*icu, german.get(), a);
         EXPECT_EQ(std::count(a_key.begin(), a_key.end(), 0), 0);
@@ -196,8 +187,7 @@ TEST(IcuBuildSortKeys, KeysHoldNoTerminatorAndOrderAsTheCollatorDoes)
     }
 }
 
-TEST(IcuBuildSortKeys, AKeyCutAtTheBufferSizeIsTheFullKeysPrefixAndNoError)
-{
+TEST(IcuBuildSortKeys, AKeyCutAtTheBufferSizeIsTheFullKeysPrefixAndNoError) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
@@ -208,24 +198,23 @@ TEST(IcuBuildSortKeys, AKeyCutAtTheBufferSizeIsTheFullKeysPrefixAndNoError)
     uint8_t key[8];
     std::fill(std::begin(key), std::end(key), 0xEE);
     UErrorCode status = qxicu::U_ZERO_ERROR;
-    int32_t length = icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes(text), static_cast<uint32_t>(text.size()),
-                                                    key, 5, qxicu::latin1_map(), 1, &status);
+    int32_t length = icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes(text), static_cast<uint32_t>(text.size()), key,
+                                                    5, qxicu::latin1_map(), 1, &status);
     EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
     EXPECT_EQ(length, 5);
     EXPECT_EQ(std::vector<uint8_t>(key, key + 5), std::vector<uint8_t>(full.begin(), full.begin() + 5));
     EXPECT_EQ(key[5], 0xEE);
 }
 
-TEST(IcuBuildSortKeys, BytesThatMoreMayFollowDoNotSuffice)
-{
+TEST(IcuBuildSortKeys, BytesThatMoreMayFollowDoNotSuffice) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
     uint8_t key[16] = {};
     UErrorCode status = qxicu::U_ZERO_ERROR;
-    EXPECT_EQ(icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes("abc"), 3, key, sizeof key, qxicu::latin1_map(), 0,
-                                             &status),
-              0);
+    EXPECT_EQ(
+        icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes("abc"), 3, key, sizeof key, qxicu::latin1_map(), 0, &status),
+        0);
     EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
     status = qxicu::U_ZERO_ERROR;
     EXPECT_EQ(icu->ucol_getSortKeyPrefixUTF8(german.get(), bytes("abc"), 3, key, sizeof key, 0, &status), 0);

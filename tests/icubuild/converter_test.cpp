@@ -15,18 +15,15 @@ using qxicu::UErrorCode;
 // Converts UTF-16 text to the converter's bytes in one call; "" with the
 // status set when the conversion fails.
 std::string from_unicode(const qxicu::Entries& icu, qxicu::UConverter* converter, const std::u16string& text,
-                         UErrorCode* status)
-{
+                         UErrorCode* status) {
     char bytes[256];
     char* target = bytes;
     const UChar* source = text.data();
-    icu.ucnv_fromUnicode(converter, &target, bytes + sizeof bytes, &source, source + text.size(), nullptr, 1,
-                         status);
+    icu.ucnv_fromUnicode(converter, &target, bytes + sizeof bytes, &source, source + text.size(), nullptr, 1, status);
     return std::string(bytes, target);
 }
 
-TEST(IcuBuildConverters, EveryTableRowOpensByItsICULabelWithoutAWarning)
-{
+TEST(IcuBuildConverters, EveryTableRowOpensByItsICULabelWithoutAWarning) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     for (const CharsetInfo& row : charset_info_table) {
@@ -40,8 +37,7 @@ TEST(IcuBuildConverters, EveryTableRowOpensByItsICULabelWithoutAWarning)
     }
 }
 
-TEST(IcuBuildConverters, RetiredNamesOpenTheConvertersOfTheirCharacterSets)
-{
+TEST(IcuBuildConverters, RetiredNamesOpenTheConvertersOfTheirCharacterSets) {
     struct Case {
         const char* name;
         std::u16string text;
@@ -67,8 +63,7 @@ TEST(IcuBuildConverters, RetiredNamesOpenTheConvertersOfTheirCharacterSets)
     }
 }
 
-TEST(IcuBuildConverters, AnUnknownNameStillFails)
-{
+TEST(IcuBuildConverters, AnUnknownNameStillFails) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     UErrorCode status = qxicu::U_ZERO_ERROR;
@@ -76,15 +71,17 @@ TEST(IcuBuildConverters, AnUnknownNameStillFails)
     EXPECT_GT(status, qxicu::U_ZERO_ERROR);
 }
 
-TEST(IcuBuildConverters, DefaultIgnorableCharactersAreSubstitutedNotDropped)
-{
+TEST(IcuBuildConverters, DefaultIgnorableCharactersAreSubstitutedNotDropped) {
     struct Case {
         const char* label;
         std::u16string text;
         std::string bytes;
     };
     const Case cases[] = {
-        {"US-ASCII", u"a\u00ADb\uFEFFc", "a\x1A" "b\x1A" "c"},
+        {"US-ASCII", u"a\u00ADb\uFEFFc",
+         "a\x1A"
+         "b\x1A"
+         "c"},
         {"ISO-8859-1", u"x\uFEFFy\u200Bz", "x\x1Ay\x1Az"},
         {"ibm-850_P100-1995", u"\u2060", "\x7F"},
     };
@@ -108,9 +105,8 @@ struct ChainedCallback {
     std::vector<int32_t> reasons;
 };
 
-void record_and_chain(const void* context, qxicu::UConverterFromUnicodeArgs* args, const UChar* units,
-                      int32_t length, qxicu::UChar32 code_point, int32_t reason, UErrorCode* status)
-{
+void record_and_chain(const void* context, qxicu::UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
+                      qxicu::UChar32 code_point, int32_t reason, UErrorCode* status) {
     auto* chained = static_cast<ChainedCallback*>(const_cast<void*>(context));
     if (reason <= 2) {
         chained->reasons.push_back(reason);
@@ -118,8 +114,7 @@ void record_and_chain(const void* context, qxicu::UConverterFromUnicodeArgs* arg
     chained->replaced(chained->replaced_context, args, units, length, code_point, reason, status);
 }
 
-TEST(IcuBuildConverters, ACallbackChainedOverTheSubstitutionSeesTheIgnorableCharacter)
-{
+TEST(IcuBuildConverters, ACallbackChainedOverTheSubstitutionSeesTheIgnorableCharacter) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     UErrorCode status = qxicu::U_ZERO_ERROR;
@@ -131,7 +126,9 @@ TEST(IcuBuildConverters, ACallbackChainedOverTheSubstitutionSeesTheIgnorableChar
     ASSERT_EQ(status, qxicu::U_ZERO_ERROR);
     ASSERT_NE(chained.replaced, nullptr);
 
-    EXPECT_EQ(from_unicode(*icu, converter, u"a\u00ADb", &status), "a\x1A" "b");
+    EXPECT_EQ(from_unicode(*icu, converter, u"a\u00ADb", &status),
+              "a\x1A"
+              "b");
     EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
     EXPECT_EQ(chained.reasons, std::vector<int32_t>{0});  // unassigned
     icu->ucnv_close(converter);

@@ -15,27 +15,49 @@
 namespace {
 
 // The binding's table of symbols, in its order.
-const std::vector<std::string> BOUND_SYMBOLS = {
-    "ucnv_open_3_4", "ucnv_resetToUnicode_3_4", "ucnv_resetFromUnicode_3_4", "ucnv_close_3_4",
-    "ucnv_toUnicode_3_4", "ucnv_fromUnicode_3_4", "ucnv_setFallback_3_4", "ucol_open_3_4", "ucol_close_3_4",
-    "ucol_setAttribute_3_4", "ucol_setStrength_3_4", "ucol_getSortKeyPrefix", "ucol_getSortKeyPrefixSBCS",
-    "ucol_getSortKeyPrefixUTF8", "u_isUAlphabetic_3_4", "u_getIntPropertyValue_3_4", "u_isWhitespace_3_4",
-    "uiter_setUTF8_3_4", "ucol_strcoll_3_4", "ucol_strcoll_sbcs", "ucol_strcollIter_3_4", "ZOR_strToUpper",
-    "ZOR_strToLower", "u_strToLower_3_4", "u_strToUpper_3_4", "uloc_canonicalize_3_4", "ZORGetICUDataset",
-    "ucnv_setFromUCallBack_3_4", "ucnv_setToUCallBack_3_4", "u_isUWhiteSpace_3_4", "ZOR_ucol_open",
-    "uiter_setFragmentedSBCS", "uiter_setFragmentedUTF8Simple"};
+const std::vector<std::string> BOUND_SYMBOLS = {"ucnv_open_3_4",
+                                                "ucnv_resetToUnicode_3_4",
+                                                "ucnv_resetFromUnicode_3_4",
+                                                "ucnv_close_3_4",
+                                                "ucnv_toUnicode_3_4",
+                                                "ucnv_fromUnicode_3_4",
+                                                "ucnv_setFallback_3_4",
+                                                "ucol_open_3_4",
+                                                "ucol_close_3_4",
+                                                "ucol_setAttribute_3_4",
+                                                "ucol_setStrength_3_4",
+                                                "ucol_getSortKeyPrefix",
+                                                "ucol_getSortKeyPrefixSBCS",
+                                                "ucol_getSortKeyPrefixUTF8",
+                                                "u_isUAlphabetic_3_4",
+                                                "u_getIntPropertyValue_3_4",
+                                                "u_isWhitespace_3_4",
+                                                "uiter_setUTF8_3_4",
+                                                "ucol_strcoll_3_4",
+                                                "ucol_strcoll_sbcs",
+                                                "ucol_strcollIter_3_4",
+                                                "ZOR_strToUpper",
+                                                "ZOR_strToLower",
+                                                "u_strToLower_3_4",
+                                                "u_strToUpper_3_4",
+                                                "uloc_canonicalize_3_4",
+                                                "ZORGetICUDataset",
+                                                "ucnv_setFromUCallBack_3_4",
+                                                "ucnv_setToUCallBack_3_4",
+                                                "u_isUWhiteSpace_3_4",
+                                                "ZOR_ucol_open",
+                                                "uiter_setFragmentedSBCS",
+                                                "uiter_setFragmentedUTF8Simple"};
 
 const char* const LIBRARY_NAMES[] = {"libqxicu17_r.so", "libqxicu17.so"};
 
-std::vector<char> read_file(const std::string& path)
-{
+std::vector<char> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Names the shared object defines in its dynamic symbol table.
-std::set<std::string> defined_dynamic_symbols(const std::vector<char>& image)
-{
+std::set<std::string> defined_dynamic_symbols(const std::vector<char>& image) {
     std::set<std::string> names;
     if (image.size() < sizeof(Elf64_Ehdr)) {
         return names;
@@ -61,8 +83,7 @@ std::set<std::string> defined_dynamic_symbols(const std::vector<char>& image)
     return names;
 }
 
-TEST(IcuBuildFiles, BothNamesResolveEverySymbolTheBindingLooksUp)
-{
+TEST(IcuBuildFiles, BothNamesResolveEverySymbolTheBindingLooksUp) {
     for (const char* name : LIBRARY_NAMES) {
         std::string path = qxicu::build_bin_path(name);
         ASSERT_FALSE(path.empty()) << "KORVA_BUILD_BIN is not set";
@@ -75,8 +96,7 @@ TEST(IcuBuildFiles, BothNamesResolveEverySymbolTheBindingLooksUp)
     }
 }
 
-TEST(IcuBuildFiles, ExportExactlyTheBoundSymbolsAndNoOther)
-{
+TEST(IcuBuildFiles, ExportExactlyTheBoundSymbolsAndNoOther) {
     std::set<std::string> expected(BOUND_SYMBOLS.begin(), BOUND_SYMBOLS.end());
     ASSERT_EQ(expected.size(), 33u);
     for (const char* name : LIBRARY_NAMES) {
@@ -85,8 +105,7 @@ TEST(IcuBuildFiles, ExportExactlyTheBoundSymbolsAndNoOther)
     }
 }
 
-TEST(IcuBuildFiles, StayMappedAfterTheLastUnload)
-{
+TEST(IcuBuildFiles, StayMappedAfterTheLastUnload) {
     std::string path = qxicu::build_bin_path("libqxicu17.so");
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
@@ -99,8 +118,7 @@ TEST(IcuBuildFiles, StayMappedAfterTheLastUnload)
     dlclose(still_loaded);
 }
 
-TEST(IcuBuildFiles, CarryAVersionRecordNamingTheModule)
-{
+TEST(IcuBuildFiles, CarryAVersionRecordNamingTheModule) {
     std::vector<char> image = read_file(qxicu::build_bin_path("libqxicu17_r.so"));
     std::string marker = "@@==Version==@1@";
     auto record = std::search(image.begin(), image.end(), marker.begin(), marker.end());
@@ -109,8 +127,7 @@ TEST(IcuBuildFiles, CarryAVersionRecordNamingTheModule)
     EXPECT_TRUE(std::equal(module.begin(), module.end(), record + static_cast<long>(marker.size())));
 }
 
-TEST(IcuBuildFiles, ReportTheCompleteICUDataset)
-{
+TEST(IcuBuildFiles, ReportTheCompleteICUDataset) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
     EXPECT_EQ(icu->ZORGetICUDataset(), 2);

@@ -21,8 +21,7 @@ struct PiecewiseText {
     std::unique_ptr<std::string> copy;
     int fills = 0;
 
-    static const unsigned char* fill(void* context, uint32_t index, uint32_t* len)
-    {
+    static const unsigned char* fill(void* context, uint32_t index, uint32_t* len) {
         auto* text = static_cast<PiecewiseText*>(context);
         ++text->fills;
         uint32_t wanted = std::max(index + 1, text->held + text->step);
@@ -33,20 +32,15 @@ struct PiecewiseText {
     }
 };
 
-PiecewiseText piecewise(const std::string& whole, uint32_t first, uint32_t step)
-{
+PiecewiseText piecewise(const std::string& whole, uint32_t first, uint32_t step) {
     return PiecewiseText{whole, std::min<uint32_t>(first, static_cast<uint32_t>(whole.size())), step, nullptr};
 }
 
-const unsigned char* bytes(const std::string& text)
-{
-    return reinterpret_cast<const unsigned char*>(text.data());
-}
+const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // Compares two piecewise UTF-8 texts through fragmented iterators.
 int32_t compare_fragmented_utf8(const qxicu::Entries& icu, const qxicu::UCollator* collator, PiecewiseText& a,
-                                PiecewiseText& b, uint32_t total)
-{
+                                PiecewiseText& b, uint32_t total) {
     qxicu::UCharIterator a_iterator;
     qxicu::UCharIterator b_iterator;
     icu.uiter_setFragmentedUTF8Simple(&a_iterator, bytes(a.whole), a.held, total, PiecewiseText::fill, &a);
@@ -61,8 +55,7 @@ int32_t compare_fragmented_utf8(const qxicu::Entries& icu, const qxicu::UCollato
 
 // Compares two whole UTF-8 texts with ICU's own UTF-8 iterator.
 int32_t compare_whole_utf8(const qxicu::Entries& icu, const qxicu::UCollator* collator, const std::string& a,
-                           const std::string& b)
-{
+                           const std::string& b) {
     qxicu::UCharIterator a_iterator;
     qxicu::UCharIterator b_iterator;
     icu.uiter_setUTF8(&a_iterator, a.data(), static_cast<int32_t>(a.size()));
@@ -73,16 +66,14 @@ int32_t compare_whole_utf8(const qxicu::Entries& icu, const qxicu::UCollator* co
 
 class IcuBuildFragmentedIterator : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         icu_ = qxicu::entries();
         ASSERT_NE(icu_, nullptr);
         UErrorCode status = qxicu::U_ZERO_ERROR;
         collator_ = icu_->ucol_open("de", &status);
         ASSERT_NE(collator_, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (collator_ != nullptr) {
             icu_->ucol_close(collator_);
         }
@@ -91,11 +82,23 @@ protected:
     qxicu::UCollator* collator_ = nullptr;
 };
 
-TEST_F(IcuBuildFragmentedIterator, UTF8PiecesCompareAsTheWholeTextsWhateverThePieceSize)
-{
-    const std::string words[] = {"", "a", "A", "\xC3\xA4", "ab", "M\xC3\xBCller", "Mueller", "Muller",
-                                 "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80x", "a\xCC\x88" "b", "\xC3\xA4" "b",
-                                 "zz", "a-b"};
+TEST_F(IcuBuildFragmentedIterator, UTF8PiecesCompareAsTheWholeTextsWhateverThePieceSize) {
+    const std::string words[] = {"",
+                                 "a",
+                                 "A",
+                                 "\xC3\xA4",
+                                 "ab",
+                                 "M\xC3\xBCller",
+                                 "Mueller",
+                                 "Muller",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC",
+                                 "\xF0\x9F\x98\x80x",
+                                 "a\xCC\x88"
+                                 "b",
+                                 "\xC3\xA4"
+                                 "b",
+                                 "zz",
+                                 "a-b"};
     for (uint32_t step : {1u, 2u, 3u, 64u}) {
         for (const std::string& a : words) {
             for (const std::string& b : words) {
@@ -109,8 +112,7 @@ TEST_F(IcuBuildFragmentedIterator, UTF8PiecesCompareAsTheWholeTextsWhateverThePi
     }
 }
 
-TEST_F(IcuBuildFragmentedIterator, SingleBytePiecesCompareAsTheWholeTexts)
-{
+TEST_F(IcuBuildFragmentedIterator, SingleBytePiecesCompareAsTheWholeTexts) {
     const std::string words[] = {"", "a", "B", "\xE4", "ab", "M\xFCller", "Muller", "\xDF", "ss", "a b"};
     for (const std::string& a : words) {
         for (const std::string& b : words) {
@@ -127,16 +129,15 @@ TEST_F(IcuBuildFragmentedIterator, SingleBytePiecesCompareAsTheWholeTexts)
             qxicu::release_fragmented(&a_iterator);
             qxicu::release_fragmented(&b_iterator);
             EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
-            EXPECT_EQ(result, icu_->ucol_strcoll_sbcs(collator_, qxicu::latin1_map(), bytes(a),
-                                                      static_cast<uint32_t>(a.size()), bytes(b),
-                                                      static_cast<uint32_t>(b.size())))
+            EXPECT_EQ(result,
+                      icu_->ucol_strcoll_sbcs(collator_, qxicu::latin1_map(), bytes(a), static_cast<uint32_t>(a.size()),
+                                              bytes(b), static_cast<uint32_t>(b.size())))
                 << a << " / " << b;
         }
     }
 }
 
-TEST_F(IcuBuildFragmentedIterator, TextWhollyAtHandIsNeverFilled)
-{
+TEST_F(IcuBuildFragmentedIterator, TextWhollyAtHandIsNeverFilled) {
     PiecewiseText a = piecewise("abc", 3, 1);
     PiecewiseText b = piecewise("abd", 3, 1);
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, a, b, 3), -1);
@@ -144,8 +145,7 @@ TEST_F(IcuBuildFragmentedIterator, TextWhollyAtHandIsNeverFilled)
     EXPECT_EQ(b.fills, 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, AFillAnswerNotBeyondTheIndexEndsTheText)
-{
+TEST_F(IcuBuildFragmentedIterator, AFillAnswerNotBeyondTheIndexEndsTheText) {
     // total allows 1024 bytes, but the texts end after 4 and 5 bytes.
     PiecewiseText a = piecewise("abcd", 2, 1);
     PiecewiseText b = piecewise("abcde", 2, 1);
@@ -155,22 +155,19 @@ TEST_F(IcuBuildFragmentedIterator, AFillAnswerNotBeyondTheIndexEndsTheText)
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, same_a, same_b, 1024), 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, TheIteratorCoversNoMoreThanTotalBytes)
-{
+TEST_F(IcuBuildFragmentedIterator, TheIteratorCoversNoMoreThanTotalBytes) {
     PiecewiseText a = piecewise("abcdX", 1, 1);
     PiecewiseText b = piecewise("abcdY", 1, 1);
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, a, b, 4), 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, ACharacterCutAtTheEndCountsAsAReplacementCharacter)
-{
+TEST_F(IcuBuildFragmentedIterator, ACharacterCutAtTheEndCountsAsAReplacementCharacter) {
     PiecewiseText cut = piecewise("a\xE6\x97", 1, 1);
     PiecewiseText replaced = piecewise("a\xEF\xBF\xBD", 1, 1);
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, cut, replaced, 1024), 0);
 }
 
-TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator)
-{
+TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator) {
     PiecewiseText text = piecewise("abc", 1, 1);
     qxicu::UCharIterator iterator;
     icu_->uiter_setFragmentedUTF8Simple(&iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);

@@ -7,14 +7,12 @@ namespace qxicu {
 namespace {
 
 template <typename Function>
-bool bind(void* library, const char* name, Function& slot)
-{
+bool bind(void* library, const char* name, Function& slot) {
     slot = reinterpret_cast<Function>(dlsym(library, name));
     return slot != nullptr;
 }
 
-bool bind_all(void* library, Entries& e)
-{
+bool bind_all(void* library, Entries& e) {
     return bind(library, "ucnv_open_3_4", e.ucnv_open) && bind(library, "ucnv_close_3_4", e.ucnv_close) &&
            bind(library, "ucnv_fromUnicode_3_4", e.ucnv_fromUnicode) &&
            bind(library, "ucnv_setFromUCallBack_3_4", e.ucnv_setFromUCallBack) &&
@@ -22,8 +20,7 @@ bool bind_all(void* library, Entries& e)
            bind(library, "ucol_setStrength_3_4", e.ucol_setStrength) &&
            bind(library, "ucol_strcoll_3_4", e.ucol_strcoll) &&
            bind(library, "ucol_strcollIter_3_4", e.ucol_strcollIter) &&
-           bind(library, "uiter_setUTF8_3_4", e.uiter_setUTF8) &&
-           bind(library, "ZOR_ucol_open", e.ZOR_ucol_open) &&
+           bind(library, "uiter_setUTF8_3_4", e.uiter_setUTF8) && bind(library, "ZOR_ucol_open", e.ZOR_ucol_open) &&
            bind(library, "ucol_strcoll_sbcs", e.ucol_strcoll_sbcs) &&
            bind(library, "ucol_getSortKeyPrefixSBCS", e.ucol_getSortKeyPrefixSBCS) &&
            bind(library, "ucol_getSortKeyPrefixUTF8", e.ucol_getSortKeyPrefixUTF8) &&
@@ -34,8 +31,7 @@ bool bind_all(void* library, Entries& e)
            bind(library, "ZORGetICUDataset", e.ZORGetICUDataset);
 }
 
-const Entries* load_entries()
-{
+const Entries* load_entries() {
     static Entries loaded;
     std::string path = build_bin_path("libqxicu17_r.so");
     void* library = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -44,26 +40,22 @@ const Entries* load_entries()
 
 }  // namespace
 
-std::string build_bin_path(const char* file_name)
-{
+std::string build_bin_path(const char* file_name) {
     const char* folder = std::getenv("KORVA_BUILD_BIN");
     return folder == nullptr ? std::string() : std::string(folder) + "/" + file_name;
 }
 
-const Entries* entries()
-{
+const Entries* entries() {
     static const Entries* loaded = load_entries();
     return loaded;
 }
 
-void release_fragmented(UCharIterator* iterator)
-{
+void release_fragmented(UCharIterator* iterator) {
     auto table = static_cast<const IteratorRelease*>(iterator->context);
     table[2](iterator, 0);
 }
 
-const UChar* latin1_map()
-{
+const UChar* latin1_map() {
     static const auto map = [] {
         static UChar units[256];
         for (int byte = 0; byte < 256; ++byte) {

@@ -40,8 +40,8 @@ struct UCharIterator {
     void (*set_state)(UCharIterator*, uint32_t, UErrorCode*);
 };
 
-using FromUCallback = void (*)(const void* context, UConverterFromUnicodeArgs* args, const UChar* units,
-                               int32_t length, UChar32 code_point, int32_t reason, UErrorCode* status);
+using FromUCallback = void (*)(const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
+                               UChar32 code_point, int32_t reason, UErrorCode* status);
 using FragmentFill = const unsigned char* (*)(void* context, uint32_t index, uint32_t* len);
 using CaseRead = uint32_t (*)(unsigned char* buffer, uint32_t size, void* context);
 using CaseWrite = uint32_t (*)(const unsigned char* buffer, uint32_t count, void* context);
@@ -51,22 +51,19 @@ using IteratorRelease = void (*)(UCharIterator* iterator, int32_t);
 struct Entries {
     UConverter* (*ucnv_open)(const char* name, UErrorCode* status);
     void (*ucnv_close)(UConverter* converter);
-    void (*ucnv_fromUnicode)(UConverter* converter, char** target, const char* target_limit,
-                             const UChar** source, const UChar* source_limit, int32_t* offsets, UBool flush,
-                             UErrorCode* status);
+    void (*ucnv_fromUnicode)(UConverter* converter, char** target, const char* target_limit, const UChar** source,
+                             const UChar* source_limit, int32_t* offsets, UBool flush, UErrorCode* status);
     void (*ucnv_setFromUCallBack)(UConverter* converter, FromUCallback callback, const void* context,
                                   FromUCallback* old_callback, const void** old_context, UErrorCode* status);
     UCollator* (*ucol_open)(const char* locale, UErrorCode* status);
     void (*ucol_close)(UCollator* collator);
     void (*ucol_setStrength)(UCollator* collator, int32_t strength);
-    int32_t (*ucol_strcoll)(const UCollator* collator, const UChar* a, int32_t a_len, const UChar* b,
-                            int32_t b_len);
-    int32_t (*ucol_strcollIter)(const UCollator* collator, UCharIterator* a, UCharIterator* b,
-                                UErrorCode* status);
+    int32_t (*ucol_strcoll)(const UCollator* collator, const UChar* a, int32_t a_len, const UChar* b, int32_t b_len);
+    int32_t (*ucol_strcollIter)(const UCollator* collator, UCharIterator* a, UCharIterator* b, UErrorCode* status);
     void (*uiter_setUTF8)(UCharIterator* iterator, const char* text, int32_t length);
     UCollator* (*ZOR_ucol_open)(const char* locale, UErrorCode* status, UErrorCode* status2);
-    int32_t (*ucol_strcoll_sbcs)(const UCollator* collator, const UChar* map, const unsigned char* a,
-                                 uint32_t a_len, const unsigned char* b, uint32_t b_len);
+    int32_t (*ucol_strcoll_sbcs)(const UCollator* collator, const UChar* map, const unsigned char* a, uint32_t a_len,
+                                 const unsigned char* b, uint32_t b_len);
     int32_t (*ucol_getSortKeyPrefixSBCS)(const UCollator* collator, const unsigned char* text, uint32_t len,
                                          uint8_t* key, uint32_t key_size, const UChar* map, UBool complete,
                                          UErrorCode* status);
@@ -74,8 +71,8 @@ struct Entries {
                                          uint8_t* key, uint32_t key_size, UBool complete, UErrorCode* status);
     int32_t (*ucol_getSortKeyPrefix)(const UCollator* collator, const UChar* text, uint32_t len, uint8_t* key,
                                      uint32_t key_size, UBool complete, UErrorCode* status);
-    void (*uiter_setFragmentedSBCS)(UCharIterator* iterator, const unsigned char* text, uint32_t first,
-                                    uint32_t total, FragmentFill fill, void* context, const UChar* map);
+    void (*uiter_setFragmentedSBCS)(UCharIterator* iterator, const unsigned char* text, uint32_t first, uint32_t total,
+                                    FragmentFill fill, void* context, const UChar* map);
     void (*uiter_setFragmentedUTF8Simple)(UCharIterator* iterator, const unsigned char* text, uint32_t first,
                                           uint32_t total, FragmentFill fill, void* context);
     int32_t (*ZOR_strToUpper)(CaseWrite write, void* write_context, CaseRead read, void* read_context,

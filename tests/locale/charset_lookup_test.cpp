@@ -148,7 +148,7 @@ TEST(CharsetLookup, CodePageAndLegacyIdFindTheFirstRowHoldingThem) {
 
 TEST(CharsetLookup, NoneNullUnspecifiedAndUnknownStandForNoCharacterSet) {
     const std::pair<const char*, unsigned> cases[] = {
-        {nullptr, 1}, {"none", 1}, {"NULL", 1}, {"Unspecified", 1}, {"UNKNOWN", 1},
+        {nullptr, 1}, {"none", 1},  {"NULL", 1},     {"Unspecified", 1}, {"UNKNOWN", 1},
         {"", 0},      {"none ", 0}, {"un-known", 0}, {"utf8", 0},
     };
     for (const auto& [label, acceptable] : cases) {
@@ -159,8 +159,8 @@ TEST(CharsetLookup, NoneNullUnspecifiedAndUnknownStandForNoCharacterSet) {
 
 TEST(CharsetLabels, ExplicitEndianUtf16LabelsAreRecognisedUnderTheLabelRule) {
     const std::pair<const char*, unsigned> cases[] = {
-        {"UTF-16BE", 1}, {"utf_16le", 1}, {"UTF16PE", 1}, {"utf 16 oe", 1}, {"UTF-16", 0},
-        {"UTF-32BE", 0}, {"UTF-16BEX", 0}, {"", 0},       {nullptr, 0},
+        {"UTF-16BE", 1}, {"utf_16le", 1},  {"UTF16PE", 1}, {"utf 16 oe", 1}, {"UTF-16", 0},
+        {"UTF-32BE", 0}, {"UTF-16BEX", 0}, {"", 0},        {nullptr, 0},
     };
     for (const auto& [label, explicit_endian] : cases) {
         SCOPED_TRACE(label ? label : "(null)");
@@ -176,9 +176,10 @@ struct BomCase {
 
 TEST(CharsetBom, MarkLengthNeedsTheWholeMarkWithinTheGivenLength) {
     const BomCase cases[] = {
-        {"\xFE\xFF", 2, 2},  {"\xFF\xFE", 2, 2},         {"\xFF\xFE\x00", 3, 2}, {"\xEF\xBB\xBF", 3, 3},
-        {"\xEF\xBB", 2, 0},  {"\xEF\xBB\xBF", 2, 0},     {"\xFE", 1, 0},         {"\xFE\xFF", 1, 0},
-        {"ABC", 3, 0},       {"\xBB\xEF\xBF", 3, 0},     {"", 0, 0},
+        {"\xFE\xFF", 2, 2},     {"\xFF\xFE", 2, 2}, {"\xFF\xFE\x00", 3, 2},
+        {"\xEF\xBB\xBF", 3, 3}, {"\xEF\xBB", 2, 0}, {"\xEF\xBB\xBF", 2, 0},
+        {"\xFE", 1, 0},         {"\xFE\xFF", 1, 0}, {"ABC", 3, 0},
+        {"\xBB\xEF\xBF", 3, 0}, {"", 0, 0},
     };
     for (const BomCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes) + " length " + std::to_string(c.length));

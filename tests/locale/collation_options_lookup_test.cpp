@@ -136,10 +136,12 @@ TEST(CollationSpecTailoring, RowAndTailoringTogetherRestrictLegacyRowsToRespectO
 TEST(CollationSpecTailoring, ARespectedCaseOnALegacyRowIsNamedRespect) {
     UTCollationTailoring tailoring;
     unsigned found = 0;
-    ASSERT_NE(UTLocaleBase::GetCollationInfoAndTailoring("1252LATIN1(CaseSensitivity=yes)", &tailoring, &found), nullptr);
+    ASSERT_NE(UTLocaleBase::GetCollationInfoAndTailoring("1252LATIN1(CaseSensitivity=yes)", &tailoring, &found),
+              nullptr);
     EXPECT_EQ(tailoring.GetCaseSensitivity(), CASE_UPPER_FIRST);
     EXPECT_TRUE(tailoring.is_respect_only());
-    ASSERT_NE(UTLocaleBase::GetCollationInfoAndTailoring("UCA(Locale=de;Case=UpperFirst)", &tailoring, &found), nullptr);
+    ASSERT_NE(UTLocaleBase::GetCollationInfoAndTailoring("UCA(Locale=de;Case=UpperFirst)", &tailoring, &found),
+              nullptr);
     EXPECT_STREQ(tailoring.GetLocale(), "de");
 }
 
@@ -164,7 +166,8 @@ TEST(CollationSpecTailoring, IcuRowsTakeUpperFirstAndAccentsForAJapaneseUser) {
         SCOPED_TRACE(std::string(c.spec) + " with " + c.variables[0].second);
         EnvGuard env;
         env.clear_locale_and_locations();
-        for (const auto& [name, value] : c.variables) env.set(name, value);
+        for (const auto& [name, value] : c.variables)
+            env.set(name, value);
         UTCollationTailoring tailoring;
         const CollationInfo* row = UTLocaleBase::GetCollationTailoringDefaults(c.spec, &tailoring);
         ASSERT_NE(row, nullptr);

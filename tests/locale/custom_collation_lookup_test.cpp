@@ -19,9 +19,7 @@ struct CustomRowDeleter {
 };
 using CustomRow = std::unique_ptr<CollationInfo, CustomRowDeleter>;
 
-CustomRow make_row(const a_custom_collation_info& record) {
-    return CustomRow(CollationInfo::create_custom(&record));
-}
+CustomRow make_row(const a_custom_collation_info& record) { return CustomRow(CollationInfo::create_custom(&record)); }
 
 template <unsigned size>
 void set_field(char (&field)[size], const char* text) {

@@ -12,8 +12,8 @@ extern char** environ;
 
 namespace {
 
-const char* const DATA_FILES[] = {"charsets.tsv", "charset_labels.tsv", "languages.tsv", "collations.tsv",
-                                  "locale_aliases.tsv", "icu_charset_data.tsv"};
+const char* const DATA_FILES[] = {"charsets.tsv",   "charset_labels.tsv", "languages.tsv",
+                                  "collations.tsv", "locale_aliases.tsv", "icu_charset_data.tsv"};
 
 // The source tree's root: this file lives in tests/locale/.
 std::filesystem::path source_root() {
@@ -22,7 +22,8 @@ std::filesystem::path source_root() {
 
 std::vector<std::string> current_environment() {
     std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+    for (char** entry = environ; *entry; ++entry)
+        env.emplace_back(*entry);
     return env;
 }
 
@@ -32,7 +33,8 @@ public:
     DataCopy() {
         data_dir_ = dir_.make_dir("data");
         for (const char* name : DATA_FILES) {
-            dir_.write_file(std::string("data/") + name, read_file((source_root() / "src/locale/data" / name).string()));
+            dir_.write_file(std::string("data/") + name,
+                            read_file((source_root() / "src/locale/data" / name).string()));
         }
     }
 
@@ -76,8 +78,8 @@ struct BrokenData {
 
 const BrokenData BROKEN_DATA[] = {
     {"a repeated character-set id", "charsets.tsv", "\n1\t1\t1-1\t1A", "\n1\t0\t1-1\t1A", "ids are not unique"},
-    {"a missing character-set row", "charsets.tsv", "56\t57\t1-4\tEF BF BD\t65001\t-4\tno\tyes\tCESU-8\tCESU-8\t-\tCESU-8\t-\t-\n",
-     "", "56 rows, expected 57"},
+    {"a missing character-set row", "charsets.tsv",
+     "56\t57\t1-4\tEF BF BD\t65001\t-4\tno\tyes\tCESU-8\tCESU-8\t-\tCESU-8\t-\t-\n", "", "56 rows, expected 57"},
     {"a primary label absent from the row's labels", "charsets.tsv", "\tShift_JIS\tShift_JIS\tShift_JIS\t",
      "\tShift_JIS\tShift_JIS\tShift-JIS\t", "'Shift-JIS' is not among the row's labels of kind 4"},
     {"a primary label whose entry lacks the kind", "charsets.tsv", "\tIBM437\tIBM437\t-\t", "\tIBM437\tIBM437\tcp437\t",
@@ -91,8 +93,8 @@ const BrokenData BROKEN_DATA[] = {
     {"a mask beyond 26 language bits", "collations.tsv", "0x3FFFFFF\t0x0\t14721", "0x7FFFFFF\t0x0\t14721",
      "language mask 134217727 is outside"},
     {"a 39th row listed last", "collations.tsv", "\t14721\t0\n", "\t14721\t1\n", "39 rows with listing flag 1"},
-    {"a legacy collation on a set without an order", "collations.tsv", "\tC\tL\tANSI_X3.4-1968\t",
-     "\tC\tL\tUTF-16LE\t", "'UTF-16LE' has no packed collation order"},
+    {"a legacy collation on a set without an order", "collations.tsv", "\tC\tL\tANSI_X3.4-1968\t", "\tC\tL\tUTF-16LE\t",
+     "'UTF-16LE' has no packed collation order"},
     {"a missing column", "languages.tsv", "1\t-1\tfrench\t-\tfr\n", "1\t-1\tfrench\tfr\n",
      "expected 5 tab-separated columns"},
     {"a missing alias entry", "locale_aliases.tsv", "POSIX\tC\n", "", "691 entries, expected 692"},

@@ -15,8 +15,8 @@ extern char** environ;
 
 namespace {
 
-const char* const DATA_FILES[] = {"charsets.tsv",       "charset_labels.tsv", "languages.tsv",
-                                  "collations.tsv",     "locale_aliases.tsv", "icu_charset_data.tsv"};
+const char* const DATA_FILES[] = {"charsets.tsv",   "charset_labels.tsv", "languages.tsv",
+                                  "collations.tsv", "locale_aliases.tsv", "icu_charset_data.tsv"};
 const char* const ICU_DATA_FILE = "icu_charset_data.tsv";
 
 std::filesystem::path source_root() {
@@ -26,17 +26,21 @@ std::filesystem::path source_root() {
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
 std::string text_of(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += line + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     return text;
 }
 
-bool starts_with(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
+bool starts_with(const std::string& line, const std::string& prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
 
 // A copy of the checked-in data whose ICU data a test may edit line by line.
 class IcuDataCopy {
@@ -44,7 +48,8 @@ public:
     IcuDataCopy() {
         data_dir_ = dir_.make_dir("data");
         for (const char* name : DATA_FILES) {
-            dir_.write_file(std::string("data/") + name, read_file((source_root() / "src/locale/data" / name).string()));
+            dir_.write_file(std::string("data/") + name,
+                            read_file((source_root() / "src/locale/data" / name).string()));
         }
     }
 
@@ -58,7 +63,8 @@ public:
 
     ChildResult generate() const {
         std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry) env.emplace_back(*entry);
+        for (char** entry = environ; *entry; ++entry)
+            env.emplace_back(*entry);
         const std::string generator = (source_root() / "tools/gen_locale_tables.py").string();
         return run_program({KORVA_PYTHON3, generator, data_dir_, output()}, env);
     }
@@ -100,19 +106,20 @@ struct BrokenIcuData {
 };
 
 TEST(IcuDataGenerator, DataThatDoesNotMatchTheRowsIsRefusedWithNothingWritten) {
-    const std::string sixteen_values = "0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041";
+    const std::string sixteen_values =
+        "0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041 0041";
     const BrokenIcuData cases[] = {
-        {"a single-byte row missing part of its map",
-         [](auto& lines) { drop_lines(lines, "IBM850\tupper128\tF0\t"); },
+        {"a single-byte row missing part of its map", [](auto& lines) { drop_lines(lines, "IBM850\tupper128\tF0\t"); },
          "lacks the upper128 table of 'IBM850' from byte F0"},
         {"a map for a multibyte row",
          [&](auto& lines) { lines.push_back("Shift_JIS\tupper128\t80\t" + sixteen_values); },
          "holds a upper128 table for 'Shift_JIS', which the row's map and order flags do not call for"},
         {"an order for a UTF-16 row",
-         [](auto& lines) { lines.push_back("UTF-16LE\tlower_case\t00\t00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"); },
+         [](auto& lines) {
+             lines.push_back("UTF-16LE\tlower_case\t00\t00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F");
+         },
          "holds a lower_case table for 'UTF-16LE'"},
-        {"a row missing a table of its order",
-         [](auto& lines) { drop_lines(lines, "GBK\tclass_bits\t"); },
+        {"a row missing a table of its order", [](auto& lines) { drop_lines(lines, "GBK\tclass_bits\t"); },
          "lacks the class_bits table of 'GBK' from byte 00"},
         {"a line one value short",
          [](auto& lines) {
@@ -120,11 +127,9 @@ TEST(IcuDataGenerator, DataThatDoesNotMatchTheRowsIsRefusedWithNothingWritten) {
              line.resize(line.size() - 5);
          },
          "a line holds 16 values"},
-        {"a line of an unknown row",
-         [&](auto& lines) { lines.push_back("Latin-11\tupper128\t80\t" + sixteen_values); },
+        {"a line of an unknown row", [&](auto& lines) { lines.push_back("Latin-11\tupper128\t80\t" + sixteen_values); },
          "no character set has the kind-1 label 'Latin-11'"},
-        {"a repeated line",
-         [](auto& lines) { lines.push_back(first_line(lines, "KOI8-R\tupper128\tC0\t")); },
+        {"a repeated line", [](auto& lines) { lines.push_back(first_line(lines, "KOI8-R\tupper128\tC0\t")); },
          "upper128 of 'KOI8-R' repeats the line for C0"},
         {"a lead byte in a single-byte row",
          [](auto& lines) {
@@ -138,9 +143,7 @@ TEST(IcuDataGenerator, DataThatDoesNotMatchTheRowsIsRefusedWithNothingWritten) {
              line.replace(line.find("from ICU 72."), 12, "from ICU 74.");
          },
          "the data must come from ICU 72"},
-        {"data without its provenance",
-         [](auto& lines) { drop_lines(lines, "# Generated by"); },
-         "no provenance line"},
+        {"data without its provenance", [](auto& lines) { drop_lines(lines, "# Generated by"); }, "no provenance line"},
     };
     for (const BrokenIcuData& broken : cases) {
         SCOPED_TRACE(broken.what);

@@ -30,7 +30,8 @@ uint16_t upper128(const char* kind1_label, unsigned byte) {
 // The legacy collation's test: case mapping keeps every byte's weight.
 bool case_maps_preserve(const uint8_t* weight, const a_packed_collation_order& order) {
     for (unsigned byte = 0; byte < 256; ++byte) {
-        if (weight[byte] != weight[order.lower_case[byte]] || weight[byte] != weight[order.upper_case[byte]]) return false;
+        if (weight[byte] != weight[order.lower_case[byte]] || weight[byte] != weight[order.upper_case[byte]])
+            return false;
     }
     return true;
 }
@@ -123,7 +124,8 @@ TEST(IcuDataOrders, MultibyteRowsCarryTheFixedTrailByteCounts) {
     const Row rows[] = {
         {"Windows-31J", shift_jis},
         {"Shift_JIS", shift_jis},
-        {"Extended_UNIX_Code_Packed_Format_for_Japanese", {{0x8E, 0x8E, 1}, {0xA1, 0xA8, 1}, {0xB0, 0xFE, 1}, {0x8F, 0x8F, 2}}},
+        {"Extended_UNIX_Code_Packed_Format_for_Japanese",
+         {{0x8E, 0x8E, 1}, {0xA1, 0xA8, 1}, {0xB0, 0xFE, 1}, {0x8F, 0x8F, 2}}},
         {"GB2312", {{0xA1, 0xFE, 1}}},
         {"EUC-TW", {{0xA1, 0xA8, 1}, {0xC2, 0xC2, 1}, {0xC4, 0xFD, 1}, {0x8E, 0x8E, 3}}},
         {"Big5-HKSCS", {{0x88, 0xFE, 1}}},
@@ -191,8 +193,10 @@ TEST(IcuDataOrders, LettersAndDigitsSortInTheirNaturalOrder) {
         if (!row.packed_order) continue;
         SCOPED_TRACE(row.iana_label->label);
         const uint8_t* weight = row.packed_order->case_insensitive_weight;
-        for (unsigned byte = 'a'; byte < 'z'; ++byte) EXPECT_LT(weight[byte], weight[byte + 1]);
-        for (unsigned byte = '0'; byte < '9'; ++byte) EXPECT_LT(weight[byte], weight[byte + 1]);
+        for (unsigned byte = 'a'; byte < 'z'; ++byte)
+            EXPECT_LT(weight[byte], weight[byte + 1]);
+        for (unsigned byte = '0'; byte < '9'; ++byte)
+            EXPECT_LT(weight[byte], weight[byte + 1]);
         EXPECT_LT(weight[unsigned{'9'}], weight[unsigned{'a'}]);
         EXPECT_LT(weight[unsigned{' '}], weight[unsigned{'0'}]);
     }
@@ -202,8 +206,10 @@ TEST(IcuDataOrders, Utf8MultibyteCharactersSortAfterAsciiInCodePointOrder) {
     for (const char* label : {"UTF-8", "CESU-8"}) {
         SCOPED_TRACE(label);
         const uint8_t* weight = charset(label).packed_order->case_sensitive_weight;
-        for (unsigned byte = 0; byte < 0x80; ++byte) EXPECT_LT(weight[byte], weight[0x80]) << std::hex << byte;
-        for (unsigned byte = 0x80; byte < 0xFF; ++byte) EXPECT_LT(weight[byte], weight[byte + 1]) << std::hex << byte;
+        for (unsigned byte = 0; byte < 0x80; ++byte)
+            EXPECT_LT(weight[byte], weight[0x80]) << std::hex << byte;
+        for (unsigned byte = 0x80; byte < 0xFF; ++byte)
+            EXPECT_LT(weight[byte], weight[byte + 1]) << std::hex << byte;
     }
 }
 
@@ -259,7 +265,8 @@ TEST(IcuDataInvariants, CaseMapsAreInversesOnLettersAndLeaveOtherBytesAlone) {
             const int kinds = ((classes & COLLATION_CLASS_LETTER) != 0) + ((classes & COLLATION_CLASS_DIGIT) != 0) +
                               ((classes & COLLATION_CLASS_SPACE) != 0);
             EXPECT_LE(kinds, 1) << std::hex << byte;
-            const uint8_t lead_marks = COLLATION_CLASS_LEAD_LETTER | COLLATION_CLASS_LEAD_DIGIT | COLLATION_CLASS_LEAD_SPACE;
+            const uint8_t lead_marks =
+                COLLATION_CLASS_LEAD_LETTER | COLLATION_CLASS_LEAD_DIGIT | COLLATION_CLASS_LEAD_SPACE;
             if (trail_bytes(order, byte) != 0) {
                 EXPECT_EQ(lower, byte);
                 EXPECT_EQ(upper, byte);
@@ -273,7 +280,8 @@ TEST(IcuDataInvariants, CaseMapsAreInversesOnLettersAndLeaveOtherBytesAlone) {
             EXPECT_EQ(order.upper_case[byte + 0x20], byte);
             EXPECT_NE(order.class_bits[byte] & COLLATION_CLASS_LETTER, 0);
         }
-        for (unsigned byte = '0'; byte <= '9'; ++byte) EXPECT_NE(order.class_bits[byte] & COLLATION_CLASS_DIGIT, 0);
+        for (unsigned byte = '0'; byte <= '9'; ++byte)
+            EXPECT_NE(order.class_bits[byte] & COLLATION_CLASS_DIGIT, 0);
         for (unsigned byte : {0x09u, 0x0Au, 0x0Bu, 0x0Cu, 0x0Du, 0x20u}) {
             EXPECT_NE(order.class_bits[byte] & COLLATION_CLASS_SPACE, 0) << std::hex << byte;
         }

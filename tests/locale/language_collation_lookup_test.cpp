@@ -14,7 +14,9 @@ namespace {
 
 constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 
-int row_of(const LanguageInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_language_info); }
+int row_of(const LanguageInfo* row) {
+    return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_language_info);
+}
 
 std::string label_of(const CollationInfo* row) { return row == nullptr ? "(none)" : row->label; }
 
@@ -24,8 +26,8 @@ const LanguageInfo* language(const char* label) { return UTLocaleBase::GetLangua
 
 TEST(LanguageLookup, LabelAlternateLabelOrIsoCodeFindTheRowInAnyAsciiCase) {
     const std::pair<const char*, int> cases[] = {
-        {"ENGLISH", 0}, {"us_english", 0}, {"en", 0},   {"French", 1}, {"Portugue", 6}, {"tw", 12},
-        {"SIMPCHIN", 13}, {"th", 25},      {"", -1},    {"xx", -1},    {"english ", -1},
+        {"ENGLISH", 0},   {"us_english", 0}, {"en", 0}, {"French", 1}, {"Portugue", 6},  {"tw", 12},
+        {"SIMPCHIN", 13}, {"th", 25},        {"", -1},  {"xx", -1},    {"english ", -1},
     };
     for (const auto& [label, expected] : cases) {
         SCOPED_TRACE(label);
@@ -160,7 +162,8 @@ TEST(CollationListingOrder, ListingFlagThenLeadingNumbersThenLabelsInAnyCase) {
     }
     std::qsort(rows.data(), rows.size(), sizeof rows[0], ZORCollationIterator::compare_collations);
     std::vector<std::string> order;
-    for (const CollationInfo* row : rows) order.push_back(row->label);
+    for (const CollationInfo* row : rows)
+        order.push_back(row->label);
     EXPECT_EQ(order, (std::vector<std::string>{"1250LATIN2", "1252BIN", "1252LATIN1", "ISO_1", "UCA", "437LATIN1",
                                                "850LATIN1", "internal", "SJIS", "UTF8"}));
 }

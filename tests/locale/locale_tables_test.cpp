@@ -28,7 +28,8 @@ std::string primary(const a_charset_label* entry) { return text_or_none(entry->l
 // Bounds of a row's label list, terminator excluded.
 const a_charset_label* labels_end(const CharsetInfo& row) {
     const a_charset_label* entry = row.labels;
-    while (entry->label) ++entry;
+    while (entry->label)
+        ++entry;
     return entry;
 }
 
@@ -59,17 +60,50 @@ struct CharsetCase {
 
 const CharsetCase PINNED_CHARSETS[] = {
     {0, 0, 1, 1, {0x1A}, 20127, 0, "ANSI_X3.4-1968", "ANSI_X3.4-1968", "US-ASCII", "US-ASCII", "ASCII", "-"},
-    {1, 1, 1, 1, {0x1A}, 28591, 1, "ISO_8859-1:1987", "ISO_8859-1:1987", "ISO-8859-1", "ISO-8859-1", "ISO-8859-1",
+    {1,
+     1,
+     1,
+     1,
+     {0x1A},
+     28591,
+     1,
+     "ISO_8859-1:1987",
+     "ISO_8859-1:1987",
+     "ISO-8859-1",
+     "ISO-8859-1",
+     "ISO-8859-1",
      "iso_1"},
     {4, 4, 1, 1, {0x1A}, -1, 4, "hp-roman8", "hp-roman8", "-", "ibm-1051_P100-1995", "-", "roman8"},
     {6, 6, 1, 2, {0xFC, 0xFC}, 932, 932, "Windows-31J", "Windows-31J", "-", "ibm-943_P15A-2003", "cp943c", "cp932"},
     {7, 7, 1, 2, {0xFC, 0xFC}, 932, 6, "Shift_JIS", "Shift_JIS", "Shift_JIS", "ibm-943_P15A-2003", "-", "sjis"},
-    {8, 8, 1, 3, {0xF4, 0xFE}, 51932, 7, "Extended_UNIX_Code_Packed_Format_for_Japanese",
-     "Extended_UNIX_Code_Packed_Format_for_Japanese", "EUC-JP", "ibm-33722_P12A-1999", "EUC-JP", "eucjis"},
+    {8,
+     8,
+     1,
+     3,
+     {0xF4, 0xFE},
+     51932,
+     7,
+     "Extended_UNIX_Code_Packed_Format_for_Japanese",
+     "Extended_UNIX_Code_Packed_Format_for_Japanese",
+     "EUC-JP",
+     "ibm-33722_P12A-1999",
+     "EUC-JP",
+     "eucjis"},
     {24, 24, 1, 2, {0xA1, 0x48}, 950, 47, "Big5-HKSCS", "-", "-", "ibm-1375_P100-2003", "MS950_HKSCS", "big5hk"},
     {26, 27, 1, 2, {0xAF, 0xFE}, 51949, 36, "EUC-KR", "EUC-KR", "EUC-KR", "ibm-970_P110-1995", "EUC-KR", "eucksc"},
     {40, 41, 1, 4, {0x1A}, 54936, 48, "GB18030", "GB18030", "-", "gb18030", "-", "-"},
-    {46, 47, 1, 1, {0x1A}, 1252, 1252, "windows-1252", "windows-1252", "-", "ibm-5348_P100-1997", "windows-1252",
+    {46,
+     47,
+     1,
+     1,
+     {0x1A},
+     1252,
+     1252,
+     "windows-1252",
+     "windows-1252",
+     "-",
+     "ibm-5348_P100-1997",
+     "windows-1252",
      "cp1252"},
     {53, 54, 1, 4, {0xEF, 0xBF, 0xBD}, 65001, -4, "UTF-8", "UTF-8", "UTF-8", "UTF-8", "UTF-8", "utf8"},
     {54, 55, 2, 2, {0xFD, 0xFF}, -1, -1, "UTF-16LE", "UTF-16LE", "UTF-16LE", "UTF-16LE", "UTF-16LE", "utf16"},
@@ -199,9 +233,9 @@ TEST(LocaleLanguageTable, RowsHoldLabelsAlternatesAndIsoCodes) {
         const char* iso;
     };
     const LanguageCase cases[] = {
-        {0, "us_english", "english", "en"}, {1, "french", "-", "fr"},         {4, "japanese", "-", "ja"},
+        {0, "us_english", "english", "en"},  {1, "french", "-", "fr"},         {4, "japanese", "-", "ja"},
         {6, "portuguese", "portugue", "pt"}, {9, "norwegian", "norweg", "no"}, {12, "tchinese", "tradchin", "tw"},
-        {13, "chinese", "simpchin", "zh"},  {20, "hebrew", "-", "he"},         {25, "thai", "-", "th"},
+        {13, "chinese", "simpchin", "zh"},   {20, "hebrew", "-", "he"},        {25, "thai", "-", "th"},
     };
     for (const LanguageCase& expected : cases) {
         const LanguageInfo& row = language_info_table[expected.row];
@@ -218,7 +252,8 @@ TEST(LocaleLanguageTable, LastRowIsTheEmptyLanguageWithPlatformIdZero) {
     EXPECT_EQ(empty.label, nullptr);
     EXPECT_EQ(empty.alternate_label, nullptr);
     EXPECT_EQ(empty.iso_code, nullptr);
-    for (unsigned row = 0; row < 26; ++row) EXPECT_EQ(language_info_table[row].platform_id, -1);
+    for (unsigned row = 0; row < 26; ++row)
+        EXPECT_EQ(language_info_table[row].platform_id, -1);
 }
 
 TEST(LocaleCollationTable, PinnedRowsHoldTheirCharsetsSortOrdersMasksAndIds) {
@@ -311,7 +346,9 @@ TEST(LocaleAliasTable, EntriesKeepTheirOrderAndCanonicalNames) {
     EXPECT_EQ(first_canonical_for("ja"), "ja_JP.eucJP");
     EXPECT_EQ(first_canonical_for("Ja_JP"), "Ja_JP.IBM-943");
     EXPECT_EQ(first_canonical_for("bg_BG.iso88595"), "bg_BY.ISO8859-5");
-    EXPECT_EQ(first_canonical_for("fran\xC3\xA7" "ais"), "fr_FR.ISO8859-1");
+    EXPECT_EQ(first_canonical_for("fran\xC3\xA7"
+                                  "ais"),
+              "fr_FR.ISO8859-1");
     EXPECT_EQ(first_canonical_for("thai"), "th_TH.tis620");
 }
 

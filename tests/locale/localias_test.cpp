@@ -21,12 +21,14 @@ TEST(LocaleAlias, ExactMatchesComeFirstThenTheFirstEntryIgnoringCase) {
         {"ja_JP", "ja_JP.eucJP"},
         {"Ja_JP", "Ja_JP.IBM-943"},
         {"JA_JP", "JA_JP.UTF-8"},
-        {"jA_jp", "ja_JP.eucJP"},  // no exact match: the first entry ignoring case
+        {"jA_jp", "ja_JP.eucJP"},                // no exact match: the first entry ignoring case
         {"de_DE.ISO8859-1", "de_DE.ISO8859-1"},  // a canonical name maps to itself
         {"DE_de.iso8859-1", "de_DE.ISO8859-1"},
         {"zh_HK", "zh_HK.big5"},
         {"zh_CN.GB18030", "zh_CN.GB18030"},
-        {"fran\xC3\xA7" "ais", "fr_FR.ISO8859-1"},
+        {"fran\xC3\xA7"
+         "ais",
+         "fr_FR.ISO8859-1"},
         {"universal.utf8@ucs4", "en_US.UTF-8"},
     };
     for (const auto& [name, canonical] : cases) {
@@ -45,8 +47,16 @@ TEST(LocaleAlias, AnUnknownNameIsGivenBackItself) {
 
 TEST(LocaleAlias, OnlyEnglishLatin1LocalesAreSupported) {
     const std::pair<const char*, unsigned> cases[] = {
-        {"en_GB.ISO8859-1", 1}, {"en_GB", 1},          {"en", 1},  {"EN_xx.iso8859-1", 1}, {"en_US.UTF-8", 0},
-        {"de_DE.ISO8859-1", 0}, {"en_US.ISO8859-15", 0}, {"C", 0}, {"en_XXX.ISO8859-1", 0}, {"en_X.ISO8859-1", 0},
+        {"en_GB.ISO8859-1", 1},
+        {"en_GB", 1},
+        {"en", 1},
+        {"EN_xx.iso8859-1", 1},
+        {"en_US.UTF-8", 0},
+        {"de_DE.ISO8859-1", 0},
+        {"en_US.ISO8859-15", 0},
+        {"C", 0},
+        {"en_XXX.ISO8859-1", 0},
+        {"en_X.ISO8859-1", 0},
         {"", 0},
     };
     for (const auto& [name, supported] : cases) {

@@ -23,7 +23,8 @@ class LocaleEnvironment {
 public:
     LocaleEnvironment(std::initializer_list<std::pair<const char*, std::string>> variables) {
         env_.clear_locale_and_locations();
-        for (const auto& [name, value] : variables) env_.set(name, value);
+        for (const auto& [name, value] : variables)
+            env_.set(name, value);
     }
 
 private:
@@ -141,7 +142,8 @@ TEST(OSLocale, DefaultCollationFallsBackToEnglishThenLatin1) {
         SCOPED_TRACE(c.collation);
         EnvGuard env;
         env.clear_locale_and_locations();
-        for (const auto& [name, value] : c.variables) env.set(name, value);
+        for (const auto& [name, value] : c.variables)
+            env.set(name, value);
         EXPECT_EQ(collation_name(UTLocaleBase::FindOSCollation()), c.collation);
     }
 }
@@ -153,7 +155,8 @@ TEST(OSLocale, FindCollationDetectsOnlyWhatIsNotGiven) {
     const LanguageInfo* polish = UTLocaleBase::GetLanguageInfoFromLabel("polish");
     EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(nullptr, nullptr)), "EUC_JAPAN");
     EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(windows_1250, polish)), "1250POL");
-    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(windows_1250, nullptr)), "1250LATIN2");  // Japanese: English default
+    EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(windows_1250, nullptr)),
+              "1250LATIN2");                                                               // Japanese: English default
     EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(nullptr, polish)), "EUC_JAPAN");  // no Polish one: English
     EXPECT_EQ(collation_name(UTLocaleBase::FindCollation(utf16, polish)), "(none)");
 }

@@ -28,8 +28,8 @@ bool operator==(const Fields& a, const Fields& b) {
 
 void PrintTo(const Fields& f, std::ostream* os) {
     *os << "case '" << static_cast<char>(f.case_value) << "' accent '" << static_cast<char>(f.accent)
-        << "' punctuation '" << static_cast<char>(f.punctuation) << "' sort " << f.sort_type << " locale \""
-        << f.locale << "\"";
+        << "' punctuation '" << static_cast<char>(f.punctuation) << "' sort " << f.sort_type << " locale \"" << f.locale
+        << "\"";
 }
 
 const Fields DEFAULTS{CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, SORT_TYPE_NONE, ""};
@@ -79,11 +79,15 @@ TEST(CollationTailoringSet, OptionTextsSetTheirFieldsOrAreRejected) {
         {"CaseSensitivity", 0, 0, DEFAULTS},
         {"Locale='de", 0, 0, DEFAULTS},
         {"Locale=de;Case=maybe", 0, 0, DEFAULTS},
-        {"CaseSensitivity=UpperFirst;AccentSensitivity=Respect;PunctuationSensitivity=Quaternary", 0, 1,
+        {"CaseSensitivity=UpperFirst;AccentSensitivity=Respect;PunctuationSensitivity=Quaternary",
+         0,
+         1,
          {CASE_UPPER_FIRST, ACCENT_RESPECT, PUNCTUATION_QUATERNARY, SORT_TYPE_NONE, ""}},
         // Rejected after the fields before the check were assigned.
         {"PunctuationSensitivity=Quaternary", 0, 0, with_punctuation(PUNCTUATION_QUATERNARY)},
-        {"Case=Aa;Punct=Quaternary;SortType=posix", 0, 0,
+        {"Case=Aa;Punct=Quaternary;SortType=posix",
+         0,
+         0,
          {CASE_UPPER_FIRST, ACCENT_IGNORE, PUNCTUATION_QUATERNARY, SORT_TYPE_NONE, ""}},
         {"CaseSensitivity=Respect", 1, 1, with_case(CASE_UPPER_FIRST)},
         {"Case=no", 1, 1, with_case(CASE_IGNORE)},
@@ -215,9 +219,10 @@ TEST(CollationTailoringTexts, SettersRefreshTheTextsOnlyWhenAValueChanges) {
     tailoring.SetCaseSensitivity(CASE_LOWER_FIRST);
     tailoring.SetAccentSensitivity(ACCENT_RESPECT);
     tailoring.SetPunctuationSensitivity(PUNCTUATION_QUATERNARY);
-    EXPECT_STREQ("CaseSensitivity=LowerFirst;AccentSensitivity=Respect;PunctuationSensitivity=Quaternary;"
-                 "SortType=standard",
-                 tailoring.GetCompleteTailoringOptions());
+    EXPECT_STREQ(
+        "CaseSensitivity=LowerFirst;AccentSensitivity=Respect;PunctuationSensitivity=Quaternary;"
+        "SortType=standard",
+        tailoring.GetCompleteTailoringOptions());
 
     tailoring.invalidate_tailoring_strings();
     EXPECT_EQ(0u, tailoring.GetFlags() & TAILORING_STRINGS_CACHED);
@@ -248,7 +253,7 @@ TEST(CollationTailoringNames, NamesAndSortTypes) {
     EXPECT_EQ(nullptr, name);
     EXPECT_EQ(SORT_TYPE_BIG5HAN, GetSortType("BIG5HAN", nullptr));
 
-    const char* const names[] = {"phonebook", "traditional", "standard", "pinyin", "stroke",
+    const char* const names[] = {"phonebook", "traditional", "standard", "pinyin",   "stroke",
                                  "direct",    "posix",       "big5han",  "gb2312han"};
     for (unsigned value = 1; value <= 9; ++value) {
         EXPECT_STREQ(names[value - 1], GetSortTypeName(a_sort_type{value}));

@@ -13,6 +13,8 @@ TEST(Ascii, FoldsOnlyTheAsciiLetters) {
 }
 
 TEST(Ascii, SpaceIsTheSixAsciiBlanks) {
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) EXPECT_TRUE(is_ascii_space(c)) << int(c);
-    for (int c : {0x00, 0x61, 0xA0, 0x85}) EXPECT_FALSE(is_ascii_space(static_cast<unsigned char>(c))) << c;
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        EXPECT_TRUE(is_ascii_space(c)) << int(c);
+    for (int c : {0x00, 0x61, 0xA0, 0x85})
+        EXPECT_FALSE(is_ascii_space(static_cast<unsigned char>(c))) << c;
 }

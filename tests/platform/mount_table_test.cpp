@@ -75,9 +75,14 @@ TEST(LinuxMountTable, FileSystemOfAPathIsTheLongestWholeComponentMount) {
     const std::string sub = dir.make_dir("share/sub");
     const std::string mounts = dir.write_file("mounts",
                                               "/dev/sdy / ext4 rw 0 0\n"
-                                              "tmpfs " + dir.path() + "/sha tmpfs rw 0 0\n"
-                                              "server:/a " + dir.path() + "/share nfs4 rw 0 0\n"
-                                              "server:/b " + dir.path() + "/share smb3 rw 0 0\n");
+                                              "tmpfs " +
+                                                  dir.path() +
+                                                  "/sha tmpfs rw 0 0\n"
+                                                  "server:/a " +
+                                                  dir.path() +
+                                                  "/share nfs4 rw 0 0\n"
+                                                  "server:/b " +
+                                                  dir.path() + "/share smb3 rw 0 0\n");
     LinuxMountTable tables(mounts.c_str(), dir.file("block").c_str());
     struct stat status;
     ASSERT_EQ(stat(sub.c_str(), &status), 0);

@@ -68,7 +68,8 @@ TEST(SingleByteMaps, ConverterMapDecodesAllBytesAsUconv) {
         const std::vector<uint16_t> upper_half = code_units_of(literal);
         const unsigned short* map = locale.FindOrLoadSBCSToUTF16(&row_of(literal));
         ASSERT_NE(map, nullptr);
-        for (unsigned byte = 0; byte < 0x80; ++byte) EXPECT_EQ(map[byte], byte) << std::hex << "byte " << byte;
+        for (unsigned byte = 0; byte < 0x80; ++byte)
+            EXPECT_EQ(map[byte], byte) << std::hex << "byte " << byte;
         for (unsigned byte = 0x80; byte < 0x100; ++byte) {
             EXPECT_EQ(map[byte], upper_half[byte - 0x80]) << std::hex << "byte " << byte;
         }

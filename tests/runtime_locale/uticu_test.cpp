@@ -25,10 +25,9 @@ struct a_slot {
     void* fallback;
 };
 
-#define SLOT(entry, symbol)                                                            \
-    a_slot {                                                                           \
-        symbol, [](UTICU& icu) { return reinterpret_cast<void*>(icu.entry); },         \
-            reinterpret_cast<void*>(&fail_##entry)                                     \
+#define SLOT(entry, symbol)                                                                                           \
+    a_slot {                                                                                                          \
+        symbol, [](UTICU& icu) { return reinterpret_cast<void*>(icu.entry); }, reinterpret_cast<void*>(&fail_##entry) \
     }
 
 // The 33 entries in the order the build is asked for them.
@@ -149,8 +148,7 @@ TEST_F(BindingTest, APartialBuildKeepsTheFallbackOfTheMissingEntryAndFlagsTheMis
 TEST_F(BindingTest, AThreadedProcessLooksOnlyForTheThreadSafeName) {
     ASSERT_EQ(IsThreaded(), 1u) << "the test process is expected to be threaded";
     TempDir installation;
-    std::filesystem::copy_file(build_bin() + "/" + ICU_LIBRARY_THREADED,
-                               installation.file(ICU_LIBRARY_UNTHREADED));
+    std::filesystem::copy_file(build_bin() + "/" + ICU_LIBRARY_THREADED, installation.file(ICU_LIBRARY_UNTHREADED));
     point_installation_at(installation.path());
     UTICU icu;
 

@@ -47,8 +47,8 @@ protected:
     std::string build_folder_;
 };
 
-#define REQUIRE_ICU_BUILD()                                                               \
-    do {                                                                                  \
+#define REQUIRE_ICU_BUILD()                                                                  \
+    do {                                                                                     \
         if (!opt_in_to_icu()) GTEST_SKIP() << "KORVA_BUILD_BIN does not name the ICU build"; \
     } while (0)
 
@@ -100,7 +100,8 @@ TEST_F(LocaleObjectTest, ConstructionDetectsTheLocaleAndFindsTheFixedRows) {
     EXPECT_EQ(locale.utf8_charset->id, CHARSET_ID_UTF8);
     EXPECT_EQ(locale.cesu8_charset->id, CHARSET_ID_CESU8);
 
-    for (const ConversionTable* bucket : locale.conversion_tables) EXPECT_EQ(bucket, nullptr);
+    for (const ConversionTable* bucket : locale.conversion_tables)
+        EXPECT_EQ(bucket, nullptr);
     EXPECT_EQ(locale.sbcs_to_utf16_maps, nullptr);
 }
 
@@ -222,7 +223,8 @@ TEST_F(LocaleObjectTest, IcuGivesTheTableOfAPairAndTheCacheKeepsIt) {
     // place in ISO-8859-5 and becomes its substitution byte 0x1A.
     const unsigned char* table = locale.GetConversionTable(row("ISO-8859-5"), row("KOI8-R"), 0, 1);
     ASSERT_NE(table, nullptr);
-    for (unsigned byte = 0; byte < 0x80; ++byte) ASSERT_EQ(table[byte], byte) << byte;
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        ASSERT_EQ(table[byte], byte) << byte;
     EXPECT_EQ(table[0xC1], 0xD0);
     EXPECT_EQ(table[0xE1], 0xB0);
     EXPECT_EQ(table[0xA3], 0xF1);
@@ -302,7 +304,8 @@ TEST_F(LocaleObjectTest, ASingleByteRowGetsItsMapOnceFromItsOwnTable) {
     UTLocale locale;
     const unsigned short* map = locale.FindOrLoadSBCSToUTF16(row("windows-1252"));
     ASSERT_NE(map, nullptr);
-    for (unsigned byte = 0; byte < 0x80; ++byte) ASSERT_EQ(map[byte], byte) << byte;
+    for (unsigned byte = 0; byte < 0x80; ++byte)
+        ASSERT_EQ(map[byte], byte) << byte;
     // iconv -f CP1252 -t UTF-16LE: 0x80 U+20AC, 0x9F U+0178, 0xE9 U+00E9.
     EXPECT_EQ(map[0x80], 0x20AC);
     EXPECT_EQ(map[0x9F], 0x0178);
@@ -358,7 +361,8 @@ TEST_F(LocaleObjectTest, GetUnicodeUpper128TakesTheRowsMapElseIcu) {
     EXPECT_EQ(locale.GetUnicodeUpper128(untouched, &bare), 0u);  // no ICU here
     EXPECT_EQ(locale.GetUnicodeUpper128(untouched, row("Shift_JIS")), 0u);
     EXPECT_EQ(locale.GetUnicodeUpper128(untouched, nullptr), 0u);
-    for (unsigned short unit : untouched) ASSERT_EQ(unit, 0x5555);
+    for (unsigned short unit : untouched)
+        ASSERT_EQ(unit, 0x5555);
 }
 
 TEST_F(LocaleObjectTest, IcuGenerationNeedsAnIcuNameForEveryRow) {

@@ -6,10 +6,10 @@
 #include <vector>
 
 struct ChildResult {
-    int exit_code = -1;     // the exit status when the child exited, else -1
-    int signal = 0;         // the signal that ended the child, else 0
-    std::string out;        // everything written to standard output
-    std::string err;        // everything written to standard error
+    int exit_code = -1;  // the exit status when the child exited, else -1
+    int signal = 0;      // the signal that ended the child, else 0
+    std::string out;     // everything written to standard output
+    std::string err;     // everything written to standard error
 
     bool exited_with(int code) const { return signal == 0 && exit_code == code; }
 };

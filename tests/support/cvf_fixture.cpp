@@ -8,11 +8,13 @@ constexpr uint32_t TABLE_FLAG = 0x40000000u;
 constexpr unsigned TABLE_SIZE = 128;
 
 void put_u32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 void put_u32_at(std::string& out, size_t offset, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out[offset++] = static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+        out[offset++] = static_cast<char>((value >> shift) & 0xFF);
 }
 
 }  // namespace
@@ -30,7 +32,8 @@ void CvfFixture::set_entry(unsigned source, unsigned target, uint32_t value) {
 
 uint32_t CvfFixture::matrix_offset() const {
     size_t offset = 4 + 1 + header_.size() + 4;
-    for (const std::string& label : labels_) offset += 1 + label.size();
+    for (const std::string& label : labels_)
+        offset += 1 + label.size();
     return static_cast<uint32_t>(offset);
 }
 
@@ -63,6 +66,7 @@ std::string CvfFixture::bytes() const {
 
 std::string cvf_upper_table(const std::vector<std::pair<unsigned char, unsigned char>>& pairs) {
     std::string table(TABLE_SIZE, '?');
-    for (const auto& [source, target] : pairs) table[source - 0x80] = static_cast<char>(target);
+    for (const auto& [source, target] : pairs)
+        table[source - 0x80] = static_cast<char>(target);
     return table;
 }

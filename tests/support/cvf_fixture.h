@@ -17,7 +17,10 @@ public:
 
     // Records the number of labels as count instead of the true number; the
     // matrix is still laid out for the true number.
-    void set_label_count(uint32_t count) { label_count_override_ = count; has_label_count_override_ = true; }
+    void set_label_count(uint32_t count) {
+        label_count_override_ = count;
+        has_label_count_override_ = true;
+    }
 
     // Gives the pair (source index, target index) the table upper (128 bytes:
     // the target byte of each source byte 0x80 to 0xFF).
@@ -27,7 +30,10 @@ public:
     void set_entry(unsigned source, unsigned target, uint32_t value);
 
     // Sets the recorded offset of the matrix to a raw value.
-    void set_matrix_offset(uint32_t offset) { matrix_offset_override_ = offset; has_matrix_offset_override_ = true; }
+    void set_matrix_offset(uint32_t offset) {
+        matrix_offset_override_ = offset;
+        has_matrix_offset_override_ = true;
+    }
 
     // The file's bytes.
     std::string bytes() const;

@@ -19,7 +19,8 @@ InstallTree::InstallTree()
       work_dir_(temp_.make_dir("work")),
       path_dirs_{temp_.make_dir("path1"), temp_.make_dir("path2")},
       library_dir_(temp_.make_dir("libpath")) {
-    for (const char* folder : ROOT_FOLDERS) fs::create_directories(root_folder(folder));
+    for (const char* folder : ROOT_FOLDERS)
+        fs::create_directories(root_folder(folder));
     env_.clear_locale_and_locations();
     env_.set("KORVA17", root_);
     env_.set("HOME", home_);

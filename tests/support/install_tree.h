@@ -31,7 +31,7 @@ public:
     const std::string& program_dir() const { return program_dir_; }  // getexecname() is program_dir()/program
     const std::string& work_dir() const { return work_dir_; }
     const std::string& path_dir(int index) const { return path_dirs_[index]; }  // PATH = path_dir(0):path_dir(1)
-    const std::string& library_dir() const { return library_dir_; }            // LD_LIBRARY_PATH
+    const std::string& library_dir() const { return library_dir_; }             // LD_LIBRARY_PATH
 
     // root() + "/" + folder (one of ROOT_FOLDERS).
     std::string root_folder(std::string_view folder) const;

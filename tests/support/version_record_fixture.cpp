@@ -6,17 +6,16 @@ namespace {
 
 constexpr std::string_view MARKER = "@@==Version==@1@";
 
-std::string filler(std::size_t count)
-{
+std::string filler(std::size_t count) {
     std::string bytes(count, '\0');
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>("ELF\x7f binary filler "[i % 20]);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>("ELF\x7f binary filler "[i % 20]);
     return bytes;
 }
 
 }  // namespace
 
-std::string version_record(const VersionEntries& entries, std::string_view extension_data)
-{
+std::string version_record(const VersionEntries& entries, std::string_view extension_data) {
     std::string record(MARKER);
     for (const auto& [key, value] : entries) {
         record += key;
@@ -31,8 +30,7 @@ std::string version_record(const VersionEntries& entries, std::string_view exten
 }
 
 std::string product_version_record(std::string_view module, int major, int minor, int patch, int build,
-                                   std::string_view uname)
-{
+                                   std::string_view uname) {
     const VersionEntries entries = {
         {"MODULE", std::string(module)},
         {"VERSION_CLASS", "GA"},
@@ -56,7 +54,6 @@ std::string product_version_record(std::string_view module, int major, int minor
     return version_record(entries, std::string_view("ABCDEFGH", 8));
 }
 
-std::string bytes_with_record_at(std::string_view record, std::size_t offset, std::size_t trailing)
-{
+std::string bytes_with_record_at(std::string_view record, std::size_t offset, std::size_t trailing) {
     return filler(offset) + std::string(record) + filler(trailing);
 }

@@ -18,8 +18,8 @@ constexpr int LAST_C1_CONTROL = 0x9F;
 // control of the same value; their other unassigned bytes are U+FFFD.
 bool unassigned_c1_bytes_map_to_c1(const std::string& label) {
     static const char* const sets[] = {"windows-874-2000", "windows-1250", "windows-1251", "windows-1252",
-                                       "windows-1253", "windows-1254", "windows-1255", "windows-1256",
-                                       "windows-1257", "windows-1258"};
+                                       "windows-1253",     "windows-1254", "windows-1255", "windows-1256",
+                                       "windows-1257",     "windows-1258"};
     return std::find(std::begin(sets), std::end(sets), label) != std::end(sets);
 }
 
@@ -32,17 +32,22 @@ uint8_t class_of_character(UChar32 code_point) {
 
 uint8_t lead_mark_of_character(UChar32 code_point) {
     switch (class_of_character(code_point)) {
-    case CLASS_LETTER: return CLASS_LEAD_LETTER;
-    case CLASS_DIGIT: return CLASS_LEAD_DIGIT;
-    case CLASS_SPACE: return CLASS_LEAD_SPACE;
-    default: return 0;
+        case CLASS_LETTER:
+            return CLASS_LEAD_LETTER;
+        case CLASS_DIGIT:
+            return CLASS_LEAD_DIGIT;
+        case CLASS_SPACE:
+            return CLASS_LEAD_SPACE;
+        default:
+            return 0;
     }
 }
 
 // Characters of the bytes, and the upper-128 map of a single-byte row.
 void derive_characters(const CharsetRow& row, IcuCharset& charset, const std::array<int, 256>& trail_counts,
                        ByteTables& tables, std::vector<std::string>& faults) {
-    for (int byte = 0; byte < 0x80; ++byte) tables.character[byte] = byte;
+    for (int byte = 0; byte < 0x80; ++byte)
+        tables.character[byte] = byte;
     for (int byte = 0x80; byte < 0x100; ++byte) {
         tables.character[byte] = NO_CHARACTER;
         if (trail_counts[byte] != 0) continue;
@@ -71,7 +76,8 @@ void derive_lead_marks(const CharsetRow& row, IcuCharset& charset, ByteTables& t
         const std::vector<unsigned char> bytes = charset.encode(code_point);
         if (bytes.size() < 2 || ignored_leads[bytes[0]]) continue;
         std::size_t at = 0;
-        while (at < bytes.size()) at += (tables.class_bits[bytes[at]] & CLASS_TRAIL_COUNT) + 1u;
+        while (at < bytes.size())
+            at += (tables.class_bits[bytes[at]] & CLASS_TRAIL_COUNT) + 1u;
         if (at != bytes.size() || (tables.class_bits[bytes[0]] & CLASS_TRAIL_COUNT) == 0) {
             if (misfits++ == 0) {
                 char text[16];
@@ -140,7 +146,8 @@ std::array<int, 256> case_classes(const ByteTables& tables) {
     std::array<int, 256> parent;
     std::iota(parent.begin(), parent.end(), 0);
     auto find = [&parent](int byte) {
-        while (parent[byte] != byte) byte = parent[byte] = parent[parent[byte]];
+        while (parent[byte] != byte)
+            byte = parent[byte] = parent[parent[byte]];
         return byte;
     };
     auto join = [&](int a, int b) {
@@ -152,7 +159,8 @@ std::array<int, 256> case_classes(const ByteTables& tables) {
         if (tables.upper_is_partner[byte]) join(byte, tables.upper_case[byte]);
     }
     std::array<int, 256> classes;
-    for (int byte = 0; byte < 0x100; ++byte) classes[byte] = find(byte);
+    for (int byte = 0; byte < 0x100; ++byte)
+        classes[byte] = find(byte);
     return classes;
 }
 
@@ -187,8 +195,8 @@ void derive_weights(const UCollator* root, ByteTables& tables) {
     int class_rank = -1;
     for (int position = 0; position < 0x100; ++position) {
         const int byte = order[position];
-        const bool new_class = position == 0 || tables.character[byte] == NO_CHARACTER ||
-                               classes[byte] != classes[order[position - 1]];
+        const bool new_class =
+            position == 0 || tables.character[byte] == NO_CHARACTER || classes[byte] != classes[order[position - 1]];
         if (new_class) ++class_rank;
         tables.case_sensitive_weight[byte] = static_cast<uint8_t>(position);
         tables.case_insensitive_weight[byte] = static_cast<uint8_t>(class_rank);
@@ -214,7 +222,8 @@ ByteTables derive_byte_tables(const CharsetRow& row, const UCollator* root, std:
     derive_characters(row, charset, trail_counts, tables, faults);
     for (int byte = 0; byte < 0x100; ++byte) {
         tables.class_bits[byte] = static_cast<uint8_t>(trail_counts[byte]);
-        if (tables.character[byte] != NO_CHARACTER) tables.class_bits[byte] |= class_of_character(tables.character[byte]);
+        if (tables.character[byte] != NO_CHARACTER)
+            tables.class_bits[byte] |= class_of_character(tables.character[byte]);
     }
     if (row.max_bytes > 1) derive_lead_marks(row, charset, tables, faults);
     derive_case_maps(row, charset, tables, faults);

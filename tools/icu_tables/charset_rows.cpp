@@ -18,7 +18,8 @@ std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> cells;
     std::string cell;
     std::istringstream in(text);
-    while (std::getline(in, cell, separator)) cells.push_back(cell);
+    while (std::getline(in, cell, separator))
+        cells.push_back(cell);
     return cells;
 }
 

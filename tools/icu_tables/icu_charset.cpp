@@ -2,7 +2,6 @@
 
 #include <memory>
 
-
 namespace {
 
 // Converter names of the character-set table that ICU 72 no longer knows, and

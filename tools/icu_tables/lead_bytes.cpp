@@ -18,7 +18,8 @@ struct LeadBytes {
 const LeadBytes LEAD_BYTES_OF_ROWS[] = {
     {"Windows-31J", {{0x81, 0x84, 1}, {0x87, 0x9F, 1}, {0xE0, 0xEA, 1}, {0xF0, 0xFC, 1}}},
     {"Shift_JIS", {{0x81, 0x84, 1}, {0x87, 0x9F, 1}, {0xE0, 0xEA, 1}, {0xF0, 0xFC, 1}}},
-    {"Extended_UNIX_Code_Packed_Format_for_Japanese", {{0x8E, 0x8E, 1}, {0xA1, 0xA8, 1}, {0xB0, 0xFE, 1}, {0x8F, 0x8F, 2}}},
+    {"Extended_UNIX_Code_Packed_Format_for_Japanese",
+     {{0x8E, 0x8E, 1}, {0xA1, 0xA8, 1}, {0xB0, 0xFE, 1}, {0x8F, 0x8F, 2}}},
     {"GB2312", {{0xA1, 0xFE, 1}}},
     {"EUC-TW", {{0xA1, 0xA8, 1}, {0xC2, 0xC2, 1}, {0xC4, 0xFD, 1}, {0x8E, 0x8E, 3}}},
     {"Big5-HKSCS", {{0x88, 0xFE, 1}}},
@@ -47,7 +48,8 @@ std::array<int, 256> trail_byte_counts(const std::string& label, bool& known) {
         if (label != row.label) continue;
         known = true;
         for (const ByteRange& range : row.ranges) {
-            for (int byte = range.first; byte <= range.last; ++byte) counts[byte] = range.trail_bytes;
+            for (int byte = range.first; byte <= range.last; ++byte)
+                counts[byte] = range.trail_bytes;
         }
     }
     return counts;
@@ -58,7 +60,8 @@ std::array<bool, 256> icu_only_lead_bytes(const std::string& label) {
     for (const LeadBytes& row : ICU_ONLY_LEAD_BYTES_OF_ROWS) {
         if (label != row.label) continue;
         for (const ByteRange& range : row.ranges) {
-            for (int byte = range.first; byte <= range.last; ++byte) leads[byte] = true;
+            for (int byte = range.first; byte <= range.last; ++byte)
+                leads[byte] = true;
         }
     }
     return leads;

@@ -48,8 +48,7 @@ void write_table(std::ostream& out, const std::string& label, const char* name, 
     }
 }
 
-std::string render(const std::vector<CharsetRow>& rows, const std::vector<ByteTables>& tables,
-                   const UCollator* root) {
+std::string render(const std::vector<CharsetRow>& rows, const std::vector<ByteTables>& tables, const UCollator* root) {
     UVersionInfo icu_version, unicode_version, uca_version;
     u_getVersion(icu_version);
     u_getUnicodeVersion(unicode_version);
@@ -124,12 +123,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     std::vector<ByteTables> tables(rows.size());
     for (std::size_t index = 0; index < rows.size(); ++index) {
-        if (rows[index].has_order || rows[index].has_map) tables[index] = derive_byte_tables(rows[index], root.get(), faults);
+        if (rows[index].has_order || rows[index].has_map)
+            tables[index] = derive_byte_tables(rows[index], root.get(), faults);
     }
     check_tables(rows, tables, faults);
     if (!faults.empty()) {
         std::fprintf(stderr, "gen_icu_tables: the derived tables break %zu facts; nothing written:\n", faults.size());
-        for (const std::string& fault : faults) std::fprintf(stderr, "  %s\n", fault.c_str());
+        for (const std::string& fault : faults)
+            std::fprintf(stderr, "  %s\n", fault.c_str());
         return 1;
     }
     if (!write_atomically(argv[2], render(rows, tables, root.get()))) {

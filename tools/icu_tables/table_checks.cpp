@@ -93,12 +93,14 @@ void check_weights(const ByteTables& tables, Checker& check) {
         check.require(holder < 0, "bytes %02X and %02X share a case-sensitive weight", holder, byte);
         holder = byte;
         if (tables.lower_is_partner[byte]) {
-            check.require(tables.case_insensitive_weight[byte] == tables.case_insensitive_weight[tables.lower_case[byte]],
-                          "byte %02X and its lower case differ without case", byte);
+            check.require(
+                tables.case_insensitive_weight[byte] == tables.case_insensitive_weight[tables.lower_case[byte]],
+                "byte %02X and its lower case differ without case", byte);
         }
         if (tables.upper_is_partner[byte]) {
-            check.require(tables.case_insensitive_weight[byte] == tables.case_insensitive_weight[tables.upper_case[byte]],
-                          "byte %02X and its upper case differ without case", byte);
+            check.require(
+                tables.case_insensitive_weight[byte] == tables.case_insensitive_weight[tables.upper_case[byte]],
+                "byte %02X and its upper case differ without case", byte);
         }
     }
     // Read in case-sensitive order, the case-insensitive weights never decrease.
@@ -126,7 +128,8 @@ void check_case_maps_and_classes(const CharsetRow& row, const ByteTables& tables
             check.require(tables.lower_case[tables.upper_case[lower]] == lower,
                           "the lower case %02X does not come back from its upper case", lower);
         }
-        const int kinds = ((classes & CLASS_LETTER) != 0) + ((classes & CLASS_DIGIT) != 0) + ((classes & CLASS_SPACE) != 0);
+        const int kinds =
+            ((classes & CLASS_LETTER) != 0) + ((classes & CLASS_DIGIT) != 0) + ((classes & CLASS_SPACE) != 0);
         check.require(kinds <= 1, "byte %02X is more than one of letter, digit and space", byte);
         if (trail_bytes != 0) {
             check.require(tables.character[byte] == NO_CHARACTER && lower == byte && upper == byte,
