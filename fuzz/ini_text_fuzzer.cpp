@@ -5,7 +5,7 @@
 // keys are non-empty and keys and values carry no outer space; the writer
 // emits get_size_in_file bytes per section; and writing the sections and
 // parsing the text again gives them back, less the entries whose key begins
-// with the comment character (the one loss the format has for parsed text).
+// with the comment character (the loss the format has for parsed text).
 //
 // Input: the comment character (0: none), then the text.
 #include <algorithm>
@@ -66,9 +66,12 @@ void check_model(const SectionCollector& collector) {
     }
 }
 
-// The sections as parsing their written text gives them back.
+// The sections as parsing their written text gives them back. The writer puts
+// every header at the start of its line, so with '[' as the comment character
+// every written section comes back as comments.
 std::string expected_after_round_trip(const SectionCollector& collector, char comment_char) {
     std::string text;
+    if (comment_char == '[') return text;
     for (const auto& section : collector.sections) {
         text += "[" + std::string(section->get_name()) + "]";
         for (const c_cfg_entry* entry = section->first_entry(); entry != nullptr; entry = section->next_entry(entry)) {

@@ -85,6 +85,7 @@ TEST(IniWrite, WrittenSectionReadsBackTheSameSaveForWhatTheFormatCannotHold) {
         {"same key without comment character", "s", {{";k", "v"}}, '\0', "[s]<;k=v>"},
         {"empty and NULL keys are lost", "s", {{"", "v"}, {nullptr, "w"}, {"k", nullptr}}, ';', "[s]<k=>"},
         {"NULL name comes back empty", nullptr, {{"k", "v"}}, ';', "[]<k=v>"},
+        {"'[' as comment character hides every written header", "s", {{"k", "v"}}, '[', ""},
     };
     for (const RoundTripCase& c : cases) {
         const std::string text = written(*section_with(c.name, c.entries));
