@@ -209,7 +209,7 @@ TEST(IniParse, StreamThatCannotBeHeldFailsWithNoMemory) {
     EXPECT_TRUE(collector.sections.empty());
 }
 
-// Hands on sections until told to refuse; a refused section stays the receiver's.
+// Refuses every section it is handed; a refused section stays the receiver's, so it deletes it.
 class RefusingCollector : public SectionCollector {
 protected:
     bool take_section(c_cfg_section* section) override {
