@@ -9,6 +9,18 @@
 
 static_assert(sizeof(INI_CRYPT_SIG) == INI_HEADER_SIZE, "CryptSig has 8 bytes");
 
+namespace {
+
+constexpr bool signature_is_not_text() {
+    for (unsigned k = 1; k < INI_HEADER_SIZE; ++k)
+        if (is_printable_ascii(INI_CRYPT_SIG[k])) return false;
+    return true;
+}
+
+}  // namespace
+
+static_assert(signature_is_not_text(), "CryptSig bytes 1 to 7 lie outside printable ASCII");
+
 bool has_crypt_signature(const unsigned char* data) { return std::memcmp(data + 1, INI_CRYPT_SIG + 1, 7) == 0; }
 
 bool has_recognised_header(const unsigned char* data, unsigned n) {
@@ -17,8 +29,8 @@ bool has_recognised_header(const unsigned char* data, unsigned n) {
     return (flags & (INI_FLAG_BIND_HOST | INI_FLAG_BIND_USER)) != 0 && flags < 8;
 }
 
-EnvelopeOpening open_envelope(const unsigned char* envelope, unsigned size, unsigned char flags,
-                              unsigned char* out, unsigned* text_length) {
+EnvelopeOpening open_envelope(const unsigned char* envelope, unsigned size, unsigned char flags, unsigned char* out,
+                              unsigned* text_length) {
     std::memcpy(out, envelope, size);
     unsigned payload_length = 0;
     if (CCBDRT(out, size, &payload_length) != 0) return EnvelopeOpening::FAILED;

@@ -34,5 +34,5 @@ enum class EnvelopeOpening { OPENED, ID_MISMATCH, FAILED };
 // text's length and out holds the text and a NUL after it, the text zero-filled
 // on ID_MISMATCH. FAILED: no valid envelope, or a payload too short for its ids;
 // out may hold decrypted bytes.
-EnvelopeOpening open_envelope(const unsigned char* envelope, unsigned size, unsigned char flags,
-                              unsigned char* out, unsigned* text_length);
+EnvelopeOpening open_envelope(const unsigned char* envelope, unsigned size, unsigned char flags, unsigned char* out,
+                              unsigned* text_length);

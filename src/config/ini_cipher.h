@@ -36,6 +36,7 @@ constexpr unsigned char next_key_byte(IniCipherState* state) {
     return state->table[static_cast<unsigned char>(a + b)];
 }
 
+// Feeds a plaintext byte back into the index j.
 constexpr void feed_plaintext(IniCipherState* state, unsigned char plain) {
     state->j = static_cast<unsigned char>(state->j + plain);
 }

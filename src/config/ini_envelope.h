@@ -19,6 +19,7 @@ struct IniEnvelopeStart {
     unsigned char bytes[4];
 };
 
+// The first four ciphertext bytes of an envelope whose frame starts with magic.
 constexpr IniEnvelopeStart encrypted_magic(const char* magic) {
     IniEnvelopeStart start{};
     for (unsigned k = 0; k < 4; ++k)
@@ -39,6 +40,13 @@ static_assert(INI_SHORT_MAGIC[0] != INI_LONG_MAGIC[0] || INI_SHORT_MAGIC[1] != I
                   INI_SHORT_MAGIC[2] != INI_LONG_MAGIC[2] || INI_SHORT_MAGIC[3] != INI_LONG_MAGIC[3],
               "the two magics differ");
 static_assert(INI_SHORT_TAG != INI_LONG_TAG, "the two form tags differ");
+
+// True for the bytes of printable ASCII text, which a tag or a signature byte
+// must not be, so that plain INI text never starts like an envelope or a header.
+constexpr bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; }
+
+static_assert(!is_printable_ascii(INI_SHORT_TAG) && !is_printable_ascii(INI_LONG_TAG),
+              "the form tags lie outside printable ASCII");
 
 // Envelope size for an n-byte payload: n + 6 when n < 65527, else n + 8; 0 when
 // that size does not fit in 32 bits.

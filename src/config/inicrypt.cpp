@@ -91,13 +91,13 @@ unsigned decryptIniFile(const char* data, unsigned n, char* out, unsigned* size,
     if (CCBIRT(bytes, n) != 0) return headered ? refuse(kind) : 1;
     unsigned text_length = 0;
     switch (open_envelope(bytes, n, flags, reinterpret_cast<unsigned char*>(out), &text_length)) {
-    case EnvelopeOpening::FAILED:
-        return headered ? refuse(kind) : 1;
-    case EnvelopeOpening::ID_MISMATCH:
-        *size = text_length;
-        return refuse(kind);
-    case EnvelopeOpening::OPENED:
-        break;
+        case EnvelopeOpening::FAILED:
+            return headered ? refuse(kind) : 1;
+        case EnvelopeOpening::ID_MISMATCH:
+            *size = text_length;
+            return refuse(kind);
+        case EnvelopeOpening::OPENED:
+            break;
     }
     *size = text_length;
     *kind = INI_ENCRYPTED;

@@ -73,12 +73,7 @@ TEST(IniEnvelope, SizeChoosesTheFormAndRefusesSizesOf4GiB) {
         unsigned payload;
         unsigned envelope;
     } cases[] = {
-        {0, 6},
-        {65526, 65532},
-        {65527, 65535},
-        {UINT32_MAX - 8, UINT32_MAX},
-        {UINT32_MAX - 7, 0},
-        {UINT32_MAX, 0},
+        {0, 6}, {65526, 65532}, {65527, 65535}, {UINT32_MAX - 8, UINT32_MAX}, {UINT32_MAX - 7, 0}, {UINT32_MAX, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CCBBRT(c.payload), c.envelope) << c.payload;

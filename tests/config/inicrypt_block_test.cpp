@@ -42,13 +42,8 @@ TEST(IniDecryptBlock, ReadsLegacyAndEnvelopeBlocks) {
         const char* hex;
         const char* text;
     } cases[] = {
-        {"3c", ""},
-        {"5d51a2", "ab"},
-        {"5D51A2", "ab"},
-        {"f8557ed9fa78ea76b3bd", "ab"},
-        {"", ""},
-        {"zz", "<"},
-        {"3z", "?"},
+        {"3c", ""}, {"5d51a2", "ab"}, {"5D51A2", "ab"}, {"f8557ed9fa78ea76b3bd", "ab"},
+        {"", ""},   {"zz", "<"},      {"3z", "?"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(taken(IniDecryptBlock(c.hex)), c.text) << c.hex;

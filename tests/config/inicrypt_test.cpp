@@ -73,15 +73,8 @@ TEST(EncryptIniFile, SizeRequestGivesTheNeededSizeForEachForm) {
         unsigned len;
         unsigned needed;
     } cases[] = {
-        {1, 0, 7},
-        {1, 10, 17},
-        {3, 0, 19},
-        {3, 10, 29},
-        {5, 10, 33},
-        {7, 10, 33},
-        {1, 65525, 65532},
-        {1, 65526, 65535},
-        {7, 65518, 65535 + 8},
+        {1, 0, 7},   {1, 10, 17},       {3, 0, 19},        {3, 10, 29},           {5, 10, 33},
+        {7, 10, 33}, {1, 65525, 65532}, {1, 65526, 65535}, {7, 65518, 65535 + 8},
     };
     const std::string text(70000, 'x');
     for (const auto& c : cases) {
@@ -125,16 +118,15 @@ TEST(EncryptIniFile, EmptyTextGivesASevenByteEnvelopeOrANineteenByteBoundFile) {
     EXPECT_EQ(bound.substr(0, 8), header(3));
 }
 
-TEST(EncryptIniFile, SameTextGivesTheSameBytes) {
-    EXPECT_EQ(encrypted("[s]\nk=v\n", 1), encrypted("[s]\nk=v\n", 1));
-}
+TEST(EncryptIniFile, SameTextGivesTheSameBytes) { EXPECT_EQ(encrypted("[s]\nk=v\n", 1), encrypted("[s]\nk=v\n", 1)); }
 
 TEST(EncryptIniFile, IdsAreStoredLittleEndianBeforeTheTrailingZero) {
     PresentedIdentity identity(0xA1B2C3D4, 0x01020304);
     std::string file = encrypted("t", 7);
     std::string envelope = file.substr(8);
     unsigned n = 0;
-    ASSERT_EQ(CCBDRT(reinterpret_cast<unsigned char*>(envelope.data()), static_cast<unsigned>(envelope.size()), &n), 0u);
+    ASSERT_EQ(CCBDRT(reinterpret_cast<unsigned char*>(envelope.data()), static_cast<unsigned>(envelope.size()), &n),
+              0u);
     EXPECT_EQ(envelope.substr(0, n), std::string("t\xD4\xC3\xB2\xA1\x04\x03\x02\x01\0", 10));
 }
 
@@ -185,12 +177,9 @@ TEST(DecryptIniFile, AnotherHostOrUserGetsKindZeroAndAZeroedText) {
         uint32_t user;
         an_ini_file_encrypted_flag kind;
     } cases[] = {
-        {3, HOST + 1, USER, INI_NOT_DECRYPTABLE},
-        {3, HOST, USER + 1, INI_ENCRYPTED},
-        {7, HOST, USER + 1, INI_NOT_DECRYPTABLE},
-        {7, HOST + 1, USER, INI_NOT_DECRYPTABLE},
-        {5, HOST, USER + 1, INI_NOT_DECRYPTABLE},
-        {5, HOST + 1, USER, INI_ENCRYPTED},
+        {3, HOST + 1, USER, INI_NOT_DECRYPTABLE}, {3, HOST, USER + 1, INI_ENCRYPTED},
+        {7, HOST, USER + 1, INI_NOT_DECRYPTABLE}, {7, HOST + 1, USER, INI_NOT_DECRYPTABLE},
+        {5, HOST, USER + 1, INI_NOT_DECRYPTABLE}, {5, HOST + 1, USER, INI_ENCRYPTED},
     };
     const std::string text = "secret=1";
     for (const auto& c : cases) {

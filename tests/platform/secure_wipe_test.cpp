@@ -6,10 +6,11 @@
 #include <string>
 
 TEST(SecureWipe, SetsExactlyTheGivenBytes) {
+    const std::string wiped = std::string("01") + std::string(5, '\xDE') + "789";
     std::string block = "0123456789";
     secure_wipe(block.data() + 2, 5, 0xDE);
-    EXPECT_EQ(block, "01\xDE\xDE\xDE\xDE\xDE" "789");
+    EXPECT_EQ(block, wiped);
     secure_wipe(block.data(), 0, 0);
     secure_wipe(nullptr, 4, 0);
-    EXPECT_EQ(block, "01\xDE\xDE\xDE\xDE\xDE" "789");
+    EXPECT_EQ(block, wiped);
 }
