@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the golden encrypted INI files of tests/fixtures/ini/.
 
-Usage: write_ini_envelope_fixtures.py SOURCE_ROOT
+Usage: write_ini_envelope_fixtures.py SOURCE_ROOT [--check]
+
+With --check nothing is written: exits 1, naming each file, when a committed
+file differs from what this writer makes, else 0.
 
 An implementation of the envelope of its own, independent of the library's,
 with the default settings read from src/config/ini_envelope_settings.cmake.
@@ -67,16 +70,31 @@ def envelope(settings, payload):
     return bytes(sealed)
 
 
-def main(argv):
-    root = pathlib.Path(argv[1])
-    settings = defaults(root)
-    out = root / "tests/fixtures/ini"
-    out.mkdir(parents=True, exist_ok=True)
-    (out / "short_form.enc").write_bytes(envelope(settings, SHORT_TEXT + b"\0"))
-    (out / "long_form.enc").write_bytes(envelope(settings, long_text() + b"\0"))
+def golden_files(settings):
     ids = BOUND_HOST_ID.to_bytes(4, "little") + BOUND_USER_ID.to_bytes(4, "little")
     header = bytes([7]) + settings["sig"][1:]
-    (out / "bound_host_user.enc").write_bytes(header + envelope(settings, BOUND_TEXT + ids + b"\0"))
+    return {
+        "short_form.enc": envelope(settings, SHORT_TEXT + b"\0"),
+        "long_form.enc": envelope(settings, long_text() + b"\0"),
+        "bound_host_user.enc": header + envelope(settings, BOUND_TEXT + ids + b"\0"),
+    }
+
+
+def main(argv):
+    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--check"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    root = pathlib.Path(argv[1])
+    out = root / "tests/fixtures/ini"
+    files = golden_files(defaults(root))
+    if len(argv) == 3:
+        stale = [name for name, data in files.items() if not (out / name).is_file() or (out / name).read_bytes() != data]
+        for name in stale:
+            print(f"{out / name}: differs from what the writer makes", file=sys.stderr)
+        return 1 if stale else 0
+    out.mkdir(parents=True, exist_ok=True)
+    for name, data in files.items():
+        (out / name).write_bytes(data)
     return 0
 
 

@@ -27,6 +27,7 @@ unsigned needed_size(unsigned len, unsigned char flags, unsigned* envelope_size,
     return static_cast<unsigned>(needed);
 }
 
+// Reports data that cannot be decrypted.
 unsigned refuse(an_ini_file_encrypted_flag* kind) {
     *kind = INI_NOT_DECRYPTABLE;
     return 0;

@@ -11,24 +11,22 @@ enum an_ini_file_encrypted_flag {
     INI_PLAIN = 2,
 };
 
-// Encrypts len bytes of text (NULL allowed when len is 0) into out with flags:
-// bit 0 must be set; bit 1 binds the file to the host id, bit 2 to the host id
-// and the effective user id, and either adds the 8-byte header. *size is out's
-// capacity on entry. Returns 1 with *size the bytes written. Returns 0: with
-// *size unchanged when bit 0 is clear; with *size the needed size when the
-// capacity is 0 or out is NULL; with *size 0 when the capacity is too small or
-// the needed size would reach 4 GiB.
+// Encrypts len bytes of text (NULL when len is 0) into out, whose capacity is
+// *size: flags bit 0 must be set; bit 1 binds to the host id, bit 2 to the host
+// id and effective user id, each adding the 8-byte header. Returns 1 with *size
+// the bytes written; else 0 with *size unchanged (bit 0 clear), the needed size
+// (capacity 0 or out NULL), or 0 (capacity too small, or 4 GiB or more needed).
 unsigned encryptIniFile(const char* text, unsigned len, char* out, unsigned* size, unsigned char flags);
 
 // Decrypts n bytes of data into out, whose capacity *size must be at least n.
-// Plain data (no header, no valid envelope) gives kind 2, out and *size
-// untouched. Encrypted data gives kind 1, the text and a NUL in out and the
-// text's length in *size. Kind 0 (an id mismatch zero-fills the text; a
-// damaged headered file, a capacity below n) returns 0; otherwise returns 1.
+// Plain data: kind 2, out and *size untouched. Encrypted data: kind 1, the text
+// and a NUL in out, its length in *size. Kind 0 (too small out, an id mismatch,
+// which zero-fills the text, or a damaged bound file) returns 0, else 1.
 unsigned decryptIniFile(const char* data, unsigned n, char* out, unsigned* size, an_ini_file_encrypted_flag* kind);
 
-// 1 when data, after a recognised header, starts like an envelope; 2 when not;
-// 0 for NULL. Decrypts nothing and compares no id.
+// 1 when data, after an optional header (more than 8 bytes, the signature, and
+// byte 0 as a signed char below 8 with bit 1 or 2 set), starts like an
+// envelope; 2 when not; 0 for NULL. Decrypts nothing and compares no id.
 an_ini_file_encrypted_flag IsIniDataEncrypted(const char* data, unsigned n);
 
 // IsIniDataEncrypted of the whole file at path; 0 when it cannot be opened or
