@@ -19,21 +19,21 @@ unsigned c_cfg_fileops::massage_inbound_data(void*, unsigned) { return 1; }
 
 unsigned c_cfg_fileops::cfg_open(const char* name, int flags, int mode) {
     open_flags_ = flags;
-    cfg_close();
     if (name == nullptr) {
         errno = EINVAL;
         return 0;
     }
+    cfg_close();
     return adopt_descriptor(_posix_open(name, flags, mode));
 }
 
 unsigned c_cfg_fileops::cfg_openex(const char* name, int flags, int share, int mode) {
     open_flags_ = flags;
-    cfg_close();
     if (name == nullptr) {
         errno = EINVAL;
         return 0;
     }
+    cfg_close();
     return adopt_descriptor(_posix_sopen(name, flags, share, mode));
 }
 

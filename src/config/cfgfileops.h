@@ -34,8 +34,9 @@ public:
 
     // Stores flags, closes any descriptor still held, opens name with
     // _posix_open (close-on-exec) and measures the file, leaving the position
-    // at 0. Returns 1; 0 with no descriptor held when name is NULL (EINVAL, no
-    // system call), the open fails, or the file cannot be measured (errno kept).
+    // at 0. Returns 1; 0 with no descriptor held when the open fails or the
+    // file cannot be measured (errno kept). A NULL name gives 0 with EINVAL
+    // before any system call, leaving a held descriptor as it was.
     unsigned cfg_open(const char* name, int flags, int mode);
 
     // As cfg_open, with _posix_sopen's share-mode lock (a conflicting lock

@@ -89,12 +89,22 @@ TEST_F(CfgFileOps, OpenThatFailsKeepsTheFlagsAndHoldsNoDescriptor) {
 }
 
 TEST_F(CfgFileOps, OpenRefusesANullNameWithoutASystemCall) {
-    ScopedOverride no_open(posix_syscalls.open, &open_that_must_not_run);
     FileOpsProbe file;
-    EXPECT_EQ(file.cfg_open(nullptr, O_RDONLY, 0), 0u);
-    EXPECT_EQ(file.cfg_openex(nullptr, O_RDONLY, POSIX_SHARE_NO_LOCK, 0), 0u);
+    ASSERT_EQ(file.cfg_open(path.c_str(), O_RDONLY, 0), 1u);
+    const int held = file.descriptor();
+    ScopedOverride no_open(posix_syscalls.open, &open_that_must_not_run);
+    closed_descriptors.clear();
+    ScopedOverride record_close(posix_syscalls.close, &close_recorded);
+    errno = 0;
+    EXPECT_EQ(file.cfg_open(nullptr, O_RDWR, 0), 0u);
     EXPECT_EQ(errno, EINVAL);
-    EXPECT_EQ(file.descriptor(), -1);
+    EXPECT_EQ(file.open_flags(), O_RDWR);
+    errno = 0;
+    EXPECT_EQ(file.cfg_openex(nullptr, O_WRONLY, POSIX_SHARE_NO_LOCK, 0), 0u);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(file.open_flags(), O_WRONLY);
+    EXPECT_TRUE(closed_descriptors.empty());
+    EXPECT_EQ(file.descriptor(), held);
 }
 
 TEST_F(CfgFileOps, OpenOfAFileThatCannotBeMeasuredFailsAndClosesIt) {
