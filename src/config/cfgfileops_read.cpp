@@ -87,8 +87,7 @@ char* c_cfg_fileops::decrypt_text(char* text) {
     const unsigned text_size = static_cast<unsigned>(size_);
     char* decrypted = static_cast<char*>(ut_alloc(text_size));
     unsigned decrypted_size = text_size;
-    if (decrypted == nullptr ||
-        decryptIniFile(text, text_size, decrypted, &decrypted_size, &encrypted_flag_) == 0) {
+    if (decrypted == nullptr || decryptIniFile(text, text_size, decrypted, &decrypted_size, &encrypted_flag_) == 0) {
         ut_free(decrypted);
         ut_free(text);
         return nullptr;

@@ -18,7 +18,8 @@ namespace {
 // length bytes that differ from their neighbours, so a misplaced piece shows.
 std::string numbered_bytes(size_t length) {
     std::string bytes;
-    for (size_t k = 0; k < length; ++k) bytes += static_cast<char>('!' + k % 89);
+    for (size_t k = 0; k < length; ++k)
+        bytes += static_cast<char>('!' + k % 89);
     return bytes;
 }
 
@@ -54,11 +55,8 @@ TEST_F(CfgFileMove, MemcpyCopiesSmallRangesEitherWay) {
         int count;
         const char* after;
     } cases[] = {
-        {2, 0, 5, "ababcdehij"},
-        {0, 3, 4, "defgefghij"},
-        {8, 0, 4, "abcdefghabcd"},
-        {4, 4, 3, "abcdefghij"},
-        {1, 0, 0, "abcdefghij"},
+        {2, 0, 5, "ababcdehij"}, {0, 3, 4, "defgefghij"}, {8, 0, 4, "abcdefghabcd"},
+        {4, 4, 3, "abcdefghij"}, {1, 0, 0, "abcdefghij"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
@@ -90,12 +88,9 @@ TEST_F(CfgFileMove, MemcpyRefusesRangesOutsideTheFileAndChangesNothing) {
         int64_t from;
         int count;
     } cases[] = {
-        {"source runs past the end", 0, 8, 3},
-        {"source starts past the end", 0, 11, 1},
-        {"negative count", 0, 2, -1},
-        {"negative source", 0, -1, 2},
-        {"negative target", -1, 0, 2},
-        {"target end beyond any offset", INT64_MAX - 1, 0, 2},
+        {"source runs past the end", 0, 8, 3}, {"source starts past the end", 0, 11, 1},
+        {"negative count", 0, 2, -1},          {"negative source", 0, -1, 2},
+        {"negative target", -1, 0, 2},         {"target end beyond any offset", INT64_MAX - 1, 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,11 +107,8 @@ TEST_F(CfgFileMove, StrcpyMovesTheTextAndItsEnd) {
         const char* after;
         int64_t size;
     } cases[] = {
-        {3, 0, "0120123456789", 13},
-        {2, 5, "0156789789", 7},
-        {10, 4, "0123456789456789", 16},
-        {0, 10, "0123456789", 0},
-        {6, 6, "0123456789", 10},
+        {3, 0, "0120123456789", 13}, {2, 5, "0156789789", 7},  {10, 4, "0123456789456789", 16},
+        {0, 10, "0123456789", 0},    {6, 6, "0123456789", 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
@@ -149,11 +141,8 @@ TEST_F(CfgFileMove, StrcpyRefusesOffsetsOutsideTheTextAndChangesNothing) {
         int64_t from;
         int64_t size;
     } cases[] = {
-        {"source past the end", 0, 11, 10},
-        {"target past the end", 11, 2, 10},
-        {"negative source", 0, -1, 10},
-        {"negative target", -3, 2, 10},
-        {"size field beyond the file", 5, 2, 20},
+        {"source past the end", 0, 11, 10}, {"target past the end", 11, 2, 10},       {"negative source", 0, -1, 10},
+        {"negative target", -3, 2, 10},     {"size field beyond the file", 5, 2, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -211,12 +211,8 @@ TEST_F(CfgFileOps, PassThroughsOnAClosedLayerFailWithBadDescriptor) {
         const char* what;
         int64_t result;
     } cases[] = {
-        {"read", file.cfg_read(&byte, 1)},
-        {"write", file.cfg_write("x", 1)},
-        {"seek", file.cfg_lseek(0, SEEK_SET)},
-        {"tell", file.cfg_tell()},
-        {"truncate", file.cfg_ftruncate(0)},
-        {"lock", file.cfg_lockf(F_TLOCK, 0)},
+        {"read", file.cfg_read(&byte, 1)}, {"write", file.cfg_write("x", 1)},   {"seek", file.cfg_lseek(0, SEEK_SET)},
+        {"tell", file.cfg_tell()},         {"truncate", file.cfg_ftruncate(0)}, {"lock", file.cfg_lockf(F_TLOCK, 0)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.result, -1) << c.what;

@@ -68,7 +68,7 @@ ssize_t read_after_shrinking_once(int fd, void* buf, size_t n) {
 // Each read appends a line to the file (every read, or only the first).
 bool append_on_every_read = false;
 ssize_t read_after_growing(int fd, void* buf, size_t n) {
-    if ((++reads == 1 || append_on_every_read) && ::pwrite(fd, "x=1\n", 4, ::lseek(fd, 0, SEEK_END) ) != 4) return -1;
+    if ((++reads == 1 || append_on_every_read) && ::pwrite(fd, "x=1\n", 4, ::lseek(fd, 0, SEEK_END)) != 4) return -1;
     return ::read(fd, buf, n);
 }
 
