@@ -2,7 +2,9 @@
 // bytes with a callback that copies every key and value, and the throughput of
 // the INI envelope. Both parsers read the same text from memory, left
 // untouched: ours through parse_ini_block, inih through ini_parse_string.
-// The runs alternate between the two; medians are reported.
+// After one untimed warm-up parse each (the heap's first growth), the runs
+// alternate between the two, taking turns at going first; medians are reported.
+// The time of a parse excludes freeing what it built.
 //
 // Usage: ini_vs_inih [runs]   (default 7, at least 3)
 #include <ini.h>
@@ -143,23 +145,24 @@ double median(std::vector<double> values) {
     std::exit(1);
 }
 
-// One timed parse by each side; the kept results are freed outside the timing.
-void time_parses(const std::string& text, std::vector<double>& ours, std::vector<double>& inih, Counts& our_counts,
-                 Counts& inih_counts) {
-    {
-        SectionKeeper keeper;
-        const auto start = Clock::now();
-        if (parse_ini_block(text.data(), text.size(), ';', keeper) != 1) fail("our parse failed");
-        ours.push_back(seconds_since(start));
-        our_counts = keeper.counts();
-    }
-    {
-        InihKeeper keeper;
-        const auto start = Clock::now();
-        if (ini_parse_string(text.c_str(), keep_inih_entry, &keeper) != 0) fail("inih reported an error");
-        inih.push_back(seconds_since(start));
-        inih_counts = keeper.counts();
-    }
+// Our parse of text into sections; returns its wall time and counts what it built.
+double time_our_parse(const std::string& text, Counts& counts) {
+    SectionKeeper keeper;
+    const auto start = Clock::now();
+    if (parse_ini_block(text.data(), text.size(), ';', keeper) != 1) fail("our parse failed");
+    const double seconds = seconds_since(start);
+    counts = keeper.counts();
+    return seconds;
+}
+
+// inih's parse of text with the copying callback; returns its wall time and counts what it kept.
+double time_inih_parse(const std::string& text, Counts& counts) {
+    InihKeeper keeper;
+    const auto start = Clock::now();
+    if (ini_parse_string(text.c_str(), keep_inih_entry, &keeper) != 0) fail("inih reported an error");
+    const double seconds = seconds_since(start);
+    counts = keeper.counts();
+    return seconds;
 }
 
 // Encrypts and decrypts ENVELOPE_BYTES of the text runs times, checks the round
@@ -209,8 +212,13 @@ int main(int argc, char** argv) {
     std::vector<double> inih;
     Counts our_counts;
     Counts inih_counts;
-    for (unsigned run = 0; run < runs; ++run)
-        time_parses(text, ours, inih, our_counts, inih_counts);
+    time_our_parse(text, our_counts);
+    time_inih_parse(text, inih_counts);
+    for (unsigned run = 0; run < runs; ++run) {
+        if (run % 2 == 0) ours.push_back(time_our_parse(text, our_counts));
+        inih.push_back(time_inih_parse(text, inih_counts));
+        if (run % 2 == 1) ours.push_back(time_our_parse(text, our_counts));
+    }
     std::printf("ours: %lu sections, %lu entries; inih: %lu sections, %lu entries\n", our_counts.sections,
                 our_counts.entries, inih_counts.sections, inih_counts.entries);
     if (our_counts.sections != inih_counts.sections || our_counts.entries != inih_counts.entries) {
@@ -218,7 +226,7 @@ int main(int argc, char** argv) {
     }
     const double our_median = median(ours);
     const double inih_median = median(inih);
-    std::printf("parse (median of %u): ours %.1f ms, inih %.1f ms, ours/inih %.2f\n", runs, our_median * 1e3,
+    std::printf("parse (median of %u after a warm-up, alternating): ours %.1f ms, inih %.1f ms, ours/inih %.2f\n", runs, our_median * 1e3,
                 inih_median * 1e3, our_median / inih_median);
 
     time_envelope(text, runs);
