@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "config/ini_line.h"
 #include "core/utmem.h"
@@ -110,11 +111,20 @@ unsigned parse_ini_stream(UTIStream& input, char comment_char, c_cfg_text_sink& 
     return parse_ini_text(bytes, text.length, comment_char, sink);
 }
 
+// The length is known, so the copy is one block of its size: growing a block
+// as a stream delivers would copy the text again at each step.
 unsigned parse_ini_block(const void* block, size_t length, char comment_char, c_cfg_text_sink& sink) {
-    if (length > UINT32_MAX) {
+    if (length >= UINT32_MAX) {
         errno = EOVERFLOW;
         return 0;
     }
-    UTBufIStream input(block, static_cast<unsigned>(length));
-    return parse_ini_stream(input, comment_char, sink);
+    char* const copy = static_cast<char*>(ut_malloc(static_cast<unsigned>(length) + 1));
+    if (copy == nullptr) {
+        errno = ENOMEM;
+        return 0;
+    }
+    if (length != 0) std::memcpy(copy, block, length);
+    const unsigned passed = parse_ini_text(copy, length, comment_char, sink);
+    ut_free(copy);
+    return passed;
 }

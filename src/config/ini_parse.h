@@ -41,5 +41,9 @@ unsigned parse_ini_text(char* text, size_t length, char comment_char, c_cfg_text
 // callback stopped the parse; else 1.
 unsigned parse_ini_stream(UTIStream& input, char comment_char, c_cfg_text_sink& sink);
 
-// Parses a copy of the length bytes at block (left untouched), as parse_ini_stream.
+// Parses a copy of the length bytes at block (left untouched) as
+// parse_ini_text does. Returns 0 with errno EOVERFLOW, before anything is
+// read, when the copy and its NUL would not fit in a block of under 4 GiB
+// (length 4 GiB - 1 or more), ENOMEM when the copy cannot be allocated, and 0
+// when a callback stopped the parse; else 1.
 unsigned parse_ini_block(const void* block, size_t length, char comment_char, c_cfg_text_sink& sink);

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,15 @@ TEST(IniParse, TextOfFourGibibytesOrMoreIsRefusedUnread) {
         EXPECT_TRUE(collector.sections.empty());
         EXPECT_STREQ(text, "[s]\nk=v");
     }
+}
+
+TEST(IniParse, BlockWhoseCopyWithItsNulWouldReachFourGibibytesIsRefusedUnread) {
+    const char text[] = "[s]\nk=v";
+    SectionCollector collector;
+    errno = 0;
+    EXPECT_EQ(parse_ini_block(text, UINT32_MAX, '\0', collector), 0u);
+    EXPECT_EQ(errno, EOVERFLOW);
+    EXPECT_TRUE(collector.sections.empty());
 }
 
 // Delivers its text a few bytes per read.
@@ -205,6 +215,16 @@ TEST(IniParse, StreamThatCannotBeHeldFailsWithNoMemory) {
     FailAfterAllocations no_memory(0);
     errno = 0;
     EXPECT_EQ(parse_ini_stream(stream, '\0', collector), 0u);
+    EXPECT_EQ(errno, ENOMEM);
+    EXPECT_TRUE(collector.sections.empty());
+}
+
+TEST(IniParse, BlockWhoseCopyCannotBeAllocatedFailsWithNoMemory) {
+    const std::string text = "[s]\na=1\n";
+    SectionCollector collector;
+    FailAfterAllocations no_memory(0);
+    errno = 0;
+    EXPECT_EQ(parse_ini_block(text.data(), text.size(), '\0', collector), 0u);
     EXPECT_EQ(errno, ENOMEM);
     EXPECT_TRUE(collector.sections.empty());
 }
