@@ -130,9 +130,7 @@ int keep_inih_entry(void* user, const char* section, const char* key, const char
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -189,7 +187,8 @@ void time_envelope(const std::string& text, unsigned runs) {
             fail("decryptIniFile failed");
         }
         decrypt_times.push_back(seconds_since(start));
-        if (kind != INI_ENCRYPTED || opened_size != length || !std::equal(text.data(), text.data() + length, opened.data())) {
+        if (kind != INI_ENCRYPTED || opened_size != length ||
+            !std::equal(text.data(), text.data() + length, opened.data())) {
             fail("the envelope did not give back the text");
         }
     }
@@ -206,7 +205,9 @@ int main(int argc, char** argv) {
     const std::string text = generate_text();
     std::printf("text: %.1f MB, %u sections, generated in memory; both parsers read it from memory\n",
                 text.size() / 1e6, SECTION_COUNT);
-    std::printf("  ours: parse_ini_block into c_cfg_section objects; inih: ini_parse_string, callback copies into std::string\n");
+    std::printf(
+        "  ours: parse_ini_block into c_cfg_section objects; inih: ini_parse_string, callback copies into "
+        "std::string\n");
 
     std::vector<double> ours;
     std::vector<double> inih;
@@ -226,8 +227,8 @@ int main(int argc, char** argv) {
     }
     const double our_median = median(ours);
     const double inih_median = median(inih);
-    std::printf("parse (median of %u after a warm-up, alternating): ours %.1f ms, inih %.1f ms, ours/inih %.2f\n", runs, our_median * 1e3,
-                inih_median * 1e3, our_median / inih_median);
+    std::printf("parse (median of %u after a warm-up, alternating): ours %.1f ms, inih %.1f ms, ours/inih %.2f\n", runs,
+                our_median * 1e3, inih_median * 1e3, our_median / inih_median);
 
     time_envelope(text, runs);
     return 0;
