@@ -1,10 +1,10 @@
-// Collation specs «LABEL(options)» and tailoring option text. Oracles: the
+// Collation option texts «LABEL(options)» and tailoring option text. Oracles: the
 // label copy stays within its buffer and is NUL-terminated; a tailoring the
 // text set valid writes its complete options as text that reads back to the
 // same tailoring (when its locale is made of locale-name characters and it
 // was not set respect-only); the texts a tailoring hands out are NUL-terminated.
 //
-// Input: a flags byte, a label-buffer size byte, then the spec text.
+// Input: a flags byte, a label-buffer size byte, then the collation option text.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* TARGET_NAME = "collation_spec";
+constexpr const char* TARGET_NAME = "collation_options";
 constexpr const char* LOCALE_NAME_CHARACTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-@.";
 
 bool same_tailoring(const UTCollationTailoring& a, const UTCollationTailoring& b) {
@@ -32,7 +32,7 @@ void check_label(const char* spec, unsigned size) {
     if (!out.guard_intact()) fuzz_fail(TARGET_NAME, "label copy wrote past its buffer");
     if (size > 0 && std::memchr(out.data(), '\0', size) == nullptr) fuzz_fail(TARGET_NAME, "label not terminated");
     if (bracket != nullptr && (bracket < spec || bracket >= spec + std::strlen(spec))) {
-        fuzz_fail(TARGET_NAME, "bracket outside the spec");
+        fuzz_fail(TARGET_NAME, "bracket outside the option text");
     }
     if (fitted > 1) fuzz_fail(TARGET_NAME, "label answer neither 0 nor 1");
 }
