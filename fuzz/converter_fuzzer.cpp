@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/conversion_pieces.h"
+#include "convert/conversion_in_chunks.h"
 #include "convert/csconv_holder.h"
 #include "fuzz_support.h"
 #include "runtime_locale/utlocale.h"

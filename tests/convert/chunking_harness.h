@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_pieces.h"
+#include "conversion_in_chunks.h"
 #include "convert/csconv.h"
 
 // One converter and one input. `make` builds a fresh converter for every run.

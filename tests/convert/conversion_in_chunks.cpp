@@ -1,4 +1,4 @@
-#include "conversion_pieces.h"
+#include "conversion_in_chunks.h"
 
 #include <cstdio>
 #include <cstring>
