@@ -8,29 +8,11 @@
 
 #include "convert/utf16_units.h"
 #include "convert/utf8.h"
-#include "platform/simd_utf16_block.h"
+#include "platform/utf16_block_run.h"
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-// What the block encoder did with an input: the bytes written and the input consumed.
-struct a_block_run {
-    bytes utf8;
-    size_t consumed;
-};
-
-a_block_run run_blocks(const std::vector<uint16_t>& units) {
-    bytes input(2 * units.size());
-    for (size_t k = 0; k < units.size(); ++k) {
-        store_utf16_unit(input.data() + 2 * k, units[k]);
-    }
-    bytes window(3 * units.size() + BLOCK_OUTPUT_SIZE);
-    unsigned char* out = window.data();
-    const unsigned char* in = input.data();
-    encode_utf16_blocks(&out, window.data() + window.size(), &in, input.data() + input.size());
-    return {bytes(window.data(), out), static_cast<size_t>(in - input.data())};
-}
 
 }  // namespace
 
@@ -49,7 +31,7 @@ TEST(Utf16BlockEncoding, AgreesWithTheUnitEncoderAndStopsAtTheBlockOfASurrogate)
             const bool surrogate = random() % 32 == 0;
             unit = pool[surrogate ? surrogates_from + random() % 4 : random() % surrogates_from];
         }
-        const a_block_run run = run_blocks(units);
+        const a_utf16_block_run run = run_utf16_blocks(units);
         ASSERT_EQ(run.consumed % BLOCK_INPUT_SIZE, 0u);
         const size_t blocks = run.consumed / BLOCK_INPUT_SIZE;
         bytes expected;

@@ -6,27 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/simd_utf16_block.h"
+#include "platform/utf16_block_run.h"
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-// What the block encoder did with an input: the bytes written and the input consumed.
-struct a_block_run {
-    bytes utf8;
-    size_t consumed;
-};
-
-a_block_run run_blocks(const std::vector<uint16_t>& units) {
-    bytes input(2 * units.size());
-    std::memcpy(input.data(), units.data(), input.size());
-    bytes window(3 * units.size() + BLOCK_OUTPUT_SIZE);
-    unsigned char* out = window.data();
-    const unsigned char* in = input.data();
-    encode_utf16_blocks(&out, window.data() + window.size(), &in, input.data() + input.size());
-    return {bytes(window.data(), out), static_cast<size_t>(in - input.data())};
-}
 
 }  // namespace
 
@@ -42,7 +26,7 @@ TEST(Utf16BlockEncoding, GivesIconvsBytesAtEveryLengthBoundary) {
     const bytes expected = {0x41, 0x7F, 0xC2, 0x80, 0xC3, 0xA9, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0xE6, 0x97, 0xA5, 0xE8,
                             0x80, 0x80, 0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBF, 0xE2,
                             0x82, 0xAC, 0xCE, 0xB1, 0x61, 0x30, 'a',  'b',  'c',  'd',  'e',  'f',  'g',  'h'};
-    const a_block_run run = run_blocks(units);
+    const a_utf16_block_run run = run_utf16_blocks(units);
     EXPECT_EQ(run.consumed, 2 * units.size());
     EXPECT_EQ(run.utf8, expected);
 }
