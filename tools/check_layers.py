@@ -19,10 +19,10 @@ LAYERS = [
     ("core",),
     ("locale",),
     ("collate",),
-    ("files",),
+    ("files", "schedule"),
     ("runtime_locale",),
     ("convert",),
-    ("config", "messages"),
+    ("config", "messages", "collate_icu"),
 ]
 
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp", ".h", ".hpp"}
