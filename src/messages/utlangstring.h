@@ -15,6 +15,12 @@ class CharsetConverter;
 
 class UTLangStringBase {
 public:
+    // ---- Message ids ----
+
+    // The message id of a system error number (symbolic errno values); 5039
+    // for any number without a message of its own, negative ones included.
+    static unsigned long GetStrerrorStringID(int error_number);
+
     // ---- Message formatter ----
     //
     // Every formatter writes at most size - 1 characters and a terminator
