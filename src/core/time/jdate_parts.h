@@ -23,3 +23,8 @@ a_day_and_minute split_jdate(jdate j);
 // it, else the date-only form of that same day (the time of day is dropped).
 // A day beyond the 27 bits of the date-only form keeps its low 27 bits.
 jdate join_jdate(uint64_t day, uint32_t minute);
+
+// j moved by minutes (either sign), a negative minute of the day borrowing a
+// day; a result past the minute form is the date-only form of its day. The
+// day count wraps modulo 2^32 (overflow is not detected).
+jdate add_minutes_to_jdate(jdate j, int64_t minutes);
