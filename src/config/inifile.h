@@ -157,9 +157,10 @@ public:
     // sections when there is a limit. The new text (encrypted, or passed through
     // massage_outbound_data) is built before the file is touched. Returns 1; 0
     // with errno when the object is not open for writing (EBADF), the cache
-    // lacks part of the file because reading it failed (EIO), or the text
-    // cannot be built (file unchanged), or when the write fails or is short
-    // (the cache is then re-read on the next refresh).
+    // lacks part of the file because reading it failed (EIO), or the new file
+    // cannot be built (ENOMEM, EOVERFLOW, ECANCELED when the outbound hook
+    // refuses), all leaving the file as it was; or when the write fails or is
+    // short (the cache is then re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -257,7 +258,9 @@ private:
     // Takes the file's stamp. False when the status call fails.
     bool read_stamp(a_cfg_file_stamp& stamp);
 
-    // Builds the bytes of the new file in a ut_alloc block (out) and its length.
+    // Builds the bytes of the new file (encrypted, or passed through
+    // massage_outbound_data) in a new ut_alloc block (out, length). False with
+    // errno ENOMEM, EOVERFLOW (4 GiB or more) or ECANCELED (the hook refused).
     bool build_file_bytes(char*& out, unsigned& length);
 
     friend class c_cfg_cache_filler;

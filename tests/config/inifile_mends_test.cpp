@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "allocation_failure.h"
+#include "config/inicrypt.h"
 #include "config/inifile.h"
 #include "core/posixsyscalls.h"
 #include "inifile_probe.h"
@@ -121,6 +123,36 @@ TEST_F(IniFileMends, AFailedOrShortWriteAnswersZeroAndTheFileIsReadAgain) {
         EXPECT_FALSE(file.cache_valid());
         EXPECT_EQ(take_names(file.list_sections()), Names{});
         file.close();
+    }
+}
+
+TEST_F(IniFileMends, EveryAllocationFailureOfAWriteLeavesTheFileAsItWas) {
+    for (unsigned encrypt : {0u, 1u}) {
+        for (unsigned successes = 0;; ++successes) {
+            SCOPED_TRACE(testing::Message() << "encrypt " << encrypt << ", after " << successes << " allocations");
+            dir.write_file("app.ini", "[a]\nk=1\n\n");
+            IniFileProbe file(path, 0, encrypt);
+            ASSERT_EQ(file.open(), 1u);
+            const SectionPtr section = make_test_section("b", {{"x", "1"}});
+            unsigned char written;
+            bool refused;
+            {
+                FailAfterAllocations limit(successes);
+                written = file.write_section(section.get());
+                refused = limit.refused();
+            }
+            file.close();
+            if (written == 0) {
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
+                continue;
+            }
+            EXPECT_FALSE(refused);
+            IniFileProbe reader(path);
+            ASSERT_EQ(reader.open_read_only(), 1u);
+            EXPECT_EQ(take_names(reader.list_sections()), (Names{"a", "b"}));
+            break;
+        }
     }
 }
 
