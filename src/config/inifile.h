@@ -174,7 +174,8 @@ public:
     void cache_init();
 
     // Replaces the cache by the sections of the file as read now; the stamp and
-    // the valid flag are left. Takes no hook.
+    // the valid flag are left. A read that fails or loses sections marks the
+    // cache incomplete, so that it is not written over the file. Takes no hook.
     void fill_cache();
 
     // Deletes every cached section; the stamp and the valid flag are left.
@@ -237,15 +238,12 @@ private:
     // True when a descriptor is held with write access; else false with errno EBADF.
     bool open_for_writing();
 
-    // Clears the cache and fills it from the file.
-    void fill_from_file();
-
     // Links section at the end of the cache, which then owns it. False when the
     // node cannot be allocated (the section is then still the caller's).
     bool append_to_cache(c_cfg_section* section);
 
-    // Deletes every cached section named name. Returns how many went.
-    unsigned remove_from_cache(const char* name);
+    // Deletes every cached section named name.
+    void remove_from_cache(const char* name);
 
     // Unlinks node from the cache and deletes it with its section.
     void delete_node(a_cfg_section_node* node);
