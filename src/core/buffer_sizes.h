@@ -89,3 +89,8 @@ constexpr unsigned COLLATION_STREAM_CHUNK_SIZE = 256;
 // Conversion-table file: the buffer its located path is stored in (1023
 // characters and a NUL).
 constexpr unsigned CVF_PATH_SIZE = 1024;
+
+// Versioned file names (path + "." + a number, or path + ".old") and the paths
+// of a directory-tree walk: 1023 characters and a NUL.
+constexpr unsigned VERSIONED_NAME_SIZE = 1024;
+constexpr unsigned TREE_WALK_PATH_SIZE = 1024;
