@@ -6,6 +6,7 @@
 #include "core/native64.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
+#include "files/fileutil_freename.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ namespace {
 constexpr long DEFAULT_VERSION_LIMIT = 1000;
 
 constexpr unsigned DECIMAL_TEXT_SIZE = 21;
-
-enum class NameState { FREE, TAKEN, UNKNOWN };
-
-// Whether anything stands at path: a dangling symbolic link or a file the
-// caller may not read is taken too. UNKNOWN (errno set) when lstat fails for
-// another reason than a missing entry.
-NameState name_state(const char* path) {
-    a_posix_statbuf status;
-    if (_posix_lstat(path, &status) == 0) return NameState::TAKEN;
-    return errno == ENOENT ? NameState::FREE : NameState::UNKNOWN;
-}
 
 // path.2 -> path.1, ..., path.max -> path.(max - 1), then path -> path.max, each
 // rename replacing its target. Nothing moves unless path exists. Returns 1, or
