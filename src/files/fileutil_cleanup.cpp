@@ -1,3 +1,5 @@
+#include "files/fileutil_dirtree.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -7,7 +9,6 @@
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
-#include "files/fileutil_dirtree.h"
 
 namespace {
 
