@@ -93,3 +93,7 @@ constexpr unsigned CVF_PATH_SIZE = 1024;
 // INI file object: the room the locators are given when an INI file's name is
 // resolved (1023 characters and a NUL).
 constexpr unsigned INI_LOCATED_NAME_SIZE = 1024;
+// Versioned file names (path + "." + a number, or path + ".old") and the paths
+// of a directory-tree walk: 1023 characters and a NUL.
+constexpr unsigned VERSIONED_NAME_SIZE = 1024;
+constexpr unsigned TREE_WALK_PATH_SIZE = 1024;

@@ -69,22 +69,6 @@ bool bind_all_entry_points() {
     return all_found;
 }
 
-// Copies a system status record into the library's. Always succeeds (returns 0).
-template <typename SystemRecord>
-int copy_status(const SystemRecord& record, a_posix_statbuf* st) {
-    st->device = record.st_dev;
-    st->inode = record.st_ino;
-    st->mode = record.st_mode;
-    st->owner = record.st_uid;
-    st->group = record.st_gid;
-    st->size = record.st_size;
-    st->access_time = record.st_atim.tv_sec;
-    st->modification_time = record.st_mtim.tv_sec;
-    st->change_time = record.st_ctim.tv_sec;
-    st->modification_nanoseconds = record.st_mtim.tv_nsec;
-    return 0;
-}
-
 // Runs a stat-family call into a private record, retried while interrupted,
 // and copies the record into *st on success.
 template <typename SystemRecord, typename StatCall>
@@ -93,7 +77,8 @@ int status_into(a_posix_statbuf* st, StatCall stat_call) {
     if (retry_interrupted([&] { return stat_call(&record); }) == -1) {
         return -1;
     }
-    return copy_status(record, st);
+    fill_posix_statbuf(record, st);
+    return 0;
 }
 
 }  // namespace

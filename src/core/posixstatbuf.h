@@ -19,3 +19,18 @@ struct a_posix_statbuf {
     // one second can be told apart.
     int64_t modification_nanoseconds;
 };
+
+// Copies a system status record (struct stat or struct stat64) into the library's.
+template <typename SystemRecord>
+void fill_posix_statbuf(const SystemRecord& record, a_posix_statbuf* st) {
+    st->device = record.st_dev;
+    st->inode = record.st_ino;
+    st->mode = record.st_mode;
+    st->owner = record.st_uid;
+    st->group = record.st_gid;
+    st->size = record.st_size;
+    st->access_time = record.st_atim.tv_sec;
+    st->modification_time = record.st_mtim.tv_sec;
+    st->change_time = record.st_ctim.tv_sec;
+    st->modification_nanoseconds = record.st_mtim.tv_nsec;
+}

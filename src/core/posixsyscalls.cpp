@@ -7,10 +7,11 @@
 
 namespace {
 
-// open and fcntl take variable arguments; these give them fixed signatures.
+// open, openat and fcntl take variable arguments; these give them fixed signatures.
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int system_fcntl_setfd(int fd, int descriptor_flags) { return ::fcntl(fd, F_SETFD, descriptor_flags); }
 int system_fcntl_lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+int system_openat(int dir_fd, const char* path, int flags, mode_t mode) { return ::openat(dir_fd, path, flags, mode); }
 
 }  // namespace
 
@@ -50,4 +51,13 @@ constinit PosixSyscalls posix_syscalls = {
     .mmap = ::mmap,
     .munmap = ::munmap,
     .sleep = ::sleep,
+    .rmdir = ::rmdir,
+    .openat = system_openat,
+    .fstatat = ::fstatat,
+    .unlinkat = ::unlinkat,
+    .fdopendir = ::fdopendir,
+    .readdir = ::readdir,
+    .closedir = ::closedir,
+    .statvfs = ::statvfs,
+    .getpagesize = ::getpagesize,
 };

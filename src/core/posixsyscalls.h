@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <type_traits>
 #include <utime.h>
@@ -51,6 +53,15 @@ struct PosixSyscalls {
     void* (*mmap)(void* addr, size_t length, int prot, int flags, int fd, off_t offset);
     int (*munmap)(void* addr, size_t length);
     unsigned (*sleep)(unsigned seconds);
+    int (*rmdir)(const char* path);
+    int (*openat)(int dir_fd, const char* path, int flags, mode_t mode);
+    int (*fstatat)(int dir_fd, const char* path, struct stat* st, int flags);
+    int (*unlinkat)(int dir_fd, const char* path, int flags);
+    DIR* (*fdopendir)(int fd);
+    struct dirent* (*readdir)(DIR* dir);
+    int (*closedir)(DIR* dir);
+    int (*statvfs)(const char* path, struct statvfs* st);
+    int (*getpagesize)();
 };
 
 // The table in use; its entries start as the C library's calls.

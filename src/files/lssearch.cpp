@@ -11,6 +11,7 @@
 #include "core/buffer_sizes.h"
 #include "core/posixio.h"
 #include "core/stricmp.h"
+#include "core/utenv.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
 #include "platform/execname.h"
@@ -35,6 +36,16 @@ unsigned IsWritableDir(UTCollation& collation, const char* path) {
     if (!ut_strcpy(dir, sizeof dir, path)) return 0;
     RemoveTrailingSlash(collation, dir);
     return IsDirectory(dir) && _posix_access(dir, W_OK) == 0 ? 1 : 0;
+}
+
+unsigned LS_GetWritableDirFromEnv(UTCollation& collation, const char* variable, char* out, unsigned size) {
+    out[0] = '\0';
+    const char* value = ut_getenv2(variable);
+    if (value == nullptr || !ut_strcpy(out, size, value) || !IsWritableDir(collation, out)) {
+        out[0] = '\0';
+        return 0;
+    }
+    return 1;
 }
 
 unsigned create_dir_if_not_exists(const char* path, unsigned) {
@@ -85,6 +96,16 @@ unsigned LS_BuildCandidate(UTCollation& collation, const char* dir, const char* 
     }
     out[0] = '\0';
     return 0;
+}
+
+unsigned LS_StoreJoinedPath(UTCollation& collation, const char* dir, const char* name, char* out, unsigned size) {
+    char path[PATH_BUFFER_SIZE];
+    if (!LS_BuildCandidate(collation, dir, name, path, sizeof path)) {
+        if (out != nullptr && size != 0) out[0] = '\0';
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    return LS_StorePath(path, out, size);
 }
 
 unsigned LS_SearchDir(UTCollation& collation, int kind, const char* name, const char* dir, char* out, unsigned size,

@@ -22,6 +22,12 @@ extern const a_search_location search_locations[];
 // _posix_access with W_OK; else 0.
 unsigned IsWritableDir(UTCollation& collation, const char* path);
 
+// Copies the value of the environment variable `variable` into (out, size),
+// size not 0, when it names a folder that IsWritableDir accepts. Returns 1; 0
+// with out "" when the variable is unset, the folder is not usable, or the
+// value does not fit.
+unsigned LS_GetWritableDirFromEnv(UTCollation& collation, const char* variable, char* out, unsigned size);
+
 // Makes sure path is a usable folder: a missing one is created with mode 0777
 // (1 on success, 0 with errno from _posix_mkdir); an existing one must be a
 // writable folder (1) or the result is 0. The second argument is ignored.
@@ -48,6 +54,11 @@ unsigned LS_TestCandidate(int kind, const char* path, a_qualify_callback accept)
 // gives "/" + name. Returns 1; 0 with out "" when dir is NULL, name is NULL or
 // empty, or the path does not fit.
 unsigned LS_BuildCandidate(UTCollation& collation, const char* dir, const char* name, char* out, unsigned size);
+
+// Stores dir + "/" (unless dir ends with one) + name (not empty) in (out, size).
+// Returns the length; 0 with out "" and errno ENAMETOOLONG when the path does not
+// fit PATH_BUFFER_SIZE or (out, size) (out NULL or size 0: 0, nothing written).
+unsigned LS_StoreJoinedPath(UTCollation& collation, const char* dir, const char* name, char* out, unsigned size);
 
 // Tests dir + "/" + name. On acceptance copies it into (out, size) and returns
 // its length; 0 when name or dir is NULL or empty, the candidate does not fit

@@ -1,6 +1,5 @@
 #include "files/lsuserdir.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "collate/utcollation.h"
@@ -38,13 +37,8 @@ unsigned place_in_user_data_dir(const char* name, char* out, unsigned size) {
     UTCollation collation(nullptr);
     collation.set_os_collation(CASE_IGNORE);
     char dir[PATH_BUFFER_SIZE];
-    char path[PATH_BUFFER_SIZE];
     if (!user_data_dir(collation, dir, 1)) return 0;
-    if (!LS_BuildCandidate(collation, dir, name, path, sizeof path)) {
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    return LS_StorePath(path, out, size);
+    return LS_StoreJoinedPath(collation, dir, name, out, size);
 }
 
 }  // namespace
@@ -72,12 +66,7 @@ unsigned LS_PlaceKorvaFile(const char* name, char* out, unsigned size) {
         // Without a usable user data folder the file goes to the working folder.
         return LS_StorePath(name, out, size);
     }
-    char path[PATH_BUFFER_SIZE];
-    if (!LS_BuildCandidate(collation, dir, name, path, sizeof path)) {
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    return LS_StorePath(path, out, size);
+    return LS_StoreJoinedPath(collation, dir, name, out, size);
 }
 
 unsigned LS_PlaceIniFile(const char* name, unsigned, char* out, unsigned size) {

@@ -1,0 +1,50 @@
+// The directory and file-system wrappers, all through posix_syscalls.
+#include "core/posixfs.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
+#include "core/posixsyscalls.h"
+
+int _posix_rmdir(const char* path) {
+    return retry_interrupted([&] { return posix_syscalls.rmdir(path); });
+}
+
+int _posix_openat(int dir_fd, const char* path, int flags, int mode) {
+    return retry_interrupted(
+        [&] { return posix_syscalls.openat(dir_fd, path, flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+}
+
+int _posix_fstatat(int dir_fd, const char* path, a_posix_statbuf* st, int flags) {
+    struct stat record;
+    if (retry_interrupted([&] { return posix_syscalls.fstatat(dir_fd, path, &record, flags); }) == -1) {
+        return -1;
+    }
+    fill_posix_statbuf(record, st);
+    return 0;
+}
+
+int _posix_unlinkat(int dir_fd, const char* path, int flags) {
+    return retry_interrupted([&] { return posix_syscalls.unlinkat(dir_fd, path, flags); });
+}
+
+DIR* _posix_fdopendir(int fd) {
+    errno = 0;
+    return posix_syscalls.fdopendir(fd);
+}
+
+struct dirent* _posix_readdir(DIR* dir) {
+    errno = 0;
+    return posix_syscalls.readdir(dir);
+}
+
+int _posix_closedir(DIR* dir) {
+    errno = 0;
+    return posix_syscalls.closedir(dir);
+}
+
+int _posix_statvfs(const char* path, struct statvfs* st) {
+    return retry_interrupted([&] { return posix_syscalls.statvfs(path, st); });
+}
+
+unsigned _posix_getpagesize() { return static_cast<unsigned>(posix_syscalls.getpagesize()); }

@@ -1,0 +1,42 @@
+// Directory trees and file-system facts through the seam of posixsyscalls.h:
+// removing directories, names taken relative to an open directory (so a walk
+// never follows a symbolic link it did not mean to), reading directories, the
+// file system's block counts and the page size.
+#pragma once
+
+#include <dirent.h>
+#include <sys/statvfs.h>
+
+#include "core/posixstatbuf.h"
+
+// rmdir(path), retried while interrupted. Returns 0, or -1 with errno.
+int _posix_rmdir(const char* path);
+
+// openat(dir_fd, path, flags | O_CLOEXEC, mode), retried while interrupted.
+// Returns the descriptor, or -1 with errno.
+int _posix_openat(int dir_fd, const char* path, int flags, int mode);
+
+// Fills *st with the status of path relative to dir_fd (of a symbolic link
+// itself when flags holds AT_SYMLINK_NOFOLLOW), retried while interrupted.
+// Returns 0, or -1 with errno; *st is written only on success.
+int _posix_fstatat(int dir_fd, const char* path, a_posix_statbuf* st, int flags);
+
+// unlinkat(dir_fd, path, flags) (AT_REMOVEDIR removes a directory), retried
+// while interrupted. Returns 0, or -1 with errno.
+int _posix_unlinkat(int dir_fd, const char* path, int flags);
+
+// A directory stream over the open directory fd, which it then owns (closed by
+// _posix_closedir). Returns NULL with errno, fd still the caller's.
+DIR* _posix_fdopendir(int fd);
+
+// The next entry of dir, or NULL at the end (errno 0) or on failure (errno set).
+struct dirent* _posix_readdir(DIR* dir);
+
+// Closes dir and its descriptor. Returns 0, or -1 with errno.
+int _posix_closedir(DIR* dir);
+
+// statvfs(path, st), retried while interrupted. Returns 0, or -1 with errno.
+int _posix_statvfs(const char* path, struct statvfs* st);
+
+// The size of a memory page in bytes.
+unsigned _posix_getpagesize();

@@ -1,0 +1,67 @@
+#include "files/lslogdir.h"
+
+#include <unistd.h>
+
+#include "collate/utcollation.h"
+#include "core/buffer_sizes.h"
+#include "core/posixio.h"
+#include "core/utstr.h"
+#include "files/fileutil.h"
+#include "files/lssearch.h"
+#include "files/lsuserdir.h"
+#include "files/tempfile.h"
+
+namespace {
+
+constexpr const char DIAGNOSTICS_SUBDIRECTORY[] = "diagnostics";
+
+// The diagnostics folder inside the user data folder, both made ready. Returns
+// 1 with the folder in dir (PATH_BUFFER_SIZE bytes), or 0.
+unsigned user_diagnostics_dir(UTCollation& collation, char* dir) {
+    char user_dir[PATH_BUFFER_SIZE];
+    return LS_GetKorvaUserAppDataPath(user_dir, sizeof user_dir, 1) &&
+                   LS_BuildCandidate(collation, user_dir, DIAGNOSTICS_SUBDIRECTORY, dir, PATH_BUFFER_SIZE) &&
+                   create_dir_if_not_exists(dir, 0)
+               ? 1
+               : 0;
+}
+
+// Chooses the diagnostics folder into dir (PATH_BUFFER_SIZE bytes) by the
+// rules of LS_GetDiagnosticDir. Returns 1 when the choice is a writable folder.
+unsigned choose_diagnostic_dir(UTCollation& collation, char* dir) {
+    if (LS_GetWritableDirFromEnv(collation, "KVDIAGDIR", dir, PATH_BUFFER_SIZE)) {
+        RemoveTrailingSlash(collation, dir);
+        return 1;
+    }
+    if (user_diagnostics_dir(collation, dir)) return 1;
+    if (_posix_access(".", W_OK) == 0) {
+        ut_strcpy(dir, PATH_BUFFER_SIZE, ".");
+    } else if (UTGetTempDir(dir, PATH_BUFFER_SIZE) == 0) {
+        ut_strcpy(dir, PATH_BUFFER_SIZE, "/tmp");
+    }
+    return IsDirectory(dir) && _posix_access(dir, W_OK) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+unsigned LS_GetDiagnosticDir(char* out, unsigned size) {
+    if (out == nullptr || size == 0) return 0;
+    UTCollation collation(nullptr);
+    collation.set_os_collation(CASE_IGNORE);
+    char dir[PATH_BUFFER_SIZE];
+    if (!choose_diagnostic_dir(collation, dir)) return 0;
+    return LS_StorePath(dir, out, size);
+}
+
+unsigned LS_PlaceDiagnosticFile(const char* name, char* out, unsigned size) {
+    if (out == nullptr || size == 0) return 0;
+    if (name == nullptr || *name == '\0') {
+        out[0] = '\0';
+        return 0;
+    }
+    UTCollation collation(nullptr);
+    collation.set_os_collation(CASE_IGNORE);
+    char dir[PATH_BUFFER_SIZE];
+    if (!choose_diagnostic_dir(collation, dir)) return 0;
+    return LS_StoreJoinedPath(collation, dir, name, out, size);
+}
