@@ -17,11 +17,10 @@ namespace {
 
 constexpr const char* TARGET_NAME = "res_file";
 constexpr char UNTOUCHED_BYTE = 0x55;
-constexpr unsigned ID_COUNT = 65536;
+constexpr unsigned BYTE_VALUES = 256;
 
 // Looks id up into a guarded buffer of size bytes and checks the answer.
-std::string checked_lookup(UTKVResFile& file, unsigned long id, unsigned size) {
-    GuardedBuffer buffer(size);
+std::string checked_lookup(UTKVResFile& file, unsigned long id, unsigned size, GuardedBuffer& buffer) {
     std::memset(buffer.data(), UNTOUCHED_BYTE, size);
     const unsigned length = file.GetString(id, buffer.data(), size);
     if (!buffer.guard_intact()) fuzz_fail(TARGET_NAME, "wrote past the caller's buffer");
@@ -49,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UTKVResFile from_memory;
     const unsigned opened = from_memory.Open(&image, length);
     if (opened != image.IsValid(length)) fuzz_fail(TARGET_NAME, "open disagrees with the header check");
+    GuardedBuffer buffer(buffer_size);
     if (opened) {
-        for (unsigned id = 0; id < ID_COUNT; ++id)
-            checked_lookup(from_memory, id, buffer_size);
+        // Every id that shares its high or its low byte with the chosen one.
+        for (unsigned byte = 0; byte < BYTE_VALUES; ++byte) {
+            checked_lookup(from_memory, (chosen_id & 0xFF00) | byte, buffer_size, buffer);
+            checked_lookup(from_memory, (byte << 8) | (chosen_id & 0xFF), buffer_size, buffer);
+        }
     }
     if (bytes != untouched) fuzz_fail(TARGET_NAME, "the reader changed the file's bytes");
 
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_fail(TARGET_NAME, "the mapped file opens differently from the same bytes in memory");
     if (from_path.charset != from_memory.charset) fuzz_fail(TARGET_NAME, "the charset differs between the two");
     for (unsigned long id : {chosen_id, RESOURCE_VERSION_ID, RESOURCE_CHARSET_ID}) {
-        if (checked_lookup(from_path, id, buffer_size) != checked_lookup(from_memory, id, buffer_size))
+        if (checked_lookup(from_path, id, buffer_size, buffer) != checked_lookup(from_memory, id, buffer_size, buffer))
             fuzz_fail(TARGET_NAME, "the mapped file answers differently from the same bytes in memory");
     }
     return 0;

@@ -1,0 +1,82 @@
+// Message strings for errors: system error numbers, error records and
+// conversion results. Each formats a message with values of a fixed kind, so
+// a message that would read other values (resource texts come from files the
+// environment can choose) is not formatted: the plain number stands instead.
+#include <cstdarg>
+#include <cstring>
+
+#include "core/native32.h"
+#include "core/utstr.h"
+#include "messages/utlangstring.h"
+
+namespace {
+
+constexpr a_param_arg_class ONE_INT[] = {PARAM_ARG_INT32};
+constexpr unsigned NUMBER_TEXT_SIZE = 12;
+
+// The message ids of conversion results.
+constexpr unsigned long CONV_OVERRUN_MESSAGE_ID = 13990;
+constexpr unsigned long CONV_ILLEGAL_MESSAGE_ID = 13993;
+constexpr unsigned long CONV_FATAL_MESSAGE_ID = 13994;
+constexpr unsigned long CONV_UNKNOWN_COLLATION_MESSAGE_ID = 14000;
+constexpr unsigned long CONV_OTHER_MESSAGE_ID = 14001;
+
+// Writes the decimal text of value into (out, size), cut to size - 1 bytes.
+// Returns the length written.
+unsigned write_number(int value, char* out, unsigned size) {
+    if (size == 0) return 0;
+    char text[NUMBER_TEXT_SIZE];
+    ut_strcpy(out, size, i32toa(value, text, 10));
+    return static_cast<unsigned>(std::strlen(out));
+}
+
+unsigned long conversion_message_id(ZOR_CONV_RET code) {
+    switch (code) {
+        case CONV_BUFFER_OVERRUN:
+            return CONV_OVERRUN_MESSAGE_ID;
+        case CONV_ILLEGAL_CHAR:
+            return CONV_ILLEGAL_MESSAGE_ID;
+        case CONV_FATAL:
+            return CONV_FATAL_MESSAGE_ID;
+        case CONV_UNKNOWN_COLLATION:
+            return CONV_UNKNOWN_COLLATION_MESSAGE_ID;
+        default:
+            return CONV_OTHER_MESSAGE_ID;
+    }
+}
+
+}  // namespace
+
+unsigned UTLangStringBase::format_system_error(int error_number, char* out, unsigned size) {
+    unsigned length = 0;
+    if (format_fixed(GetStrerrorStringID(error_number), out, size, &length, ONE_INT, 1, error_number) == FIXED_MISMATCH)
+        length = write_number(error_number, out, size);
+    return length;
+}
+
+char* UTLangStringBase::Strerror(int error_number, char* out, unsigned size) {
+    format_system_error(error_number, out, size);
+    return out;
+}
+
+unsigned UTLangStringBase::FormatErrorMessage(const UTErrorCode& error, char* out, unsigned size, ...) {
+    va_list args;
+    va_start(args, size);
+    const unsigned length = VFormatErrorMessage(error, out, size, &args);
+    va_end(args);
+    return length;
+}
+
+unsigned UTLangStringBase::VFormatErrorMessage(const UTErrorCode& error, char* out, unsigned size, void*) {
+    if (error.kind == ERROR_KIND_SYSTEM) return format_system_error(error.value, out, size);
+    if (size >= 1) out[0] = '\0';
+    return 0;
+}
+
+unsigned UTLangStringBase::GetZORConvRetString(ZOR_CONV_RET code, char* out, unsigned size) {
+    unsigned length = 0;
+    const int value = static_cast<int>(code);
+    if (format_fixed(conversion_message_id(code), out, size, &length, ONE_INT, 1, value) == FIXED_MISMATCH)
+        length = write_number(value, out, size);
+    return length;
+}
