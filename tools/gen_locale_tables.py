@@ -486,20 +486,27 @@ def write_atomically(path, text):
     os.replace(temporary, path)
 
 
-def main(argv):
+def run_generator(argv, input_name, tables, generate):
+    """A generator's command line: INPUT OUTPUT_CPP. Writes generate(INPUT) to OUTPUT_CPP;
+    on broken data (naming `tables`) or a failed write, reports it and answers 1."""
+    program = os.path.splitext(os.path.basename(argv[0]))[0]
     if len(argv) != 3:
-        print(f"usage: {os.path.basename(argv[0])} DATA_DIR OUTPUT_CPP", file=sys.stderr)
+        print(f"usage: {os.path.basename(argv[0])} {input_name} OUTPUT_CPP", file=sys.stderr)
         return 2
     try:
         text = generate(argv[1])
         write_atomically(argv[2], text)
     except DataError as error:
-        print(f"gen_locale_tables: the locale tables are broken:\n{error}", file=sys.stderr)
+        print(f"{program}: {tables} broken:\n{error}", file=sys.stderr)
         return 1
     except OSError as error:
-        print(f"gen_locale_tables: cannot write {argv[2]}: {error}", file=sys.stderr)
+        print(f"{program}: cannot write {argv[2]}: {error}", file=sys.stderr)
         return 1
     return 0
+
+
+def main(argv):
+    return run_generator(argv, "DATA_DIR", "the locale tables are", generate)
 
 
 if __name__ == "__main__":

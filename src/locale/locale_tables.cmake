@@ -12,17 +12,14 @@ set(locale_data_files
   ${locale_data_dir}/collations.tsv
   ${locale_data_dir}/locale_aliases.tsv
   ${locale_data_dir}/icu_charset_data.tsv)
-set(locale_tables_generator ${PROJECT_SOURCE_DIR}/tools/gen_locale_tables.py)
-set(locale_generated_dir ${CMAKE_CURRENT_BINARY_DIR}/generated)
-set(korva_locale_tables_cpp ${locale_generated_dir}/locale_tables_data.cpp)
+set(korva_locale_tables_cpp ${CMAKE_CURRENT_BINARY_DIR}/generated/locale_tables_data.cpp)
 
-add_custom_command(
-  OUTPUT ${korva_locale_tables_cpp}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${locale_generated_dir}
-  COMMAND ${Python3_EXECUTABLE} ${locale_tables_generator} ${locale_data_dir} ${korva_locale_tables_cpp}
-  DEPENDS ${locale_tables_generator} ${locale_data_files}
+include(KorvaGeneratedTable)
+korva_generate_table(${korva_locale_tables_cpp}
+  GENERATOR ${PROJECT_SOURCE_DIR}/tools/gen_locale_tables.py
+  INPUT ${locale_data_dir}
   COMMENT "Generating the locale tables from src/locale/data"
-  VERBATIM)
+  DEPENDS ${locale_data_files})
 
 # Regenerating the ICU-derived part of the data (on request only).
 include(${PROJECT_SOURCE_DIR}/tools/icu_tables/icu_tables.cmake)

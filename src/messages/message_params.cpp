@@ -121,6 +121,10 @@ void UTLangStringBase::FindParameterSpecifiers(const wchar_t* format, a_param_ta
     scan_format(format, table);
 }
 
+void UTLangStringBase::FindParameterSpecifiers(const char16_t* format, a_param_table& table) {
+    scan_format(format, table);
+}
+
 unsigned UTLangStringBase::ParametersMatchArguments(const a_param_table& table, const a_param_arg_class* passed,
                                                     unsigned passed_count) {
     if (table.count > passed_count) {

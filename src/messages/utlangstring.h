@@ -34,12 +34,15 @@ public:
     // (size 0: nothing is written, answer 0) and answers the number of
     // characters written before the terminator; a value that does not fit is
     // cut. A NULL string value places "???". String values of parameters
-    // without suffix or with "!s!" go through `converter` (NULL: copied) while
-    // `mutex` (may be NULL) is held; other values are copied. The output may
-    // be the format's own buffer when no value is longer than its specifier.
+    // without suffix or with "!s!" go through `converter` (NULL or identity:
+    // copied) while `mutex` (may be NULL) is held; the converter fills what
+    // room is left byte by byte. Other values are copied. Without a converter
+    // the output may be the format's own buffer when no value is longer than
+    // its specifier and none lies inside that buffer.
 
     // Formats `format` with the values of the va_list that `args` points at
-    // (a va_list*; it is copied, so the caller's list is not advanced). One
+    // (a va_list* naming a va_list object, not a va_list parameter; NULL:
+    // no values). It is copied, so the caller's list is not advanced. One
     // argument per parameter number from 1 to the highest used, in number
     // order; a number that does not occur below it reads one int.
     static unsigned VFormatMiscStr(char* out, unsigned size, const char* format, void* args,
@@ -50,6 +53,12 @@ public:
     // is text in the converter's source character set, measured in that set's
     // code units, and only whole wide characters of its conversion are kept.
     static unsigned VFormatMiscStr(wchar_t* out, unsigned size, const wchar_t* format, void* args,
+                                   CharsetConverter* converter, lwp_mutex_t* mutex);
+
+    // The UTF-16 twin, for messages in a UTF-16 character set: as the wide
+    // twin with 2-byte code units (size in bytes, size / 2 units), so text
+    // converted into UTF-16 is placed unit for unit.
+    static unsigned VFormatMiscStr(char16_t* out, unsigned size, const char16_t* format, void* args,
                                    CharsetConverter* converter, lwp_mutex_t* mutex);
 
     // VFormatMiscStr over its own variable arguments, without a converter.
@@ -73,6 +82,7 @@ public:
     // the count becomes the highest number found.
     static void FindParameterSpecifiers(const char* format, a_param_table& table);
     static void FindParameterSpecifiers(const wchar_t* format, a_param_table& table);
+    static void FindParameterSpecifiers(const char16_t* format, a_param_table& table);
 
     // 1 when formatting a message scanned into `table` reads from variable
     // arguments exactly the kinds `passed` lists, in order, and no more than

@@ -1,4 +1,4 @@
-// The message formatter: one algorithm over char and wchar_t text. A format
+// The message formatter: one algorithm over char, wchar_t and UTF-16 text. A format
 // is scanned once into a parameter table, the values are taken in number
 // order, and the format is walked again to write the output.
 #include <algorithm>
@@ -98,7 +98,6 @@ void take_va_list_values(a_param_table& table, va_list& args, const a_value_conv
 // Bounded output: room for capacity - 1 characters and the terminator.
 template <typename CharT>
 struct OutputWindow {
-    CharT* start;
     CharT* cursor;
     CharT* last;  // where the terminator goes when the output is full
 
@@ -221,7 +220,7 @@ const a_param_info* parameter_at(const a_param_table& table, size_t position) {
 template <typename CharT>
 unsigned write_output(CharT* out, size_t capacity, const CharT* format, const a_param_table& table,
                       const a_value_conversion& conversion) {
-    OutputWindow<CharT> window{out, out, out + capacity - 1};
+    OutputWindow<CharT> window{out, out + capacity - 1};
     size_t at = 0;
     while (format != nullptr && format[at] != 0 && !window.full()) {
         CharT c = format[at];
@@ -292,6 +291,11 @@ unsigned UTLangStringBase::VFormatMiscStr(char* out, unsigned size, const char* 
 }
 
 unsigned UTLangStringBase::VFormatMiscStr(wchar_t* out, unsigned size, const wchar_t* format, void* args,
+                                          CharsetConverter* converter, lwp_mutex_t* mutex) {
+    return format_from_va_list(out, size, format, args, converter, mutex);
+}
+
+unsigned UTLangStringBase::VFormatMiscStr(char16_t* out, unsigned size, const char16_t* format, void* args,
                                           CharsetConverter* converter, lwp_mutex_t* mutex) {
     return format_from_va_list(out, size, format, args, converter, mutex);
 }
