@@ -3,16 +3,13 @@
 // a message that would read other values (resource texts come from files the
 // environment can choose) is not formatted: the plain number stands instead.
 #include <cstdarg>
-#include <cstring>
 
-#include "core/native32.h"
-#include "core/utstr.h"
+#include "messages/mapierr.h"
 #include "messages/utlangstring.h"
 
 namespace {
 
 constexpr a_param_arg_class ONE_INT[] = {PARAM_ARG_INT32};
-constexpr unsigned NUMBER_TEXT_SIZE = 12;
 
 // The message ids of conversion results.
 constexpr unsigned long CONV_OVERRUN_MESSAGE_ID = 13990;
@@ -20,15 +17,6 @@ constexpr unsigned long CONV_ILLEGAL_MESSAGE_ID = 13993;
 constexpr unsigned long CONV_FATAL_MESSAGE_ID = 13994;
 constexpr unsigned long CONV_UNKNOWN_COLLATION_MESSAGE_ID = 14000;
 constexpr unsigned long CONV_OTHER_MESSAGE_ID = 14001;
-
-// Writes the decimal text of value into (out, size), cut to size - 1 bytes.
-// Returns the length written.
-unsigned write_number(int value, char* out, unsigned size) {
-    if (size == 0) return 0;
-    char text[NUMBER_TEXT_SIZE];
-    ut_strcpy(out, size, i32toa(value, text, 10));
-    return static_cast<unsigned>(std::strlen(out));
-}
 
 unsigned long conversion_message_id(ZOR_CONV_RET code) {
     switch (code) {
@@ -67,8 +55,13 @@ unsigned UTLangStringBase::FormatErrorMessage(const UTErrorCode& error, char* ou
     return length;
 }
 
-unsigned UTLangStringBase::VFormatErrorMessage(const UTErrorCode& error, char* out, unsigned size, void*) {
+unsigned UTLangStringBase::VFormatErrorMessage(const UTErrorCode& error, char* out, unsigned size, void* args) {
     if (error.kind == ERROR_KIND_SYSTEM) return format_system_error(error.value, out, size);
+    if (error.kind == ERROR_KIND_DB_INIT) {
+        unsigned long message_id = 0;
+        if (MapADBInitError(error.value, message_id)) return VFormatMiscLangStr(message_id, out, size, args);
+        return format_system_error(error.value, out, size);
+    }
     if (size >= 1) out[0] = '\0';
     return 0;
 }

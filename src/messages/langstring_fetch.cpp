@@ -8,13 +8,13 @@
 
 namespace {
 
-// Scratch buffers: a text fetched for conversion, a message fetched for
-// formatting with variable arguments, and one for the array and block forms.
+// Scratch buffers: a text fetched for conversion, and a message fetched for
+// the array and block forms.
 constexpr unsigned FETCH_SCRATCH_SIZE = 768;
-constexpr unsigned FORMAT_SCRATCH_SIZE = 512;
 constexpr unsigned LIST_FORMAT_SCRATCH_SIZE = 256;
 
-// The output of a missing message: "" and, when asked and there is room, a second NUL.
+// The output of a missing message: "" and, when asked and there is room, a
+// second NUL (so a UTF-16 output holds a whole 0 unit).
 void write_missing(char* out, unsigned size, bool second_nul) {
     if (size >= 1) out[0] = '\0';
     if (second_nul && size >= 2) out[1] = '\0';
@@ -72,10 +72,6 @@ CharsetConverter* UTLangStringBase::formatter_converter() {
     return argument_charset != nullptr ? &argument_converter : nullptr;
 }
 
-unsigned UTLangStringBase::format_text(const char* text, char* out, unsigned size, void* args) {
-    return VFormatMiscStr(out, size, text, args, formatter_converter(), &mutex);
-}
-
 unsigned UTLangStringBase::FormatMiscLangStr(unsigned long id, char* out, unsigned size, ...) {
     va_list args;
     va_start(args, size);
@@ -85,12 +81,12 @@ unsigned UTLangStringBase::FormatMiscLangStr(unsigned long id, char* out, unsign
 }
 
 unsigned UTLangStringBase::VFormatMiscLangStr(unsigned long id, char* out, unsigned size, void* args) {
-    char message[FORMAT_SCRATCH_SIZE];
-    if (fetch(id, message, sizeof message) == 0) {
+    a_message_scratch message;
+    if (fetch_message(id, message) == 0) {
         write_missing(out, size, true);
         return 0;
     }
-    return format_text(message, out, size, args);
+    return format_message(message, out, size, args);
 }
 
 unsigned UTLangStringBase::ArrayFormatMiscLangStr(unsigned long id, char* out, unsigned size,
@@ -118,17 +114,17 @@ UTLangStringBase::a_fixed_format_result UTLangStringBase::format_fixed(unsigned 
                                                                        const a_param_arg_class* passed,
                                                                        unsigned passed_count, ...) {
     *length = 0;
-    char message[FORMAT_SCRATCH_SIZE];
-    if (fetch(id, message, sizeof message) == 0) {
+    a_message_scratch message;
+    if (fetch_message(id, message) == 0) {
         write_missing(out, size, true);
         return FIXED_MISSING;
     }
     a_param_table table;
-    FindParameterSpecifiers(message, table);
+    scan_message(message, table);
     if (!ParametersMatchArguments(table, passed, passed_count)) return FIXED_MISMATCH;
     va_list args;
     va_start(args, passed_count);
-    *length = format_text(message, out, size, &args);
+    *length = format_message(message, out, size, &args);
     va_end(args);
     return FIXED_FORMATTED;
 }

@@ -195,6 +195,13 @@ private:
     // How a fixed-signature message call ended.
     enum a_fixed_format_result { FIXED_FORMATTED, FIXED_MISSING, FIXED_MISMATCH };
 
+    // A message fetched for formatting with variable arguments; aligned so
+    // that a UTF-16 text can be read as such.
+    static constexpr unsigned MESSAGE_SCRATCH_SIZE = 512;
+    struct a_message_scratch {
+        alignas(char16_t) char text[MESSAGE_SCRATCH_SIZE];
+    };
+
     // Asks the held files for id into (buffer, size) as the strings character
     // set requires. Returns the bytes fetched; 0 when no file has it.
     unsigned ask_files(unsigned long id, char* buffer, unsigned size);
@@ -202,9 +209,23 @@ private:
     // Fetches id into (buffer, size) through the string converter.
     unsigned fetch(unsigned long id, char* buffer, unsigned size);
 
-    // Formats the fetched message text into (out, size) with the values of
-    // the va_list args points at.
-    unsigned format_text(const char* text, char* out, unsigned size, void* args);
+    // True when the output character set has characters of more than one byte
+    // (UTF-16): messages are then UTF-16 text and formatted as such.
+    bool formats_utf16() const;
+
+    // Fetches id into message, terminated for its form. Returns its length in bytes.
+    unsigned fetch_message(unsigned long id, a_message_scratch& message);
+
+    // Scans a fetched message's parameters.
+    void scan_message(const a_message_scratch& message, a_param_table& table) const;
+
+    // Formats a fetched message into (out, size) with the values of the
+    // va_list args points at.
+    unsigned format_message(const a_message_scratch& message, char* out, unsigned size, void* args);
+
+    // Writes the decimal text of value into (out, size) in the output's form.
+    // Returns its length in characters.
+    unsigned write_number(int value, char* out, unsigned size) const;
 
     // Fetches id and, when the message reads exactly the kinds passed lists,
     // formats it with the values that follow passed_count, storing the
