@@ -58,7 +58,8 @@ public:
     // Maps the file at path read-only and checks its header. Whatever the object
     // still holds (mapping, descriptor) is released first. Returns 1, or 0 when
     // the file cannot be opened, measured or mapped, or fails the header check
-    // (the object is then closed; errno is the system's).
+    // (the object is then closed; errno is the system's). A file that opens but
+    // cannot be measured leaves its descriptor held until the next Open or Close.
     unsigned Open(const char* path) override;
 
     // Opens over size bytes of memory the caller owns and keeps alive while the

@@ -3,7 +3,6 @@
 namespace {
 
 constexpr a_param_arg_class TWO_STRINGS[] = {PARAM_ARG_STRING, PARAM_ARG_STRING};
-constexpr unsigned MESSAGE_SIZE = 512;
 
 }  // namespace
 
@@ -11,16 +10,9 @@ char* MapADBInitErrorToString(UTLangStringBase& strings, a_db_init_error code, c
                               const char* first, const char* second) {
     unsigned long message_id = 0;
     if (!MapADBInitError(code, message_id)) return strings.Strerror(code, out, size);
-
-    char message[MESSAGE_SIZE];
-    if (strings.GetString(message_id, message, sizeof message) != 0) {
-        a_param_table table;
-        UTLangStringBase::FindParameterSpecifiers(message, table);
-        if (!UTLangStringBase::ParametersMatchArguments(table, TWO_STRINGS, 2)) {
-            strings.GetString(message_id, out, size);
-            return out;
-        }
-    }
-    strings.FormatMiscLangStr(message_id, out, size, first, second);
+    unsigned length = 0;
+    if (strings.format_fixed(message_id, out, size, &length, TWO_STRINGS, 2, first, second) ==
+        UTLangStringBase::FIXED_MISMATCH)
+        strings.GetString(message_id, out, size);
     return out;
 }

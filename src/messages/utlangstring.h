@@ -6,6 +6,7 @@
 // when one is given.
 #pragma once
 
+#include <cstdint>
 #include <cwchar>
 
 #include "convert/conv_ret.h"
@@ -192,6 +193,11 @@ public:
     unsigned GetResourcePath(char* out, unsigned size);
 
 private:
+    // Formats a database-initialisation error's message with two strings,
+    // checked as the other fixed-signature calls (messages/mapierr_string.h).
+    friend char* MapADBInitErrorToString(UTLangStringBase& strings, int32_t code, char* out, unsigned size,
+                                         const char* first, const char* second);
+
     // How a fixed-signature message call ended.
     enum a_fixed_format_result { FIXED_FORMATTED, FIXED_MISSING, FIXED_MISMATCH };
 

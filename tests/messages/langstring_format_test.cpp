@@ -15,7 +15,9 @@ namespace {
 // Message strings over one file of texts.
 class LangStringFormat : public ::testing::Test {
 protected:
+    // Holds one file of these texts in place of any held before.
     void hold(std::initializer_list<std::pair<uint16_t, const char*>> entries) {
+        strings.SetResFiles(nullptr, 0);
         ResFixture writer;
         for (const auto& [id, text] : entries)
             writer.add(id, text);
@@ -77,7 +79,6 @@ TEST_F(LangStringFormat, MessageThatReadsOtherValuesGivesThePlainNumber) {
     for (const Case& c : cases) {
         hold({{5039, c.message}});
         EXPECT_STREQ(strings.Strerror(1000, out, sizeof out), c.shown) << c.message;
-        strings.SetResFiles(nullptr, 0);
     }
 }
 

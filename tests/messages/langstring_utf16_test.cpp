@@ -24,7 +24,9 @@ protected:
         strings_ = std::make_unique<UTLangStringBase>(locale_.get());
     }
 
+    // Holds one file of these texts in place of any held before.
     void hold(std::initializer_list<std::pair<uint16_t, const char*>> entries) {
+        strings_->SetResFiles(nullptr, 0);
         ResFixture writer;
         writer.add(8643, "12345678UTF-8;language=en");
         for (const auto& [id, text] : entries)
