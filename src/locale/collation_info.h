@@ -15,6 +15,7 @@ inline constexpr uint8_t COLLATION_TYPE_ICU = 'I';
 inline constexpr uint32_t COLLATION_LANGUAGE_BITS = 0x3FFFFFF;
 
 struct a_custom_collation_info;
+class UTLangStringBase;
 
 // Static rows are constant-initialised aggregates with a trivial destructor,
 // so the table needs no code before main or at exit. A custom row is made and
@@ -57,4 +58,10 @@ struct CollationInfo {
     // failure ("Illegal function call for non-custom collation."), which ends
     // the process.
     const a_packed_collation_order* get_packed_collation_for_custom_collation() const;
+
+    // The collation's description into (out, size): a custom row without a
+    // description id copies its own text (cut to size - 1 bytes) and returns
+    // its length; every other row asks strings for its description id
+    // (UTLangStringBase::GetString). Defined with the message strings.
+    unsigned get_description(UTLangStringBase& strings, char* out, unsigned size) const;
 };
