@@ -89,3 +89,7 @@ constexpr unsigned COLLATION_STREAM_CHUNK_SIZE = 256;
 // Conversion-table file: the buffer its located path is stored in (1023
 // characters and a NUL).
 constexpr unsigned CVF_PATH_SIZE = 1024;
+
+// INI file object: the room the locators are given when an INI file's name is
+// resolved (1023 characters and a NUL).
+constexpr unsigned INI_LOCATED_NAME_SIZE = 1024;

@@ -81,6 +81,7 @@ int copy_status(const SystemRecord& record, a_posix_statbuf* st) {
     st->access_time = record.st_atim.tv_sec;
     st->modification_time = record.st_mtim.tv_sec;
     st->change_time = record.st_ctim.tv_sec;
+    st->modification_nanoseconds = record.st_mtim.tv_nsec;
     return 0;
 }
 

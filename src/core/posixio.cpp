@@ -257,6 +257,12 @@ int _posix_sopen(const char* path, int flags, int share, int mode) {
     return -1;
 }
 
+void _posix_sleep(unsigned seconds) {
+    while (seconds > 0) {
+        seconds = posix_syscalls.sleep(seconds);
+    }
+}
+
 void* unix_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
     void* mapped = posix_syscalls.mmap(addr, length, prot, flags, fd, offset);
     return mapped == MAP_FAILED ? nullptr : mapped;

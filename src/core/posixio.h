@@ -135,6 +135,10 @@ int32_t _posix_filelength(int fd);
 // interrupted, close-on-exec. Returns the descriptor, or -1 with errno.
 int _posix_sopen(const char* path, int flags, int share, int mode);
 
+// Waits the given number of seconds, sleeping again for what is left when a
+// signal cuts a sleep short.
+void _posix_sleep(unsigned seconds);
+
 // mmap with the same arguments. Returns the mapped address, or NULL with errno.
 void* unix_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset);
 

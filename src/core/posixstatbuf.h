@@ -10,9 +10,12 @@ struct a_posix_statbuf {
     uint32_t owner;  // user id
     uint32_t group;  // group id
     int64_t size;    // bytes
-    // Seconds since 1970-01-01 UTC, sub-second parts dropped; 64-bit so that
+    // Seconds since 1970-01-01 UTC, whole seconds; 64-bit so that
     // time stamps after 2038 are kept rather than refused.
     int64_t access_time;
     int64_t modification_time;
     int64_t change_time;
+    // The sub-second part of modification_time, so that two changes within
+    // one second can be told apart.
+    int64_t modification_nanoseconds;
 };

@@ -49,4 +49,5 @@ constinit PosixSyscalls posix_syscalls = {
     .fputs = ::fputs,
     .mmap = ::mmap,
     .munmap = ::munmap,
+    .sleep = ::sleep,
 };

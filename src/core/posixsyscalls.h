@@ -50,6 +50,7 @@ struct PosixSyscalls {
     int (*fputs)(const char* text, FILE* stream);
     void* (*mmap)(void* addr, size_t length, int prot, int flags, int fd, off_t offset);
     int (*munmap)(void* addr, size_t length);
+    unsigned (*sleep)(unsigned seconds);
 };
 
 // The table in use; its entries start as the C library's calls.

@@ -1,0 +1,270 @@
+// The INI file object: it works out the file's full name when it is built,
+// opens the file in one of several modes (taking the whole-file lock where the
+// mode asks for one), keeps the file's sections in a cache that is re-read only
+// when the file changed, hands out copies of sections and section names, and
+// rewrites the whole file in place from the cache when a section is replaced or
+// deleted.
+//
+// Every public operation that touches the descriptor or the cache runs between
+// the virtual hooks mutexGet and mutexGive, taken and given exactly once on every
+// path, and never calls another operation that takes them again, so a derived
+// class may fill them with a non-recursive mutex.
+#pragma once
+
+#include <cstdint>
+
+#include "config/cfgfileops.h"
+#include "config/cfgname.h"
+#include "config/cfgsection.h"
+
+// Where the name resolution looks for an INI file.
+enum e_cfg_ds_dir {
+    CFG_DS_DIR_INI = 0,           // the INI location, per-user flag clear (also any value not listed)
+    CFG_DS_DIR_INI_PER_USER = 1,  // the INI location, per-user flag set
+    CFG_DS_DIR_PRODUCT = 2,       // the product file location only
+};
+
+// One node of the section cache's ring; the ring's sentinel carries no section.
+struct a_cfg_section_node {
+    c_cfg_section* section;
+    a_cfg_section_node* next;
+    a_cfg_section_node* prev;
+};
+
+// A position in the section cache: the ring's sentinel and the node found.
+class c_cfg_section_iter {
+public:
+    a_cfg_section_node* ring;
+    a_cfg_section_node* node;
+};
+
+// What the cache remembers of the file it was filled from: the modification
+// time to the nanosecond and the size. A file whose stamp is unchanged is not read.
+struct a_cfg_file_stamp {
+    int64_t seconds;
+    int64_t nanoseconds;
+    int64_t size;
+
+    bool operator==(const a_cfg_file_stamp&) const = default;
+};
+
+class c_cfg_inifile_base : public c_cfg_fileops {
+public:
+    // A closed object on name: with qualify set the name is resolved through the
+    // product's file locators (see set_filename), else copied unchanged; a NULL
+    // name leaves the resolved name NULL and every open then fails. max_sections
+    // (0: no limit) bounds the sections a rewrite keeps, the oldest going first;
+    // encrypt makes the rewrite write the encrypted envelope; comment ('\0': none)
+    // is the first byte of the lines the parse skips.
+    c_cfg_inifile_base(const char* name, unsigned skip_ini_location, unsigned long max_sections, unsigned qualify,
+                       e_cfg_ds_dir kind, unsigned fileops_value, unsigned encrypt, char comment);
+
+    // Deletes the cache and the resolved name and closes a descriptor still
+    // open. Takes no hook and does not truncate.
+    ~c_cfg_inifile_base() override;
+
+    // Opens the file read-write, creating it, takes the whole-file lock (waiting
+    // for it), then refreshes the cache. Returns 1; 0 with errno when the object
+    // is open already (EBUSY), the open or the lock fails. With the fallback flag
+    // set, a file that cannot be opened read-write is copied into the user data
+    // folder and that copy is opened instead.
+    virtual unsigned char open();
+
+    // Opens the file read-only without a lock and refreshes the cache. Returns
+    // 1; 0 with errno when the object is open already (EBUSY) or the open fails.
+    virtual unsigned char open_read_only();
+
+    // A copy of the first section named name (ignoring ASCII case), after the
+    // cache was re-read if the file changed; the caller gives it back with
+    // delete_section_object. NULL when name is NULL, no section has that name
+    // or the copy cannot be allocated.
+    virtual c_cfg_section* read_section(const char* name);
+
+    // Deletes a section handed out by read_section; NULL is ignored.
+    virtual void delete_section_object(c_cfg_section* section);
+
+    // Replaces every cached section of the same name (ignoring ASCII case) by
+    // one copy of section at the end of the cache, then rewrites the file. The
+    // caller keeps section. Returns 1, or 0 with errno when the object is not
+    // open for writing (EBADF; cache and file unchanged), the copy cannot be
+    // allocated (ENOMEM; cache and file unchanged) or the rewrite fails.
+    virtual unsigned char write_section(c_cfg_section* section);
+
+    // The names of the cached sections in file order, after the cache was
+    // re-read if the file changed. The caller owns the list and its names; a
+    // name that cannot be copied is left out. NULL when the list cannot be allocated.
+    virtual c_cfg_name_list* list_sections();
+
+    // Removes every cached section named name (ignoring ASCII case) and
+    // rewrites the file. Returns 1; 0 when no section has that name (ENOENT) or
+    // the object is not open for writing (EBADF), both changing nothing, or
+    // when the rewrite fails.
+    virtual unsigned char delete_section(const char* name);
+
+    // Truncates the file to the length last written when this object rewrote
+    // it in plain form since opening it, then closes it (and so drops the
+    // lock). The cache stays for a later open.
+    virtual void close();
+
+    // The resolved name (not a copy); NULL when the object was given none.
+    virtual const char* full_filename();
+
+    // The hooks around every operation on the descriptor and the cache. Here
+    // they do nothing; a derived class may lock a mutex in them.
+    virtual void mutexGet();
+    virtual void mutexGive();
+
+    // As open(), without creating the file. Returns 1, or 0 with errno.
+    unsigned char open_no_create();
+
+    // As open(), and the file is emptied once the lock is held, never before,
+    // so a file another process holds locked is not touched. Returns 1, or 0 with errno.
+    unsigned char open_truncate();
+
+    // Opens with the caller's open flags (mode 0660) and refreshes the cache;
+    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already).
+    unsigned char open(int flags);
+
+    // As open(flags) with the share-mode record lock of _posix_sopen (a
+    // conflicting lock fails at once with EAGAIN).
+    unsigned char openex(int flags, int share);
+
+    // Opens read-write, creating the file, with the share-mode write lock;
+    // tries attempts at most, one second apart. Stops early when the resolved
+    // name is NULL, or when stop_if_missing is set and the file cannot be read.
+    // Returns 1 at the first open; 0 with errno otherwise (tries 0: no attempt).
+    unsigned char open_retry(unsigned long tries, unsigned stop_if_missing);
+
+    // As open_retry, read-only with the shared read lock.
+    unsigned char open_read_only_retry(unsigned long tries, unsigned stop_if_missing);
+
+    // As open_retry without creating the file, and without the early stops.
+    unsigned char open_no_create_retry(unsigned long tries);
+
+    // As open_no_create_retry, creating the file and emptying it once the lock is held.
+    unsigned char open_truncate_retry(unsigned long tries);
+
+    // Takes the whole-file lock from the current offset, waiting for it. On
+    // failure closes the object (through close()) and returns 0; else 1.
+    unsigned char lock();
+
+    // Replaces the resolved name by the resolution of name, as the constructor
+    // does. Returns 1; 0 when the copy cannot be allocated or the name is NULL
+    // (the resolved name is then NULL).
+    unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
+
+    // Rewrites the whole file from the cache, keeping only the last max_sections
+    // sections when there is a limit. The new text (encrypted, or passed through
+    // massage_outbound_data) is built before the file is touched. Returns 1; 0
+    // with errno when the object is not open for writing (EBADF), the cache
+    // lacks part of the file because reading it failed (EIO), or the text
+    // cannot be built (file unchanged), or when the write fails or is short
+    // (the cache is then re-read on the next refresh).
+    unsigned char write_cache();
+
+    // Makes the cache match the file unless its stamp is unchanged, reading the
+    // file again while it changes under the read (ten reads at most; a file
+    // that cannot be examined leaves the cache empty). Takes no hook.
+    void validate_cache();
+
+    // The single-pass refresh after an open: re-reads the file unless the cache
+    // is valid and the stamp unchanged. A failing status call marks the cache
+    // invalid and leaves its contents. Takes no hook.
+    void cache_init();
+
+    // Replaces the cache by the sections of the file as read now; the stamp and
+    // the valid flag are left. Takes no hook.
+    void fill_cache();
+
+    // Deletes every cached section; the stamp and the valid flag are left.
+    void cache_clear();
+
+    // cache_clear, then forgets the stamp and marks the cache invalid.
+    void cache_fini();
+
+    // A new position on the first cached section named name (ignoring ASCII
+    // case), for the caller to delete; NULL when there is none or it cannot be
+    // allocated. No hook, no refresh.
+    c_cfg_section_iter* find_section_in_cache(const char* name);
+
+    // As list_sections, without hook and without refresh.
+    c_cfg_name_list* list_sections_from_cache();
+
+protected:
+    a_cfg_section_node* ring_;
+    unsigned section_count_;
+    char* resolved_name_;
+    a_cfg_file_stamp cached_stamp_;
+    bool cache_valid_;
+    // Set when a read of the file failed or lost sections: the cache may lack
+    // what the file holds, so it must not be written over the file.
+    bool cache_incomplete_;
+    unsigned long max_sections_;
+    unsigned encrypt_on_write_;
+    unsigned fallback_to_user_data_;
+    char comment_char_;
+    // Set once this object rewrote the file in plain form since it opened it.
+    bool rewrote_plain_;
+
+private:
+    // Takes the hooks for the life of a scope.
+    class HookHold {
+    public:
+        explicit HookHold(c_cfg_inifile_base& file) : file_(file) { file_.mutexGet(); }
+        ~HookHold() { file_.mutexGive(); }
+        HookHold(const HookHold&) = delete;
+        HookHold& operator=(const HookHold&) = delete;
+
+    private:
+        c_cfg_inifile_base& file_;
+    };
+
+    // Bodies of the operations, run while the hooks are held. After an open:
+    // takes the whole-file lock, empties the file when asked, then refreshes
+    // the cache; on failure closes the file and returns 0 with errno.
+    unsigned char lock_and_refresh_nolock(bool empty_the_file);
+    unsigned char open_fallback_nolock();
+    unsigned char open_retry_nolock(unsigned long tries, int flags, int share, bool stop_early,
+                                    unsigned stop_if_missing);
+    unsigned char write_cache_nolock();
+    void close_nolock();
+
+    // True when the object may open (no descriptor is held), and then forgets
+    // any earlier rewrite. Else false with errno EBUSY.
+    bool ready_to_open();
+
+    // True when a descriptor is held with write access; else false with errno EBADF.
+    bool open_for_writing();
+
+    // Clears the cache and fills it from the file.
+    void fill_from_file();
+
+    // Links section at the end of the cache, which then owns it. False when the
+    // node cannot be allocated (the section is then still the caller's).
+    bool append_to_cache(c_cfg_section* section);
+
+    // Deletes every cached section named name. Returns how many went.
+    unsigned remove_from_cache(const char* name);
+
+    // Unlinks node from the cache and deletes it with its section.
+    void delete_node(a_cfg_section_node* node);
+
+    // The first cached node holding a section named name (from the front, or
+    // from start onward); NULL when none or name is NULL.
+    a_cfg_section_node* find_node(const char* name) const;
+    a_cfg_section_node* find_node_from(a_cfg_section_node* start, const char* name) const;
+
+    // Takes the file's stamp. False when the status call fails.
+    bool read_stamp(a_cfg_file_stamp& stamp);
+
+    // Builds the bytes of the new file in a ut_alloc block (out) and its length.
+    bool build_file_bytes(char*& out, unsigned& length);
+
+    friend class c_cfg_cache_filler;
+};
+
+// The INI file object whose hooks do nothing.
+class c_cfg_inifile : public c_cfg_inifile_base {
+public:
+    using c_cfg_inifile_base::c_cfg_inifile_base;
+};
