@@ -39,10 +39,18 @@ const char* const KEYS_KV_HV[] = {nullptr};
 const char* const KEYS_KV_HV_CE[] = {nullptr};
 const char* const KEYS_KV_AT32[] = {"bin32:qxconsole", "bin32:qxisql", nullptr};
 const char* const KEYS_KV_AT64[] = {"bin64:qxconsole", "bin64:qxisql", nullptr};
-const char* const KEYS_KV_EC[] = {"lib64:libqxrsa17.so",   "lib64:libtqcrsa17.so",   "lib64:libtqrsa_tls17.so",
-                                  "lib64:libqxrsa17_r.so", "lib64:libtqcrsa17_r.so", "lib64:libtqrsa_tls17_r.so",
-                                  "lib32:libqxrsa17.so",   "lib32:libtqcrsa17.so",   "lib32:libtqrsa_tls17.so",
-                                  "lib32:libqxrsa17_r.so", "lib32:libtqcrsa17_r.so", "lib32:libtqrsa_tls17_r.so",
+const char* const KEYS_KV_EC[] = {"lib64:libqxrsa17.so",
+                                  "lib64:libtqcrsa17.so",
+                                  "lib64:libtqrsa_tls17.so",
+                                  "lib64:libqxrsa17_r.so",
+                                  "lib64:libtqcrsa17_r.so",
+                                  "lib64:libtqrsa_tls17_r.so",
+                                  "lib32:libqxrsa17.so",
+                                  "lib32:libtqcrsa17.so",
+                                  "lib32:libtqrsa_tls17.so",
+                                  "lib32:libqxrsa17_r.so",
+                                  "lib32:libtqcrsa17_r.so",
+                                  "lib32:libtqrsa_tls17_r.so",
                                   nullptr};
 
 constexpr ComponentTableEntry row(const char* name, const char* code, const char* const* markers, uint32_t bitness) {
@@ -110,7 +118,8 @@ ComponentTableEntry Components[21] = {
 };
 
 void ComponentTableFini() {
-    for (ComponentTableEntry* entry = Components; entry->name != nullptr; ++entry) delete entry->version;
+    for (ComponentTableEntry* entry = Components; entry->name != nullptr; ++entry)
+        delete entry->version;
 }
 
 uint32_t isComponentInstalled(unsigned index) {

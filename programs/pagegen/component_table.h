@@ -16,10 +16,10 @@ inline constexpr uint32_t COMPONENT_ABSENT = 0;
 inline constexpr uint32_t COMPONENT_PRESENT = 1;
 
 struct ComponentTableEntry {
-    const char* name;            // section name in installed.ini; NULL ends the table
-    const char* code;            // product code, the "p" item of the update query
-    const char* const* markers;  // NULL-terminated installation-relative paths, ':' for '/'
-    uint32_t state;              // COMPONENT_NOT_TESTED, COMPONENT_ABSENT or COMPONENT_PRESENT
+    const char* name;                 // section name in installed.ini; NULL ends the table
+    const char* code;                 // product code, the "p" item of the update query
+    const char* const* markers;       // NULL-terminated installation-relative paths, ':' for '/'
+    uint32_t state;                   // COMPONENT_NOT_TESTED, COMPONENT_ABSENT or COMPONENT_PRESENT
     char found[COMPONENT_PATH_SIZE];  // full path of the marker found
     KVFileVersion* version;           // made when the row is found present, else NULL
     uint32_t bitness;                 // 32, 64 or 0 (none)

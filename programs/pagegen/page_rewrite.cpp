@@ -91,8 +91,8 @@ bool readable_page_path(const char* page, char (&path)[PAGE_PATH_SIZE]) {
 
 unsigned replaceText(char* text, int size, const char* search, const char* replacement) {
     if (search == nullptr || search[0] == '\0' || size <= 0) return 1;
-    unsigned n = static_cast<unsigned>(size) < PAGE_REWRITE_AREA_SIZE ? static_cast<unsigned>(size)
-                                                                      : PAGE_REWRITE_AREA_SIZE;
+    unsigned n =
+        static_cast<unsigned>(size) < PAGE_REWRITE_AREA_SIZE ? static_cast<unsigned>(size) : PAGE_REWRITE_AREA_SIZE;
     WorkArea area;
     long length = replace_into(text, n, search, replacement, area);
     if (length < 0 || std::strlen(area) >= static_cast<size_t>(size)) return 0;

@@ -42,10 +42,18 @@ void put_escaped(const char* text) {
             continue;
         }
         switch (*text++) {
-            case '&': put("&amp;"); break;
-            case '<': put("&lt;"); break;
-            case '>': put("&gt;"); break;
-            default: put("&quot;"); break;
+            case '&':
+                put("&amp;");
+                break;
+            case '<':
+                put("&lt;");
+                break;
+            case '>':
+                put("&gt;");
+                break;
+            default:
+                put("&quot;");
+                break;
         }
     }
 }

@@ -28,8 +28,7 @@ unsigned read_file_start(const char* path, char (&bytes)[STRING_FROM_FILE_SCAN_S
 
 }  // namespace
 
-FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix,
-                               const char* stops) {
+FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops) {
     if (!IsFullyQualifiedPathname(path)) return FileString::NOT_FOUND;
     char qualified[FILE_PATH_SIZE];
     if (!ut_strcpy(qualified, sizeof qualified, path)) return FileString::NOT_FOUND;

@@ -17,8 +17,7 @@ enum class FileString {
 // sensitive). The value runs from after the prefix to the first byte that is
 // in stops, a NUL, or the end of the bytes read. When the value and its NUL fit
 // in out_size it is copied into out; otherwise out is left unchanged.
-FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix,
-                               const char* stops);
+FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops);
 
 // find_string_in_file answered 1 whenever the prefix was found (whether or not
 // the value fitted), and 0 otherwise.

@@ -1,5 +1,7 @@
 #include "support_pages.h"
 
+#include <initializer_list>
+
 #include "core/buffer_sizes.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
@@ -10,8 +12,7 @@
 namespace {
 
 // The update-check pages pagegen knows, in the order it regenerates them.
-const char* const PAGE_NAMES[] = {"updchk.html", "upkv32.html", "upkv64.html", "upkvdoc.html", "upgx32.html",
-                                  nullptr};
+const char* const PAGE_NAMES[] = {"updchk.html", "upkv32.html", "upkv64.html", "upkvdoc.html", "upgx32.html", nullptr};
 
 const char GENERIC_PAGE[] = "updchk.html";
 

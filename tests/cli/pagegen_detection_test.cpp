@@ -46,7 +46,8 @@ void write_whole_file(const std::string& path) {
 
 unsigned row_index(const char* name) {
     unsigned index = 0;
-    while (Components[index].name != nullptr && std::string(Components[index].name) != name) ++index;
+    while (Components[index].name != nullptr && std::string(Components[index].name) != name)
+        ++index;
     return index;
 }
 
@@ -58,8 +59,8 @@ void print_row(const char* name) {
 }
 
 TEST_F(PagegenDetectionTest, ServerLibraryIsFoundWithTheVersionOfItsRecord) {
-    std::string library =
-        root.write_file("lib32/libqxserv17_r.so", bytes_with_record_at(product_version_record("qxserv", 17, 1, 3, 48), 100));
+    std::string library = root.write_file("lib32/libqxserv17_r.so",
+                                          bytes_with_record_at(product_version_record("qxserv", 17, 1, 3, 48), 100));
     EXPECT_EQ(detect_in_child([] { print_row("Korvane::DB32"); }), "Korvane::DB32 1 17.1.3.48 " + library + "\n");
 }
 
@@ -153,8 +154,7 @@ TEST_F(PagegenDetectionTest, LaterMarkersAreSearchedInOrderAndTheFirstReadableWi
     EXPECT_EQ(seen, "Korvane::WZ 1 17.0.11.2 " + root.path() + "/bin64/wzeng17\n12\n");
 }
 
-TEST_F(PagegenDetectionTest, RowsWithoutMarkersAndWindowsCeRowsAreAbsent) {
-    root.write_file("ce/arm.30/qxsrv17.exe", "x");
+TEST_F(PagegenDetectionTest, RowsWithoutMarkersAreAbsentAndTheCeServerIsFoundOnlyUnderTheRoot) {
     std::string seen = detect_in_child([] {
         for (const char* name : {"Korvane::HV", "Korvane::HV_CE", "Korvane::DB32_CE"}) {
             std::printf("%u ", isComponentInstalled(name));
@@ -162,6 +162,9 @@ TEST_F(PagegenDetectionTest, RowsWithoutMarkersAndWindowsCeRowsAreAbsent) {
         std::printf("%u\n", isComponentInstalled("no such row"));
     });
     EXPECT_EQ(seen, "0 0 0 1\n");
+    root.write_file("ce/x86.30/qxsrv17.exe", "x");
+    EXPECT_EQ(detect_in_child([] { print_row("Korvane::DB32_CE"); }),
+              "Korvane::DB32_CE 1 17.0.11.0 " + root.path() + "/ce/x86.30/qxsrv17.exe\n");
 }
 
 TEST_F(PagegenDetectionTest, MarkerPathThatDoesNotFitCountsAsAbsentNeverCut) {
@@ -183,9 +186,9 @@ TEST(PagegenComponentTable, PlatformCodesAreTheUpdateServiceValues) {
         const char* row;
         const char* code;
     } cases[] = {
-        {"Korvane::DB32", "SOLARIS_X86"},    {"Korvane::DB64", "SOLARIS_X64"},  {"Korvane::DB32_CE", "WINCE"},
-        {"Korvane::HV_CE", "WINCE"},         {"Korvane::DOC_JA", "SOLARIS_X86"}, {"Korvane::EC", "SOLARIS_X86"},
-        {"Korvane::AT64", "SOLARIS_X64"},    {"Korvane::WZ", "SOLARIS_X86"},
+        {"Korvane::DB32", "SOLARIS_X86"}, {"Korvane::DB64", "SOLARIS_X64"},   {"Korvane::DB32_CE", "WINCE"},
+        {"Korvane::HV_CE", "WINCE"},      {"Korvane::DOC_JA", "SOLARIS_X86"}, {"Korvane::EC", "SOLARIS_X86"},
+        {"Korvane::AT64", "SOLARIS_X64"}, {"Korvane::WZ", "SOLARIS_X86"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ(getComponentPlatformCode(&Components[row_index(c.row)]), c.code) << c.row;
@@ -200,10 +203,16 @@ TEST(PagegenComponentTable, SuffixMustBeShorterThanTheTextAndMatchesIgnoringCase
         const char* suffix;
         uint32_t expected;
     } cases[] = {
-        {"version.txt", "txt", 1}, {"VERSION.TXT", "txt", 1}, {"txt", "txt", 0}, {"atxt", "TXT", 1},
-        {"pdf", "txt", 0},         {"", "", 0},               {"a", "", 1},
+        {"version.txt", "txt", 1},
+        {"VERSION.TXT", "txt", 1},
+        {"txt", "txt", 0},
+        {"atxt", "TXT", 1},
+        {"pdf", "txt", 0},
+        {"", "", 0},
+        {"a", "", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(hasSuffix(c.text, c.suffix), c.expected) << c.text << " " << c.suffix;
+    for (const auto& c : cases)
+        EXPECT_EQ(hasSuffix(c.text, c.suffix), c.expected) << c.text << " " << c.suffix;
 }
 
 }  // namespace
