@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_timing.h"
 #include "config/cfgsection.h"
 #include "config/ini_parse.h"
 #include "config/ini_section_builder.h"
@@ -128,20 +129,7 @@ int keep_inih_entry(void* user, const char* section, const char* key, const char
     return 1;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "ini_vs_inih: %s\n", what);
-    std::exit(1);
-}
+[[noreturn]] void fail(const char* what) { fail_benchmark("ini_vs_inih", what); }
 
 // Our parse of text into sections; returns its wall time and counts what it built.
 double time_our_parse(const std::string& text, Counts& counts) {

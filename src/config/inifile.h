@@ -157,9 +157,10 @@ public:
     // sections when there is a limit. The new text (encrypted, or passed through
     // massage_outbound_data) is built before the file is touched. Returns 1; 0
     // with errno when the object is not open for writing (EBADF), the cache
-    // lacks part of the file because reading it failed (EIO), or the text
-    // cannot be built (file unchanged), or when the write fails or is short
-    // (the cache is then re-read on the next refresh).
+    // lacks part of the file because reading it failed (EIO), or the new file
+    // cannot be built (ENOMEM, EOVERFLOW, ECANCELED when the outbound hook
+    // refuses), all leaving the file as it was; or when the write fails or is
+    // short (the cache is then re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -173,7 +174,8 @@ public:
     void cache_init();
 
     // Replaces the cache by the sections of the file as read now; the stamp and
-    // the valid flag are left. Takes no hook.
+    // the valid flag are left. A read that fails or loses sections marks the
+    // cache incomplete, so that it is not written over the file. Takes no hook.
     void fill_cache();
 
     // Deletes every cached section; the stamp and the valid flag are left.
@@ -236,15 +238,12 @@ private:
     // True when a descriptor is held with write access; else false with errno EBADF.
     bool open_for_writing();
 
-    // Clears the cache and fills it from the file.
-    void fill_from_file();
-
     // Links section at the end of the cache, which then owns it. False when the
     // node cannot be allocated (the section is then still the caller's).
     bool append_to_cache(c_cfg_section* section);
 
-    // Deletes every cached section named name. Returns how many went.
-    unsigned remove_from_cache(const char* name);
+    // Deletes every cached section named name.
+    void remove_from_cache(const char* name);
 
     // Unlinks node from the cache and deletes it with its section.
     void delete_node(a_cfg_section_node* node);
@@ -257,7 +256,9 @@ private:
     // Takes the file's stamp. False when the status call fails.
     bool read_stamp(a_cfg_file_stamp& stamp);
 
-    // Builds the bytes of the new file in a ut_alloc block (out) and its length.
+    // Builds the bytes of the new file (encrypted, or passed through
+    // massage_outbound_data) in a new ut_alloc block (out, length). False with
+    // errno ENOMEM, EOVERFLOW (4 GiB or more) or ECANCELED (the hook refused).
     bool build_file_bytes(char*& out, unsigned& length);
 
     friend class c_cfg_cache_filler;

@@ -41,7 +41,7 @@ bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
     return true;
 }
 
-void c_cfg_inifile_base::fill_from_file() {
+void c_cfg_inifile_base::fill_cache() {
     cache_clear();
     unsigned long length = 0;
     char* text = read_file(&length);
@@ -54,8 +54,6 @@ void c_cfg_inifile_base::fill_from_file() {
     cache_incomplete_ = parse_ini_text(text, length, comment_char_, filler) == 0;
     ut_free(text);
 }
-
-void c_cfg_inifile_base::fill_cache() { fill_from_file(); }
 
 void c_cfg_inifile_base::cache_clear() {
     if (ring_ == nullptr) return;
@@ -99,7 +97,7 @@ void c_cfg_inifile_base::validate_cache() {
             cache_incomplete_ = true;
             continue;
         }
-        fill_from_file();
+        fill_cache();
         cached_stamp_ = stamp;
         cache_valid_ = true;
         if (pass == REFRESH_PASSES) break;
@@ -117,7 +115,7 @@ void c_cfg_inifile_base::cache_init() {
         return;
     }
     if (cache_valid_ && stamp == cached_stamp_) return;
-    fill_from_file();
+    fill_cache();
     cached_stamp_ = stamp;
     cache_valid_ = true;
 }
@@ -162,13 +160,10 @@ void c_cfg_inifile_base::delete_node(a_cfg_section_node* node) {
     --section_count_;
 }
 
-unsigned c_cfg_inifile_base::remove_from_cache(const char* name) {
-    unsigned removed = 0;
+void c_cfg_inifile_base::remove_from_cache(const char* name) {
     for (a_cfg_section_node* node = find_node(name); node != nullptr;) {
         a_cfg_section_node* next = node->next;
         delete_node(node);
-        ++removed;
-        node = next == ring_ ? nullptr : find_node_from(next, name);
+        node = find_node_from(next, name);
     }
-    return removed;
 }

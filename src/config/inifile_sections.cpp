@@ -16,17 +16,25 @@ namespace {
 // encryptIniFile's flags for a file bound to no host and no user.
 constexpr unsigned char UNBOUND_ENVELOPE = 1;
 
-// The encrypted form of (text, length) in a new ut_alloc block (out, out_length). False on failure.
+// The encrypted form of (text, length) in a new ut_alloc block (out, out_length).
+// False with errno EOVERFLOW (no size can be given) or ENOMEM.
 bool encrypt_text(const char* text, unsigned length, char*& out, unsigned& out_length) {
     unsigned needed = 0;
     encryptIniFile(text, length, nullptr, &needed, UNBOUND_ENVELOPE);
-    if (needed == 0) return false;
+    if (needed == 0) {
+        errno = EOVERFLOW;
+        return false;
+    }
     out = static_cast<char*>(ut_alloc(needed));
-    if (out == nullptr) return false;
+    if (out == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
     out_length = needed;
     if (encryptIniFile(text, length, out, &out_length, UNBOUND_ENVELOPE) == 0) {
         ut_free(out);
         out = nullptr;
+        errno = EOVERFLOW;
         return false;
     }
     return true;
@@ -101,9 +109,19 @@ bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
         uint64_t total = 0;
         for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
             total += static_cast<uint64_t>(node->section->get_size_in_file());
-        if (total >= UINT32_MAX || !text.reserve(static_cast<unsigned>(total))) return false;
+        if (total >= UINT32_MAX) {
+            errno = EOVERFLOW;
+            return false;
+        }
+        if (!text.reserve(static_cast<unsigned>(total))) {
+            errno = ENOMEM;
+            return false;
+        }
         for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
-            if (write_ini_section(*node->section, text) == 0) return false;
+            if (write_ini_section(*node->section, text) == 0) {
+                errno = ENOMEM;
+                return false;
+            }
         }
     }
     length = text.length();
@@ -115,10 +133,14 @@ bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
     }
     if (plain == nullptr) {
         plain = static_cast<char*>(ut_alloc(1));
-        if (plain == nullptr) return false;
+        if (plain == nullptr) {
+            errno = ENOMEM;
+            return false;
+        }
     }
     if (massage_outbound_data(plain, length) == 0) {
         ut_free(plain);
+        errno = ECANCELED;
         return false;
     }
     out = plain;
@@ -137,9 +159,7 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
 
     char* bytes = nullptr;
     unsigned length = 0;
-    errno = 0;
     if (!build_file_bytes(bytes, length)) {
-        if (errno == 0) errno = ENOMEM;
         cache_valid_ = false;
         return 0;
     }

@@ -1,6 +1,7 @@
 // The INI file object's section operations and the rewrite, on real files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -152,7 +153,9 @@ TEST_F(IniFileSections, OutboundHookSeesThePlainTextAndARefusalLeavesTheFile) {
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
     file.outbound_answer = 0;
+    errno = 0;
     EXPECT_EQ(file.write_section(make_test_section("b", {{"x", "1"}}).get()), 0u);
+    EXPECT_EQ(errno, ECANCELED);
     EXPECT_EQ(file.outbound_seen, "[a]\nk=v\n\n[b]\nx=1\n\n");
     file.close();
     EXPECT_EQ(read_file(path), original);

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "core/posixsyscalls.h"
 #include "support/temp_dir.h"
@@ -475,6 +476,32 @@ TEST_F(PosixIo, OffsetsBeyondFourGibibytesAreNotCut) {
     a_posix_statbuf st;
     ASSERT_EQ(_posix_stat(dir.file("big").c_str(), &st), 0);
     EXPECT_EQ(st.size, 5 * FOUR_GIB);
+}
+
+TEST_F(PosixIo, StatGivesTheModificationTimeToTheNanosecond) {
+    std::string path = dir.write_file("f", "12345");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    a_posix_statbuf st;
+    ASSERT_EQ(_posix_stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.modification_time, 1234567890);
+    EXPECT_EQ(st.modification_nanoseconds, 123456789);
+}
+
+std::vector<unsigned> sleeps_asked;
+unsigned sleep_cut_short_once(unsigned seconds) {
+    sleeps_asked.push_back(seconds);
+    return sleeps_asked.size() == 1 ? 2 : 0;
+}
+
+TEST(PosixSleep, SleepsAgainForWhatASignalLeft) {
+    sleeps_asked.clear();
+    ScopedOverride cut_short(posix_syscalls.sleep, &sleep_cut_short_once);
+    _posix_sleep(5);
+    EXPECT_EQ(sleeps_asked, (std::vector<unsigned>{5, 2}));
+    sleeps_asked.clear();
+    _posix_sleep(0);
+    EXPECT_TRUE(sleeps_asked.empty());
 }
 
 TEST_F(PosixIo, StatFillsTheRecordFromTheFile) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,4 +73,43 @@ void ForkedHolder::release() {
     close(release_fd_);
     wait_for(pid_);
     pid_ = -1;
+}
+
+ForkedChild::ForkedChild(const Body& body) {
+    int ready_pipe[2];
+    if (pipe2(ready_pipe, O_CLOEXEC) != 0) {
+        std::perror("pipe2");
+        std::abort();
+    }
+    pid_ = checked_fork();
+    if (pid_ == 0) {
+        close(ready_pipe[0]);
+        const int write_end = ready_pipe[1];
+        const int result = body([write_end] {
+            const char byte = 1;
+            (void)!write(write_end, &byte, 1);
+        });
+        _exit(result);
+    }
+    close(ready_pipe[1]);
+    char byte = 0;
+    ssize_t got;
+    while ((got = read(ready_pipe[0], &byte, 1)) < 0 && errno == EINTR) {
+    }
+    close(ready_pipe[0]);
+    ready_ = got == 1;
+}
+
+ForkedChild::~ForkedChild() { wait(); }
+
+void ForkedChild::kill(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+}
+
+int ForkedChild::wait() {
+    if (pid_ > 0) {
+        status_ = wait_for(pid_);
+        pid_ = -1;
+    }
+    return status_;
 }

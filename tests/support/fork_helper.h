@@ -29,3 +29,33 @@ private:
     int release_fd_ = -1;
     int setup_result_ = -1;
 };
+
+// A child process that runs `body` while the test goes on. body calls the
+// function it is given once it is ready (holds a lock, say); the constructor
+// returns after that call, or after the child ended without making it.
+class ForkedChild {
+public:
+    using Body = std::function<int(const std::function<void()>& signal_ready)>;
+
+    explicit ForkedChild(const Body& body);
+
+    // Waits for the child when wait() was not called yet.
+    ~ForkedChild();
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
+
+    // True when body signalled that it was ready.
+    bool ready() const { return ready_; }
+
+    // Sends signal to the child.
+    void kill(int signal);
+
+    // Waits for the child. Returns its exit status (body's result), or 128 +
+    // the signal number when a signal ended it; the same answer on later calls.
+    int wait();
+
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+    int status_ = -1;
+};

@@ -1,0 +1,151 @@
+// Costs of the INI file object on generated files: open + list_sections on a
+// file of 10,000 sections against one parse of the same bytes from memory; the
+// bytes a second list_sections reads from the unchanged file; and the cost of
+// one write_section as the file grows (1,000 / 10,000 / 100,000 sections),
+// which rewrites the whole file. Medians of the runs are printed.
+//
+// Usage: ini_file_object [runs]   (default 7, at least 3)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench_timing.h"
+#include "config/ini_parse.h"
+#include "config/ini_section_builder.h"
+#include "config/inifile.h"
+#include "core/posixsyscalls.h"
+
+namespace {
+
+constexpr unsigned LISTED_SECTIONS = 10000;
+constexpr unsigned GROWING_SIZES[] = {1000, 10000, 100000};
+constexpr unsigned WRITES_PER_RUN = 5;
+
+[[noreturn]] void fail(const char* what) { fail_benchmark("ini_file_object", what); }
+
+// sections sections of three entries each, as the writer emits them.
+std::string generate_text(unsigned sections) {
+    std::string text;
+    char line[96];
+    for (unsigned section = 0; section < sections; ++section) {
+        std::snprintf(line, sizeof line,
+                      "[section_%06u]\nname=component %u\nversion=17.0.%u.%u\npath=/opt/korva/c%u\n\n", section,
+                      section, section % 10, section % 1000, section);
+        text += line;
+    }
+    return text;
+}
+
+void write_whole_file(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+        fail("cannot write the test file");
+    }
+}
+
+// Drops what the parse builds.
+class SectionDropper : public c_cfg_section_builder {
+protected:
+    bool take_section(c_cfg_section* section) override {
+        delete section;
+        return true;
+    }
+};
+
+size_t bytes_read = 0;
+ssize_t read_counted(int fd, void* buffer, size_t count) {
+    const ssize_t got = ::read(fd, buffer, count);
+    if (got > 0) bytes_read += static_cast<size_t>(got);
+    return got;
+}
+
+void delete_names(c_cfg_name_list* names) {
+    if (names == nullptr) fail("list_sections gave no list");
+    delete names;
+}
+
+// Open + list_sections against one parse, and what a second listing reads.
+void time_listing(const std::string& folder, unsigned runs) {
+    const std::string path = folder + "/listed.ini";
+    const std::string text = generate_text(LISTED_SECTIONS);
+    write_whole_file(path, text);
+    std::vector<double> parse_times;
+    std::vector<double> open_list_times;
+    std::vector<double> second_list_times;
+    size_t second_list_bytes = 0;
+    for (unsigned run = 0; run < runs; ++run) {
+        {
+            SectionDropper dropper;
+            const auto start = Clock::now();
+            if (parse_ini_block(text.data(), text.size(), '\0', dropper) != 1) fail("the parse failed");
+            parse_times.push_back(seconds_since(start));
+        }
+        c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+        auto start = Clock::now();
+        if (!file.open_read_only()) fail("cannot open the test file");
+        delete_names(file.list_sections());
+        open_list_times.push_back(seconds_since(start));
+
+        ScopedOverride count_reads(posix_syscalls.read, &read_counted);
+        bytes_read = 0;
+        start = Clock::now();
+        delete_names(file.list_sections());
+        second_list_times.push_back(seconds_since(start));
+        second_list_bytes += bytes_read;
+        file.close();
+    }
+    const double parse = median(parse_times);
+    const double open_list = median(open_list_times);
+    std::printf("%u sections, %.1f MB: one parse from memory %.2f ms; open + list_sections %.2f ms (%.2fx the parse)\n",
+                LISTED_SECTIONS, text.size() / 1e6, parse * 1e3, open_list * 1e3, open_list / parse);
+    std::printf("second list_sections on the unchanged file: %.1f us, %zu bytes read in %u runs\n",
+                median(second_list_times) * 1e6, second_list_bytes, runs);
+}
+
+// The median time of one write_section replacing a section of a file of sections sections.
+double time_one_write(const std::string& folder, unsigned sections, unsigned runs) {
+    const std::string path = folder + "/growing.ini";
+    write_whole_file(path, generate_text(sections));
+    c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+    if (!file.open()) fail("cannot open the test file");
+    std::unique_ptr<c_cfg_section> section(make_section("written_by_the_benchmark"));
+    std::vector<double> times;
+    for (unsigned write = 0; write < runs * WRITES_PER_RUN; ++write) {
+        section->set_value("run", static_cast<uint32_t>(write));
+        const auto start = Clock::now();
+        if (!file.write_section(section.get())) fail("write_section failed");
+        times.push_back(seconds_since(start));
+    }
+    file.close();
+    return median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const unsigned runs = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 7;
+    if (runs < 3) fail("give at least 3 runs");
+    char folder_template[] = "/tmp/ini_file_object.XXXXXX";
+    const char* folder = mkdtemp(folder_template);
+    if (folder == nullptr) fail("cannot make a scratch folder");
+
+    time_listing(folder, runs);
+    double previous = 0;
+    for (unsigned sections : GROWING_SIZES) {
+        const double seconds = time_one_write(folder, sections, runs);
+        std::printf("one write_section in a file of %6u sections: %9.3f ms", sections, seconds * 1e3);
+        if (previous > 0) std::printf(" (%.1fx the smaller file)", seconds / previous);
+        std::printf("\n");
+        previous = seconds;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,236 @@
+// The INI file object where it must not lose or damage data: the lock before
+// the read, no truncation of a file it did not rewrite, the new file built
+// before the old one is touched, no change through a read-only object, no
+// second open, and changes within one second seen.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "allocation_failure.h"
+#include "config/inicrypt.h"
+#include "config/inifile.h"
+#include "core/posixsyscalls.h"
+#include "inifile_probe.h"
+#include "inifile_test_helpers.h"
+#include "ini_test_identity.h"
+#include "support/fork_helper.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr auto CHILD_HOLDS_THE_LOCK_FOR = std::chrono::milliseconds(300);
+
+std::string fixture(const char* name) { return std::string(KORVA_INI_FIXTURES) + "/" + name; }
+
+ssize_t write_fails_enospc(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t write_takes_nothing(int, const void*, size_t) { return 0; }
+
+// Sets the file's modification time to the given second and nanosecond.
+void set_modification_time(const std::string& path, time_t seconds, long nanoseconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class IniFileMends : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.write_file("app.ini", "[a]\nk=1\n\n");
+};
+
+TEST_F(IniFileMends, OpenTakesTheLockBeforeItReadsSoAWaitingWriterLosesNoUpdate) {
+    ForkedChild writer([&](const std::function<void()>& ready) {
+        c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+        if (!file.open()) return 10;
+        ready();
+        std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
+        if (!file.write_section(make_test_section("child", {{"k", "c"}}).get())) return 11;
+        file.close();
+        return 0;
+    });
+    ASSERT_TRUE(writer.ready());
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open(), 1u);
+    ASSERT_EQ(file.write_section(make_test_section("parent", {{"k", "p"}}).get()), 1u);
+    file.close();
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(read_file(path), "[a]\nk=1\n\n[child]\nk=c\n\n[parent]\nk=p\n\n");
+}
+
+TEST_F(IniFileMends, OpenTruncateEmptiesTheFileOnlyOnceItHoldsTheLock) {
+    ForkedHolder holder([&] {
+        static c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+        return file.open() ? 0 : 1;
+    });
+    ASSERT_TRUE(holder.ready());
+    IniFileProbe file(path);
+    unsigned char opened = 0;
+    std::thread truncating([&] { opened = file.open_truncate(); });
+    std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
+    EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
+    holder.release();
+    truncating.join();
+    EXPECT_EQ(opened, 1u);
+    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(file.section_count(), 0u);
+}
+
+TEST_F(IniFileMends, AnEncryptedFileOpenedAndClosedByAPlainObjectStaysByteIdentical) {
+    const std::string original = read_file(fixture("short_form.enc"));
+    dir.write_file("app.ini", original);
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open(), 1u);
+    SectionPtr settings(file.read_section("Settings"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_STREQ(settings->get_value("Path"), "/opt/korva");
+    file.close();
+    EXPECT_EQ(read_file(path), original);
+}
+
+TEST_F(IniFileMends, AFailedOrShortWriteAnswersZeroAndTheFileIsReadAgain) {
+    const struct {
+        const char* what;
+        ssize_t (*write)(int, const void*, size_t);
+        int expected_errno;
+    } cases[] = {
+        {"failing write", write_fails_enospc, ENOSPC},
+        {"write that takes nothing", write_takes_nothing, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write_file("app.ini", "[a]\nk=1\n\n");
+        IniFileProbe file(path);
+        ASSERT_EQ(file.open(), 1u);
+        {
+            ScopedOverride failing(posix_syscalls.write, c.write);
+            errno = 0;
+            EXPECT_EQ(file.write_section(make_test_section("b", {{"x", "1"}}).get()), 0u);
+            EXPECT_EQ(errno, c.expected_errno);
+        }
+        EXPECT_FALSE(file.cache_valid());
+        EXPECT_EQ(take_names(file.list_sections()), Names{});
+        file.close();
+    }
+}
+
+TEST_F(IniFileMends, EveryAllocationFailureOfAWriteLeavesTheFileAsItWas) {
+    for (unsigned encrypt : {0u, 1u}) {
+        for (unsigned successes = 0;; ++successes) {
+            SCOPED_TRACE(testing::Message() << "encrypt " << encrypt << ", after " << successes << " allocations");
+            dir.write_file("app.ini", "[a]\nk=1\n\n");
+            IniFileProbe file(path, 0, encrypt);
+            ASSERT_EQ(file.open(), 1u);
+            const SectionPtr section = make_test_section("b", {{"x", "1"}});
+            unsigned char written;
+            bool refused;
+            {
+                FailAfterAllocations limit(successes);
+                written = file.write_section(section.get());
+                refused = limit.refused();
+            }
+            file.close();
+            if (written == 0) {
+                EXPECT_TRUE(refused);
+                EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
+                continue;
+            }
+            EXPECT_FALSE(refused);
+            IniFileProbe reader(path);
+            ASSERT_EQ(reader.open_read_only(), 1u);
+            EXPECT_EQ(take_names(reader.list_sections()), (Names{"a", "b"}));
+            break;
+        }
+    }
+}
+
+TEST_F(IniFileMends, SectionChangesThroughAReadOnlyObjectChangeNeitherCacheNorFile) {
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open_read_only(), 1u);
+    errno = 0;
+    EXPECT_EQ(file.write_section(make_test_section("a", {{"k", "2"}}).get()), 0u);
+    EXPECT_EQ(errno, EBADF);
+    errno = 0;
+    EXPECT_EQ(file.delete_section("a"), 0u);
+    EXPECT_EQ(errno, EBADF);
+    SectionPtr section(file.read_section("a"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_STREQ(section->get_value("k"), "1");
+    file.close();
+    EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
+}
+
+TEST_F(IniFileMends, AnOpenOnAnOpenObjectAnswersZeroAndKeepsItsDescriptor) {
+    const struct {
+        const char* what;
+        std::function<unsigned char(c_cfg_inifile_base&)> open;
+    } opens[] = {
+        {"open", [](c_cfg_inifile_base& f) { return f.open(); }},
+        {"open_read_only", [](c_cfg_inifile_base& f) { return f.open_read_only(); }},
+        {"open_no_create", [](c_cfg_inifile_base& f) { return f.open_no_create(); }},
+        {"open_truncate", [](c_cfg_inifile_base& f) { return f.open_truncate(); }},
+        {"open(flags)", [](c_cfg_inifile_base& f) { return f.open(O_RDWR); }},
+        {"openex", [](c_cfg_inifile_base& f) { return f.openex(O_RDWR, 0x10); }},
+        {"open_retry", [](c_cfg_inifile_base& f) { return f.open_retry(1, 0); }},
+        {"open_read_only_retry", [](c_cfg_inifile_base& f) { return f.open_read_only_retry(1, 0); }},
+        {"open_no_create_retry", [](c_cfg_inifile_base& f) { return f.open_no_create_retry(1); }},
+        {"open_truncate_retry", [](c_cfg_inifile_base& f) { return f.open_truncate_retry(1); }},
+    };
+    for (const auto& first : opens) {
+        for (const auto& second : opens) {
+            SCOPED_TRACE(std::string(first.what) + " then " + second.what);
+            dir.write_file("app.ini", "[a]\nk=1\n\n");
+            IniFileProbe file(path);
+            ASSERT_EQ(first.open(file), 1u);
+            const int fd = file.descriptor();
+            errno = 0;
+            EXPECT_EQ(second.open(file), 0u);
+            EXPECT_EQ(errno, EBUSY);
+            EXPECT_EQ(file.descriptor(), fd);
+            file.close();
+            EXPECT_EQ(::fcntl(fd, F_GETFD), -1);
+        }
+    }
+}
+
+TEST_F(IniFileMends, ARewriteWithinTheSameSecondIsSeenByItsNanoseconds) {
+    set_modification_time(path, 1700000000, 100);
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open_read_only(), 1u);
+    SectionPtr before(file.read_section("a"));
+    EXPECT_STREQ(before->get_value("k"), "1");
+
+    dir.write_file("app.ini", "[a]\nk=2\n\n");
+    set_modification_time(path, 1700000000, 200);
+    SectionPtr after(file.read_section("a"));
+    EXPECT_STREQ(after->get_value("k"), "2");
+}
+
+TEST_F(IniFileMends, AFileThatCannotBeReadIsNeverWrittenOverFromTheEmptyCache) {
+    PresentedIdentity other_host(0x12345678 ^ 1, 1000);
+    const std::string original = read_file(fixture("bound_host_user.enc"));
+    dir.write_file("app.ini", original);
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open(), 1u);
+    EXPECT_EQ(take_names(file.list_sections()), Names{});
+    errno = 0;
+    EXPECT_EQ(file.write_section(make_test_section("b", {{"x", "1"}}).get()), 0u);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(file.write_cache(), 0u);
+    file.close();
+    EXPECT_EQ(read_file(path), original);
+}
+
+}  // namespace
