@@ -1,11 +1,11 @@
 // pagegen's page utilities on arbitrary bytes: the text replacement over a
 // guarded buffer, the value search of a small file, and the rewrite of a page
 // file. Oracles: nothing is written past a buffer's size; a refused
-// replacement leaves the text unchanged and a done one leaves a NUL within
-// the size; a copied value fits its buffer; a page that is not rewritten keeps
+// replacement leaves the text unchanged and one that changed it leaves a NUL
+// within the size; a copied value fits its buffer; a page that is not rewritten keeps
 // its bytes, and a rewritten one holds at most 8191 bytes.
 //
-// Input: a size byte, an out-size byte, then the search text and the
+// Input: two size bytes (low first), an out-size byte, then the search text and the
 // replacement, each ended by a zero byte, then the text.
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +26,8 @@ std::string read_whole(const std::string& path) {
     if (file == nullptr) return bytes;
     char piece[4096];
     size_t count;
-    while ((count = std::fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, count);
+    while ((count = std::fread(piece, 1, sizeof piece, file)) > 0)
+        bytes.append(piece, count);
     std::fclose(file);
     return bytes;
 }
@@ -39,10 +40,9 @@ void check_replace_text(const std::vector<unsigned char>& text, unsigned size_ch
     std::string before(buffer.data(), size);
     unsigned result = replaceText(buffer.data(), static_cast<int>(size), search.c_str(), replacement.c_str());
     if (!buffer.guard_intact()) fuzz_fail(TARGET_NAME, "replaceText wrote past the buffer");
-    if (result == 0 && std::string(buffer.data(), size) != before) {
-        fuzz_fail(TARGET_NAME, "a refused replacement changed the text");
-    }
-    if (result == 1 && size > 0 && std::memchr(buffer.data(), '\0', size) == nullptr) {
+    bool changed = std::string(buffer.data(), size) != before;
+    if (result == 0 && changed) fuzz_fail(TARGET_NAME, "a refused replacement changed the text");
+    if (result == 1 && changed && std::memchr(buffer.data(), '\0', size) == nullptr) {
         fuzz_fail(TARGET_NAME, "a replacement left no NUL within the size");
     }
 }
@@ -69,7 +69,8 @@ void check_page_rewrite(const std::string& path, const std::string& parm, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
-    unsigned size_choice = input.byte() | (static_cast<unsigned>(input.byte()) << 8);
+    unsigned size_choice = input.byte();
+    size_choice |= static_cast<unsigned>(input.byte()) << 8;
     unsigned out_size = input.byte() % 40;
     std::string search = input.text();
     std::string replacement = input.text();

@@ -7,7 +7,7 @@
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "install_paths.h"
-#include "update_service_settings.h"
+#include <update_service_settings.h>  // generated into the build tree
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
-#include "update_service_settings.h"
+#include <update_service_settings.h>  // generated into the build tree
 
 FILE* fd;
 int postparm_instance;

@@ -19,6 +19,7 @@ import concurrent.futures
 import http.server
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -112,19 +113,22 @@ def open_page(browser, page, host, port, profile, log):
             "--dump-dom", "--virtual-time-budget=10000", "file://" + page]
     if os.geteuid() == 0:
         args.insert(2, "--no-sandbox")
-    return subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log)
+    return subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
 
 
 def stop(process):
-    if process.poll() is None:
-        process.kill()
+    """Ends the browser with every process it started (they share its session)."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
     process.wait()
 
 
 def run_case(browser, page, host, serve_image, check):
     """Opens page against a fresh service; check(service, process) returns a failure text or None."""
     service = StandInService(serve_image)
-    with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryFile() as log:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile, tempfile.TemporaryFile() as log:
         process = open_page(browser, page, host, service.port, profile, log)
         try:
             failure = check(service, process)

@@ -14,7 +14,7 @@
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
 #include "support/version_record_fixture.h"
-#include "update_service_settings.h"
+#include <update_service_settings.h>  // generated into the build tree
 
 namespace {
 
