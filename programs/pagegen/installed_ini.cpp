@@ -16,7 +16,7 @@ constexpr unsigned QUERY_URL_SIZE = 8192;
 
 const char VENDOR[] = "Nimbrel";
 
-// Mode of installed.ini once written, before the umask.
+// Mode installed.ini is given once written (a mode change: the umask plays no part).
 constexpr mode_t INSTALLED_INI_MODE = 0666;
 
 using QueryUrl = char[QUERY_URL_SIZE];

@@ -16,8 +16,9 @@ const char* const PAGE_NAMES[] = {"updchk.html", "upkv32.html", "upkv64.html", "
 
 const char GENERIC_PAGE[] = "updchk.html";
 
-// Modes, before the umask: an existing page is opened up to its owner before
-// it is rewritten; a generic page and the folders are open to everyone.
+// Mode changes (the umask plays no part): an existing page is opened up to
+// its owner before it is rewritten; a generic page is open to everyone once
+// written. Folders are created open to everyone, less the umask.
 constexpr mode_t EXISTING_PAGE_MODE = 0600;
 constexpr mode_t GENERIC_PAGE_MODE = 0777;
 constexpr mode_t SUPPORT_FOLDER_MODE = 0777;
