@@ -4,7 +4,10 @@
 // file's text; a rewrite of the cache (plain or encrypted) reads back as the
 // same sections, less the entries the format loses for parsed text (keys that
 // begin with the comment character), and a file whose text could not be read
-// is never rewritten; a section written then reads back as written.
+// is never rewritten; a section written then reads back as written. A plain
+// text whose first bytes happen to form the header of a bound file (a section
+// name that starts with the signature) is read as one by the format's own
+// rule, so it is not expected to read back.
 //
 // Input: the comment character (0: none), a byte whose bit 0 asks for the
 // encrypted rewrite, then the file's bytes.
@@ -12,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "config/inicrypt.h"
+#include "config/ini_binding.h"
 #include "config/inifile.h"
 #include "config/ini_parse.h"
 #include "config/section_collector.h"
@@ -63,6 +66,12 @@ std::string file_bytes(const std::string& path) {
     return bytes;
 }
 
+// True when bytes begin as the header of a bound encrypted file does.
+bool looks_bound(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return bytes.size() > INI_HEADER_SIZE && is_bound(data[0]) && has_crypt_signature(data);
+}
+
 // The sections a fresh object reads from path, rendered.
 std::string read_back(const std::string& path, char comment_char) {
     RenderedIniFile reader(path, 0, comment_char);
@@ -104,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!rewritten) fuzz_fail(TARGET_NAME, "the rewrite failed");
+    if (!encrypt && looks_bound(file_bytes(path))) return 0;
     const char lost_key_start = comment_char == '[' ? '\0' : comment_char;
     const std::string expected = comment_char == '[' ? std::string() : file.render_cache(lost_key_start);
     if (read_back(path, comment_char) != expected) fuzz_fail(TARGET_NAME, "the rewrite did not read back the same");

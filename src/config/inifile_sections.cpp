@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <new>
 
 #include "config/inicrypt.h"
 #include "config/inifile.h"

@@ -100,7 +100,10 @@ ForkedChild::ForkedChild(const Body& body) {
     ready_ = got == 1;
 }
 
-ForkedChild::~ForkedChild() { wait(); }
+ForkedChild::~ForkedChild() {
+    kill(SIGKILL);
+    wait();
+}
 
 void ForkedChild::kill(int signal) {
     if (pid_ > 0) ::kill(pid_, signal);

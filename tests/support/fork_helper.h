@@ -39,7 +39,7 @@ public:
 
     explicit ForkedChild(const Body& body);
 
-    // Waits for the child when wait() was not called yet.
+    // Kills a child still running (so a failed test never hangs on it) and waits for it.
     ~ForkedChild();
     ForkedChild(const ForkedChild&) = delete;
     ForkedChild& operator=(const ForkedChild&) = delete;
