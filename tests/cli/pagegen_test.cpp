@@ -3,7 +3,10 @@
 // template, installed.ini lines and query URLs as the program's description
 // gives them, written out literally.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -404,6 +407,31 @@ TEST_F(PagegenTest, RootHoldingColonsAndSpacesIsTakenAsItIs) {
     root = odd_root;
     EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
     EXPECT_TRUE(std::filesystem::exists(odd_root + "/support/ja/updchk.html"));
+}
+
+TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run pagegen as";
+    install_server_and_english_documentation();
+    base.write_file("inst/bin64/qxisql", record(17, 0, 11, 5));
+    base.write_file("inst/support/de/upkv32.html", "alt\n");
+    // The tree is open to everyone except the server's folder, the tool and the German page.
+    for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
+    }
+    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
+        ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
+    }
+    ChildResult result = run_in_child([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 126;
+        execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
+    ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
+    EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DOC_EN&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
+    EXPECT_EQ(read_file(file("support/de/upkv32.html")), "alt\n");
+    EXPECT_EQ(read_file(file("support/de/updchk.html")).substr(0, 7), "<HTML>\n");
 }
 
 TEST_F(PagegenTest, InstalledIniThatIsAFolderGivesPagesEndingAfterTheFormLine) {
