@@ -41,6 +41,7 @@ uint64_t FuzzInput::u64() {
 }
 
 std::string FuzzInput::text() {
+    if (next_ == end_) return {};
     const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(next_, 0, static_cast<size_t>(end_ - next_)));
     const uint8_t* stop = zero != nullptr ? zero : end_;
     std::string taken(next_, stop);

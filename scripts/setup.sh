@@ -3,7 +3,7 @@
 # Usage: scripts/setup.sh [EXTRA_PACKAGE...]   (scripts/fuzz.sh adds clang and libFuzzer)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config python3 libicu-dev libgtest-dev libbenchmark-dev "$@")
+packages=(g++ cmake ninja-build pkg-config python3 libicu-dev libgtest-dev libbenchmark-dev chromium "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,452 @@
+// Whole-program tests of pagegen: the built program run with an empty
+// environment over scratch installation trees. Expected texts are the page
+// template, installed.ini lines and query URLs as the program's description
+// gives them, written out literally.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/deep_path.h"
+#include "support/temp_dir.h"
+#include "support/version_record_fixture.h"
+#include <update_service_settings.h>  // generated into the build tree
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+const std::string pagegen = KORVA_PAGEGEN;
+const std::string BASE_URL = UPDATE_SERVICE_BASE_URL;
+const std::string QUERY_URL = BASE_URL + "/update_checker/updateservice?";
+
+const char* const LANGUAGES[] = {"en", "de", "fr", "ja", "zh"};
+
+// The page as the template writes it, around the given hidden-input lines.
+std::string expected_page(const std::string& title, const std::string& alert, const std::string& prompt,
+                          const std::string& copyright, const std::string& inputs) {
+    return "<HTML>\n"
+           "  <HEAD>\n"
+           "    <TITLE>" +
+           title +
+           "</TITLE>\n"
+           "    <META HTTP-EQUIV=\"Pragma\" content=\"no-cache\">\n"
+           "    <META HTTP-EQUIV=\"Content-Type\" content=\"text/html\">\n"
+           "    <SCRIPT language=\"JavaScript\">\n"
+           "        function handleError() {\n"
+           "            alert(\"" +
+           alert +
+           "\");\n"
+           "        }\n"
+           "        function checkForUpdate() {\n"
+           "            if( document.testImage.complete ) {\n"
+           "               document.forms[0].submit();\n"
+           "            }\n"
+           "        }\n"
+           "        window.onerror=handleError;\n"
+           "        window.onload=checkForUpdate;\n"
+           "    </SCRIPT>\n"
+           "  </HEAD>\n"
+           "  <BODY BGCOLOR=\"ffffff\">\n"
+           "    <TABLE border=\"0\" width=\"100%\" bgcolor=\"#330065\" cellspacing=\"2\" cellpadding=\"2\">\n"
+           "      <TR>\n"
+           "      <TD width=\"200\"><A HREF=\"" +
+           BASE_URL +
+           "\"></A></TD>\n"
+           "      <P>\n"
+           "      <TD><FONT FACE=\"arial, helvetica, geneva\", SIZE=\"+2\" color=\"#FFFFFF\"><B>\n"
+           "        " +
+           title +
+           "\n"
+           "      </B></FONT></TD>\n"
+           "      </TR>\n"
+           "    </TABLE>\n"
+           "    <FORM method=\"post\" action=\"" +
+           BASE_URL + "/update_checker/updateservice\" id=\"frmcheck\">\n" + inputs +
+           "\t<FONT FACE=\"arial, helvetica, geneva\", SIZE=\"-1\">\n"
+           "\t    <INPUT type=\"submit\" value=\"" +
+           prompt +
+           "\">\n"
+           "        </FONT>\n"
+           "    </FORM>\n"
+           "    <HR>\n"
+           "    <FONT FACE=\"arial, helvetica, geneva\", SIZE=\"-2\">\n"
+           "        " +
+           copyright +
+           "\n"
+           "    </FONT>\n"
+           "    <IMG name=\"testImage\" src=\"" +
+           BASE_URL +
+           "/update_checker/images/dot.gif\" width=1 height=1 "
+           "onerror=\"alert('A connection to the Update Service cannot be established at this time.  Your "
+           "connection to the Internet may be disabled or the Update Service may not be available right now.  "
+           "Please try again later.')\">\n"
+           "  </BODY>\n"
+           "</HTML>\n"
+           "<html><body></body></html>\n";
+}
+
+std::string english_page(const std::string& inputs) {
+    return expected_page("Update Service",
+                         "A connection to the Update Service cannot be established at this time.  Your connection "
+                         "to the Internet may be disabled or the Update Service may not be available right now.  "
+                         "Please try again later.",
+                         "Check for updates", "Copyright (c) 2026 Nimbrel. All rights reserved.", inputs);
+}
+
+std::string german_page(const std::string& inputs) {
+    return expected_page("Update-Service",
+                         "Es konnte keine Verbindung zum Update-Service hergestellt werden.  M\xF6glicherweise haben "
+                         "Sie derzeit keine Verbindung zum Internet oder der Update-Service ist zurzeit nicht "
+                         "verf\xFCgbar.  Versuchen Sie es sp\xE4ter nochmals. ",
+                         "Nach Updates suchen", "Copyright (c) 2026 Nimbrel. Alle Rechte vorbehalten.", inputs);
+}
+
+// The page up to and including the form's opening line.
+std::string english_page_head() {
+    std::string page = english_page("");
+    return page.substr(0, page.find("\t<FONT"));
+}
+
+const std::string TWO_COMPONENT_INPUTS =
+    "\t<INPUT type=\"hidden\" name=\"vendor1\" value=\"Nimbrel\">\n"
+    "\t<INPUT type=\"hidden\" name=\"p1\" value=\"KV:DB\">\n"
+    "\t<INPUT type=\"hidden\" name=\"v1\" value=\"17.0.11.48\">\n"
+    "\t<INPUT type=\"hidden\" name=\"os1\" value=\"SOLARIS_X86\">\n"
+    "\t<INPUT type=\"hidden\" name=\"vendor2\" value=\"Nimbrel\">\n"
+    "\t<INPUT type=\"hidden\" name=\"p2\" value=\"KV:DOC_EN\">\n"
+    "\t<INPUT type=\"hidden\" name=\"v2\" value=\"17.0.11.48\">\n"
+    "\t<INPUT type=\"hidden\" name=\"os2\" value=\"SOLARIS_X86\">\n";
+
+mode_t current_umask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// Every file below folder with its bytes, as "path\nbytes\n" entries in path order.
+std::string tree_snapshot(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string line = entry.path().string().substr(folder.size());
+        if (entry.is_regular_file()) line += "\n" + read_file(entry.path().string());
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string snapshot;
+    for (const std::string& e : entries)
+        snapshot += e + "\n";
+    return snapshot;
+}
+
+class PagegenTest : public testing::Test {
+protected:
+    TempDir base;
+    std::string root = base.make_dir("inst");
+
+    ChildResult run(const Args& args) {
+        Args argv{pagegen};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run_program(argv, {}, "", base.path());
+    }
+
+    std::string file(const std::string& name) const { return root + "/" + name; }
+
+    // A 32-bit server library whose version record reads 17.0.11.48, and the
+    // English documentation whose version line reads the same.
+    void install_server_and_english_documentation() {
+        base.write_file("inst/lib32/libqxserv17_r.so",
+                        bytes_with_record_at(product_version_record("qxserv", 17, 0, 11, 48), 300));
+        base.write_file("inst/documentation/en/version.txt", "version=17.0.11.48\r\n");
+    }
+
+    // The GetUpdates line of installed.ini, after the query URL's start.
+    std::string get_updates_query() {
+        std::string ini = read_file(file("installed.ini"));
+        std::string key = "GetUpdates=" + QUERY_URL;
+        size_t start = ini.find(key);
+        if (start == std::string::npos) return "(no GetUpdates line)";
+        start += key.size();
+        return ini.substr(start, ini.find('\n', start) - start);
+    }
+};
+
+TEST_F(PagegenTest, WritesInstalledIniForTheTwoComponentExample) {
+    install_server_and_english_documentation();
+    ASSERT_TRUE(run({root}).exited_with(0));
+    const std::string query =
+        QUERY_URL + "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&p2=KV:DOC_EN&bitness=32";
+    EXPECT_EQ(read_file(file("installed.ini")),
+              "[Korvane::DB32]\n"
+              "vendor=Nimbrel\n"
+              "p=KV:DB\n"
+              "v=17.0.11.48\n"
+              "os=SOLARIS_X86\n"
+              "\n"
+              "[Korvane::DOC_EN]\n"
+              "vendor=Nimbrel\n"
+              "p=KV:DOC_EN\n"
+              "v=17.0.11.48\n"
+              "os=SOLARIS_X86\n"
+              "\n"
+              "[URLs]\n"
+              "GetUpdates=" +
+                  query +
+                  "\n"
+                  "CheckYesNo=" +
+                  query +
+                  "&confirm=true\n"
+                  "\n");
+}
+
+TEST_F(PagegenTest, WritesTheEnglishAndGermanPagesByteForByte) {
+    install_server_and_english_documentation();
+    ASSERT_TRUE(run({root}).exited_with(0));
+    EXPECT_EQ(read_file(file("support/en/updchk.html")), english_page(TWO_COMPONENT_INPUTS));
+    EXPECT_EQ(read_file(file("support/de/updchk.html")), german_page(TWO_COMPONENT_INPUTS));
+}
+
+TEST_F(PagegenTest, JapaneseAndChinesePagesCarryTheirTextsInShiftJisAndGb2312) {
+    ASSERT_TRUE(run({root}).exited_with(0));
+    // Bytes from iconv -f UTF-8 -t SHIFT_JIS / -t GB2312 of the titles
+    // アップデートサービス and 更新服务 and the prompts アップデートの確認 and 检查更新.
+    const struct {
+        const char* language;
+        std::string title_line;
+        std::string prompt_line;
+    } cases[] = {
+        {"ja",
+         "    <TITLE>\x83"
+         "A\x83"
+         "b\x83v\x83"
+         "f\x81[\x83g\x83T\x81[\x83r\x83X</TITLE>\n",
+         "\t    <INPUT type=\"submit\" value=\"\x83"
+         "A\x83"
+         "b\x83v\x83"
+         "f\x81[\x83g\x82\xCC\x8A"
+         "m\x94"
+         "F\">\n"},
+        {"zh", "    <TITLE>\xB8\xFC\xD0\xC2\xB7\xFE\xCE\xF1</TITLE>\n",
+         "\t    <INPUT type=\"submit\" value=\"\xBC\xEC\xB2\xE9\xB8\xFC\xD0\xC2\">\n"},
+    };
+    for (const auto& c : cases) {
+        std::string page = read_file(file(std::string("support/") + c.language + "/updchk.html"));
+        EXPECT_NE(page.find(c.title_line), std::string::npos) << c.language;
+        EXPECT_NE(page.find(c.prompt_line), std::string::npos) << c.language;
+    }
+}
+
+TEST_F(PagegenTest, SecondRunGivesIdenticalBytes) {
+    install_server_and_english_documentation();
+    base.write_file("inst/support/upkv32.html", "old page\n");
+    ASSERT_TRUE(run({root}).exited_with(0));
+    std::string first = tree_snapshot(root);
+    ASSERT_TRUE(run({root}).exited_with(0));
+    EXPECT_EQ(tree_snapshot(root), first);
+}
+
+TEST_F(PagegenTest, NoComponentLeavesOnlyTheUrlsSectionAndAFormWithoutInputs) {
+    ASSERT_TRUE(run({root}).exited_with(0));
+    EXPECT_EQ(read_file(file("installed.ini")),
+              "[URLs]\n"
+              "GetUpdates=" +
+                  BASE_URL +
+                  "/update_checker/updateservice&bitness=32\n"
+                  "CheckYesNo=" +
+                  BASE_URL +
+                  "/update_checker/updateservice&bitness=32&confirm=true\n"
+                  "\n");
+    EXPECT_EQ(read_file(file("support/en/updchk.html")), english_page(""));
+}
+
+struct a_query_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // below the root
+    Args options;
+    std::string query;  // after the query URL's start
+};
+
+std::string record(int major, int minor, int patch, int build) {
+    return product_version_record("fixture", major, minor, patch, build);
+}
+
+TEST_F(PagegenTest, QueryListsEveryValueOfTheFirstComponentAndOnlyChangesAfterIt) {
+    const a_query_case cases[] = {
+        {"version differs, platform same: p and v, no os",
+         {{"lib32/libqxserv17_r.so", record(17, 0, 11, 48)}, {"lib32/libqxlib17.so", record(17, 0, 12, 1)}},
+         {},
+         "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&p2=KV:CL&v2=17.0.12.1&bitness=32"},
+        {"version same, platform differs: p and os, no v",
+         {{"lib32/libqxserv17_r.so", record(17, 0, 11, 48)}, {"lib64/libqxserv17_r.so", record(17, 0, 11, 48)}},
+         {},
+         "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&p2=KV:DB&os2=SOLARIS_X64&bitness=32"},
+        {"a third component is compared with the second",
+         {{"lib64/libqxserv17_r.so", record(17, 0, 11, 1)},
+          {"documentation/de/version.txt", "version=17.0.11.2\n"},
+          {"bin64/qxisql", record(17, 0, 11, 2)}},
+         {},
+         "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.1&os1=SOLARIS_X64&p2=KV:DOC_DE&v2=17.0.11.2&os2=SOLARIS_X86&"
+         "p3=KV:AT&os3=SOLARIS_X64&bitness=32"},
+        {"monitor flag -SM adds the monitor after the server",
+         {{"lib32/libqxserv17_r.so", record(17, 0, 11, 48)}},
+         {"-SM"},
+         "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&p2=KV:SM&bitness=32"},
+        {"monitor flag -KvMon, any case",
+         {{"lib32/libqxserv17_r.so", record(17, 0, 11, 48)}},
+         {"-KvMon"},
+         "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&p2=KV:SM&bitness=32"},
+        {"other options are ignored",
+         {{"lib32/libqxserv17_r.so", record(17, 0, 11, 48)}},
+         {"-x", "-", "-smx"},
+         "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32"},
+    };
+    for (const a_query_case& c : cases) {
+        TempDir tree;
+        for (const auto& [name, bytes] : c.files)
+            tree.write_file(name, bytes);
+        Args argv{pagegen};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        argv.push_back(tree.path());
+        ASSERT_TRUE(run_program(argv, {}, "", base.path()).exited_with(0)) << c.name;
+        root = tree.path();
+        EXPECT_EQ(get_updates_query(), c.query) << c.name;
+    }
+}
+
+TEST_F(PagegenTest, LastRootWinsAndATrailingSlashIsKept) {
+    base.write_file("inst/lib32/libqxserv17_r.so", record(17, 0, 11, 48));
+    std::string other = base.make_dir("other");
+    ASSERT_TRUE(run({other, root + "/"}).exited_with(0));
+    EXPECT_FALSE(std::filesystem::exists(other + "/installed.ini"));
+    EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
+}
+
+TEST_F(PagegenTest, WithoutARootExitsWith255AndTouchesNothing) {
+    for (const Args& args : {Args{}, Args{"-sm"}, Args{"-x", "-"}}) {
+        ChildResult result = run(args);
+        EXPECT_TRUE(result.exited_with(255));
+        EXPECT_EQ(result.out + result.err, "");
+    }
+    EXPECT_EQ(tree_snapshot(base.path()), "/inst\n");
+}
+
+TEST_F(PagegenTest, RootTooLongForItsLongestPagePathExitsWith255AndTouchesNothing) {
+    // With its '/', a root of 1001 characters leaves exactly room for
+    // "support/xx/upkvdoc.html" in a path of 1024 characters; one more does not.
+    std::string fitting = make_deep_folder(base.path() + "/fits", 1000);
+    std::string too_long = make_deep_folder(base.path() + "/long", 1001);
+    for (const std::string& r : {fitting, too_long}) {
+        std::filesystem::create_directories(r + "/support/zh");
+        std::FILE* page = std::fopen((r + "/support/zh/upkvdoc.html").c_str(), "w");
+        ASSERT_NE(page, nullptr);
+        std::fputs("old\n", page);
+        std::fclose(page);
+    }
+    std::string before = tree_snapshot(too_long);
+    EXPECT_TRUE(run({too_long}).exited_with(255));
+    EXPECT_EQ(tree_snapshot(too_long), before);
+
+    ASSERT_TRUE(run({fitting}).exited_with(0));
+    EXPECT_NE(read_file(fitting + "/support/zh/upkvdoc.html"), "old\n");
+    EXPECT_TRUE(std::filesystem::exists(fitting + "/installed.ini"));
+}
+
+TEST_F(PagegenTest, GivesTheModesOfItsDescription) {
+    base.write_file("inst/support/upkv32.html", "old\n");
+    ASSERT_EQ(chmod(file("support/upkv32.html").c_str(), 0644), 0);
+    ASSERT_TRUE(run({root}).exited_with(0));
+    mode_t mask = current_umask();
+    EXPECT_EQ(mode_of(file("installed.ini")), 0666u);
+    EXPECT_EQ(mode_of(file("support/upkv32.html")), 0600u);
+    EXPECT_EQ(mode_of(file("support")), 0777 & ~mask);
+    for (const char* language : LANGUAGES) {
+        EXPECT_EQ(mode_of(file(std::string("support/") + language)), 0777 & ~mask) << language;
+        EXPECT_EQ(mode_of(file(std::string("support/") + language + "/updchk.html")), 0777u) << language;
+    }
+}
+
+TEST_F(PagegenTest, RegeneratesExistingPagesInTheirFolderLanguageAndCreatesNoOthers) {
+    install_server_and_english_documentation();
+    base.write_file("inst/support/upkv32.html", "old\n");
+    base.write_file("inst/support/de/upkv64.html", "alt\n");
+    base.write_file("inst/support/fr/notes.html", "notes\n");
+    ASSERT_TRUE(run({root}).exited_with(0));
+    EXPECT_EQ(read_file(file("support/upkv32.html")), english_page(TWO_COMPONENT_INPUTS));
+    EXPECT_EQ(read_file(file("support/de/upkv64.html")), german_page(TWO_COMPONENT_INPUTS));
+    EXPECT_EQ(read_file(file("support/fr/notes.html")), "notes\n");
+    EXPECT_FALSE(std::filesystem::exists(file("support/upkv64.html")));
+    EXPECT_FALSE(std::filesystem::exists(file("support/en/upkv32.html")));
+}
+
+TEST_F(PagegenTest, RootThatIsAFileOrMissingEndsWithNothingTouched) {
+    std::string plain_file = base.write_file("plain", "bytes\n");
+    for (const std::string& r : {plain_file, base.path() + "/missing"}) {
+        std::string before = tree_snapshot(base.path());
+        EXPECT_TRUE(run({r}).exited_with(0)) << r;
+        EXPECT_EQ(tree_snapshot(base.path()), before) << r;
+    }
+}
+
+TEST_F(PagegenTest, RootHoldingColonsAndSpacesIsTakenAsItIs) {
+    std::string odd_root = base.make_dir("in st:all");
+    base.write_file("in st:all/lib32/libqxserv17_r.so", record(17, 0, 11, 48));
+    ASSERT_TRUE(run({odd_root}).exited_with(0));
+    root = odd_root;
+    EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
+    EXPECT_TRUE(std::filesystem::exists(odd_root + "/support/ja/updchk.html"));
+}
+
+TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run pagegen as";
+    install_server_and_english_documentation();
+    base.write_file("inst/bin64/qxisql", record(17, 0, 11, 5));
+    base.write_file("inst/support/de/upkv32.html", "alt\n");
+    // The tree is open to everyone except the server's folder, the tool and the German page.
+    for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
+    }
+    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
+        ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
+    }
+    ChildResult result = run_in_child([&] {
+        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 126;
+        execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
+        return 127;
+    });
+    if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
+    ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
+    EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DOC_EN&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
+    EXPECT_EQ(read_file(file("support/de/upkv32.html")), "alt\n");
+    EXPECT_EQ(read_file(file("support/de/updchk.html")).substr(0, 7), "<HTML>\n");
+}
+
+TEST_F(PagegenTest, InstalledIniThatIsAFolderGivesPagesEndingAfterTheFormLine) {
+    base.make_dir("inst/installed.ini");
+    ASSERT_TRUE(run({root}).exited_with(0));
+    EXPECT_TRUE(std::filesystem::is_directory(file("installed.ini")));
+    EXPECT_EQ(read_file(file("support/en/updchk.html")), english_page_head());
+}
+
+TEST_F(PagegenTest, DamagedInstalledIniIsRewrittenWhole) {
+    install_server_and_english_documentation();
+    const char damaged[] = "\xF9garbage\0[URLs\nx=1\n[Korvane::DB32]\nv=1\n";
+    base.write_file("inst/installed.ini", std::string(damaged, sizeof damaged - 1));
+    ASSERT_TRUE(run({root}).exited_with(0));
+    EXPECT_EQ(read_file(file("support/en/updchk.html")), english_page(TWO_COMPONENT_INPUTS));
+}
+
+}  // namespace
