@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_sbcs.h"
 #include "runtime_locale/utlocale.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_pivot.h"
 #include "convert/csconv_sbcs_utf8.h"

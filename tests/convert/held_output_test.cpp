@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "convert/csconv_holder.h"
 #include "convert/csconv_swap.h"
 

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "convert/csconv_holder.h"
 #include "runtime_locale/uticu.h"
 #include "runtime_locale/utlocale.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "convert/csconv_bytemap.h"
 #include "convert/csconv_identity.h"
 #include "convert/csconv_locale_access.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_utf8.h"
 #include "convert/utf16_units.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 #include "convert/csconv.h"
 #include "convert/utf8_forms.h"
 
