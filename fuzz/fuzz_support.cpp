@@ -41,7 +41,9 @@ uint64_t FuzzInput::u64() {
 }
 
 std::string FuzzInput::text() {
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(next_, 0, static_cast<size_t>(end_ - next_)));
+    // An empty input may come as a null pointer, which memchr must not see.
+    const uint8_t* zero =
+        next_ < end_ ? static_cast<const uint8_t*>(std::memchr(next_, 0, static_cast<size_t>(end_ - next_))) : nullptr;
     const uint8_t* stop = zero != nullptr ? zero : end_;
     std::string taken(next_, stop);
     next_ = zero != nullptr ? zero + 1 : end_;
