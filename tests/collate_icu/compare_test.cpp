@@ -9,7 +9,7 @@
 
 #include "collate/test_streams.h"
 #include "icu_fixture.h"
-#include "piece_streams.h"
+#include "collate_icu/piece_streams.h"
 
 namespace {
 
@@ -123,8 +123,10 @@ TEST(IcuCompare, BufferedStreamsWithAnyWindowsCompareAsTheWholeTexts) {
         for (size_t window : {1u, 5u, 300u, 1021u, 1025u, 2000u}) {
             std::vector<size_t> a_cuts;
             std::vector<size_t> b_cuts;
-            for (size_t at = window; at < p.a.size(); at += window) a_cuts.push_back(at);
-            for (size_t at = window; at < p.b.size(); at += window) b_cuts.push_back(at);
+            for (size_t at = window; at < p.a.size(); at += window)
+                a_cuts.push_back(at);
+            for (size_t at = window; at < p.b.size(); at += window)
+                b_cuts.push_back(at);
             PiecesBufferedIStream a(p.a, a_cuts);
             PiecesBufferedIStream b(p.b, b_cuts);
             EXPECT_EQ((*collation)->trancmp(a, size_of(p.a), b, size_of(p.b)), p.order)

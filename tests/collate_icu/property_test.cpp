@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "icu_fixture.h"
-#include "piece_streams.h"
+#include "collate_icu/piece_streams.h"
+#include "convert/utf8.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ public:
                     if (below(3) == 0) append_code_point(out, 0x300 + below(0x70));
                     break;
                 default:
-                    append_code_point(out, below(3) == 0 ? static_cast<unsigned char>(ascii()) : 0x4E00 + below(0x5200));
+                    append_code_point(out,
+                                      below(3) == 0 ? static_cast<unsigned char>(ascii()) : 0x4E00 + below(0x5200));
                     break;
             }
         }
@@ -49,7 +51,8 @@ public:
         std::string out = text;
         switch (below(5)) {
             case 0:
-                for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+                for (char& c : out)
+                    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
                 break;
             case 1:
                 if (!out.empty()) out[below(static_cast<unsigned>(out.size()))] = ascii();
@@ -69,7 +72,8 @@ public:
     // Cut points within a text of `size` bytes.
     std::vector<size_t> cuts(size_t size) {
         std::vector<size_t> out(below(6));
-        for (size_t& cut : out) cut = size == 0 ? 0 : below(static_cast<unsigned>(size) + 1);
+        for (size_t& cut : out)
+            cut = size == 0 ? 0 : below(static_cast<unsigned>(size) + 1);
         return out;
     }
 
@@ -82,14 +86,10 @@ private:
     void append_code_point(std::string& out, unsigned c) {
         if (!utf8_ || c < 0x80) {
             out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            return;
         }
+        unsigned char bytes[4];
+        out.append(reinterpret_cast<const char*>(bytes), utf8_encode(bytes, sizeof bytes, c));
     }
 
     std::mt19937 random_;
@@ -98,9 +98,7 @@ private:
 
 // Short texts mostly, long ones (up to about 1600 bytes) often enough that
 // both sides of the 1024-byte mark are met.
-unsigned random_characters(TextMaker& maker) {
-    return maker.below(3) == 0 ? 330 + maker.below(250) : maker.below(24);
-}
+unsigned random_characters(TextMaker& maker) { return maker.below(3) == 0 ? 330 + maker.below(250) : maker.below(24); }
 
 struct Setting {
     const char* charset;
@@ -158,9 +156,7 @@ TEST(IcuProperties, TextsInPiecesCompareAndKeyAsWholeTexts) {
             {
                 PiecesBufferedIStream a_stream(a, maker.cuts(a.size()));
                 PiecesBufferedIStream b_stream(b, maker.cuts(b.size()));
-                ASSERT_EQ((*collation)->trancmp(a_stream, size_of(a), b_stream, size_of(b)), order)
-                    << a << "\n"
-                    << b;
+                ASSERT_EQ((*collation)->trancmp(a_stream, size_of(a), b_stream, size_of(b)), order) << a << "\n" << b;
             }
             const std::vector<unsigned char> whole = key_of(*collation, a);
             std::vector<unsigned char> key(whole.size() + 16);
