@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "collate_icu/icu_collation.h"
-#include "core/buffer_sizes.h"
 #include "collate_icu/icu_fragmented_string.h"
 #include "collate_icu/stream_read_full.h"
+#include "core/buffer_sizes.h"
 #include "runtime_locale/uticu.h"
 
 unsigned ICUCollation::trimmed_prefix_len(const unsigned char* text, unsigned len) const {

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "collate_icu/icu_collation.h"
-#include "core/buffer_sizes.h"
 #include "collate_icu/stream_read_full.h"
+#include "core/buffer_sizes.h"
 #include "core/utassert.h"
 #include "runtime_locale/uticu.h"
 
