@@ -47,10 +47,10 @@ ICUCollation::ICUCollation(UTLocale* locale_arg, const CollationInfo* collation_
     UErrorCode status = U_ZERO_ERROR;
     UErrorCode status2 = U_ZERO_ERROR;
     collator = icu->ZOR_ucol_open(tailoring_arg.GetICULocale(), &status, &status2);
-    used_default = status == U_USING_FALLBACK_WARNING || status == U_USING_DEFAULT_WARNING ||
-                           status2 == U_USING_DEFAULT_WARNING
-                       ? 1u
-                       : 0u;
+    used_default =
+        status == U_USING_FALLBACK_WARNING || status == U_USING_DEFAULT_WARNING || status2 == U_USING_DEFAULT_WARNING
+            ? 1u
+            : 0u;
     const unsigned is_exact = apply_tailoring(*icu, collator, tailoring_arg);
     if (exact != nullptr) {
         *exact = is_exact;

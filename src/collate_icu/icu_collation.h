@@ -21,10 +21,10 @@ class UTLocale;
 
 class ICUCollation final : public UTCollationImplementationBase {
 public:
-    UTICU* icu;                       // the locale's binding, not owned
-    UCollator* collator;              // NULL after close, or when ICU opened none
-    const unsigned short* sbcs_map;   // byte to UTF-16 of a single-byte charset; NULL: UTF-8 text
-    uint32_t used_default;            // 1 when ICU served a fallback or default locale
+    UTICU* icu;                      // the locale's binding, not owned
+    UCollator* collator;             // NULL after close, or when ICU opened none
+    const unsigned short* sbcs_map;  // byte to UTF-16 of a single-byte charset; NULL: UTF-8 text
+    uint32_t used_default;           // 1 when ICU served a fallback or default locale
 
     // Opens the collator of the tailoring's ICU locale through the locale's
     // binding (locale must not be NULL; charset must not be NULL), applies the

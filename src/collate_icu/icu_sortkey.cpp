@@ -52,8 +52,7 @@ unsigned window_piece(UTBufferedIStream& in) {
 
 }  // namespace
 
-unsigned ICUCollation::binary_encode(unsigned char* out, unsigned out_size, const unsigned char* in,
-                                     unsigned in_len) {
+unsigned ICUCollation::binary_encode(unsigned char* out, unsigned out_size, const unsigned char* in, unsigned in_len) {
     unsigned written = 0;
     for (unsigned i = 0; i < in_len && written < out_size; ++i) {
         const unsigned char byte = in[i];

@@ -13,21 +13,24 @@ namespace {
 
 std::string upper(const UTCollation& collation, const std::string& text) {
     std::vector<unsigned char> out(4 * text.size() + 8);
-    const unsigned n = collation->str_toupper(out.data(), static_cast<unsigned>(out.size()), bytes_of(text),
-                                              size_of(text));
+    const unsigned n =
+        collation->str_toupper(out.data(), static_cast<unsigned>(out.size()), bytes_of(text), size_of(text));
     return std::string(out.begin(), out.begin() + n);
 }
 
 std::string lower(const UTCollation& collation, const std::string& text) {
     std::vector<unsigned char> out(4 * text.size() + 8);
-    const unsigned n = collation->str_tolower(out.data(), static_cast<unsigned>(out.size()), bytes_of(text),
-                                              size_of(text));
+    const unsigned n =
+        collation->str_tolower(out.data(), static_cast<unsigned>(out.size()), bytes_of(text), size_of(text));
     return std::string(out.begin(), out.begin() + n);
 }
 
 TEST(IcuCaseMapping, BuffersMapThroughUtf16InTheirCharset) {
     std::unique_ptr<UTCollation> utf8 = icu_collation("UTF-8");
-    EXPECT_EQ(upper(*utf8, "stra\xC3\x9F" "e \xC3\xA9t\xC3\xA9"), "STRASSE \xC3\x89T\xC3\x89");
+    EXPECT_EQ(upper(*utf8,
+                    "stra\xC3\x9F"
+                    "e \xC3\xA9t\xC3\xA9"),
+              "STRASSE \xC3\x89T\xC3\x89");
     EXPECT_EQ(lower(*utf8, "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");
     EXPECT_EQ(upper(*utf8, ""), "");
     std::unique_ptr<UTCollation> latin1 = icu_collation("ISO_8859-1:1987");
@@ -79,9 +82,13 @@ TEST(IcuCaseMapping, CharactersMapTheFirstCharacterOnly) {
 TEST(IcuCaseMapping, StreamsMapTheRestOfTheInputWhateverTheReadSizes) {
     std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
     std::string text;
-    for (int i = 0; i < 300; ++i) text += "gr\xC3\xBC\xC3\x9F" "e ";
+    for (int i = 0; i < 300; ++i)
+        text +=
+            "gr\xC3\xBC\xC3\x9F"
+            "e ";
     std::string expected;
-    for (int i = 0; i < 300; ++i) expected += "GR\xC3\x9CSSE ";
+    for (int i = 0; i < 300; ++i)
+        expected += "GR\xC3\x9CSSE ";
     for (unsigned piece : {1u, 3u, 5000u}) {
         TrickleIStream in(text, piece);
         StringOStream out;
@@ -125,14 +132,14 @@ TEST(IcuPrefix, CompareCharacterTakesWholeCharactersAndTreatsAPastEndTextAsEmpty
     const std::string b = "\xC3\x89y";
     const unsigned char* a_next = nullptr;
     const unsigned char* b_next = nullptr;
-    EXPECT_EQ((*collation)->compare_character(bytes_of(a), bytes_of(a) + 3, &a_next, bytes_of(b), bytes_of(b) + 3,
-                                              &b_next),
-              0);
+    EXPECT_EQ(
+        (*collation)->compare_character(bytes_of(a), bytes_of(a) + 3, &a_next, bytes_of(b), bytes_of(b) + 3, &b_next),
+        0);
     EXPECT_EQ(a_next, bytes_of(a) + 2);
     EXPECT_EQ(b_next, bytes_of(b) + 2);
     // A start beyond its end is an empty character, never a huge one.
-    EXPECT_EQ((*collation)->compare_character(bytes_of(a) + 2, bytes_of(a) + 1, &a_next, bytes_of(b), bytes_of(b) + 3,
-                                              nullptr),
+    EXPECT_EQ((*collation)
+                  ->compare_character(bytes_of(a) + 2, bytes_of(a) + 1, &a_next, bytes_of(b), bytes_of(b) + 3, nullptr),
               -1);
     EXPECT_EQ(a_next, bytes_of(a) + 2);
 }

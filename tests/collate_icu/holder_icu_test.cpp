@@ -67,9 +67,9 @@ TEST(HolderIcuBranch, RefusesWhatItCannotBuildAndKeepsThePreviousCollation) {
 
 TEST(HolderIcuBranch, ARefusalKeepsAnIcuCollationOpen) {
     std::unique_ptr<UTCollation> holder = icu_collation("UTF-8");
-    EXPECT_EQ(holder->do_set_collation(1, &locale_without_icu(), uca(), row("UTF-8"), nullptr,
-                                       UTCollationTailoring(), 0),
-              0u);
+    EXPECT_EQ(
+        holder->do_set_collation(1, &locale_without_icu(), uca(), row("UTF-8"), nullptr, UTCollationTailoring(), 0),
+        0u);
     EXPECT_EQ(holder->holds_icu_collation(), 1u);
     EXPECT_NE(icu_of(*holder).collator, nullptr);
     EXPECT_LT((*holder)->trancmp(u8("\xC3\xA9t\xC3\xA9"), u8("ete2")), 0);

@@ -16,7 +16,8 @@ using bytes = std::vector<unsigned char>;
 
 std::string filler(size_t n) {
     std::string out;
-    for (size_t i = 0; i < n; ++i) out += static_cast<char>('a' + i % 26);
+    for (size_t i = 0; i < n; ++i)
+        out += static_cast<char>('a' + i % 26);
     return out;
 }
 
@@ -31,7 +32,8 @@ bytes stream_key(const UTCollation& collation, const std::string& text, unsigned
 bytes buffered_key(const UTCollation& collation, const std::string& text, unsigned window) {
     bytes key(4096);
     TinyWindowIStream stream(text, window);
-    key.resize(collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), stream.stream(), size_of(text)));
+    key.resize(
+        collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), stream.stream(), size_of(text)));
     return key;
 }
 

@@ -34,13 +34,22 @@ TEST(IcuTailoring, EachCombinationSetsTheStrengthAndAttributesItMapsTo) {
     // 24 lower first, 25 upper first.
     const Case cases[] = {
         {CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_QUATERNARY, 0, {"attribute 1=20", "strength 3", "attribute 2=25"}},
-        {CASE_LOWER_FIRST, ACCENT_RESPECT, PUNCTUATION_QUATERNARY, 1,
+        {CASE_LOWER_FIRST,
+         ACCENT_RESPECT,
+         PUNCTUATION_QUATERNARY,
+         1,
          {"attribute 1=20", "strength 3", "attribute 2=24"}},
-        {CASE_UPPER_FIRST, ACCENT_IGNORE, PUNCTUATION_PRIMARY, 1,
+        {CASE_UPPER_FIRST,
+         ACCENT_IGNORE,
+         PUNCTUATION_PRIMARY,
+         1,
          {"attribute 1=21", "strength 0", "attribute 3=17", "attribute 2=25"}},
         {CASE_IGNORE, ACCENT_IGNORE, PUNCTUATION_PRIMARY, 1, {"attribute 1=21", "strength 0"}},
         {CASE_IGNORE, ACCENT_RESPECT, PUNCTUATION_IGNORE, 1, {"attribute 1=20", "strength 1"}},
-        {CASE_LOWER_FIRST, ACCENT_FRENCH, PUNCTUATION_PRIMARY, 1,
+        {CASE_LOWER_FIRST,
+         ACCENT_FRENCH,
+         PUNCTUATION_PRIMARY,
+         1,
          {"attribute 1=21", "strength 2", "attribute 0=17", "attribute 2=24"}},
     };
     std::unique_ptr<UTICU> binding = unbound_icu();
@@ -92,8 +101,14 @@ void expect_pairs(const char* charset_label, const std::vector<PinnedPair>& pair
 TEST(IcuTailoring, CaseAndAccentSensitivityDecideTheOrderOfUtf8Pairs) {
     expect_pairs("UTF-8", {
                               {CASE_IGNORED, "abc", "ABC", 0},
-                              {CASE_IGNORED, "Stra\xC3\x9F" "e", "STRASSE", 1},
-                              {ACCENTS_IGNORED, "Stra\xC3\x9F" "e", "STRASSE", 0},
+                              {CASE_IGNORED,
+                               "Stra\xC3\x9F"
+                               "e",
+                               "STRASSE", 1},
+                              {ACCENTS_IGNORED,
+                               "Stra\xC3\x9F"
+                               "e",
+                               "STRASSE", 0},
                               {CASE_IGNORED, "r\xC3\xA9sum\xC3\xA9", "resume", 1},
                               {ACCENTS_IGNORED, "r\xC3\xA9sum\xC3\xA9", "RESUME", 0},
                               {ACCENTS_IGNORED, "\xC3\x85ngstr\xC3\xB6m", "angstrom", 0},
