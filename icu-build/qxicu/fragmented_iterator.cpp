@@ -275,3 +275,16 @@ void uiter_setFragmentedUTF8Simple(UCharIterator* iterator, const unsigned char*
                                    ZORFragmentFill fill, void* context) {
     set_fragmented(iterator, text, first, total, fill, context, nullptr);
 }
+
+bool whole_utf8_text(const UCharIterator* iterator, const char** text, int32_t* length) {
+    if (iterator == nullptr || iterator->getIndex != iterator_get_index || iterator->index != 0) {
+        return false;
+    }
+    const auto& state = *static_cast<const FragmentedIteratorState*>(iterator->context);
+    if (state.map != nullptr || !state.source.ended || state.decoded_bytes != 0 || state.source.usable > INT32_MAX) {
+        return false;
+    }
+    *text = reinterpret_cast<const char*>(state.source.text);
+    *length = static_cast<int32_t>(state.source.usable);
+    return true;
+}

@@ -45,3 +45,8 @@ FragmentedIteratorState sbcs_text_state(const unsigned char* text, uint32_t len,
 // Points an ICU iterator at a state, at the text's start. The state must
 // outlive every use of the iterator.
 void attach_iterator(UCharIterator* iterator, FragmentedIteratorState* state);
+
+// True when iterator is a fresh fragmented UTF-8 iterator of this build whose
+// whole text is at hand (nothing is to be asked of its fill callback); stores
+// the text and its length in bytes.
+bool whole_utf8_text(const UCharIterator* iterator, const char** text, int32_t* length);

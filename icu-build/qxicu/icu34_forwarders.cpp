@@ -2,6 +2,7 @@
 // forwards to the ICU 72 function of the same name, with the binding's types
 // turned into ICU's.
 #include "entry_points.h"
+#include "fragmented_iterator.h"
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -57,6 +58,15 @@ int32_t ucol_strcoll_3_4(const UCollator* collator, const ZORUnit* a, int32_t a_
 
 int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharIterator* b, ZORStatus* status) {
     IcuStatus icu_status(status);
+    // Two UTF-8 texts wholly at hand take ICU's UTF-8 compare, which gives the
+    // same order faster than going through the iterators.
+    const char* a_text = nullptr;
+    const char* b_text = nullptr;
+    int32_t a_length = 0;
+    int32_t b_length = 0;
+    if (collator != nullptr && whole_utf8_text(a, &a_text, &a_length) && whole_utf8_text(b, &b_text, &b_length)) {
+        return ucol_strcollUTF8(collator, a_text, a_length, b_text, b_length, icu_status.get());
+    }
     return ucol_strcollIter(collator, a, b, icu_status.get());
 }
 

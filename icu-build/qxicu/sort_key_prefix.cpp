@@ -1,9 +1,15 @@
 // Sort-key prefixes: the first bytes of a text's ICU sort key, for UTF-16,
-// single-byte and UTF-8 text.
+// single-byte and UTF-8 text. Single-byte and UTF-8 text is turned into
+// UTF-16 first (an ill-formed UTF-8 sequence into U+FFFD, as the fragmented
+// iterators and ICU's UTF-8 compare read it), so that every form gives the
+// key ICU's compare orders by.
 #include "entry_points.h"
-#include "fragmented_iterator.h"
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -31,14 +37,42 @@ bool key_wanted(const UCollator* collator, const void* text, uint32_t len, const
     return true;
 }
 
-// The first key_size bytes of the sort key of the iterator's text, without
-// the terminator ICU's full keys end with.
-int32_t key_prefix(const UCollator* collator, UCharIterator* text, uint8_t* key, uint32_t key_size,
+// UTF-16 units kept on the stack for a text's UTF-16 form (texts up to this
+// many bytes, the most the collations hand over); longer texts use the heap.
+constexpr uint32_t STACK_UNITS = 1024;
+
+// Room for the UTF-16 form of a text.
+class UnitRoom {
+public:
+    // Room for `units` units; NULL when memory runs out.
+    UChar* get(uint32_t units) {
+        if (units <= STACK_UNITS) {
+            return stack_;
+        }
+        heap_.reset(static_cast<UChar*>(std::malloc(units * sizeof(UChar))));
+        return heap_.get();
+    }
+
+private:
+    struct Free {
+        void operator()(UChar* units) const { std::free(units); }
+    };
+    UChar stack_[STACK_UNITS];
+    std::unique_ptr<UChar, Free> heap_;
+};
+
+// The first key_size bytes of ICU's sort key of the units, without the
+// terminator the full key ends with. The key is cut at key_size; bytes after
+// the count may have been overwritten (the terminator, when it fitted).
+int32_t key_prefix(const UCollator* collator, const UChar* units, int32_t length, uint8_t* key, uint32_t key_size,
                    UErrorCode* status) {
-    uint32_t key_state[2] = {0, 0};
-    int32_t count = static_cast<int32_t>(std::min<uint32_t>(key_size, INT32_MAX));
-    int32_t written = ucol_nextSortKeyPart(collator, text, key_state, key, count, status);
-    return U_SUCCESS(*status) ? written : 0;
+    const int32_t capacity = static_cast<int32_t>(std::min<uint32_t>(key_size, INT32_MAX));
+    const int32_t full = ucol_getSortKey(collator, units, length, key, capacity);
+    if (full <= 0) {
+        *status = U_INTERNAL_PROGRAM_ERROR;
+        return 0;
+    }
+    return std::min(full - 1, capacity);
 }
 
 }  // namespace
@@ -50,9 +84,7 @@ int32_t ucol_getSortKeyPrefix(const UCollator* collator, const ZORUnit* text, ui
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
         return 0;
     }
-    UCharIterator iterator;
-    uiter_setString(&iterator, icu_units(text), static_cast<int32_t>(len));
-    return key_prefix(collator, &iterator, key, key_size, status);
+    return key_prefix(collator, icu_units(text), static_cast<int32_t>(len), key, key_size, status);
 }
 
 int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
@@ -67,10 +99,16 @@ int32_t ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned char
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
         return 0;
     }
-    FragmentedIteratorState text_state = sbcs_text_state(text, len, map);
-    UCharIterator iterator;
-    attach_iterator(&iterator, &text_state);
-    return key_prefix(collator, &iterator, key, key_size, status);
+    UnitRoom room;
+    UChar* units = room.get(len);
+    if (units == nullptr) {
+        *status = U_MEMORY_ALLOCATION_ERROR;
+        return 0;
+    }
+    for (uint32_t i = 0; i < len; ++i) {
+        units[i] = map[text[i]];
+    }
+    return key_prefix(collator, units, static_cast<int32_t>(len), key, key_size, status);
 }
 
 int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
@@ -80,7 +118,24 @@ int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
         return 0;
     }
-    UCharIterator iterator;
-    uiter_setUTF8(&iterator, reinterpret_cast<const char*>(text), static_cast<int32_t>(len));
-    return key_prefix(collator, &iterator, key, key_size, status);
+    // A UTF-8 text never needs more UTF-16 units than it has bytes; an
+    // ill-formed sequence becomes U+FFFD as in the fragmented iterators.
+    UnitRoom room;
+    UChar* units = room.get(len);
+    if (units == nullptr) {
+        *status = U_MEMORY_ALLOCATION_ERROR;
+        return 0;
+    }
+    int32_t length = 0;
+    const int32_t bytes = static_cast<int32_t>(len);
+    for (int32_t i = 0; i < bytes;) {
+        if (text[i] < 0x80) {
+            units[length++] = text[i++];
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT_OR_FFFD(text, i, bytes, c);
+        U16_APPEND_UNSAFE(units, length, c);
+    }
+    return key_prefix(collator, units, length, key, key_size, status);
 }

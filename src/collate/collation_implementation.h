@@ -91,8 +91,8 @@ public:
     virtual int tranncmp(const unsigned char* a, const unsigned char* b, unsigned n) const = 0;
 
     // Writes the lower (upper) case of the first character of (src, src_len)
-    // into (dst, dst_size), cut to dst_size; no terminator. Returns the bytes
-    // written: 0 for an empty src or dst_size 0.
+    // into (dst, dst_size), cut to dst_size; no terminator is promised.
+    // Returns the bytes written: 0 for an empty src or dst_size 0.
     virtual unsigned char_tolower(unsigned char* dst, unsigned dst_size, const unsigned char* src,
                                   unsigned src_len) const = 0;
     virtual unsigned char_toupper(unsigned char* dst, unsigned dst_size, const unsigned char* src,

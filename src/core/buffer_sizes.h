@@ -86,6 +86,20 @@ constexpr unsigned SEARCHENV_RESULT_SIZE = 1024;
 // read, and the buffer put over an unbuffered stream to make a sort key.
 constexpr unsigned COLLATION_STREAM_CHUNK_SIZE = 256;
 
+// ICU collation: the bytes of a text that ICU sees (also the pieces in which
+// longer texts are compared byte by byte), the bytes a text being compared
+// holds (one more, which shows that the text is longer), the first read from
+// an unbuffered stream and the smallest read after it.
+constexpr unsigned ICU_COLLATION_VISIBLE_SIZE = 1024;
+constexpr unsigned ICU_COLLATION_HELD_SIZE = ICU_COLLATION_VISIBLE_SIZE + 1;
+constexpr unsigned ICU_COLLATION_FIRST_READ_SIZE = 8;
+constexpr unsigned ICU_COLLATION_SMALLEST_READ_SIZE = 32;
+
+// ICU collation: the sort-key bytes the order-preserving hash and the
+// grouping hash ask for.
+constexpr unsigned ICU_HIST_HASH_KEY_SIZE = 8;
+constexpr unsigned ICU_ID_HASH_KEY_SIZE = 128;
+
 // Conversion-table file: the buffer its located path is stored in (1023
 // characters and a NUL).
 constexpr unsigned CVF_PATH_SIZE = 1024;

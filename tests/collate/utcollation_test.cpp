@@ -9,6 +9,7 @@
 #include "collate/utcollation.h"
 #include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -104,6 +105,11 @@ TEST(UTCollationHolder, RefusesWhatItCannotBuildAndKeepsThePreviousCollation) {
     no_order_row.charset = &no_order;
     CollationInfo no_charset_row = rows.double_byte_row;
     no_charset_row.charset = nullptr;
+    // A locale that finds no ICU build, so no collator opens.
+    TempDir empty_installation;
+    EnvGuard env;
+    env.clear_locale_and_locations();
+    env.set("KORVA17", empty_installation.path());
     UTLocale locale;
     const UTCollationTailoring tailoring;
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_sbcs.h"
 #include "runtime_locale/utlocale.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

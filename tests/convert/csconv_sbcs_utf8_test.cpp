@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_pivot.h"
 #include "convert/csconv_sbcs_utf8.h"
 #include "runtime_locale/utlocale.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

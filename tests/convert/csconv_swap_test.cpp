@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_swap.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

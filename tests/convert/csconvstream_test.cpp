@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "convert/csconv_holder.h"
 #include "convert/csconvstream.h"
 #include "core/utstream.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "convert/csconv_holder.h"
 #include "convert/csconv_swap.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

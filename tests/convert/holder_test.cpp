@@ -8,10 +8,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "convert/csconv_holder.h"
 #include "runtime_locale/uticu.h"
 #include "runtime_locale/utlocale.h"
+#include "support/builtin_locale.h"
 #include "support/env_guard.h"
 
 namespace {

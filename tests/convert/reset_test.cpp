@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "builtin_locale.h"
 #include "convert/csconv_bytemap.h"
 #include "convert/csconv_identity.h"
 #include "convert/csconv_locale_access.h"
 #include "convert/csconv_pivot.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

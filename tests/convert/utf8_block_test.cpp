@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "chunking_harness.h"
 #include "convert/csconv_utf8.h"
 #include "convert/utf16_units.h"
@@ -16,6 +15,7 @@
 #include "convert/utf8_block.h"
 #include "locale/packed_collation_order.h"
 #include "runtime_locale/utlocale.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

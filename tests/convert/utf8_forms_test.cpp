@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "builtin_locale.h"
 #include "convert/csconv.h"
 #include "convert/utf8_forms.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

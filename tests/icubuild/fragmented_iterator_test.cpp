@@ -167,6 +167,44 @@ TEST_F(IcuBuildFragmentedIterator, ACharacterCutAtTheEndCountsAsAReplacementChar
     EXPECT_EQ(compare_fragmented_utf8(*icu_, collator_, cut, replaced, 1024), 0);
 }
 
+// The key prefix of a whole UTF-8 text.
+std::vector<uint8_t> utf8_key(const qxicu::Entries& icu, const qxicu::UCollator* collator, const std::string& text) {
+    std::vector<uint8_t> key(256);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    int32_t length = icu.ucol_getSortKeyPrefixUTF8(collator, bytes(text), static_cast<uint32_t>(text.size()),
+                                                   key.data(), static_cast<uint32_t>(key.size()), 1, &status);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    key.resize(static_cast<size_t>(std::max(length, 0)));
+    return key;
+}
+
+TEST_F(IcuBuildFragmentedIterator, WholeTextsCompareAsInPiecesAndAsTheirKeysEvenIllFormed) {
+    const std::string words[] = {"",     "a",        "\xC3\xA4",     "a\x80",    "a\xC3",         "a\xE6\x97",
+                                 "\xFF", "\xF0\x9F", "\xED\xA0\x80", "\xC0\xAF", "a\xEF\xBF\xBD", "ab"};
+    for (const std::string& a : words) {
+        for (const std::string& b : words) {
+            PiecewiseText a_whole = piecewise(a, 64, 1);
+            PiecewiseText b_whole = piecewise(b, 64, 1);
+            const auto a_size = static_cast<uint32_t>(a.size());
+            const auto b_size = static_cast<uint32_t>(b.size());
+            qxicu::UCharIterator a_iterator;
+            qxicu::UCharIterator b_iterator;
+            icu_->uiter_setFragmentedUTF8Simple(&a_iterator, bytes(a), a_size, a_size, PiecewiseText::fill, &a_whole);
+            icu_->uiter_setFragmentedUTF8Simple(&b_iterator, bytes(b), b_size, b_size, PiecewiseText::fill, &b_whole);
+            UErrorCode status = qxicu::U_ZERO_ERROR;
+            const int32_t whole = icu_->ucol_strcollIter(collator_, &a_iterator, &b_iterator, &status);
+            qxicu::release_fragmented(&a_iterator);
+            qxicu::release_fragmented(&b_iterator);
+            PiecewiseText a_pieces = piecewise(a, 0, 1);
+            PiecewiseText b_pieces = piecewise(b, 0, 1);
+            EXPECT_EQ(whole, compare_fragmented_utf8(*icu_, collator_, a_pieces, b_pieces, 1024)) << a << " / " << b;
+            const std::vector<uint8_t> a_key = utf8_key(*icu_, collator_, a);
+            const std::vector<uint8_t> b_key = utf8_key(*icu_, collator_, b);
+            EXPECT_EQ(whole, a_key < b_key ? -1 : (b_key < a_key ? 1 : 0)) << a << " / " << b;
+        }
+    }
+}
+
 TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator) {
     PiecewiseText text = piecewise("abc", 1, 1);
     qxicu::UCharIterator iterator;

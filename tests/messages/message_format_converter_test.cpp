@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "convert/builtin_locale.h"
 #include "convert/csconv_holder.h"
 #include "messages/utlangstring.h"
+#include "support/builtin_locale.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A locale object for the built-in converters' tests, and rows by label.
+// A locale object for the tests of the converters and the ICU collation, and rows by label.
 #pragma once
 
 #include "locale/charset_info.h"

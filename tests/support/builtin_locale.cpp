@@ -1,4 +1,4 @@
-#include "builtin_locale.h"
+#include "support/builtin_locale.h"
 
 #include <gtest/gtest.h>
 

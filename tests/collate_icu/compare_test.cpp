@@ -1,0 +1,138 @@
+// Comparisons: the 1024-byte rule (ICU decides on the visible bytes, lengths
+// and bytes break its ties), the trimming of multibyte text, the bounded and
+// stream forms, and results that are signs only.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collate/test_streams.h"
+#include "icu_fixture.h"
+#include "collate_icu/piece_streams.h"
+
+namespace {
+
+const char* const CASE_IGNORED = "CaseSensitivity=Ignore;AccentSensitivity=Respect";
+
+// A text of n bytes: 'x' repeated, with tail appended.
+std::string filler(size_t n, const std::string& tail = "") { return std::string(n, 'x') + tail; }
+
+struct RulePair {
+    const char* what;
+    std::string a;
+    std::string b;
+    int order;
+};
+
+std::vector<RulePair> rule_pairs() {
+    std::string differs_at_1200_a = filler(1500);
+    std::string differs_at_1200_b = filler(1500);
+    // The collation puts a before B; the bytes say 'a' (0x61) is after 'B' (0x42).
+    differs_at_1200_a[1200] = 'a';
+    differs_at_1200_b[1200] = 'B';
+    return {
+        {"equal for the collation, both within 1024 bytes", filler(1000, "abc"), filler(1000, "ABC"), 0},
+        {"past 1024 bytes the bytes decide", differs_at_1200_a, differs_at_1200_b, 1},
+        {"two long texts, one a prefix of the other", filler(1500), filler(1400), 1},
+        {"a text longer than 1024 bytes after one that fits", filler(1025), filler(1024), 1},
+        {"the visible bytes decide first", filler(1000, "b") + filler(500), filler(1000, "C"), -1},
+    };
+}
+
+TEST(IcuCompare, TheVisibleBytesThenLengthsAndBytesDecide) {
+    for (const char* charset : {"UTF-8", "ISO_8859-1:1987"}) {
+        std::unique_ptr<UTCollation> collation = icu_collation(charset, CASE_IGNORED);
+        for (const RulePair& p : rule_pairs()) {
+            EXPECT_EQ((*collation)->trancmp(bytes_of(p.a), size_of(p.a), bytes_of(p.b), size_of(p.b)), p.order)
+                << charset << ": " << p.what;
+            EXPECT_EQ((*collation)->trancmp(bytes_of(p.b), size_of(p.b), bytes_of(p.a), size_of(p.a)), -p.order)
+                << charset << ": " << p.what;
+            EXPECT_EQ((*collation)->trancmp(u8(p.a.c_str()), u8(p.b.c_str())), p.order) << charset << ": " << p.what;
+        }
+    }
+}
+
+TEST(IcuCompare, StreamFormsFollowTheSameRuleWhateverTheReadSizes) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8", CASE_IGNORED);
+    for (const RulePair& p : rule_pairs()) {
+        for (unsigned piece : {1u, 7u, 64u, 4096u}) {
+            TrickleIStream a(p.a, piece);
+            TrickleIStream b(p.b, piece);
+            EXPECT_EQ((*collation)->trancmp(a, b), p.order) << p.what << ", reads of " << piece;
+            TinyWindowIStream a_window(p.a, piece);
+            TinyWindowIStream b_window(p.b, piece);
+            EXPECT_EQ((*collation)->trancmp(a_window.stream(), b_window.stream()), p.order)
+                << p.what << ", windows of " << piece;
+        }
+    }
+}
+
+TEST(IcuCompare, AMultibyteCharacterStraddlingByte1024IsLeftOutOfTheVisibleBytes) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    const ICUCollation& icu = icu_of(*collation);
+    const std::string three_byte = "\xE4\xB8\xAD";
+    const std::string straddling = filler(1022, three_byte) + filler(100);
+    const std::string just_inside = filler(1021, three_byte) + filler(100);
+    EXPECT_EQ(icu.trimmed_prefix_len(bytes_of(straddling), size_of(straddling)), 1022u);
+    EXPECT_EQ(icu.trimmed_prefix_len(bytes_of(just_inside), size_of(just_inside)), 1024u);
+    EXPECT_EQ(icu.trimmed_prefix_len(bytes_of(straddling), 1024), 1024u);
+    // The character past the visible bytes cannot decide against one that is.
+    const std::string other = filler(1022, "\xE4\xB8\xAE") + filler(50);
+    EXPECT_EQ((*collation)->trancmp(bytes_of(straddling), size_of(straddling), bytes_of(other), size_of(other)), -1);
+}
+
+TEST(IcuCompare, TrancmpnReadsNeitherPastNNorPastANul) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8", CASE_IGNORED);
+    // Exactly n bytes each, no terminator: a read past them is out of bounds.
+    const std::vector<unsigned char> a = {'a', 'b', 'c', 'd'};
+    const std::vector<unsigned char> b = {'A', 'B', 'C', 'e'};
+    EXPECT_EQ((*collation)->tranncmp(a.data(), b.data(), 3), 0);
+    EXPECT_EQ((*collation)->tranncmp(a.data(), b.data(), 4), -1);
+    EXPECT_EQ((*collation)->tranncmp(u8("ab\0z"), u8("AB\0a"), 10), 0);
+    EXPECT_EQ((*collation)->tranncmp(u8("abc"), u8("xyz"), 0), 0);
+}
+
+TEST(IcuCompare, ResultsAreSignsOnly) {
+    const std::string a = filler(1100, "z");
+    const std::string b = filler(1100, "A");
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), size_of(a), bytes_of(b), size_of(b)), 1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(b), size_of(b), bytes_of(a), size_of(a)), -1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), size_of(a), bytes_of(a), 1025), 1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), 1025, bytes_of(a), size_of(a)), -1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), 1024, bytes_of(b), 1025), -1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), 1024, bytes_of(b), 10), 0);
+    std::unique_ptr<UTCollation> collation = icu_collation("ISO_8859-1:1987");
+    EXPECT_EQ((*collation)->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b)), 1);
+}
+
+TEST(IcuCompare, SingleByteWindowsHoldingTheTextsAreComparedInPlace) {
+    std::unique_ptr<UTCollation> collation = icu_collation("ISO_8859-1:1987", CASE_IGNORED);
+    const std::string a = "\xE9t\xE9";
+    const std::string b = "ETE";
+    UTBufIStream a_stream(a.data(), size_of(a));
+    UTBufIStream b_stream(b.data(), size_of(b));
+    EXPECT_EQ((*collation)->trancmp(a_stream, size_of(a), b_stream, size_of(b)), 1);
+    EXPECT_EQ(a_stream.cursor, bytes_of(a));
+    EXPECT_EQ(b_stream.cursor, bytes_of(b));
+}
+
+TEST(IcuCompare, BufferedStreamsWithAnyWindowsCompareAsTheWholeTexts) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8", CASE_IGNORED);
+    for (const RulePair& p : rule_pairs()) {
+        for (size_t window : {1u, 5u, 300u, 1021u, 1025u, 2000u}) {
+            std::vector<size_t> a_cuts;
+            std::vector<size_t> b_cuts;
+            for (size_t at = window; at < p.a.size(); at += window)
+                a_cuts.push_back(at);
+            for (size_t at = window; at < p.b.size(); at += window)
+                b_cuts.push_back(at);
+            PiecesBufferedIStream a(p.a, a_cuts);
+            PiecesBufferedIStream b(p.b, b_cuts);
+            EXPECT_EQ((*collation)->trancmp(a, size_of(p.a), b, size_of(p.b)), p.order)
+                << p.what << ", windows of " << window;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Sort keys: ICU's prefix, the tail of longer texts (0x01 and the
+// order-preserving encoding of the whole text), the terminator, cutting at
+// the key size, the three forms, bounds and the hashes built on keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collate/test_streams.h"
+#include "icu_fixture.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+std::string filler(size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i)
+        out += static_cast<char>('a' + i % 26);
+    return out;
+}
+
+// The key of the text through the stream forms.
+bytes stream_key(const UTCollation& collation, const std::string& text, unsigned piece) {
+    bytes key(4096);
+    TrickleIStream stream(text, piece);
+    key.resize(collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), stream));
+    return key;
+}
+
+bytes buffered_key(const UTCollation& collation, const std::string& text, unsigned window) {
+    bytes key(4096);
+    TinyWindowIStream stream(text, window);
+    key.resize(
+        collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), stream.stream(), size_of(text)));
+    return key;
+}
+
+TEST(IcuSortKey, BinaryEncodingKeepsByteOrderWithoutZeroOrOne) {
+    const unsigned char in[] = {0x00, 0x41, 0xFD, 0xFF};
+    unsigned char out[8] = {};
+    EXPECT_EQ(ICUCollation::binary_encode(out, sizeof out, in, sizeof in), 6u);
+    EXPECT_EQ(bytes(out, out + 6), (bytes{0x02, 0x43, 0xFF, 0xFD, 0xFF, 0xFF}));
+    // Cut at the room: the second byte of an escaped byte may be lost.
+    EXPECT_EQ(ICUCollation::binary_encode(out, 3, in, sizeof in), 3u);
+    EXPECT_EQ(bytes(out, out + 3), (bytes{0x02, 0x43, 0xFF}));
+}
+
+TEST(IcuSortKey, AShortTextGetsPrefixAndTerminatorALongOneTheEncodedTextToo) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    const std::string short_text = filler(1024);
+    const bytes short_key = key_of(*collation, short_text);
+    ASSERT_GT(short_key.size(), 1u);
+    EXPECT_EQ(short_key.back(), 0x00);
+    EXPECT_EQ(std::count(short_key.begin(), short_key.end(), 0x00), 1);
+
+    const std::string long_text = filler(1025);
+    const bytes long_key = key_of(*collation, long_text);
+    const size_t prefix = long_key.size() - 1 - 1025 - 1;
+    EXPECT_EQ(bytes(long_key.begin(), long_key.begin() + prefix), bytes(short_key.begin(), short_key.end() - 1));
+    EXPECT_EQ(long_key[prefix], 0x01);
+    for (size_t i = 0; i < 1025; ++i) {
+        ASSERT_EQ(long_key[prefix + 1 + i], static_cast<unsigned char>(long_text[i] + 2)) << i;
+    }
+    EXPECT_EQ(long_key.back(), 0x00);
+}
+
+TEST(IcuSortKey, AllThreeFormsGiveTheSameKeyWhateverTheReadSizes) {
+    for (const char* charset : {"UTF-8", "ISO_8859-1:1987"}) {
+        std::unique_ptr<UTCollation> collation = icu_collation(charset);
+        for (size_t length : {0u, 5u, 1024u, 1025u, 1800u}) {
+            const std::string text = filler(length);
+            const bytes whole = key_of(*collation, text);
+            for (unsigned piece : {1u, 7u, 1024u, 4096u}) {
+                EXPECT_EQ(stream_key(*collation, text, piece), whole) << charset << " " << length << " " << piece;
+                EXPECT_EQ(buffered_key(*collation, text, piece), whole) << charset << " " << length << " " << piece;
+            }
+        }
+    }
+}
+
+TEST(IcuSortKey, AKeyThatFillsTheBufferInsideTheTailHasNoTerminator) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    const std::string text = filler(1500);
+    const bytes whole = key_of(*collation, text);
+    const unsigned size = static_cast<unsigned>(whole.size() - 100);
+    bytes key(size + 1, 0xEE);
+    EXPECT_EQ((*collation)->sortkey_prefix(key.data(), size, bytes_of(text), size_of(text)), size);
+    EXPECT_EQ(bytes(key.begin(), key.begin() + size), bytes(whole.begin(), whole.begin() + size));
+    EXPECT_EQ(key[size], 0xEE);
+    TrickleIStream stream(text, 13);
+    EXPECT_EQ((*collation)->sortkey_prefix(key.data(), size, stream), size);
+    EXPECT_EQ(key[size], 0xEE);
+}
+
+TEST(IcuSortKey, BoundsKeepThePrimaryPartOrTheWholeKey) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    const unsigned char key[] = {0x30, 0x31, 0x01, 0x05, 0x00};
+    struct Case {
+        a_sortkey_bound_type type;
+        unsigned out_size;
+        bytes expected;
+    };
+    const Case cases[] = {
+        {SORTKEY_BOUND_UPPER, 16, {0x30, 0x31, 0xFF, 0xFF, 0x00}},
+        {SORTKEY_BOUND_LOWER, 16, {0x30, 0x31, 0x01, 0x05, 0x00}},
+        {SORTKEY_BOUND_UPPER, 1, {0xFF}},
+        {SORTKEY_BOUND_UPPER, 3, {0x30, 0xFF, 0xFF}},
+        {SORTKEY_BOUND_LOWER, 3, {0x30, 0x31, 0x00}},
+        {SORTKEY_BOUND_UPPER, 0, {}},
+    };
+    for (const Case& c : cases) {
+        bytes out(c.out_size + 1, 0xEE);
+        const unsigned n = (*collation)->sortkey_bound(c.type, out.data(), c.out_size, key, sizeof key);
+        EXPECT_EQ(bytes(out.begin(), out.begin() + n), c.expected) << c.type << " " << c.out_size;
+        EXPECT_EQ(out[c.out_size], 0xEE);
+    }
+}
+
+TEST(IcuSortKey, SizeHintAndCaseOrderAnswers) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    EXPECT_EQ((*collation)->suggested_sortkey_length(10), 20u);
+    EXPECT_EQ((*collation)->case_translation_preserves_sort_order(), 0u);
+}
+
+// Stand-in key prefixes, for the hashes: a fixed key, or none at all.
+int32_t key_12_34(const UCollator*, const unsigned char*, uint32_t, uint8_t* key, uint32_t key_size, UBool,
+                  UErrorCode*) {
+    const uint8_t fixed[] = {0x12, 0x34};
+    const uint32_t n = std::min<uint32_t>(key_size, sizeof fixed);
+    std::memcpy(key, fixed, n);
+    return static_cast<int32_t>(n);
+}
+
+int32_t no_key(const UCollator*, const unsigned char*, uint32_t, uint8_t*, uint32_t, UBool, UErrorCode*) { return 0; }
+
+TEST(IcuSortKey, HistHashReadsTheFirstKeyBytesAsABase256Number) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    binding->ucol_getSortKeyPrefixUTF8 = key_12_34;
+    StandInCollation stand_in("UTF-8", *binding);
+    EXPECT_EQ(stand_in.collation->hist_hash(u8("x"), 0, 0, 4), 0.0);
+    EXPECT_EQ(stand_in.collation->hist_hash(u8("x"), 1, 0, 4), 0x12 * 16777216.0 + 0x34 * 65536.0);
+    EXPECT_EQ(stand_in.collation->hist_hash(u8("x"), 1, 0, 2), 0x12 * 256.0 + 0x34);
+}
+
+TEST(IcuSortKey, IdHashReadsOnlyKeyBytesThatWereWritten) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    binding->ucol_getSortKeyPrefixUTF8 = no_key;
+    StandInCollation stand_in("UTF-8", *binding);
+    // The key is the terminator alone: h = 1, then 1*31 ^ 0x00, then 31*31 ^ (no byte: 0).
+    EXPECT_EQ(stand_in.collation->id_hash(u8("x"), 1), 961u);
+}
+
+TEST(IcuSortKey, TextsEqualForTheCollationHashAlike) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8", "CaseSensitivity=Ignore;AccentSensitivity=Ignore");
+    EXPECT_EQ((*collation)->id_hash(u8("R\xC3\xA9sum\xC3\xA9"), 8), (*collation)->id_hash(u8("resume"), 6));
+    EXPECT_NE((*collation)->id_hash(u8("resume"), 6), (*collation)->id_hash(u8("pesume"), 6));
+}
+
+TEST(IcuSortKeyDeathTest, AKeyWithoutIcuEndsTheProcess) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    StandInCollation stand_in("UTF-8", *binding);
+    unsigned char key[16];
+    EXPECT_DEATH(stand_in.collation->sortkey_prefix(key, sizeof key, u8("abc"), 3), "GetSortKeyPrefix failed");
+}
+
+}  // namespace
