@@ -11,6 +11,7 @@
 #include "core/posixsyscalls.h"
 #include "files/fileutil_copy.h"
 #include "support/temp_dir.h"
+#include "support/umask_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -25,17 +26,6 @@ std::string several_pages_of_text() {
     }
     return text;
 }
-
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : saved_(umask(mask)) {}
-    ~UmaskGuard() { umask(saved_); }
-    UmaskGuard(const UmaskGuard&) = delete;
-    UmaskGuard& operator=(const UmaskGuard&) = delete;
-
-private:
-    mode_t saved_;
-};
 
 mode_t permissions_of(const std::string& path) {
     struct stat st {};

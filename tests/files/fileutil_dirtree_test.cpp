@@ -13,21 +13,11 @@
 #include "core/posixsyscalls.h"
 #include "files/fileutil_dirtree.h"
 #include "support/temp_dir.h"
+#include "support/umask_guard.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : saved_(umask(mask)) {}
-    ~UmaskGuard() { umask(saved_); }
-    UmaskGuard(const UmaskGuard&) = delete;
-    UmaskGuard& operator=(const UmaskGuard&) = delete;
-
-private:
-    mode_t saved_;
-};
 
 TEST(CreateDirectoryTree, CreatesEveryMissingParent) {
     TempDir dir;

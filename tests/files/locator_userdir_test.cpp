@@ -10,22 +10,11 @@
 #include "files/lsuserdir.h"
 #include "files/wlangnam.h"
 #include "support/install_tree.h"
+#include "support/umask_guard.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets the process umask for one test.
-class UmaskGuard {
-public:
-    explicit UmaskGuard(mode_t mask) : saved_(umask(mask)) {}
-    ~UmaskGuard() { umask(saved_); }
-    UmaskGuard(const UmaskGuard&) = delete;
-    UmaskGuard& operator=(const UmaskGuard&) = delete;
-
-private:
-    mode_t saved_;
-};
 
 TEST(LocatorUserDir, WithoutCreateThePathIsGivenAndTheDiskLeftAlone) {
     InstallTree tree;
