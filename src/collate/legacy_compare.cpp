@@ -115,13 +115,17 @@ int LegacyCollation::trancmp(UTBufferedIStream& a, unsigned, UTBufferedIStream& 
 int LegacyCollation::compare_character(const unsigned char* a, const unsigned char* a_end, const unsigned char** a_next,
                                        const unsigned char* b, const unsigned char* b_end,
                                        const unsigned char** b_next) const {
-    const unsigned a_length = std::min<unsigned>(trail_count(*a) + 1, static_cast<unsigned>(a_end - a));
-    const unsigned b_length = std::min<unsigned>(trail_count(*b) + 1, static_cast<unsigned>(b_end - b));
+    // A text at (or past) its end holds an empty character: nothing of it is read.
+    const unsigned a_length = a < a_end ? std::min<unsigned>(trail_count(*a) + 1, static_cast<unsigned>(a_end - a)) : 0;
+    const unsigned b_length = b < b_end ? std::min<unsigned>(trail_count(*b) + 1, static_cast<unsigned>(b_end - b)) : 0;
     if (a_next != nullptr) {
         *a_next = a + a_length;
     }
     if (b_next != nullptr) {
         *b_next = b + b_length;
+    }
+    if (a_length == 0 || b_length == 0) {
+        return static_cast<int>(a_length) - static_cast<int>(b_length);
     }
     if (weights[*a] != weights[*b]) {
         return static_cast<int>(weights[*a]) - static_cast<int>(weights[*b]);

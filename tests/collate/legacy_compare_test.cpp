@@ -2,6 +2,7 @@
 // where each form of text ends.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "collate/collation_fixture.h"
@@ -135,6 +136,21 @@ TEST(LegacyCompare, CompareCharacterComparesOneCharacterAndTellsWhereItEnds) {
     const unsigned char* ab = u8("ab");
     EXPECT_EQ(c.compare_character(ab, ab + 2, &a_next, u8("ac"), u8("ac") + 2, nullptr), 0);
     EXPECT_EQ(a_next, ab + 1);
+}
+
+TEST(LegacyCompare, CompareCharacterTakesAnEmptyTextAsAnEmptyCharacterWithoutReadingIt) {
+    const LegacyCollation c = make_test_collation(true, CASE_UPPER_FIRST);
+    // Heap blocks of the exact length, so that a read at the end is caught by the sanitizer.
+    auto x = std::make_unique<unsigned char[]>(1);
+    x[0] = 'x';
+    auto nothing = std::make_unique<unsigned char[]>(0);
+    const unsigned char* a_next = nullptr;
+    const unsigned char* b_next = nullptr;
+    EXPECT_LT(c.compare_character(x.get() + 1, x.get() + 1, &a_next, x.get(), x.get() + 1, &b_next), 0);
+    EXPECT_EQ(a_next, x.get() + 1);
+    EXPECT_EQ(b_next, x.get() + 1);
+    EXPECT_GT(c.compare_character(x.get(), x.get() + 1, nullptr, nothing.get(), nothing.get(), nullptr), 0);
+    EXPECT_EQ(c.compare_character(nothing.get(), nothing.get(), nullptr, nothing.get(), nothing.get(), nullptr), 0);
 }
 
 TEST(LegacyCompare, IsPrefixMatchesByWeightAndTellsWhereTheMatchEnds) {
