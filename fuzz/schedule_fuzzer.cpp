@@ -27,8 +27,8 @@ const a_jdate_langstring_set DAY_NAMES = {3, LANGUAGES};
 
 void check_whole_parse(UTCollation& collation, const std::vector<char>& exact, jdate now) {
     unsigned interval = 7;
-    uint32_t to_start = 0;
-    uint32_t to_end = 0;
+    unsigned long to_start = 0;
+    unsigned long to_end = 0;
     const int accepted = parseSchedule(&DAY_NAMES, &collation, exact.data(), now, &interval, &to_start, &to_end);
     if (accepted != 0 && accepted != 1) fuzz_fail(TARGET_NAME, "answer neither 0 nor 1");
     if (accepted == 1 && interval == 0 && to_start > to_end) fuzz_fail(TARGET_NAME, "a window opens after it closes");
@@ -40,8 +40,8 @@ void check_items(UTCollation& collation, const std::vector<char>& exact, jdate n
     unsigned last = 0;
     while (last == 0) {
         const char* before = cursor;
-        uint32_t to_start = 0;
-        uint32_t to_end = 0;
+        unsigned long to_start = 0;
+        unsigned long to_end = 0;
         if (!parseSingleSchedule(&DAY_NAMES, &collation, &cursor, now, &to_start, &to_end, &last)) return;
         if (cursor <= before || cursor > end) fuzz_fail(TARGET_NAME, "item cursor did not move forward in the text");
         if (last == 1 && cursor != end) fuzz_fail(TARGET_NAME, "last item did not end at the NUL");
@@ -50,8 +50,8 @@ void check_items(UTCollation& collation, const std::vector<char>& exact, jdate n
 
 void check_window(const std::vector<char>& exact, const std::string& terminators) {
     const char* cursor = exact.data();
-    uint32_t start = 0;
-    uint32_t end = 0;
+    unsigned long start = 0;
+    unsigned long end = 0;
     unsigned last = 0;
     if (parseTimeWindow(&cursor, terminators.c_str(), &start, &end, &last) &&
         (cursor < exact.data() || cursor > exact.data() + exact.size() - 1)) {

@@ -68,9 +68,9 @@ int find_day_name(const a_jdate_langstring_set* days, UTCollation* collation, co
     return -1;
 }
 
-int parse_interval(const char* text, unsigned* interval, uint32_t* to_start, uint32_t* to_end) {
+int parse_interval(const char* text, unsigned* interval, unsigned long* to_start, unsigned long* to_end) {
     *interval = 1;
-    uint32_t minutes = 0;
+    unsigned long minutes = 0;
     unsigned char terminator = 0;
     if (!parseHHMMAA(&text, "", &minutes, 0, &terminator)) {
         *to_end = *to_start;
@@ -81,16 +81,16 @@ int parse_interval(const char* text, unsigned* interval, uint32_t* to_start, uin
     return 1;
 }
 
-int parse_list(const a_jdate_langstring_set* days, UTCollation* collation, const char* text, jdate now,
-               unsigned* interval, uint32_t* to_start, uint32_t* to_end) {
+int parse_list(const a_jdate_langstring_set* days, UTCollation* collation, const char* text, unsigned long now,
+               unsigned* interval, unsigned long* to_start, unsigned long* to_end) {
     *interval = 0;
     *to_start = NO_WINDOW;
     *to_end = NO_WINDOW;
     const char* cursor = text;
     unsigned last = 0;
     while (last == 0) {
-        uint32_t item_to_start = 0;
-        uint32_t item_to_end = 0;
+        unsigned long item_to_start = 0;
+        unsigned long item_to_end = 0;
         if (!parseSingleSchedule(days, collation, &cursor, now, &item_to_start, &item_to_end, &last)) {
             return 0;
         }
@@ -104,11 +104,11 @@ int parse_list(const a_jdate_langstring_set* days, UTCollation* collation, const
 
 }  // namespace
 
-int parseSingleSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char** cursor, jdate now,
-                        uint32_t* to_start, uint32_t* to_end, unsigned* last) {
+int parseSingleSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char** cursor,
+                        unsigned long now, unsigned long* to_start, unsigned long* to_end, unsigned* last) {
     const char* next = *cursor;
-    uint32_t start = 0;
-    uint32_t end = 0;
+    unsigned long start = 0;
+    unsigned long end = 0;
     if (starts_with_keyword(next, "EVERYDAY@")) {
         next += std::strlen("EVERYDAY@");
         if (!parseTimeWindow(&next, ITEM_SEPARATORS, &start, &end, last)) return 0;
@@ -118,11 +118,11 @@ int parseSingleSchedule(const a_jdate_langstring_set* days, UTCollation* collati
         if (!parseTimeWindow(&next, ITEM_SEPARATORS, &start, &end, last)) return 0;
         weekdaySchedule(now, start, end, to_start, to_end);
     } else if (starts_with_number(next)) {
-        uint32_t day = 0;
+        unsigned long day = 0;
         unsigned char after_day = 0;
         if (!scanInt(&next, "@", 2, &day, nullptr, &after_day) || after_day != '@') return 0;
         if (day == 0) {
-            day = lastDayOfMonth(now);
+            day = lastDayOfMonth(static_cast<jdate>(now));
         } else if (day > 31) {
             return 0;
         }
@@ -134,14 +134,14 @@ int parseSingleSchedule(const a_jdate_langstring_set* days, UTCollation* collati
         if (weekday < 0) return 0;
         next += name_length + 1;
         if (!parseTimeWindow(&next, ITEM_SEPARATORS, &start, &end, last)) return 0;
-        singleWeekdaySchedule(now, static_cast<uint32_t>(weekday), start, end, to_start, to_end);
+        singleWeekdaySchedule(now, static_cast<unsigned long>(weekday), start, end, to_start, to_end);
     }
     *cursor = next;
     return 1;
 }
 
-int parseSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char* text, jdate now,
-                  unsigned* interval, uint32_t* to_start, uint32_t* to_end) {
+int parseSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char* text, unsigned long now,
+                  unsigned* interval, unsigned long* to_start, unsigned long* to_end) {
     if (text == nullptr || *text == '\0') {
         return 0;
     }

@@ -22,18 +22,18 @@ struct a_jdate_langstring_set {
     const char* const* const* sets;
 };
 
-// Reads text and answers for the moment now. For "EVERY:" and "INFINITE":
+// Reads text and answers for the moment now (a jdate). For "EVERY:" and "INFINITE":
 // *interval = 1 and both results are the interval in minutes (0xFFFFFFFF for
 // INFINITE). For a list: *interval = 0 and the results are the minutes until
 // the soonest-opening window opens (0 when open now) and closes; of windows
 // opening together the first listed wins. Returns 1 when the whole text was
 // accepted, 0 otherwise (also for NULL, "" and no memory); the results may
 // then hold partial values. Never reads past the text's NUL.
-int parseSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char* text, jdate now,
-                  unsigned* interval, uint32_t* to_start, uint32_t* to_end);
+int parseSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char* text, unsigned long now,
+                  unsigned* interval, unsigned long* to_start, unsigned long* to_end);
 
 // Reads one list item at *cursor and computes its window for now. Returns 1
 // with *cursor after the item (after its ",", or at the NUL with *last = 1),
 // or 0 when the item does not fit the grammar or names no known day.
-int parseSingleSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char** cursor, jdate now,
-                        uint32_t* to_start, uint32_t* to_end, unsigned* last);
+int parseSingleSchedule(const a_jdate_langstring_set* days, UTCollation* collation, const char** cursor,
+                        unsigned long now, unsigned long* to_start, unsigned long* to_end, unsigned* last);

@@ -37,7 +37,7 @@ bool strict_hours(uint32_t hours, unsigned char ampm, uint32_t* out) {
 
 }  // namespace
 
-int scanInt(const char** cursor, const char* terminators, unsigned short max_chars, uint32_t* value,
+int scanInt(const char** cursor, const char* terminators, unsigned short max_chars, unsigned long* value,
             unsigned char* ampm, unsigned char* terminator) {
     const char* start = *cursor;
     char* after = nullptr;
@@ -56,25 +56,28 @@ int scanInt(const char** cursor, const char* terminators, unsigned short max_cha
     if (!ends_here(end_character, terminators == nullptr ? "" : terminators)) {
         return 0;
     }
+    // In 32 bits, as the schedule's counts are ("-1" reads as 0xFFFFFFFF).
     *value = static_cast<uint32_t>(number);
     *terminator = end_character;
     *cursor = end_character == '\0' ? next : next + 1;
     return 1;
 }
 
-int parseHHMMAA(const char** cursor, const char* terminators, uint32_t* minutes, unsigned strict,
+int parseHHMMAA(const char** cursor, const char* terminators, unsigned long* minutes, unsigned strict,
                 unsigned char* terminator) {
     const char* next = *cursor;
-    uint32_t hours = 0;
+    unsigned long hours_read = 0;
     unsigned char after_hours = 0;
-    if (!scanInt(&next, ":", strict != 0 ? 2 : 4, &hours, nullptr, &after_hours) || after_hours != ':') {
+    if (!scanInt(&next, ":", strict != 0 ? 2 : 4, &hours_read, nullptr, &after_hours) || after_hours != ':') {
         return 0;
     }
-    uint32_t minute = 0;
+    unsigned long minute_read = 0;
     unsigned char ampm = 0;
-    if (!scanInt(&next, terminators, 2, &minute, &ampm, terminator)) {
+    if (!scanInt(&next, terminators, 2, &minute_read, &ampm, terminator)) {
         return 0;
     }
+    uint32_t hours = static_cast<uint32_t>(hours_read);
+    const uint32_t minute = static_cast<uint32_t>(minute_read);
     if (strict != 0) {
         if (minute >= MINUTES_PER_HOUR || !strict_hours(hours, ampm, &hours)) {
             return 0;
@@ -87,7 +90,8 @@ int parseHHMMAA(const char** cursor, const char* terminators, uint32_t* minutes,
     return 1;
 }
 
-int parseTimeWindow(const char** cursor, const char* terminators, uint32_t* start, uint32_t* end, unsigned* last) {
+int parseTimeWindow(const char** cursor, const char* terminators, unsigned long* start, unsigned long* end,
+                    unsigned* last) {
     const char* ends = terminators == nullptr ? "" : terminators;
     const size_t length = std::strlen(ends);
     char* ends_or_dash = static_cast<char*>(ut_alloc(static_cast<unsigned>(length + 2)));

@@ -11,9 +11,28 @@ constexpr uint32_t MINUTES_PER_WEEK = 7 * MINUTES_PER_DAY;
 enum a_weekday : uint32_t { SUNDAY = 0, MONDAY = 1, THURSDAY = 4, FRIDAY = 5, SATURDAY = 6 };
 
 // Minutes to a window [start, end] that has not closed at position (end >= position).
-void minutes_to_window(uint32_t position, uint32_t start, uint32_t end, uint32_t* to_start, uint32_t* to_end) {
+void minutes_to_window(uint32_t position, uint32_t start, uint32_t end, unsigned long* to_start,
+                       unsigned long* to_end) {
     *to_end = end - position;
     *to_start = start > position ? start - position : 0;
+}
+
+// A moment and a window in the 32 bits the computations use, the window
+// across midnight shifted as transformCrossDaySchedule describes.
+struct a_shifted_window {
+    jdate now;
+    uint32_t start;
+    uint32_t end;
+};
+
+a_shifted_window shifted_window(unsigned long now, unsigned long start, unsigned long end) {
+    a_shifted_window window = {static_cast<jdate>(now), static_cast<uint32_t>(start), static_cast<uint32_t>(end)};
+    if (window.end < window.start) {
+        window.now = add_minutes_to_jdate(window.now, -static_cast<int64_t>(window.end));
+        window.start -= window.end;
+        window.end = MINUTES_PER_DAY;
+    }
+    return window;
 }
 
 uint32_t days_in_month(uint32_t year, uint32_t month) {
@@ -38,49 +57,47 @@ bool month_has_day(uint32_t year, uint32_t month, uint32_t day) {
 
 }  // namespace
 
-void transformCrossDaySchedule(jdate* now, uint32_t* start, uint32_t* end) {
-    if (*end >= *start) {
-        return;
-    }
-    *now = add_minutes_to_jdate(*now, -static_cast<int64_t>(*end));
-    *start -= *end;
-    *end = MINUTES_PER_DAY;
+void transformCrossDaySchedule(unsigned long* now, unsigned long* start, unsigned long* end) {
+    const a_shifted_window window = shifted_window(*now, *start, *end);
+    *now = window.now;
+    *start = window.start;
+    *end = window.end;
 }
 
-void everydaySchedule(jdate now, uint32_t start, uint32_t end, uint32_t* to_start, uint32_t* to_end) {
-    transformCrossDaySchedule(&now, &start, &end);
-    const uint32_t minute = split_jdate(now).minute;
-    if (end < minute) {
-        start += MINUTES_PER_DAY;
-        end += MINUTES_PER_DAY;
-    }
-    minutes_to_window(minute, start, end, to_start, to_end);
+void everydaySchedule(unsigned long now, unsigned long start, unsigned long end, unsigned long* to_start,
+                      unsigned long* to_end) {
+    const a_shifted_window window = shifted_window(now, start, end);
+    const uint32_t minute = split_jdate(window.now).minute;
+    const uint32_t days_ahead = window.end < minute ? 1 : 0;
+    minutes_to_window(minute, window.start + days_ahead * MINUTES_PER_DAY, window.end + days_ahead * MINUTES_PER_DAY,
+                      to_start, to_end);
 }
 
-void weekdaySchedule(jdate now, uint32_t start, uint32_t end, uint32_t* to_start, uint32_t* to_end) {
-    transformCrossDaySchedule(&now, &start, &end);
-    const a_day_and_minute parts = split_jdate(now);
+void weekdaySchedule(unsigned long now, unsigned long start, unsigned long end, unsigned long* to_start,
+                     unsigned long* to_end) {
+    const a_shifted_window window = shifted_window(now, start, end);
+    const a_day_and_minute parts = split_jdate(window.now);
     const uint32_t weekday = (parts.day + 2) % 7;
     uint32_t days_ahead = 0;
     if (weekday == SUNDAY) {
         days_ahead = 1;
     } else if (weekday == SATURDAY) {
         days_ahead = 2;
-    } else if (end < parts.minute) {
+    } else if (window.end < parts.minute) {
         days_ahead = weekday == FRIDAY ? 3 : 1;
     }
-    start += days_ahead * MINUTES_PER_DAY;
-    end += days_ahead * MINUTES_PER_DAY;
-    minutes_to_window(parts.minute, start, end, to_start, to_end);
+    minutes_to_window(parts.minute, window.start + days_ahead * MINUTES_PER_DAY,
+                      window.end + days_ahead * MINUTES_PER_DAY, to_start, to_end);
 }
 
-void singleWeekdaySchedule(jdate now, uint32_t weekday, uint32_t start, uint32_t end, uint32_t* to_start,
-                           uint32_t* to_end) {
-    transformCrossDaySchedule(&now, &start, &end);
-    const a_day_and_minute parts = split_jdate(now);
+void singleWeekdaySchedule(unsigned long now, unsigned long weekday, unsigned long start, unsigned long end,
+                           unsigned long* to_start, unsigned long* to_end) {
+    const a_shifted_window window = shifted_window(now, start, end);
+    const a_day_and_minute parts = split_jdate(window.now);
     const uint32_t position = (parts.day + 2) % 7 * MINUTES_PER_DAY + parts.minute;
-    uint32_t window_start = weekday * MINUTES_PER_DAY + start;
-    uint32_t window_end = weekday * MINUTES_PER_DAY + end;
+    const uint32_t day_start = static_cast<uint32_t>(weekday) * MINUTES_PER_DAY;
+    uint32_t window_start = day_start + window.start;
+    uint32_t window_end = day_start + window.end;
     if (window_end < position) {
         window_start += MINUTES_PER_WEEK;
         window_end += MINUTES_PER_WEEK;
@@ -88,8 +105,13 @@ void singleWeekdaySchedule(jdate now, uint32_t weekday, uint32_t start, uint32_t
     minutes_to_window(position, window_start, window_end, to_start, to_end);
 }
 
-void dayOfMonthSchedule(jdate now, uint32_t day, uint32_t start, uint32_t end, uint32_t* to_start, uint32_t* to_end) {
-    transformCrossDaySchedule(&now, &start, &end);
+void dayOfMonthSchedule(unsigned long now_value, unsigned long day_value, unsigned long start_value,
+                        unsigned long end_value, unsigned long* to_start, unsigned long* to_end) {
+    const a_shifted_window window = shifted_window(now_value, start_value, end_value);
+    const jdate now = window.now;
+    const uint32_t day = static_cast<uint32_t>(day_value);
+    const uint32_t start = window.start;
+    const uint32_t end = window.end;
     const a_day_and_minute parts = split_jdate(now);
     datetime today;
     jdatetotime(now, &today);

@@ -243,6 +243,16 @@ TEST(TsqlIsoWeek, FirstWeekDaysInPreviousYearByNewYearsWeekday) {
     }
 }
 
+TEST(TsqlIsoWeek, YearZeroTakesTheNoDateWeekdayOfDayZero) {
+    // Year 0 is no date: its 1 January is day 0, whose weekday is Tuesday.
+    int offset = 99;
+    EXPECT_EQ(FirstWeekDaysInPrevYear(0, &offset), 0u);
+    EXPECT_EQ(offset, 1);
+    const a_timestamp no_timestamp = {0, 0};
+    EXPECT_EQ(timestamp_DATEPART(TSQL_PART_ISO_WEEK, &no_timestamp), 1);
+    EXPECT_EQ(timestamp_DATEPART(TSQL_PART_ISO_YEAR, &no_timestamp), 0);
+}
+
 TEST(TsqlIsoWeek, PartOfNextYearOnlyFromTheTwentyNinthOfDecember) {
     datetime dt;
     GetDateInfo(2024, 12, 30, &dt);

@@ -21,8 +21,8 @@ const a_jdate_langstring_set DAY_NAMES = {2, BOTH_LANGUAGES};
 struct Answer {
     int accepted;
     unsigned interval;
-    uint32_t to_start;
-    uint32_t to_end;
+    unsigned long to_start;
+    unsigned long to_end;
 };
 
 Answer parse(const char* text, jdate now, UTCollation& collation, const a_jdate_langstring_set* days = &DAY_NAMES) {
@@ -146,8 +146,8 @@ TEST(ParseSchedule, TextsOutsideTheGrammarAreRefused) {
         EXPECT_EQ(parse(text, TUESDAY_NOON, collation).accepted, 0) << "'" << text << "'";
     }
     unsigned interval = 0;
-    uint32_t to_start = 0;
-    uint32_t to_end = 0;
+    unsigned long to_start = 0;
+    unsigned long to_end = 0;
     EXPECT_EQ(parseSchedule(&DAY_NAMES, &collation, nullptr, TUESDAY_NOON, &interval, &to_start, &to_end), 0);
 }
 
@@ -218,8 +218,8 @@ TEST(ParseSchedule, MissingDayNameTablesNameNoDay) {
     EXPECT_EQ(parse("Monday@10:00", TUESDAY_NOON, collation, &null_sets).accepted, 0);
     EXPECT_EQ(parse("Monday@10:00", TUESDAY_NOON, collation, nullptr).accepted, 0);
     unsigned interval = 0;
-    uint32_t to_start = 0;
-    uint32_t to_end = 0;
+    unsigned long to_start = 0;
+    unsigned long to_end = 0;
     EXPECT_EQ(parseSchedule(&DAY_NAMES, nullptr, "Monday@10:00", TUESDAY_NOON, &interval, &to_start, &to_end), 0);
     EXPECT_EQ(parseSchedule(&DAY_NAMES, nullptr, "EVERYDAY@10:00", TUESDAY_NOON, &interval, &to_start, &to_end), 1);
 }
@@ -238,8 +238,8 @@ TEST(ParseSingleSchedule, DayNameLongerThanTheRestOfTheTextIsNoMatch) {
     for (const char* text : {"Mon", "Monda", "Thu", "Donner", "S"}) {
         std::vector<char> exact(text, text + std::strlen(text) + 1);
         const char* cursor = exact.data();
-        uint32_t to_start = 0;
-        uint32_t to_end = 0;
+        unsigned long to_start = 0;
+        unsigned long to_end = 0;
         unsigned last = 0;
         EXPECT_EQ(parseSingleSchedule(&DAY_NAMES, &collation, &cursor, TUESDAY_NOON, &to_start, &to_end, &last), 0)
             << text;
@@ -250,8 +250,8 @@ TEST(ParseSingleSchedule, CursorStopsAfterTheItemAndNeverPassesTheEnd) {
     UTCollation collation(nullptr);
     const std::string text = "Fr@10:00,EVERYDAY@11:00";
     const char* cursor = text.c_str();
-    uint32_t to_start = 0;
-    uint32_t to_end = 0;
+    unsigned long to_start = 0;
+    unsigned long to_end = 0;
     unsigned last = 7;
     ASSERT_EQ(parseSingleSchedule(&DAY_NAMES, &collation, &cursor, TUESDAY_NOON, &to_start, &to_end, &last), 1);
     EXPECT_EQ(cursor, text.c_str() + 9);

@@ -7,8 +7,8 @@
 namespace {
 
 struct Window {
-    uint32_t to_start;
-    uint32_t to_end;
+    unsigned long to_start;
+    unsigned long to_end;
 };
 
 Window everyday(jdate now, uint32_t start, uint32_t end) {
@@ -126,16 +126,16 @@ TEST(ScheduleWindows, DayOfMonthWindowThisMonthOrTheNextThatHasTheDay) {
 }
 
 TEST(ScheduleWindows, CrossDayShiftMovesTheMomentBackAsAWhole) {
-    jdate now = moment(2024, 3, 1, 1, 0);
-    uint32_t start = 1320;
-    uint32_t end = 120;
+    unsigned long now = moment(2024, 3, 1, 1, 0);
+    unsigned long start = 1320;
+    unsigned long end = 120;
     transformCrossDaySchedule(&now, &start, &end);
     EXPECT_EQ(now, moment(2024, 2, 29, 23, 0));
     EXPECT_EQ(start, 1200u);
     EXPECT_EQ(end, 1440u);
-    uint32_t plain_start = 540;
-    uint32_t plain_end = 1020;
-    jdate unchanged = moment(2024, 3, 1, 1, 0);
+    unsigned long plain_start = 540;
+    unsigned long plain_end = 1020;
+    unsigned long unchanged = moment(2024, 3, 1, 1, 0);
     transformCrossDaySchedule(&unchanged, &plain_start, &plain_end);
     EXPECT_EQ(unchanged, moment(2024, 3, 1, 1, 0));
     EXPECT_EQ(plain_start, 540u);
@@ -143,9 +143,9 @@ TEST(ScheduleWindows, CrossDayShiftMovesTheMomentBackAsAWhole) {
 }
 
 TEST(ScheduleWindows, CrossDayShiftOfADateOnlyMomentMovesOneDay) {
-    jdate now = 0xF8000000u | 2889500u;
-    uint32_t start = 1320;
-    uint32_t end = 120;
+    unsigned long now = 0xF8000000u | 2889500u;
+    unsigned long start = 1320;
+    unsigned long end = 120;
     transformCrossDaySchedule(&now, &start, &end);
     EXPECT_EQ(now, 0xF8000000u | 2889499u);
 }

@@ -194,9 +194,9 @@ void GetDateInfo(unsigned year, unsigned month, unsigned day, datetime* out) {
 }
 
 unsigned FirstWeekDaysInPrevYear(unsigned year, int* offset) {
-    // Year 0 has no jdate; 400 years later the calendar is the same.
+    // Year 0 is no date: its "1 January" is day 0, a Tuesday.
     datetime new_year;
-    GetDateInfo(year == 0 ? 400 : year, 1, 1, &new_year);
+    GetDateInfo(year, 1, 1, &new_year);
     const int weekday = new_year.weekday == 0 ? 7 : new_year.weekday;
     if (weekday <= 4) {
         *offset = weekday - 1;
