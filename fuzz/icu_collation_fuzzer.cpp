@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "collate/utcollation.h"
-#include "collate_icu/piece_streams.h"
+#include "collate_icu/split_streams.h"
 #include "fuzz_support.h"
 #include "runtime_locale/utlocale.h"
 

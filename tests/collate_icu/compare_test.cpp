@@ -9,7 +9,7 @@
 
 #include "collate/test_streams.h"
 #include "icu_fixture.h"
-#include "collate_icu/piece_streams.h"
+#include "collate_icu/split_streams.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "icu_fixture.h"
-#include "collate_icu/piece_streams.h"
+#include "collate_icu/split_streams.h"
 #include "convert/utf8.h"
 
 namespace {
