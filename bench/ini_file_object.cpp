@@ -2,15 +2,20 @@
 // file of 10,000 sections against one parse of the same bytes from memory; the
 // bytes a second list_sections reads from the unchanged file; and the cost of
 // one write_section as the file grows (1,000 / 10,000 / 100,000 sections),
-// which rewrites the whole file. Medians of the runs are printed.
+// which rewrites the whole file all or nothing (rollback journal, reserved
+// blocks, syncs), beside two floors on the same bytes: a bare overwrite
+// (truncate + write, what the rewrite cost before it was made safe) and the
+// same overwrite synced. Medians of the runs are printed.
 //
 // Usage: ini_file_object [runs]   (default 7, at least 3)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -127,6 +132,25 @@ double time_one_write(const std::string& folder, unsigned sections, unsigned run
     return median(times);
 }
 
+// The median time of overwriting the file at path with its own bytes by
+// ftruncate + write, followed by fsync when synced is set.
+double time_overwrite(const std::string& path, bool synced, unsigned runs) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd == -1) fail("cannot open the test file");
+    std::vector<double> times;
+    for (unsigned write = 0; write < runs * WRITES_PER_RUN; ++write) {
+        const auto start = Clock::now();
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) ||
+            (synced && ::fsync(fd) != 0))
+            fail("cannot overwrite the test file");
+        times.push_back(seconds_since(start));
+    }
+    ::close(fd);
+    return median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,7 +166,9 @@ int main(int argc, char** argv) {
         const double seconds = time_one_write(folder, sections, runs);
         std::printf("one write_section in a file of %6u sections: %9.3f ms", sections, seconds * 1e3);
         if (previous > 0) std::printf(" (%.1fx the smaller file)", seconds / previous);
-        std::printf("\n");
+        const std::string path = std::string(folder) + "/growing.ini";
+        std::printf("; bare overwrite %.3f ms, synced overwrite %.3f ms\n", time_overwrite(path, false, runs) * 1e3,
+                    time_overwrite(path, true, runs) * 1e3);
         previous = seconds;
     }
     std::error_code ignored;

@@ -74,6 +74,11 @@ public:
     // not hold still (EAGAIN), data that cannot be decrypted or a refused text.
     char* read_file(unsigned long* length);
 
+    // As read_file, on bytes the caller read elsewhere: count raw bytes in a
+    // ut_alloc block with room for one byte more, which this takes over (a
+    // NULL block is taken as count 0). The size field becomes count first.
+    char* decode_file_bytes(char* bytes, int64_t count, unsigned long* length);
+
     // The encrypted flag: when not yet set, the file is read and decrypted as
     // by read_file to set it. 0 when it cannot be read or decrypted.
     an_ini_file_encrypted_flag isFileEncrypted();
@@ -109,6 +114,14 @@ private:
     // Steps shared by read_file and isFileEncrypted: the whole file, decrypted
     // and passed through the inbound hook, size bytes long; or NULL.
     char* read_decoded_text();
+
+    // Decrypts and passes through the inbound hook the raw bytes text (size
+    // bytes, taken over); NULL when text is NULL or a step fails.
+    char* decode_raw_bytes(char* text);
+
+    // Puts the NUL after the text's size bytes and stores the size in *length
+    // (when not NULL). Gives text back; NULL for NULL.
+    char* terminate_text(char* text, unsigned long* length);
 
     // The file's raw bytes, size bytes long with room for a NUL, read again
     // while the file changes size under the read; or NULL.

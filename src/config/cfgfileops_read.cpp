@@ -32,7 +32,20 @@ ReadOutcome read_exactly(int fd, char* bytes, int64_t count) {
 
 char* c_cfg_fileops::read_file(unsigned long* length) {
     if (length != nullptr) *length = 0;
-    char* text = read_decoded_text();
+    return terminate_text(read_decoded_text(), length);
+}
+
+char* c_cfg_fileops::decode_file_bytes(char* bytes, int64_t count, unsigned long* length) {
+    if (length != nullptr) *length = 0;
+    size_ = count;
+    if (bytes == nullptr || count == 0) {
+        ut_free(bytes);
+        return nullptr;
+    }
+    return terminate_text(decode_raw_bytes(bytes), length);
+}
+
+char* c_cfg_fileops::terminate_text(char* text, unsigned long* length) {
     if (text == nullptr) return nullptr;
     text[size_] = '\0';
     if (length != nullptr) *length = static_cast<unsigned long>(size_);
@@ -45,8 +58,9 @@ an_ini_file_encrypted_flag c_cfg_fileops::isFileEncrypted() {
     return encrypted_flag_;
 }
 
-char* c_cfg_fileops::read_decoded_text() {
-    char* text = read_raw_bytes();
+char* c_cfg_fileops::read_decoded_text() { return decode_raw_bytes(read_raw_bytes()); }
+
+char* c_cfg_fileops::decode_raw_bytes(char* text) {
     if (text == nullptr) return nullptr;
     text = decrypt_text(text);
     if (text == nullptr) return nullptr;

@@ -5,6 +5,22 @@
 // rewrites the whole file in place from the cache when a section is replaced or
 // deleted.
 //
+// A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
+// quota, the file-size limit, a failing write, truncate or sync, a killed
+// process), whoever opens the file next finds its whole old text or its whole
+// new text; a rewrite that answers 1 has its new text synced to disk before it
+// returns. The file is rewritten in place, not renamed over, because other
+// processes wait for the lock on this very file. Before the first byte changes,
+// the old bytes are saved in a rollback journal "<file>-journal" (see
+// ini_journal.h) and the blocks for the longer of the two texts are reserved.
+// A failure undoes the rewrite at once; after a kill, the next open that takes
+// the write lock writes the journal back, and an open without the lock reads
+// the journal's old text in place of the file. Where the folder takes no new
+// file (no write permission), the rewrite goes ahead without a journal: the
+// reservation and a check of the file-size limit still make a full disk, a
+// quota or the limit fail before anything changes, but an I/O error or a kill
+// part-way may then leave a file that is neither text.
+//
 // Every public operation that touches the descriptor or the cache runs between
 // the virtual hooks mutexGet and mutexGive, taken and given exactly once on every
 // path, and never calls another operation that takes them again, so a derived
@@ -64,8 +80,9 @@ public:
     ~c_cfg_inifile_base() override;
 
     // Opens the file read-write, creating it, takes the whole-file lock (waiting
-    // for it), then refreshes the cache. Returns 1; 0 with errno when the object
-    // is open already (EBUSY), the open or the lock fails. With the fallback flag
+    // for it), undoes a rewrite that was stopped part-way, then refreshes the
+    // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
+    // the open, the lock or the undoing fails. With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
     // folder and that copy is opened instead.
     virtual unsigned char open();
@@ -102,8 +119,10 @@ public:
     virtual unsigned char delete_section(const char* name);
 
     // Truncates the file to the length last written when this object rewrote
-    // it in plain form since opening it, then closes it (and so drops the
-    // lock). The cache stays for a later open.
+    // it in plain form since opening it and the file still holds that rewrite
+    // (same size and modification time: another object of this process may
+    // have rewritten it since), then closes it (and so drops the lock). The
+    // cache stays for a later open.
     virtual void close();
 
     // The resolved name (not a copy); NULL when the object was given none.
@@ -153,14 +172,15 @@ public:
     // (the resolved name is then NULL).
     unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
 
-    // Rewrites the whole file from the cache, keeping only the last max_sections
-    // sections when there is a limit. The new text (encrypted, or passed through
-    // massage_outbound_data) is built before the file is touched. Returns 1; 0
-    // with errno when the object is not open for writing (EBADF), the cache
-    // lacks part of the file because reading it failed (EIO), or the new file
-    // cannot be built (ENOMEM, EOVERFLOW, ECANCELED when the outbound hook
-    // refuses), all leaving the file as it was; or when the write fails or is
-    // short (the cache is then re-read on the next refresh).
+    // Rewrites the whole file from the cache, all or nothing (see the top of
+    // this file), keeping only the last max_sections sections when there is a
+    // limit. The new text (encrypted, or passed through massage_outbound_data)
+    // is built before the file is touched. Returns 1 once the new text is on
+    // disk; 0 with errno, the file keeping its old text, when the object is not
+    // open for writing (EBADF), the cache lacks part of the file because
+    // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
+    // ECANCELED when the outbound hook refuses), or putting it in place fails
+    // (ENOSPC, EFBIG, EIO, ...: the cache is then re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -205,8 +225,10 @@ protected:
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
     char comment_char_;
-    // Set once this object rewrote the file in plain form since it opened it.
+    // Set once this object rewrote the file in plain form since it opened it;
+    // rewrite_stamp_ is the file's stamp just after that rewrite.
     bool rewrote_plain_;
+    a_cfg_file_stamp rewrite_stamp_;
 
 private:
     // Takes the hooks for the life of a scope.
@@ -230,6 +252,21 @@ private:
                                     unsigned stop_if_missing);
     unsigned char write_cache_nolock();
     void close_nolock();
+
+    // With the write lock just taken on the open file: a rewrite that was
+    // stopped part-way is undone from its journal, or, when empty_the_file is
+    // set (the old text is not wanted), the journal is dropped. On failure
+    // closes the file and returns false with errno.
+    bool settle_journal_nolock(bool empty_the_file);
+
+    // Replaces the file's text by (bytes, length), all or nothing: see the
+    // class comment. False with errno, the file then holding its old text
+    // (except as said there for a folder that takes no journal).
+    bool replace_file_text(const char* bytes, unsigned length);
+
+    // The file's text as read_file gives it, or the old text of a complete
+    // journal when a rewrite was stopped part-way and not yet undone.
+    char* read_current_text(unsigned long* length);
 
     // True when the object may open (no descriptor is held), and then forgets
     // any earlier rewrite. Else false with errno EBUSY.

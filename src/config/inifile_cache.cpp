@@ -1,8 +1,10 @@
 // The INI file object's section cache: filling it from the file, trusting it
 // while the file's stamp is unchanged, and looking sections up in it.
+#include <cerrno>
 #include <new>
 
 #include "config/inifile.h"
+#include "config/ini_journal.h"
 #include "config/ini_section_builder.h"
 #include "core/stricmp.h"
 #include "core/utmem.h"
@@ -41,10 +43,21 @@ bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
     return true;
 }
 
+char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
+    // A complete journal means the file may hold part of a rewrite that was
+    // stopped: its old text is what the file holds for every reader.
+    c_cfg_rollback_journal journal(resolved_name_);
+    int64_t count = 0;
+    char* old_bytes = journal.old_bytes(&count);
+    if (old_bytes != nullptr) return decode_file_bytes(old_bytes, count, length);
+    if (errno != ENOENT) return nullptr;
+    return read_file(length);
+}
+
 void c_cfg_inifile_base::fill_cache() {
     cache_clear();
     unsigned long length = 0;
-    char* text = read_file(&length);
+    char* text = read_current_text(&length);
     if (text == nullptr) {
         // Only an empty file gives no text and loses nothing.
         cache_incomplete_ = size_ != 0;

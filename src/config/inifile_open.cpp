@@ -5,6 +5,7 @@
 
 #include "collate/utcollation.h"
 #include "config/inifile.h"
+#include "config/ini_journal.h"
 #include "core/buffer_sizes.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
@@ -22,6 +23,9 @@ constexpr int INI_FILE_MODE = 0660;
 constexpr int SHARE_WRITE_LOCK = 0x10;
 constexpr int SHARE_READ_LOCK = 0x20;
 
+// True when _posix_sopen took the whole-file write lock for an open with these flags.
+bool holds_write_lock(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
 }  // namespace
 
 bool c_cfg_inifile_base::ready_to_open() {
@@ -33,8 +37,24 @@ bool c_cfg_inifile_base::ready_to_open() {
     return true;
 }
 
+bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
+    c_cfg_rollback_journal journal(resolved_name_);
+    if (empty_the_file ? journal.discard() : journal.roll_back(fd_)) return true;
+    const int kept_errno = errno;
+    close_nolock();
+    errno = kept_errno;
+    return false;
+}
+
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
-    if (cfg_lockf(F_LOCK, 0) != 0 || (empty_the_file && cfg_ftruncate(0) != 0)) {
+    if (cfg_lockf(F_LOCK, 0) != 0) {
+        const int kept_errno = errno;
+        close_nolock();
+        errno = kept_errno;
+        return 0;
+    }
+    if (!settle_journal_nolock(empty_the_file)) return 0;
+    if (empty_the_file && cfg_ftruncate(0) != 0) {
         const int kept_errno = errno;
         close_nolock();
         errno = kept_errno;
@@ -80,6 +100,7 @@ unsigned char c_cfg_inifile_base::open(int flags) {
 
 unsigned char c_cfg_inifile_base::openex(int flags, int share) {
     if (!ready_to_open() || !cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) return 0;
+    if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
     cache_init();
     return 1;
 }
@@ -116,6 +137,7 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
         errno = kept_errno;
         return 0;
     }
+    if (!settle_journal_nolock(false)) return 0;
     write_cache_nolock();
     return 1;
 }
@@ -126,6 +148,7 @@ unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int fla
     for (unsigned long attempt = 0; attempt < tries; ++attempt) {
         if (attempt > 0) _posix_sleep(1);
         if (cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) {
+            if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
             cache_init();
             return 1;
         }
@@ -176,7 +199,11 @@ void c_cfg_inifile_base::close() {
 }
 
 void c_cfg_inifile_base::close_nolock() {
-    if (rewrote_plain_) file_truncate(size_);
+    // Another object of this process may have rewritten the file since (record
+    // locks do not exclude a process from itself): only this object's own last
+    // rewrite, still in place, is cut to its length.
+    a_cfg_file_stamp now;
+    if (rewrote_plain_ && read_stamp(now) && now == rewrite_stamp_) file_truncate(now.size);
     rewrote_plain_ = false;
     cfg_close();
 }

@@ -111,3 +111,6 @@ constexpr unsigned INI_LOCATED_NAME_SIZE = 1024;
 // of a directory-tree walk: 1023 characters and a NUL.
 constexpr unsigned VERSIONED_NAME_SIZE = 1024;
 constexpr unsigned TREE_WALK_PATH_SIZE = 1024;
+
+// The INI rollback journal copies a file's old bytes in pieces of this size.
+constexpr unsigned INI_JOURNAL_PIECE_SIZE = 64 * 1024;

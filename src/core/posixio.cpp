@@ -114,6 +114,10 @@ int _posix_fdatasync(int fd) {
     return retry_interrupted([&] { return posix_syscalls.fdatasync(fd); });
 }
 
+int _posix_fallocate(int fd, int64_t offset, int64_t length) {
+    return retry_interrupted([&] { return posix_syscalls.fallocate(fd, offset, length); });
+}
+
 int _posix_fsync(int fd) {
     errno = 0;
     return posix_syscalls.fsync(fd);

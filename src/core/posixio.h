@@ -40,6 +40,12 @@ int _posix_creat(const char* path, mode_t mode);
 // fdatasync(fd), retried while interrupted. Returns 0, or -1 with errno.
 int _posix_fdatasync(int fd);
 
+// Reserves the file's blocks from offset for length bytes, growing the file to
+// offset + length when it is shorter (the new bytes read as zeros), so that
+// later writes within the range cannot fail for want of space. Retried while
+// interrupted. Returns 0, or -1 with errno (ENOSPC, EFBIG, ...).
+int _posix_fallocate(int fd, int64_t offset, int64_t length);
+
 // fsync(fd), one attempt. Returns 0, or -1 with errno.
 int _posix_fsync(int fd);
 

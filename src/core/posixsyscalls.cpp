@@ -11,6 +11,13 @@ namespace {
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int system_fcntl_setfd(int fd, int descriptor_flags) { return ::fcntl(fd, F_SETFD, descriptor_flags); }
 int system_fcntl_lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+// posix_fallocate gives its error as the result; the table's calls set errno.
+int system_fallocate(int fd, off_t offset, off_t length) {
+    const int error = ::posix_fallocate(fd, offset, length);
+    if (error == 0) return 0;
+    errno = error;
+    return -1;
+}
 int system_openat(int dir_fd, const char* path, int flags, mode_t mode) { return ::openat(dir_fd, path, flags, mode); }
 
 }  // namespace
@@ -43,6 +50,7 @@ constinit PosixSyscalls posix_syscalls = {
     .utime = ::utime,
     .fsync = ::fsync,
     .fdatasync = ::fdatasync,
+    .fallocate = system_fallocate,
     .umask = ::umask,
     .fopen = ::fopen,
     .fclose = ::fclose,

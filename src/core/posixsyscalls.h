@@ -45,6 +45,8 @@ struct PosixSyscalls {
     int (*utime)(const char* path, const struct utimbuf* times);
     int (*fsync)(int fd);
     int (*fdatasync)(int fd);
+    // posix_fallocate, answering as the other calls do: 0, or -1 with errno.
+    int (*fallocate)(int fd, off_t offset, off_t length);
     mode_t (*umask)(mode_t mask);
     FILE* (*fopen)(const char* path, const char* mode);
     int (*fclose)(FILE* stream);

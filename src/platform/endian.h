@@ -17,6 +17,12 @@ constexpr void store_le32(unsigned char* out, uint32_t value) {
         out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// Writes value as eight bytes, least significant first.
+constexpr void store_le64(unsigned char* out, uint64_t value) {
+    for (unsigned i = 0; i < 8; ++i)
+        out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // Reads two bytes, least significant first.
 constexpr uint16_t load_le16(const unsigned char* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
 
@@ -25,5 +31,13 @@ constexpr uint32_t load_le32(const unsigned char* in) {
     uint32_t value = 0;
     for (unsigned i = 0; i < 4; ++i)
         value |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return value;
+}
+
+// Reads eight bytes, least significant first.
+constexpr uint64_t load_le64(const unsigned char* in) {
+    uint64_t value = 0;
+    for (unsigned i = 0; i < 8; ++i)
+        value |= static_cast<uint64_t>(in[i]) << (8 * i);
     return value;
 }

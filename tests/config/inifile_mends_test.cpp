@@ -100,7 +100,7 @@ TEST_F(IniFileMends, AnEncryptedFileOpenedAndClosedByAPlainObjectStaysByteIdenti
     EXPECT_EQ(read_file(path), original);
 }
 
-TEST_F(IniFileMends, AFailedOrShortWriteAnswersZeroAndTheFileIsReadAgain) {
+TEST_F(IniFileMends, AFailedOrShortWriteAnswersZeroAndKeepsTheOldText) {
     const struct {
         const char* what;
         ssize_t (*write)(int, const void*, size_t);
@@ -121,8 +121,9 @@ TEST_F(IniFileMends, AFailedOrShortWriteAnswersZeroAndTheFileIsReadAgain) {
             EXPECT_EQ(errno, c.expected_errno);
         }
         EXPECT_FALSE(file.cache_valid());
-        EXPECT_EQ(take_names(file.list_sections()), Names{});
+        EXPECT_EQ(take_names(file.list_sections()), Names{"a"});
         file.close();
+        EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
     }
 }
 

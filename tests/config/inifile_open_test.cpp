@@ -234,13 +234,19 @@ TEST_F(IniFileOpen, DestructionClosesTheFileWithoutTruncatingIt) {
     EXPECT_EQ(read_file(path), "[a]\nk=1\n\n[b]\n\ntail");
 }
 
-TEST_F(IniFileOpen, CloseAfterAPlainRewriteCutsTheFileToTheLengthWritten) {
+TEST_F(IniFileOpen, CloseCutsOnlyAFileThatStillHoldsThisObjectsOwnRewrite) {
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
     ASSERT_EQ(file.write_section(make_test_section("b", {}).get()), 1u);
-    ASSERT_EQ(::write(file.descriptor(), "tail", 4), 4);
     file.close();
     EXPECT_EQ(read_file(path), "[a]\nk=1\n\n[b]\n\n");
+
+    // Bytes that reached the file after the rewrite are not this object's to cut.
+    ASSERT_EQ(file.open(), 1u);
+    ASSERT_EQ(file.write_section(make_test_section("c", {}).get()), 1u);
+    ASSERT_EQ(::write(file.descriptor(), "tail", 4), 4);
+    file.close();
+    EXPECT_EQ(read_file(path), "[a]\nk=1\n\n[b]\n\n[c]\n\ntail");
 }
 
 }  // namespace

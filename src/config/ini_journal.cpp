@@ -1,0 +1,266 @@
+// The INI file's rollback journal: the old bytes, then a 24-byte trailer
+// (signature, their length and their FNV-1a checksum, both little-endian).
+#include "config/ini_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#include "config/cfgfileops.h"
+#include "core/buffer_sizes.h"
+#include "core/posixio.h"
+#include "core/utmem.h"
+#include "platform/endian.h"
+
+namespace {
+
+constexpr char JOURNAL_SUFFIX[] = "-journal";
+constexpr unsigned char JOURNAL_SIGNATURE[8] = {'K', 'V', 'J', 'O', 'U', 'R', 'N', 'L'};
+constexpr unsigned TRAILER_SIZE = 24;
+// The journal is created as the INI files are.
+constexpr int JOURNAL_MODE = 0660;
+
+// The 64-bit FNV-1a checksum of a byte run, taken piece by piece.
+class Fnv1a64 {
+public:
+    void add(const char* bytes, unsigned count) {
+        for (unsigned i = 0; i < count; ++i) {
+            value_ ^= static_cast<unsigned char>(bytes[i]);
+            value_ *= 0x100000001b3ULL;
+        }
+    }
+    uint64_t value() const { return value_; }
+
+private:
+    uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
+// The most one read or write call of the loops below is asked to move.
+constexpr unsigned LARGEST_CALL = 1U << 30;
+
+// Reads count bytes of fd from offset. False with errno (EIO when the file is shorter).
+bool read_all_at(int fd, char* bytes, unsigned count, int64_t offset) {
+    while (count > 0) {
+        const int got = _posix_pread(fd, bytes, std::min(count, LARGEST_CALL), offset);
+        if (got < 0) return false;
+        if (got == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += got;
+        count -= static_cast<unsigned>(got);
+        offset += got;
+    }
+    return true;
+}
+
+// Writes count bytes to fd at offset, continuing short writes. False with errno
+// (EIO when a write accepts nothing).
+bool write_all_at(int fd, const char* bytes, unsigned count, int64_t offset) {
+    while (count > 0) {
+        const int put = _posix_pwrite(fd, bytes, std::min(count, LARGEST_CALL), offset);
+        if (put < 0) return false;
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += put;
+        count -= static_cast<unsigned>(put);
+        offset += put;
+    }
+    return true;
+}
+
+// A ut_alloc block of one copy piece, freed with the scope.
+class CopyPiece {
+public:
+    CopyPiece() : bytes_(static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE))) {}
+    ~CopyPiece() { ut_free(bytes_); }
+    CopyPiece(const CopyPiece&) = delete;
+    CopyPiece& operator=(const CopyPiece&) = delete;
+    char* bytes() const { return bytes_; }
+
+private:
+    char* bytes_;
+};
+
+// Calls each(piece, count, offset) over the first length bytes of fd, read in
+// pieces. False with errno when a read, an allocation or each fails.
+template <typename Each>
+bool for_each_piece(int fd, int64_t length, Each each) {
+    CopyPiece piece;
+    if (piece.bytes() == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    for (int64_t offset = 0; offset < length;) {
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(length - offset, INI_JOURNAL_PIECE_SIZE));
+        if (!read_all_at(fd, piece.bytes(), count, offset) || !each(piece.bytes(), count, offset)) return false;
+        offset += count;
+    }
+    return true;
+}
+
+// Writes the first length bytes of file_fd and the trailer into journal_fd.
+bool write_journal(int file_fd, int journal_fd, int64_t length) {
+    Fnv1a64 checksum;
+    const bool copied = for_each_piece(file_fd, length, [&](const char* bytes, unsigned count, int64_t offset) {
+        checksum.add(bytes, count);
+        return write_all_at(journal_fd, bytes, count, offset);
+    });
+    if (!copied) return false;
+    unsigned char trailer[TRAILER_SIZE];
+    std::memcpy(trailer, JOURNAL_SIGNATURE, sizeof JOURNAL_SIGNATURE);
+    store_le64(trailer + 8, static_cast<uint64_t>(length));
+    store_le64(trailer + 16, checksum.value());
+    return write_all_at(journal_fd, reinterpret_cast<const char*>(trailer), TRAILER_SIZE, length);
+}
+
+// Reads the journal open on fd: *complete tells whether its trailer matches
+// the bytes before it, whose count goes to *length. False with errno when it
+// cannot be read.
+bool inspect_journal(int fd, bool* complete, int64_t* length) {
+    *complete = false;
+    a_posix_statbuf status;
+    if (_posix_fstat(fd, &status) != 0) return false;
+    if (status.size < static_cast<int64_t>(TRAILER_SIZE)) return true;
+    unsigned char trailer[TRAILER_SIZE];
+    if (!read_all_at(fd, reinterpret_cast<char*>(trailer), TRAILER_SIZE, status.size - TRAILER_SIZE)) return false;
+    *length = status.size - TRAILER_SIZE;
+    if (std::memcmp(trailer, JOURNAL_SIGNATURE, sizeof JOURNAL_SIGNATURE) != 0 ||
+        load_le64(trailer + 8) != static_cast<uint64_t>(*length))
+        return true;
+    Fnv1a64 checksum;
+    const bool read = for_each_piece(fd, *length, [&](const char* bytes, unsigned count, int64_t) {
+        checksum.add(bytes, count);
+        return true;
+    });
+    if (!read) return false;
+    *complete = checksum.value() == load_le64(trailer + 16);
+    return true;
+}
+
+// Syncs the folder, so that a new entry in it survives a crash. As SQLite
+// does, a folder that cannot be synced does not fail the rewrite: some file
+// systems refuse fsync on a folder.
+void sync_folder(const char* folder) {
+    const int fd = _posix_open(folder, O_RDONLY | O_DIRECTORY, 0);
+    if (fd == -1) return;
+    _posix_fsync(fd);
+    _posix_close(fd);
+}
+
+// True for the errors with which a folder refuses a new file in it.
+bool folder_refuses_new_file(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+}
+
+}  // namespace
+
+c_cfg_rollback_journal::c_cfg_rollback_journal(const char* file_name) : name_(nullptr), folder_(nullptr) {
+    if (file_name == nullptr) return;
+    // One block holds the journal's name and, after its NUL, its folder's.
+    const char* slash = std::strrchr(file_name, '/');
+    const char* folder = slash == nullptr ? "." : file_name;
+    const size_t folder_length = slash == nullptr ? 1 : slash == file_name ? 1 : slash - file_name;
+    const size_t length = std::strlen(file_name);
+    if (length + folder_length > UINT32_MAX - sizeof JOURNAL_SUFFIX - 1) return;
+    name_ = static_cast<char*>(ut_alloc(static_cast<unsigned>(length + sizeof JOURNAL_SUFFIX + folder_length + 1)));
+    if (name_ == nullptr) return;
+    std::memcpy(name_, file_name, length);
+    std::memcpy(name_ + length, JOURNAL_SUFFIX, sizeof JOURNAL_SUFFIX);
+    folder_ = name_ + length + sizeof JOURNAL_SUFFIX;
+    std::memcpy(folder_, folder, folder_length);
+    folder_[folder_length] = '\0';
+}
+
+c_cfg_rollback_journal::~c_cfg_rollback_journal() { ut_free(name_); }
+
+e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t length) {
+    if (name_ == nullptr) {
+        errno = ENOMEM;
+        return e_cfg_journal_save::FAILED;
+    }
+    const int fd = _posix_open(name_, O_WRONLY | O_CREAT | O_TRUNC, JOURNAL_MODE);
+    if (fd == -1)
+        return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
+    const bool written = write_journal(file_fd, fd, length) && _posix_fsync(fd) == 0;
+    int kept_errno = errno;
+    const bool closed = _posix_close(fd) == 0;
+    if (written && closed) {
+        sync_folder(folder_);
+        return e_cfg_journal_save::SAVED;
+    }
+    if (written) kept_errno = errno;
+    _posix_unlink(name_);
+    errno = kept_errno;
+    return e_cfg_journal_save::FAILED;
+}
+
+bool c_cfg_rollback_journal::roll_back(int file_fd) {
+    if (name_ == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    const int fd = _posix_open(name_, O_RDONLY, 0);
+    if (fd == -1) return errno == ENOENT;
+    bool complete = false;
+    int64_t length = 0;
+    bool applied = inspect_journal(fd, &complete, &length);
+    if (applied && complete) {
+        applied = for_each_piece(fd, length,
+                                 [&](const char* bytes, unsigned count, int64_t offset) {
+                                     return write_all_at(file_fd, bytes, count, offset);
+                                 }) &&
+                  _posix_ftruncate(file_fd, length) == 0 && _posix_fsync(file_fd) == 0;
+    }
+    const int kept_errno = errno;
+    _posix_close(fd);
+    if (!applied) {
+        errno = kept_errno;
+        return false;
+    }
+    return discard();
+}
+
+bool c_cfg_rollback_journal::discard() {
+    if (name_ == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    return _posix_unlink(name_) == 0 || errno == ENOENT;
+}
+
+char* c_cfg_rollback_journal::old_bytes(int64_t* length) {
+    *length = 0;
+    if (name_ == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const int fd = _posix_open(name_, O_RDONLY, 0);
+    if (fd == -1) return nullptr;
+    bool complete = false;
+    int64_t count = 0;
+    char* bytes = nullptr;
+    if (inspect_journal(fd, &complete, &count)) {
+        if (!complete) {
+            errno = ENOENT;
+        } else if (count > CFG_LARGEST_TEXT) {
+            errno = EOVERFLOW;
+        } else {
+            bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(count + 1)));
+            if (bytes == nullptr) {
+                errno = ENOMEM;
+            } else if (!read_all_at(fd, bytes, static_cast<unsigned>(count), 0)) {
+                ut_free(bytes);
+                bytes = nullptr;
+            }
+        }
+    }
+    const int kept_errno = errno;
+    _posix_close(fd);
+    errno = kept_errno;
+    if (bytes != nullptr) *length = count;
+    return bytes;
+}

@@ -1,0 +1,168 @@
+// The rewrite of an INI file from its cache: the new text is built in memory,
+// then put in place all or nothing under the protection of the rollback journal.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+
+#include "config/inicrypt.h"
+#include "config/ini_journal.h"
+#include "config/inifile.h"
+#include "config/ini_write.h"
+#include "core/posixio.h"
+#include "core/utmem.h"
+#include "core/utstring.h"
+#include "platform/file_size_limit.h"
+
+namespace {
+
+// encryptIniFile's flags for a file bound to no host and no user.
+constexpr unsigned char UNBOUND_ENVELOPE = 1;
+
+// The encrypted form of (text, length) in a new ut_alloc block (out, out_length).
+// False with errno EOVERFLOW (no size can be given) or ENOMEM.
+bool encrypt_text(const char* text, unsigned length, char*& out, unsigned& out_length) {
+    unsigned needed = 0;
+    encryptIniFile(text, length, nullptr, &needed, UNBOUND_ENVELOPE);
+    if (needed == 0) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    out = static_cast<char*>(ut_alloc(needed));
+    if (out == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    out_length = needed;
+    if (encryptIniFile(text, length, out, &out_length, UNBOUND_ENVELOPE) == 0) {
+        ut_free(out);
+        out = nullptr;
+        errno = EOVERFLOW;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
+    UTString text;
+    if (ring_ != nullptr) {
+        uint64_t total = 0;
+        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
+            total += static_cast<uint64_t>(node->section->get_size_in_file());
+        if (total >= UINT32_MAX) {
+            errno = EOVERFLOW;
+            return false;
+        }
+        if (!text.reserve(static_cast<unsigned>(total))) {
+            errno = ENOMEM;
+            return false;
+        }
+        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
+            if (write_ini_section(*node->section, text) == 0) {
+                errno = ENOMEM;
+                return false;
+            }
+        }
+    }
+    length = text.length();
+    char* plain = text.steal();
+    if (encrypt_on_write_) {
+        const bool encrypted = encrypt_text(plain, length, out, length);
+        ut_free(plain);
+        return encrypted;
+    }
+    if (plain == nullptr) {
+        plain = static_cast<char*>(ut_alloc(1));
+        if (plain == nullptr) {
+            errno = ENOMEM;
+            return false;
+        }
+    }
+    if (massage_outbound_data(plain, length) == 0) {
+        ut_free(plain);
+        errno = ECANCELED;
+        return false;
+    }
+    out = plain;
+    return true;
+}
+
+unsigned char c_cfg_inifile_base::write_cache_nolock() {
+    if (!open_for_writing()) return 0;
+    if (cache_incomplete_) {
+        cache_valid_ = false;
+        errno = EIO;
+        return 0;
+    }
+    while (max_sections_ != 0 && section_count_ > max_sections_)
+        delete_node(ring_->next);
+
+    char* bytes = nullptr;
+    unsigned length = 0;
+    if (!build_file_bytes(bytes, length)) {
+        cache_valid_ = false;
+        return 0;
+    }
+    const bool replaced = replace_file_text(bytes, length);
+    ut_free(bytes);
+    if (!replaced) {
+        cache_valid_ = false;
+        return 0;
+    }
+    size_ = length;
+    a_cfg_file_stamp stamp;
+    rewrote_plain_ = !encrypt_on_write_ && read_stamp(stamp);
+    if (rewrote_plain_) {
+        rewrite_stamp_ = stamp;
+        cached_stamp_ = stamp;
+    } else if (read_stamp(stamp)) {
+        cached_stamp_ = stamp;
+    }
+    return 1;
+}
+
+bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
+    c_cfg_rollback_journal journal(resolved_name_);
+    a_posix_statbuf status;
+    // A journal left by a rewrite that was stopped is undone first, so that it
+    // is never replaced by a copy of the part-written file.
+    if (!journal.roll_back(fd_) || cfg_fstat(&status) != 0) return false;
+    const int64_t old_length = status.size;
+    const e_cfg_journal_save saved = journal.save(fd_, old_length);
+    if (saved == e_cfg_journal_save::FAILED) return false;
+    const bool journaled = saved == e_cfg_journal_save::SAVED;
+
+    // With the blocks reserved up to the longer of the two texts, a full disk,
+    // a quota or the file-size limit fails here, before a byte has changed.
+    // Without a journal the limit is also checked first: it refuses a write
+    // past it even inside a file already that long, which no reservation shows.
+    const int64_t reserved = std::max<int64_t>(old_length, length);
+    if (!journaled && reserved > process_file_size_limit()) {
+        errno = EFBIG;
+        return false;
+    }
+    if (reserved > 0 && _posix_fallocate(fd_, 0, reserved) != 0) {
+        const int kept_errno = errno;
+        if (journaled) {
+            journal.roll_back(fd_);
+        } else {
+            cfg_ftruncate(static_cast<uint64_t>(old_length));
+        }
+        errno = kept_errno;
+        return false;
+    }
+    const auto write_whole = [&] {
+        const int written = cfg_write(bytes, length);
+        if (written >= 0 && static_cast<unsigned>(written) != length) errno = EIO;
+        return written >= 0 && static_cast<unsigned>(written) == length;
+    };
+    const bool in_place = cfg_lseek(0, SEEK_SET) == 0 && write_whole() && cfg_ftruncate(length) == 0 &&
+                          _posix_fsync(fd_) == 0 && (!journaled || journal.discard());
+    if (in_place) return true;
+    const int kept_errno = errno;
+    if (journaled) journal.roll_back(fd_);
+    errno = kept_errno;
+    return false;
+}

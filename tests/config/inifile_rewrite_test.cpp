@@ -1,0 +1,425 @@
+// The INI file object's rewrite is all or nothing: whatever stops it part-way
+// (the file-size limit, a failing call, a killed process), whoever opens the
+// file next finds exactly its old sections or exactly its new ones.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "config/inifile.h"
+#include "core/posixsyscalls.h"
+#include "inifile_probe.h"
+#include "inifile_test_helpers.h"
+#include "support/fork_helper.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Each section's name and the value of its key "k", in file order.
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
+// The text of sections s0000.. (count of them), each with k=<prefix><number>.
+std::string ini_text(int count, const std::string& prefix) {
+    std::string text;
+    char name[16];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "s%04d", i);
+        text += std::string("[") + name + "]\nk=" + prefix + (name + 1) + "\n\n";
+    }
+    return text;
+}
+
+Snapshot snapshot_of(int count, const std::string& prefix) {
+    Snapshot sections;
+    char name[16];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "s%04d", i);
+        sections.emplace_back(name, prefix + (name + 1));
+    }
+    return sections;
+}
+
+Snapshot read_snapshot(IniFileProbe& file) {
+    Snapshot sections;
+    for (const std::string& name : take_names(file.list_sections())) {
+        SectionPtr section(file.read_section(name.c_str()));
+        const char* value = section == nullptr ? nullptr : section->get_value("k");
+        sections.emplace_back(name, value == nullptr ? "(none)" : value);
+    }
+    return sections;
+}
+
+// "old", "new" or a short account of a third state, so that a failure names
+// the state rather than printing hundreds of sections.
+std::string verdict(const Snapshot& now, const Snapshot& old_sections, const Snapshot& new_sections) {
+    if (now == old_sections) return "old";
+    if (now == new_sections) return "new";
+    return "neither (" + std::to_string(now.size()) + " sections)";
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// What the next readers find in path: one without the lock (which must take a
+// stopped rewrite's journal for the file), then one with it (which undoes
+// that rewrite). The two must agree, and no journal is left after the second.
+Snapshot settled_snapshot(const std::string& path) {
+    IniFileProbe reader(path);
+    EXPECT_EQ(reader.open_read_only(), 1u);
+    const Snapshot unlocked = read_snapshot(reader);
+    reader.close();
+    IniFileProbe writer(path);
+    EXPECT_EQ(writer.open(), 1u);
+    const Snapshot locked = read_snapshot(writer);
+    writer.close();
+    EXPECT_EQ(unlocked, locked);
+    EXPECT_FALSE(exists(path + "-journal"));
+    return locked;
+}
+
+// A change of the file: the operation and the sections it leaves.
+struct Change {
+    const char* what;
+    std::function<unsigned char(IniFileProbe&)> apply;
+    Snapshot after;
+};
+
+constexpr int SECTIONS = 200;
+const std::string LONG_VALUE(300, 'n');
+
+// The changes the tests make to a file of SECTIONS sections: one that makes
+// it longer (a replaced section moves to the end) and one that makes it shorter.
+std::vector<Change> changes() {
+    Snapshot longer = snapshot_of(SECTIONS, "old");
+    longer.erase(longer.begin() + 1);
+    longer.emplace_back("s0001", LONG_VALUE);
+    Snapshot shorter = snapshot_of(SECTIONS, "old");
+    shorter.erase(shorter.begin() + 1);
+    return {
+        {"longer",
+         [](IniFileProbe& file) {
+             return file.write_section(make_test_section("s0001", {{"k", LONG_VALUE.c_str()}}).get());
+         },
+         longer},
+        {"shorter", [](IniFileProbe& file) { return file.delete_section("s0001"); }, shorter},
+    };
+}
+
+// Holds the soft file-size limit at bytes, with SIGXFSZ ignored so that a
+// write past it fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved_ {};
+    void (*saved_handler_)(int) = SIG_DFL;
+};
+
+// Counts the calls through the seam that a rewrite makes and stops the
+// numbered one: it fails (errno EIO, ENOSPC for fallocate), or it ends the
+// process before the call is made.
+struct Stop {
+    enum Kind { NONE, FAIL, KILL } kind = NONE;
+    int at = -1;
+    int calls = 0;
+    int error = EIO;
+
+    bool now(int fail_errno = EIO) {
+        if (kind == NONE || calls++ != at) return false;
+        if (kind == KILL) _exit(0);
+        error = fail_errno;
+        return true;
+    }
+};
+Stop stop;
+
+ssize_t stoppable_write(int fd, const void* bytes, size_t count) {
+    return stop.now() ? (errno = stop.error, -1) : ::write(fd, bytes, count);
+}
+ssize_t stoppable_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    return stop.now() ? (errno = stop.error, -1) : ::pwrite(fd, bytes, count, offset);
+}
+int stoppable_fsync(int fd) { return stop.now() ? (errno = stop.error, -1) : ::fsync(fd); }
+int stoppable_ftruncate(int fd, off_t length) {
+    return stop.now() ? (errno = stop.error, -1) : ::ftruncate(fd, length);
+}
+int stoppable_unlink(const char* path) { return stop.now() ? (errno = stop.error, -1) : ::unlink(path); }
+int stoppable_open(const char* path, int flags, mode_t mode) {
+    return stop.now() ? (errno = stop.error, -1) : ::open(path, flags, mode);
+}
+int stoppable_fallocate(int fd, off_t offset, off_t length) {
+    if (stop.now(ENOSPC)) return errno = stop.error, -1;
+    const int error = ::posix_fallocate(fd, offset, length);
+    return error == 0 ? 0 : (errno = error, -1);
+}
+
+// Routes the calls a rewrite makes through stop for the life of the guard.
+class StoppableCalls {
+public:
+    StoppableCalls(Stop::Kind kind, int at) { stop = Stop{kind, at}; }
+    ~StoppableCalls() { stop = Stop{}; }
+    StoppableCalls(const StoppableCalls&) = delete;
+    StoppableCalls& operator=(const StoppableCalls&) = delete;
+    int calls() const { return stop.calls; }
+
+private:
+    ScopedOverride<decltype(posix_syscalls.write)> write_{posix_syscalls.write, stoppable_write};
+    ScopedOverride<decltype(posix_syscalls.pwrite)> pwrite_{posix_syscalls.pwrite, stoppable_pwrite};
+    ScopedOverride<decltype(posix_syscalls.fsync)> fsync_{posix_syscalls.fsync, stoppable_fsync};
+    ScopedOverride<decltype(posix_syscalls.ftruncate)> ftruncate_{posix_syscalls.ftruncate, stoppable_ftruncate};
+    ScopedOverride<decltype(posix_syscalls.unlink)> unlink_{posix_syscalls.unlink, stoppable_unlink};
+    ScopedOverride<decltype(posix_syscalls.open)> open_{posix_syscalls.open, stoppable_open};
+    ScopedOverride<decltype(posix_syscalls.fallocate)> fallocate_{posix_syscalls.fallocate, stoppable_fallocate};
+};
+
+class IniFileRewrite : public ::testing::Test {
+protected:
+    TempDir dir;
+    const std::string old_text = ini_text(SECTIONS, "old");
+    const Snapshot old_sections = snapshot_of(SECTIONS, "old");
+    std::string path = dir.file("app.ini");
+
+    void write_old_file() { dir.write_file("app.ini", old_text); }
+
+    // The calls through the seam that the change makes when nothing stops it.
+    int calls_of(const Change& change) {
+        write_old_file();
+        IniFileProbe file(path);
+        EXPECT_EQ(file.open(), 1u);
+        StoppableCalls counting(Stop::NONE, -1);
+        stop.kind = Stop::FAIL;  // counts, and stops nothing: at is -1
+        EXPECT_EQ(change.apply(file), 1u);
+        return counting.calls();
+    }
+};
+
+TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) {
+    for (const Change& change : changes()) {
+        write_old_file();
+        std::vector<rlim_t> limits;
+        const rlim_t longest = old_text.size() + LONG_VALUE.size() + 64;
+        for (rlim_t limit = 0; limit <= longest; limit += 97)
+            limits.push_back(limit);
+        for (rlim_t edge : {old_text.size() - 1, old_text.size(), old_text.size() + 23, old_text.size() + 24})
+            limits.push_back(edge);
+        for (rlim_t limit : limits) {
+            SCOPED_TRACE(testing::Message() << change.what << ", limit " << limit);
+            write_old_file();
+            IniFileProbe file(path);
+            ASSERT_EQ(file.open(), 1u);
+            unsigned char answer;
+            int error;
+            {
+                FileSizeLimit held(limit);
+                errno = 0;
+                answer = change.apply(file);
+                error = errno;
+            }
+            file.close();
+            if (answer == 0) {
+                EXPECT_EQ(error, EFBIG);
+                EXPECT_TRUE(read_file(path) == old_text);
+            }
+            EXPECT_EQ(verdict(settled_snapshot(path), old_sections, change.after), answer == 1 ? "new" : "old");
+        }
+    }
+}
+
+TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) {
+    for (const Change& change : changes()) {
+        const int calls = calls_of(change);
+        ASSERT_GT(calls, 8);
+        for (int at = 0; at < calls; ++at) {
+            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls << " fails");
+            write_old_file();
+            IniFileProbe file(path);
+            ASSERT_EQ(file.open(), 1u);
+            unsigned char answer;
+            {
+                StoppableCalls failing(Stop::FAIL, at);
+                answer = change.apply(file);
+            }
+            file.close();
+            // Only the folder's sync may fail without failing the rewrite.
+            if (answer == 0) {
+                EXPECT_TRUE(read_file(path) == old_text);
+            }
+            EXPECT_EQ(verdict(settled_snapshot(path), old_sections, change.after), answer == 1 ? "new" : "old");
+        }
+    }
+}
+
+TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
+    for (const Change& change : changes()) {
+        const int calls = calls_of(change);
+        for (int at = 0; at <= calls; ++at) {
+            SCOPED_TRACE(testing::Message() << change.what << ", ended before call " << at << " of " << calls);
+            write_old_file();
+            const int status = run_forked([&] {
+                IniFileProbe file(path);
+                if (file.open() != 1) return 10;
+                StoppableCalls ending(Stop::KILL, at);
+                return change.apply(file) == 1 ? 0 : 11;
+            });
+            ASSERT_EQ(status, 0);
+            const std::string found = verdict(settled_snapshot(path), old_sections, change.after);
+            EXPECT_TRUE(found == "old" || found == "new") << found;
+            if (at == calls) {
+                EXPECT_EQ(found, "new");
+            }
+        }
+    }
+}
+
+TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
+    // Every rewrite toggles the last section between a short and a long value.
+    constexpr int TRIALS = 300;
+    const std::string long_flip(2000, 'x');
+    const std::string base = ini_text(2000, "v");
+    const std::string short_version = base + "[flip]\nk=0\n\n";
+    const std::string long_version = base + "[flip]\nk=" + long_flip + "\n\n";
+    std::vector<std::string> names;
+    for (const auto& [name, value] : snapshot_of(2000, "v"))
+        names.push_back(name);
+    names.push_back("flip");
+    std::mt19937 random(20261216);
+    int ended_mid_rewrite = 0;
+    for (int trial = 0; trial < TRIALS; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        dir.write_file("app.ini", short_version);
+        ForkedChild writer([&](const std::function<void()>& ready) {
+            IniFileProbe file(path);
+            if (file.open() != 1) return 10;
+            ready();
+            for (bool longer = true;; longer = !longer) {
+                const char* value = longer ? long_flip.c_str() : "0";
+                if (file.write_section(make_test_section("flip", {{"k", value}}).get()) != 1) return 11;
+            }
+        });
+        ASSERT_TRUE(writer.ready());
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
+        writer.kill(SIGKILL);
+        ASSERT_EQ(writer.wait(), 128 + SIGKILL);
+        if (exists(path + "-journal")) ++ended_mid_rewrite;
+
+        // A reader without the lock, then the next writer, which settles the file.
+        IniFileProbe reader(path);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+        EXPECT_TRUE(take_names(reader.list_sections()) == names);
+        SectionPtr flip(reader.read_section("flip"));
+        ASSERT_NE(flip, nullptr);
+        const std::string seen = flip->get_value("k");
+        IniFileProbe next(path);
+        ASSERT_EQ(next.open(), 1u);
+        next.close();
+        const std::string text = read_file(path);
+        EXPECT_TRUE(text == short_version || text == long_version) << text.size() << " bytes";
+        EXPECT_EQ(seen == "0", text == short_version);
+        EXPECT_FALSE(exists(path + "-journal"));
+    }
+    // The kills must have found rewrites in progress, or the test shows nothing.
+    EXPECT_GT(ended_mid_rewrite, TRIALS / 10);
+}
+
+TEST_F(IniFileRewrite, WithoutRoomForAJournalAFullDiskOrSizeLimitStillLosesNothing) {
+    static const auto refuse_journals = [](const char* name, int flags, mode_t mode) {
+        const std::string text = name;
+        if (text.size() > 8 && text.compare(text.size() - 8, 8, "-journal") == 0 && (flags & O_CREAT)) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::open(name, flags, mode);
+    };
+    ScopedOverride<decltype(posix_syscalls.open)> no_journal(posix_syscalls.open, +refuse_journals);
+    for (const Change& change : changes()) {
+        // Below both lengths, between them, and no limit.
+        const rlim_t limits[] = {old_text.size() / 2, old_text.size() + 10, RLIM_INFINITY};
+        for (rlim_t limit : limits) {
+            SCOPED_TRACE(testing::Message() << change.what << ", limit " << limit);
+            write_old_file();
+            IniFileProbe file(path);
+            ASSERT_EQ(file.open(), 1u);
+            unsigned char answer;
+            int error;
+            {
+                FileSizeLimit held(limit);
+                errno = 0;
+                answer = change.apply(file);
+                error = errno;
+            }
+            file.close();
+            EXPECT_FALSE(exists(path + "-journal"));
+            // The rewrite reaches the longer of the old and the new length.
+            const bool shrinks = change.after.size() < old_sections.size();
+            const bool fits = limit == RLIM_INFINITY || (shrinks && limit >= old_text.size());
+            if (fits) {
+                EXPECT_EQ(answer, 1u);
+            } else {
+                EXPECT_EQ(answer, 0u);
+                EXPECT_EQ(error, EFBIG);
+                EXPECT_TRUE(read_file(path) == old_text);
+            }
+            IniFileProbe reader(path);
+            ASSERT_EQ(reader.open_read_only(), 1u);
+            EXPECT_EQ(verdict(read_snapshot(reader), old_sections, change.after), fits ? "new" : "old");
+        }
+    }
+}
+
+TEST_F(IniFileRewrite, AJournalCutShortIsIgnoredByReadersAndRemovedByTheNextWriter) {
+    write_old_file();
+    dir.write_file("app.ini-journal", "[s0000]\nk=partial copy, no trailer");
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(read_snapshot(reader), old_sections);
+    reader.close();
+    EXPECT_TRUE(exists(path + "-journal"));
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(read_snapshot(writer), old_sections);
+    writer.close();
+    EXPECT_FALSE(exists(path + "-journal"));
+    EXPECT_EQ(read_file(path), old_text);
+}
+
+TEST_F(IniFileRewrite, AnEncryptedRewriteByASecondObjectOfTheProcessSurvivesTheFirstObjectsClose) {
+    dir.write_file("app.ini", "[a]\nk=1\n\n");
+    IniFileProbe plain(path);
+    IniFileProbe encrypting(path, 0, 1);
+    ASSERT_EQ(plain.open(), 1u);
+    ASSERT_EQ(encrypting.open(), 1u);  // record locks do not exclude a process from itself
+    ASSERT_EQ(plain.write_section(make_test_section("a", {{"k", "2"}}).get()), 1u);  // a plain rewrite
+    // The second object rewrites from its own cache, read before the first one's rewrite.
+    ASSERT_EQ(encrypting.write_section(make_test_section("b", {{"k", "3"}}).get()), 1u);
+    EXPECT_EQ(read_snapshot(plain), (Snapshot{{"a", "1"}, {"b", "3"}}));
+    plain.close();
+    encrypting.close();
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(read_snapshot(reader), (Snapshot{{"a", "1"}, {"b", "3"}}));
+}
+
+}  // namespace
