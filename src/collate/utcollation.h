@@ -40,8 +40,9 @@ public:
     // ignores it. Returns 1 for a legacy collation, the exact flag for an ICU
     // collation, 0 when nothing was built (the previous implementation stays,
     // open): a NULL row, a legacy row whose charset is NULL, is not charset or
-    // has no packed order, an ICU row without a locale, on a NULL charset or
-    // one without a packed order, or whose collator cannot be opened.
+    // has no packed order, an ICU row without a locale, on a NULL charset, one
+    // without a packed order, or one that is neither UTF-8 nor a single-byte
+    // set with its byte map, or whose collator cannot be opened.
     unsigned do_set_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
                               const CharsetInfo* charset, const a_packed_collation_order* order,
                               const UTCollationTailoring& tailoring, unsigned legacy_arg);
@@ -77,8 +78,9 @@ private:
 
     // Builds an ICU collation for a row whose type is not 'L' with a locale
     // (not NULL): refuses (0, the previous implementation kept, open) when the
-    // charset is NULL or has no packed order, the locale has no ICU binding or
-    // the collator cannot be opened; otherwise closes the current
+    // charset is NULL, has no packed order or is neither UTF-8 nor a
+    // single-byte set whose byte map the locale has, the locale has no ICU
+    // binding or the collator cannot be opened; otherwise closes the current
     // implementation when close_first is nonzero, builds in storage and returns
     // the exact flag. Defined with the ICU collation (collate_icu/).
     unsigned build_icu_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,

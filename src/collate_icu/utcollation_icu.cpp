@@ -19,6 +19,11 @@ unsigned UTCollation::build_icu_collation(unsigned close_first, UTLocaleBase* lo
     if (runtime->icu == nullptr) {
         return 0;
     }
+    // The collation reads text through a single-byte set's byte map or as
+    // UTF-8; any other set (Shift_JIS, CESU-8, ...) it would misread.
+    if (charset->id != CHARSET_ID_UTF8 && runtime->FindOrLoadSBCSToUTF16(charset) == nullptr) {
+        return 0;
+    }
     unsigned exact = 0;
     ICUCollation built(runtime, collation, charset, tailoring, &exact);
     if (built.collator == nullptr) {

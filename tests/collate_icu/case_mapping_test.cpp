@@ -102,6 +102,60 @@ TEST(IcuCaseMapping, ACharacterCutByTheEndOfTheTextIsSubstituted) {
     EXPECT_EQ(upper(*collation, "a\xE4\xB8"), "A\xEF\xBF\xBD");
 }
 
+TEST(IcuCaseMapping, AnEncodedSurrogateBecomesOneReplacementThatIsCounted) {
+    // ED A0 80 and ED B0 80 read as the lone surrogates U+D800 and U+DC00,
+    // which UTF-8 output replaces by U+FFFD (EF BF BD).
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string upper;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"high surrogate last", "a\xED\xA0\x80", "A\xEF\xBF\xBD", "a\xEF\xBF\xBD"},
+        {"low surrogate last", "A\xED\xB0\x80", "A\xEF\xBF\xBD", "a\xEF\xBF\xBD"},
+        {"surrogate first", "\xED\xA0\x80z", "\xEF\xBF\xBDZ", "\xEF\xBF\xBDz"},
+    };
+    for (const Case& c : cases) {
+        for (unsigned to_upper : {1u, 0u}) {
+            const std::string& expected = to_upper != 0 ? c.upper : c.lower;
+            unsigned char out[16];
+            std::fill(out, out + sizeof out, 0xEE);
+            const unsigned n = to_upper != 0
+                                   ? (*collation)->str_toupper(out, sizeof out, bytes_of(c.text), size_of(c.text))
+                                   : (*collation)->str_tolower(out, sizeof out, bytes_of(c.text), size_of(c.text));
+            EXPECT_EQ(n, size_of(expected)) << c.what << " upper " << to_upper;
+            EXPECT_EQ(std::string(out, out + size_of(expected) + 2), expected + '\0' + '\xEE')
+                << c.what << " upper " << to_upper;
+        }
+    }
+    unsigned char out[8];
+    std::fill(out, out + sizeof out, 0xEE);
+    EXPECT_EQ((*collation)->char_toupper(out, sizeof out, u8("\xED\xA0\x80z"), 4), 3u);
+    EXPECT_EQ(std::string(out, out + 5), std::string("\xEF\xBF\xBD\0\xEE", 5));
+}
+
+TEST(IcuCaseMapping, AReplacedSurrogateIsCountedAtEveryBufferSize) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    const std::string result = "A\xEF\xBF\xBD";
+    for (unsigned size = 1; size <= 6; ++size) {
+        unsigned char out[8];
+        std::fill(out, out + sizeof out, 0xEE);
+        const unsigned n = (*collation)->str_toupper(out, size, u8("a\xED\xA0\x80"), 4);
+        // A result that does not fit answers the buffer size, without terminator.
+        EXPECT_EQ(n, std::min(size, size_of(result))) << size;
+        EXPECT_EQ(out[0], 'A') << size;
+        EXPECT_EQ(out[size], 0xEE) << size;
+        if (size >= size_of(result)) {
+            EXPECT_EQ(std::string(out, out + size_of(result)), result) << size;
+        }
+        if (size > size_of(result)) {
+            EXPECT_EQ(out[size_of(result)], 0) << size;
+        }
+    }
+}
+
 TEST(IcuCaseMapping, WithoutIcuNothingIsMapped) {
     std::unique_ptr<UTICU> binding = unbound_icu();
     StandInCollation stand_in("UTF-8", *binding);

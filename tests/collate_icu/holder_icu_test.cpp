@@ -11,6 +11,30 @@ namespace {
 
 const CollationInfo* uca() { return UTLocale::GetCollationInfoFromLabel("UCA"); }
 
+// A single-byte set whose byte map no locale can have: the row carries none
+// and has no ICU name to build one from. Its weights and classes are
+// Latin-1's; its id is the one the table leaves unused.
+const CharsetInfo* single_byte_set_without_map() {
+    static const a_charset_label no_labels[] = {{nullptr, 0}};
+    static const CharsetInfo set = {.iana_label = no_labels,
+                                    .iana_alias_label = no_labels,
+                                    .mime_label = no_labels,
+                                    .icu_label = no_labels,
+                                    .java_label = no_labels,
+                                    .legacy_label = no_labels,
+                                    .labels = no_labels,
+                                    .upper128_map = nullptr,
+                                    .legacy_lib_id = -1,
+                                    .microsoft_code_page = -1,
+                                    .min_bytes_per_char = 1,
+                                    .max_bytes_per_char = 1,
+                                    .id = 26,
+                                    .substitution_length = 1,
+                                    .substitution = {0x1A},
+                                    .packed_order = row("ISO_8859-1:1987")->packed_order};
+    return &set;
+}
+
 TEST(HolderIcuBranch, BuildsAnIcuCollationForAnIcuRowAndAnswersTheExactFlag) {
     struct Case {
         const char* tailoring;
@@ -54,6 +78,12 @@ TEST(HolderIcuBranch, RefusesWhatItCannotBuildAndKeepsThePreviousCollation) {
         {"a charset without a packed order", &locale_with_icu(), row("UTF-16LE")},
         {"no locale", nullptr, row("UTF-8")},
         {"no ICU build to open a collator", &locale_without_icu(), row("UTF-8")},
+        // The collation reads only single-byte sets and UTF-8.
+        {"Shift_JIS", &locale_with_icu(), row("Shift_JIS")},
+        {"EUC-JP", &locale_with_icu(), row("EUC-JP")},
+        {"GB18030", &locale_with_icu(), row("GB18030")},
+        {"CESU-8", &locale_with_icu(), row("CESU-8")},
+        {"a single-byte set without its byte map", &locale_with_icu(), single_byte_set_without_map()},
     };
     for (const Case& c : cases) {
         UTCollation holder(nullptr);
