@@ -1,11 +1,13 @@
 #include "installed_ini.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "component_table.h"
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
+#include "failure_report.h"
 #include "install_paths.h"
 #include <update_service_settings.h>  // generated into the build tree
 
@@ -45,26 +47,35 @@ void append_component_items(QueryUrl& url, unsigned n, ComponentTableEntry& row,
     if (stricmp(platform, getComponentPlatformCode(previous)) != 0) append_item(url, "os", n, platform);
 }
 
-// Writes the section of an installed component. False when the section or an
-// entry cannot be allocated.
-bool write_component_section(c_cfg_inifile& ini, ComponentTableEntry& row) {
+// The section of an installed component, for the caller to delete. NULL
+// when the section or an entry cannot be allocated.
+c_cfg_section* make_component_section(ComponentTableEntry& row) {
     c_cfg_section* section = make_section(row.name);
-    if (section == nullptr) return false;
+    if (section == nullptr) return nullptr;
     bool made = section->set_value("vendor", VENDOR) && section->set_value("p", row.code) &&
                 section->set_value("v", row.version->as_string()) &&
                 section->set_value("os", getComponentPlatformCode(&row));
-    if (made) ini.write_section(section);
+    if (made) return section;
     delete section;
-    return made;
+    return nullptr;
+}
+
+// Reports that the file of ini cannot be written, for the reason errno gives.
+void report_write_failure(c_cfg_inifile& ini) {
+    int error = errno;
+    report_system_failure("write", ini.full_filename() != nullptr ? ini.full_filename() : instinifile, error);
 }
 
 }  // namespace
 
-unsigned write_installed_ini(c_cfg_inifile& ini) {
-    if (!ini.open_truncate()) return 1;
+InstalledIniResult write_installed_ini(c_cfg_inifile& ini) {
+    if (!ini.open_truncate()) {
+        report_write_failure(ini);
+        return InstalledIniResult::NOT_WRITTEN;
+    }
     c_cfg_section* urls = ini.read_section("URLs");
     if (urls == nullptr) urls = make_section("URLs");
-    if (urls == nullptr) return 0;
+    if (urls == nullptr) return InstalledIniResult::OUT_OF_MEMORY;
 
     QueryUrl url;
     ut_strcpy(url, sizeof url, UPDATE_SERVICE_BASE_URL);
@@ -74,9 +85,18 @@ unsigned write_installed_ini(c_cfg_inifile& ini) {
     for (unsigned index = 0; Components[index].name != nullptr; ++index) {
         ComponentTableEntry& row = Components[index];
         if (isComponentInstalled(index) != COMPONENT_PRESENT) continue;
-        if (row.version == nullptr || !write_component_section(ini, row)) {
+        c_cfg_section* section = row.version != nullptr ? make_component_section(row) : nullptr;
+        if (section == nullptr) {
             ini.delete_section_object(urls);
-            return 0;
+            return InstalledIniResult::OUT_OF_MEMORY;
+        }
+        bool written = ini.write_section(section);
+        if (!written) report_write_failure(ini);
+        delete section;
+        if (!written) {
+            ini.delete_section_object(urls);
+            ini.close();
+            return InstalledIniResult::NOT_WRITTEN;
         }
         append_component_items(url, ++n, row, previous);
         previous = &row;
@@ -87,10 +107,12 @@ unsigned write_installed_ini(c_cfg_inifile& ini) {
     bool made = urls->set_value("GetUpdates", url);
     ut_strcat(url, sizeof url, "&confirm=true");
     made = made && urls->set_value("CheckYesNo", url);
-    if (made) ini.write_section(urls);
+    bool written = made && ini.write_section(urls);
+    if (made && !written) report_write_failure(ini);
     ini.delete_section_object(urls);
-    if (!made) return 0;
+    if (!made) return InstalledIniResult::OUT_OF_MEMORY;
     ini.close();
+    if (!written) return InstalledIniResult::NOT_WRITTEN;
     _posix_chmod(instinifile, INSTALLED_INI_MODE);
-    return 1;
+    return InstalledIniResult::WRITTEN;
 }

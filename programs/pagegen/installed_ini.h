@@ -4,11 +4,19 @@
 
 #include "config/inifile.h"
 
+enum class InstalledIniResult {
+    WRITTEN,
+    NOT_WRITTEN,    // reported on standard error
+    OUT_OF_MEMORY,  // not reported
+};
+
 // Empties installed.ini under its lock and writes, for every component found
 // installed (in table order), a section named by the component holding
 // vendor, p, v and os, then the "URLs" section with GetUpdates and
-// CheckYesNo, and gives the file mode 0666. When the file cannot be opened
-// nothing is detected or written. Returns 1; 0 when a section object, one of
-// its entries or a component's version object cannot be allocated (the file
-// keeps what was written).
-unsigned write_installed_ini(c_cfg_inifile& ini);
+// CheckYesNo, and gives the file mode 0666. NOT_WRITTEN when the file cannot
+// be opened (nothing is then detected) or a section cannot be written (no
+// later section is tried and the mode is left): "pagegen: cannot write
+// '<file>': <reason>" is then on standard error. OUT_OF_MEMORY when a section
+// object, one of its entries or a component's version object cannot be
+// allocated (the file keeps what was written).
+InstalledIniResult write_installed_ini(c_cfg_inifile& ini);

@@ -1,11 +1,14 @@
 #include "page_template.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
+#include "failure_report.h"
 #include <update_service_settings.h>  // generated into the build tree
 
 FILE* fd;
@@ -13,11 +16,12 @@ int postparm_instance;
 
 namespace {
 
-// Set when a write to the current page failed.
-bool page_write_failed;
+// The page being written, and the errno of the first write to it that failed (0: none).
+PageFile current_page;
+int page_write_error;
 
 void put(const char* text) {
-    if (_posix_fputs(text, fd) < 0) page_write_failed = true;
+    if (_posix_fputs(text, fd) < 0 && page_write_error == 0) page_write_error = errno != 0 ? errno : EIO;
 }
 
 // Writes one page line: the three texts and a line feed.
@@ -64,6 +68,21 @@ const char IMAGE_ERROR_HANDLER[] =
     "/update_checker/images/dot.gif\" width=1 height=1 onerror=\"alert('A connection to the Update Service cannot be "
     "established at this time.  Your connection to the Internet may be disabled or the Update Service may not be "
     "available right now.  Please try again later.')\">";
+
+// Ends the program with exit status 1 because the section named name, listed
+// in ini, cannot be read back: reports it and discards the page being written.
+[[noreturn]] void stop_on_unreadable_section(const char* name, c_cfg_inifile* ini) {
+    const char* ini_name = ini->full_filename() != nullptr ? ini->full_filename() : "";
+    std::string reason = std::string("section '") + name + "' of '" + ini_name + "' cannot be read back";
+    if (current_page.stream() != nullptr) {
+        report_failure("write", current_page.path(), reason.c_str());
+        fd = nullptr;
+        current_page.discard();
+    } else {
+        report_failure("read", ini_name, reason.c_str());
+    }
+    std::exit(1);
+}
 
 }  // namespace
 
@@ -132,8 +151,9 @@ void process_section(c_cfg_section* section) {
 
 void process_sections(c_cfg_name_list* names, c_cfg_inifile* ini) {
     for (c_utils_link* link = names->sentinel.next; link != &names->sentinel; link = link->next) {
-        c_cfg_section* section = ini->read_section(static_cast<c_cfg_name*>(link)->name);
-        if (section == nullptr) std::exit(1);
+        const char* name = static_cast<c_cfg_name*>(link)->name;
+        c_cfg_section* section = ini->read_section(name);
+        if (section == nullptr) stop_on_unreadable_section(name, ini);
         if (ut_stricmp(section->get_name(), "URLs") != 0) {
             ++postparm_instance;
             process_section(section);
@@ -142,10 +162,10 @@ void process_sections(c_cfg_name_list* names, c_cfg_inifile* ini) {
     }
 }
 
-int genHTML(const char* path, c_cfg_inifile* ini, langcode lang) {
-    fd = _posix_fopen(path, "w");
+int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode) {
+    fd = current_page.open(path, mode);
     if (fd == nullptr) return -1;
-    page_write_failed = false;
+    page_write_error = 0;
     postparm_instance = 0;
     Write_Template_Header(lang);
     int result = 0;
@@ -159,10 +179,20 @@ int genHTML(const char* path, c_cfg_inifile* ini, langcode lang) {
             process_sections(names, ini);
             delete names;
         }
+        int error = errno;
         ini->close();
+        errno = error;
     }
-    if (result == 0) Write_Template_Footer(lang);
-    if (_posix_fclose(fd) != 0) page_write_failed = true;
+    if (result == 0) {
+        Write_Template_Footer(lang);
+        if (page_write_error != 0) {
+            errno = page_write_error;
+            result = -1;
+        } else if (!current_page.commit()) {
+            result = -1;
+        }
+    }
     fd = nullptr;
-    return page_write_failed ? -1 : result;
+    current_page.discard();
+    return result;
 }

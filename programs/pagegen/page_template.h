@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/inifile.h"
+#include "page_file.h"
 #include "page_texts.h"
 
 // The page being written.
@@ -14,14 +15,18 @@ extern FILE* fd;
 // far; it numbers the hidden inputs.
 extern int postparm_instance;
 
-// Writes one page in language lang at path (created with mode 0666 less the
-// umask, or truncated), with one hidden input per entry of every section of
-// ini except "URLs". Returns 0 when the page was written; -1 when the page
-// file cannot be created or a write to it fails; -2 when ini cannot be opened
-// and -3 when its section names cannot be listed (the page then ends after its
-// form's opening line). A listed section that cannot be read back ends the
-// program with exit status 1.
-int genHTML(const char* path, c_cfg_inifile* ini, langcode lang);
+// Writes one page in language lang for path, with one hidden input per entry
+// of every section of ini except "URLs". The page is written beside path and
+// moved over it only once whole (PageFile), with the permission bits mode
+// (PAGE_MODE_KEPT: those of the page it replaces, or 0666 less the umask for a
+// new page). Returns 0 when the page was written; -1 with errno when it cannot
+// be written whole or something other than a regular file stands at path; -2
+// with errno when ini cannot be opened and -3 with errno when its section
+// names cannot be listed. On every failure the page keeps its old content (or
+// stays missing) and no file is left beside it. A listed section that cannot
+// be read back ends the program with exit status 1, the page likewise
+// untouched, after a message on standard error.
+int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode = PAGE_MODE_KEPT);
 
 // Writes the page up to and including the form's opening line to fd.
 void Write_Template_Header(langcode lang);
@@ -36,5 +41,6 @@ void process_section(c_cfg_section* section);
 
 // Writes the hidden inputs of every section named in names (the caller's
 // list) except "URLs", counting the sections, from ini, which the caller has
-// opened. A section that cannot be read ends the program with exit status 1.
+// opened. A section that cannot be read ends the program with exit status 1
+// after a message on standard error, discarding the page being written.
 void process_sections(c_cfg_name_list* names, c_cfg_inifile* ini);

@@ -6,31 +6,79 @@
 //   pagegen [-sm | -kvmon] root
 //
 // The last argument not starting with '-' is the root; "-sm" or "-kvmon" (any
-// case) also searches the monitor component; other options are ignored. It
-// prints nothing. Exit status 255 (-1) without a root, for a root too long for
-// the paths below it, or when a section cannot be allocated; 1 when a section
-// of installed.ini cannot be read back for a page; else 0.
+// case) also searches the monitor component; "-h" or "--help" prints the usage
+// line; other options are ignored. A successful run prints nothing. Each
+// failure is one line on standard error: "pagegen: cannot <do> '<path>':
+// <reason>". Exit status 255 (-1) without a root or for "-h" or "--help" (the
+// usage line on standard error), for a root too long for the paths below it,
+// or when a section cannot be allocated; 1 when the root is missing or not a
+// folder (nothing is touched), when installed.ini or a page cannot be written
+// (the page keeps its old content) or a section of installed.ini cannot be
+// read back for a page; else 0.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
 #include "component_table.h"
+#include "core/posixio.h"
 #include "core/stricmp.h"
+#include "failure_report.h"
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
 #include "support_pages.h"
 
+namespace {
+
+// Writes the usage line to standard error.
+void print_usage(const char* program) { std::fprintf(stderr, "Use: %s [-sm | -kvmon] root\n", program); }
+
+// True when a folder stands at root (the working folder for an empty root);
+// else reports why not and answers false.
+bool root_is_a_folder(const char* root) {
+    const char* folder = root[0] != '\0' ? root : ".";
+    a_posix_statbuf status;
+    if (_posix_stat(folder, &status) == 0) {
+        if (S_ISDIR(status.mode)) return true;
+        errno = ENOTDIR;
+    }
+    report_system_failure("use root", root, errno);
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const char* program = argc > 0 ? argv[0] : "pagegen";
     const char* root = nullptr;
+    bool help = false;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-') {
             root = argv[i];
         } else if (stricmp(argv[i], "-sm") == 0 || stricmp(argv[i], "-kvmon") == 0) {
             kvmon = 1;
+        } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            help = true;
         }
     }
-    if (root == nullptr || !set_install_root(root)) return -1;
+    if (root == nullptr || help) {
+        print_usage(program);
+        return -1;
+    }
+    if (!set_install_root(root)) {
+        report_system_failure("use root", root, ENAMETOOLONG);
+        return -1;
+    }
+    if (!root_is_a_folder(root)) return 1;
 
     c_inst_inifile ini(instinifile);
-    unsigned written = write_installed_ini(ini);
-    if (written) regenerate_support_pages(ini);
+    InstalledIniResult written = write_installed_ini(ini);
+    if (written == InstalledIniResult::OUT_OF_MEMORY) {
+        ComponentTableFini();
+        return -1;
+    }
+    unsigned pages_written = regenerate_support_pages(ini);
     ComponentTableFini();
-    return written ? 0 : -1;
+    return written == InstalledIniResult::WRITTEN && pages_written ? 0 : 1;
 }

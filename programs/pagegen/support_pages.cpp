@@ -1,10 +1,15 @@
 #include "support_pages.h"
 
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
+#include <string>
+#include <sys/stat.h>
 
 #include "core/buffer_sizes.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
+#include "failure_report.h"
 #include "files/fileutil.h"
 #include "install_paths.h"
 #include "page_template.h"
@@ -16,9 +21,9 @@ const char* const PAGE_NAMES[] = {"updchk.html", "upkv32.html", "upkv64.html", "
 
 const char GENERIC_PAGE[] = "updchk.html";
 
-// Mode changes (the umask plays no part): an existing page is opened up to
-// its owner before it is rewritten; a generic page is open to everyone once
-// written. Folders are created open to everyone, less the umask.
+// Page modes (the umask plays no part): a regenerated page is open to its
+// owner only; a generic page is open to everyone. Folders are created open to
+// everyone, less the umask.
 constexpr mode_t EXISTING_PAGE_MODE = 0600;
 constexpr mode_t GENERIC_PAGE_MODE = 0777;
 constexpr mode_t SUPPORT_FOLDER_MODE = 0777;
@@ -37,37 +42,67 @@ void support_path(PagePath& path, const char* language = nullptr, const char* pa
     }
 }
 
-void regenerate_if_present(const PagePath& path, c_cfg_inifile& ini, langcode lang) {
-    if (!FileExists(path)) return;
-    _posix_chmod(path, EXISTING_PAGE_MODE);
-    genHTML(path, &ini, lang);
+// Writes one page and reports it when it cannot be written. Returns true when written.
+bool write_page(const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t mode) {
+    int result = genHTML(path, &ini, lang, mode);
+    if (result == 0) return true;
+    int error = errno;
+    if (result == -1) {
+        report_system_failure("write", path, error);
+        return false;
+    }
+    const char* ini_name = ini.full_filename() != nullptr ? ini.full_filename() : "";
+    std::string reason = std::string(result == -2 ? "cannot open '" : "cannot list the sections of '") + ini_name +
+                         "': " + std::strerror(error);
+    report_failure("write", path, reason.c_str());
+    return false;
 }
 
-void make_folder_if_missing(const PagePath& path) {
-    if (!FileExists(path)) _posix_mkdir(path, SUPPORT_FOLDER_MODE);
+bool regenerate_if_present(const PagePath& path, c_cfg_inifile& ini, langcode lang) {
+    if (!FileExists(path)) return true;
+    return write_page(path, ini, lang, EXISTING_PAGE_MODE);
+}
+
+// Creates the folder at path unless one stands there already. Returns true
+// when a folder stands there; false once reported (ENOTDIR when something
+// else stands there).
+bool make_folder_if_missing(const PagePath& path) {
+    a_posix_statbuf status;
+    if (_posix_stat(path, &status) == 0) {
+        if (S_ISDIR(status.mode)) return true;
+        errno = ENOTDIR;
+    } else if (errno == ENOENT && _posix_mkdir(path, SUPPORT_FOLDER_MODE) == 0) {
+        return true;
+    }
+    report_system_failure("create folder", path, errno);
+    return false;
 }
 
 }  // namespace
 
-void regenerate_support_pages(c_cfg_inifile& ini) {
+unsigned regenerate_support_pages(c_cfg_inifile& ini) {
+    bool all_written = true;
     PagePath path;
     for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
         support_path(path, nullptr, *page);
-        regenerate_if_present(path, ini, LANG_EN);
+        if (!regenerate_if_present(path, ini, LANG_EN)) all_written = false;
     }
     for (unsigned lang = 0; LANGUAGE_CODES[lang] != nullptr; ++lang) {
         for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
             support_path(path, LANGUAGE_CODES[lang], *page);
-            regenerate_if_present(path, ini, static_cast<langcode>(lang));
+            if (!regenerate_if_present(path, ini, static_cast<langcode>(lang))) all_written = false;
         }
     }
+    support_path(path);
+    if (!make_folder_if_missing(path)) return 0;
     for (unsigned lang = 0; LANGUAGE_CODES[lang] != nullptr; ++lang) {
-        support_path(path);
-        make_folder_if_missing(path);
         support_path(path, LANGUAGE_CODES[lang]);
-        make_folder_if_missing(path);
+        if (!make_folder_if_missing(path)) {
+            all_written = false;
+            continue;
+        }
         support_path(path, LANGUAGE_CODES[lang], GENERIC_PAGE);
-        genHTML(path, &ini, static_cast<langcode>(lang));
-        _posix_chmod(path, GENERIC_PAGE_MODE);
+        if (!write_page(path, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) all_written = false;
     }
+    return all_written ? 1 : 0;
 }

@@ -97,6 +97,10 @@ int _posix_chmod(const char* path, mode_t mode) {
     return retry_interrupted([&] { return posix_syscalls.chmod(path, mode); });
 }
 
+int _posix_fchmod(int fd, mode_t mode) {
+    return retry_interrupted([&] { return posix_syscalls.fchmod(fd, mode); });
+}
+
 int _posix_chdir(const char* path) {
     return retry_interrupted([&] { return posix_syscalls.chdir(path); });
 }
@@ -190,6 +194,10 @@ char* _posix_fgets(char* buf, int n, FILE* stream) {
 
 int _posix_fputs(const char* text, FILE* stream) {
     return retry_interrupted([&] { return posix_syscalls.fputs(text, stream); });
+}
+
+int _posix_fflush(FILE* stream) {
+    return retry_interrupted([&] { return posix_syscalls.fflush(stream); });
 }
 
 int _posix_os_handle(int fd) { return fd; }

@@ -26,6 +26,10 @@ int _posix_access(const char* path, int mode);
 // chmod(path, mode), retried while interrupted. Returns 0, or -1 with errno.
 int _posix_chmod(const char* path, mode_t mode);
 
+// fchmod(fd, mode): the mode of the file open on fd, retried while interrupted.
+// Returns 0, or -1 with errno.
+int _posix_fchmod(int fd, mode_t mode);
+
 // chdir(path), retried while interrupted. Returns 0, or -1 with errno.
 int _posix_chdir(const char* path);
 
@@ -105,6 +109,10 @@ char* _posix_fgets(char* buf, int n, FILE* stream);
 // fputs(text, stream), retried while it gives EOF with EINTR. Returns a
 // non-negative number, or EOF with errno.
 int _posix_fputs(const char* text, FILE* stream);
+
+// fflush(stream): hands the stream's buffered bytes to the system, retried
+// while it gives EOF with EINTR. Returns 0, or EOF with errno.
+int _posix_fflush(FILE* stream);
 
 // The operating system's handle of the descriptor: fd itself.
 int _posix_os_handle(int fd);

@@ -36,6 +36,7 @@ struct PosixSyscalls {
     int (*fstat)(int fd, struct stat* st);
     int (*access)(const char* path, int mode);
     int (*chmod)(const char* path, mode_t mode);
+    int (*fchmod)(int fd, mode_t mode);
     int (*chdir)(const char* path);
     char* (*getcwd)(char* buf, size_t size);
     char* (*realpath)(const char* path, char* resolved);
@@ -52,6 +53,7 @@ struct PosixSyscalls {
     int (*fclose)(FILE* stream);
     char* (*fgets)(char* buf, int n, FILE* stream);
     int (*fputs)(const char* text, FILE* stream);
+    int (*fflush)(FILE* stream);
     void* (*mmap)(void* addr, size_t length, int prot, int flags, int fd, off_t offset);
     int (*munmap)(void* addr, size_t length);
     unsigned (*sleep)(unsigned seconds);

@@ -1,9 +1,15 @@
 // genHTML, the update-check page of pagegen, over INI files and INI objects
 // made for each case.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
+#include "core/posixsyscalls.h"
 #include "page_template.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -23,7 +29,24 @@ protected:
         start += 15;
         return page.substr(start, end - start);
     }
+
+    // The names in the scratch folder, in order, one per line.
+    std::string names_in_dir() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.insert(entry.path().filename().string());
+        std::string listing;
+        for (const std::string& name : names)
+            listing += name + "\n";
+        return listing;
+    }
 };
+
+mode_t mode_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
 
 TEST_F(PagegenPageTest, NumbersSectionsInFileOrderAndSkipsUrlsInAnyCase) {
     std::string ini_path = dir.write_file("installed.ini",
@@ -58,16 +81,112 @@ TEST_F(PagegenPageTest, PageThatCannotBeCreatedGivesMinusOneAndLeavesTheIniAlone
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
     EXPECT_EQ(genHTML(dir.file("missing/page.html").c_str(), &ini, LANG_EN), -1);
-    EXPECT_EQ(genHTML(dir.make_dir("folder.html").c_str(), &ini, LANG_EN), -1);
+    EXPECT_EQ(errno, ENOENT);
+    std::string folder = dir.make_dir("folder.html");
+    ASSERT_EQ(chmod(folder.c_str(), 0705), 0);
+    EXPECT_EQ(genHTML(folder.c_str(), &ini, LANG_EN, 0777), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(mode_of(folder), 0705u);
     EXPECT_EQ(read_file(ini_path), "[A]\nk=v\n\n");
+    EXPECT_EQ(names_in_dir(), "folder.html\ninstalled.ini\n");
 }
 
-TEST_F(PagegenPageTest, IniThatCannotBeOpenedGivesMinusTwoAndAPageEndingAfterTheFormLine) {
+TEST_F(PagegenPageTest, PageOverADeviceSuchAsDevFullGivesMinusOneAndLeavesTheDeviceAlone) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    struct stat before {};
+    ASSERT_EQ(stat("/dev/full", &before), 0);
+    ASSERT_TRUE(S_ISCHR(before.st_mode));
+    EXPECT_EQ(genHTML("/dev/full", &ini, LANG_EN, 0777), -1);
+    EXPECT_EQ(errno, EINVAL);
+    struct stat after {};
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, before.st_rdev);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+// Stand-ins for the stream and file calls of a page's write, each failing
+// with the error a full disk or a failing device gives; the close still closes.
+int fputs_that_fails(const char*, FILE*) {
+    errno = ENOSPC;
+    return EOF;
+}
+int fflush_that_fails(FILE*) {
+    errno = ENOSPC;
+    return EOF;
+}
+int fchmod_that_fails(int, mode_t) {
+    errno = EPERM;
+    return -1;
+}
+int fsync_that_fails(int) {
+    errno = EIO;
+    return -1;
+}
+int fclose_that_fails(FILE* stream) {
+    std::fclose(stream);
+    errno = EIO;
+    return EOF;
+}
+int rename_that_fails(const char*, const char*) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWhole) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    std::string page = dir.write_file("page.html", "old page\n");
+    ASSERT_EQ(chmod(page.c_str(), 0604), 0);
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    auto check = [&](const char* name, auto& slot, auto replacement, int error) {
+        {
+            ScopedOverride failing(slot, replacement);
+            errno = 0;
+            EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0777), -1) << name;
+            EXPECT_EQ(errno, error) << name;
+        }
+        EXPECT_EQ(read_file(page), "old page\n") << name;
+        EXPECT_EQ(mode_of(page), 0604u) << name;
+        EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n") << name;
+    };
+    check("a write", posix_syscalls.fputs, &fputs_that_fails, ENOSPC);
+    check("the flush", posix_syscalls.fflush, &fflush_that_fails, ENOSPC);
+    check("the mode change", posix_syscalls.fchmod, &fchmod_that_fails, EPERM);
+    check("the sync", posix_syscalls.fsync, &fsync_that_fails, EIO);
+    check("the close", posix_syscalls.fclose, &fclose_that_fails, EIO);
+    check("the rename", posix_syscalls.rename, &rename_that_fails, ENOSPC);
+
+    ASSERT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0777), 0);
+    EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");
+    EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n");
+}
+
+TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    mode_t mask = umask(022);
+    std::string asked = dir.file("asked.html");
+    EXPECT_EQ(genHTML(asked.c_str(), &ini, LANG_EN, 0777), 0);
+    std::string kept = dir.write_file("kept.html", "old\n");
+    ASSERT_EQ(chmod(kept.c_str(), 0604), 0);
+    EXPECT_EQ(genHTML(kept.c_str(), &ini, LANG_EN), 0);
+    std::string fresh = dir.file("fresh.html");
+    EXPECT_EQ(genHTML(fresh.c_str(), &ini, LANG_EN), 0);
+    umask(mask);
+    EXPECT_EQ(mode_of(asked), 0777u);
+    EXPECT_EQ(mode_of(kept), 0604u);
+    EXPECT_EQ(mode_of(fresh), 0644u);
+}
+
+TEST_F(PagegenPageTest, IniThatCannotBeOpenedGivesMinusTwoAndKeepsTheOldPage) {
     c_cfg_inifile ini(dir.file("missing/installed.ini").c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
-    std::string page = dir.file("page.html");
+    std::string page = dir.write_file("page.html", "old page\n");
     EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN), -2);
-    std::string text = read_file(page);
-    EXPECT_EQ(text.substr(text.size() - 15), "id=\"frmcheck\">\n");
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(read_file(page), "old page\n");
+    EXPECT_EQ(genHTML(dir.file("new.html").c_str(), &ini, LANG_EN), -2);
+    EXPECT_EQ(names_in_dir(), "page.html\n");
 }
 
 // An INI object whose listing or reading fails, as an allocation failure would make it.
@@ -83,28 +202,30 @@ private:
     bool fail_listing_;
 };
 
-TEST_F(PagegenPageTest, NamesThatCannotBeListedGiveMinusThreeAndReleaseTheIni) {
+TEST_F(PagegenPageTest, NamesThatCannotBeListedGiveMinusThreeKeepTheOldPageAndReleaseTheIni) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     FailingIniFile ini(ini_path.c_str(), true);
-    std::string page = dir.file("page.html");
+    std::string page = dir.write_file("page.html", "old page\n");
     EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN), -3);
-    std::string text = read_file(page);
-    EXPECT_EQ(text.substr(text.size() - 15), "id=\"frmcheck\">\n");
+    EXPECT_EQ(read_file(page), "old page\n");
+    EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n");
     EXPECT_EQ(ini.open(), 1) << "the INI object was left open";
     ini.close();
 }
 
-TEST_F(PagegenPageTest, SectionThatCannotBeReadBackEndsTheProgramWithStatusOne) {
+TEST_F(PagegenPageTest, SectionThatCannotBeReadBackEndsTheProgramWithStatusOneAndKeepsTheOldPage) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
-    std::string page = dir.file("page.html");
+    std::string page = dir.write_file("page.html", "old page\n");
     ChildResult result = run_in_child([&] {
         FailingIniFile ini(ini_path.c_str(), false);
         genHTML(page.c_str(), &ini, LANG_EN);
         return 0;
     });
     EXPECT_TRUE(result.exited_with(1));
-    std::string text = read_file(page);
-    EXPECT_EQ(text.substr(text.size() - 15), "id=\"frmcheck\">\n");
+    EXPECT_EQ(result.err,
+              "pagegen: cannot write '" + page + "': section 'A' of '" + ini_path + "' cannot be read back\n");
+    EXPECT_EQ(read_file(page), "old page\n");
+    EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n");
 }
 
 }  // namespace

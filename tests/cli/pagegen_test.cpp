@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,12 +111,6 @@ std::string german_page(const std::string& inputs) {
                          "Sie derzeit keine Verbindung zum Internet oder der Update-Service ist zurzeit nicht "
                          "verf\xFCgbar.  Versuchen Sie es sp\xE4ter nochmals. ",
                          "Nach Updates suchen", "Copyright (c) 2026 Nimbrel. Alle Rechte vorbehalten.", inputs);
-}
-
-// The page up to and including the form's opening line.
-std::string english_page_head() {
-    std::string page = english_page("");
-    return page.substr(0, page.find("\t<FONT"));
 }
 
 const std::string TWO_COMPONENT_INPUTS =
@@ -334,11 +332,12 @@ TEST_F(PagegenTest, LastRootWinsAndATrailingSlashIsKept) {
     EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
 }
 
-TEST_F(PagegenTest, WithoutARootExitsWith255AndTouchesNothing) {
-    for (const Args& args : {Args{}, Args{"-sm"}, Args{"-x", "-"}}) {
+TEST_F(PagegenTest, WithoutARootOrForHelpPrintsTheUsageLineExitsWith255AndTouchesNothing) {
+    for (const Args& args : {Args{}, Args{"-sm"}, Args{"-x", "-"}, Args{"-h", root}, Args{root, "--help"}}) {
         ChildResult result = run(args);
-        EXPECT_TRUE(result.exited_with(255));
-        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_TRUE(result.exited_with(255)) << result.exit_code;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Use: " + pagegen + " [-sm | -kvmon] root\n");
     }
     EXPECT_EQ(tree_snapshot(base.path()), "/inst\n");
 }
@@ -356,7 +355,9 @@ TEST_F(PagegenTest, RootTooLongForItsLongestPagePathExitsWith255AndTouchesNothin
         std::fclose(page);
     }
     std::string before = tree_snapshot(too_long);
-    EXPECT_TRUE(run({too_long}).exited_with(255));
+    ChildResult refused = run({too_long});
+    EXPECT_TRUE(refused.exited_with(255));
+    EXPECT_EQ(refused.err, "pagegen: cannot use root '" + too_long + "': File name too long\n");
     EXPECT_EQ(tree_snapshot(too_long), before);
 
     ASSERT_TRUE(run({fitting}).exited_with(0));
@@ -389,15 +390,6 @@ TEST_F(PagegenTest, RegeneratesExistingPagesInTheirFolderLanguageAndCreatesNoOth
     EXPECT_EQ(read_file(file("support/fr/notes.html")), "notes\n");
     EXPECT_FALSE(std::filesystem::exists(file("support/upkv64.html")));
     EXPECT_FALSE(std::filesystem::exists(file("support/en/upkv32.html")));
-}
-
-TEST_F(PagegenTest, RootThatIsAFileOrMissingEndsWithNothingTouched) {
-    std::string plain_file = base.write_file("plain", "bytes\n");
-    for (const std::string& r : {plain_file, base.path() + "/missing"}) {
-        std::string before = tree_snapshot(base.path());
-        EXPECT_TRUE(run({r}).exited_with(0)) << r;
-        EXPECT_EQ(tree_snapshot(base.path()), before) << r;
-    }
 }
 
 TEST_F(PagegenTest, RootHoldingColonsAndSpacesIsTakenAsItIs) {
@@ -434,11 +426,166 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     EXPECT_EQ(read_file(file("support/de/updchk.html")).substr(0, 7), "<HTML>\n");
 }
 
-TEST_F(PagegenTest, InstalledIniThatIsAFolderGivesPagesEndingAfterTheFormLine) {
-    base.make_dir("inst/installed.ini");
-    ASSERT_TRUE(run({root}).exited_with(0));
-    EXPECT_TRUE(std::filesystem::is_directory(file("installed.ini")));
-    EXPECT_EQ(read_file(file("support/en/updchk.html")), english_page_head());
+// How a failure case runs pagegen: as root, as root with a file size limit
+// that a page exceeds but installed.ini does not, or as the user nobody.
+enum class RunAs { ROOT, ROOT_WITH_FILE_SIZE_LIMIT, NOBODY };
+
+constexpr rlim_t FILE_SIZE_LIMIT = 1024;
+
+struct a_failure_case {
+    const char* name;
+    std::vector<std::pair<std::string, mode_t>> folders;     // below the base folder, with their modes
+    std::vector<std::pair<std::string, std::string>> files;  // below the base folder, with their bytes
+    std::string root;                                        // below the base folder
+    RunAs run_as;
+    std::vector<std::string> messages;  // the lines on standard error; "{root}" stands for the root
+    bool touches_nothing;               // the base folder must be as it was
+};
+
+// Every "{root}" in text replaced by root.
+std::string with_root(std::string text, const std::string& root) {
+    for (size_t at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at + root.size()))
+        text.replace(at, 6, root);
+    return text;
+}
+
+// Runs pagegen on root as run_as asks, with an empty environment. Exit status
+// 126 when the child could not take its limits or its user, 127 when pagegen
+// could not be started.
+ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
+    const passwd* nobody = getpwnam("nobody");
+    uid_t nobody_uid = nobody != nullptr ? nobody->pw_uid : 0;
+    gid_t nobody_gid = nobody != nullptr ? nobody->pw_gid : 0;
+    return run_in_child([&] {
+        if (run_as == RunAs::ROOT_WITH_FILE_SIZE_LIMIT) {
+            rlimit limit{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
+            if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return 126;
+        } else if (run_as == RunAs::NOBODY) {
+            if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) return 126;
+        }
+        char* const no_environment[] = {nullptr};
+        execle(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr), no_environment);
+        return 127;
+    });
+}
+
+TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPagesWhole) {
+    const std::string PAGE_HEAD = "pagegen: cannot write '{root}/support/";
+    const std::string NO_INI_OPEN = "/updchk.html': cannot open '{root}/installed.ini': ";
+    const a_failure_case cases[] = {
+        {"missing root",
+         {},
+         {},
+         "missing",
+         RunAs::ROOT,
+         {"pagegen: cannot use root '{root}': No such file or directory"},
+         true},
+        {"root that is a regular file",
+         {},
+         {{"plain", "bytes\n"}},
+         "plain",
+         RunAs::ROOT,
+         {"pagegen: cannot use root '{root}': Not a directory"},
+         true},
+        {"installed.ini that is a folder",
+         {{"inst/installed.ini", 0750}},
+         {{"inst/support/upkv32.html", "old\n"}},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Is a directory",
+          PAGE_HEAD + "upkv32.html': cannot open '{root}/installed.ini': Is a directory",
+          PAGE_HEAD + "en" + NO_INI_OPEN + "Is a directory", PAGE_HEAD + "de" + NO_INI_OPEN + "Is a directory",
+          PAGE_HEAD + "fr" + NO_INI_OPEN + "Is a directory", PAGE_HEAD + "ja" + NO_INI_OPEN + "Is a directory",
+          PAGE_HEAD + "zh" + NO_INI_OPEN + "Is a directory"},
+         false},
+        {"support that is a regular file",
+         {},
+         {{"inst/support", "not a folder\n"}},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot create folder '{root}/support': Not a directory"},
+         false},
+        {"pages that are folders keep their mode",
+         {{"inst/support/upkv32.html", 0750}, {"inst/support/de/updchk.html", 0705}},
+         {},
+         "inst",
+         RunAs::ROOT,
+         {PAGE_HEAD + "upkv32.html': Is a directory", PAGE_HEAD + "de/updchk.html': Is a directory",
+          PAGE_HEAD + "de/updchk.html': Is a directory"},
+         false},
+        {"pages larger than the file size limit",
+         {},
+         {{"inst/support/upkv32.html", "old\n"}, {"inst/support/en/updchk.html", "alt\n"}},
+         "inst",
+         RunAs::ROOT_WITH_FILE_SIZE_LIMIT,
+         {PAGE_HEAD + "upkv32.html': File too large", PAGE_HEAD + "en/updchk.html': File too large",
+          PAGE_HEAD + "en/updchk.html': File too large", PAGE_HEAD + "de/updchk.html': File too large",
+          PAGE_HEAD + "fr/updchk.html': File too large", PAGE_HEAD + "ja/updchk.html': File too large",
+          PAGE_HEAD + "zh/updchk.html': File too large"},
+         false},
+        {"root that nobody may write to",
+         {{"inst", 0755}},
+         {},
+         "inst",
+         RunAs::NOBODY,
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied",
+          "pagegen: cannot create folder '{root}/support': Permission denied"},
+         true},
+        {"installed.ini that nobody may write to",
+         {{"inst", 0777}, {"inst/support", 0777}},
+         {{"inst/installed.ini", "[old]\nk=v\n\n"}},
+         "inst",
+         RunAs::NOBODY,
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied",
+          PAGE_HEAD + "en" + NO_INI_OPEN + "Permission denied", PAGE_HEAD + "de" + NO_INI_OPEN + "Permission denied",
+          PAGE_HEAD + "fr" + NO_INI_OPEN + "Permission denied", PAGE_HEAD + "ja" + NO_INI_OPEN + "Permission denied",
+          PAGE_HEAD + "zh" + NO_INI_OPEN + "Permission denied"},
+         false},
+    };
+    for (const a_failure_case& c : cases) {
+        TempDir tree;
+        ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+        for (const auto& [name, bytes] : c.files)
+            tree.write_file(name, bytes);
+        for (const auto& [name, mode] : c.folders) {
+            tree.make_dir(name);
+            ASSERT_EQ(chmod(tree.file(name).c_str(), mode), 0) << c.name;
+        }
+        std::string case_root = tree.file(c.root);
+        std::string before = tree_snapshot(tree.path());
+
+        ChildResult result = run_pagegen_as(c.run_as, case_root);
+        if (c.run_as == RunAs::NOBODY && (result.exited_with(126) || result.exited_with(127))) {
+            std::printf("skipped \"%s\": pagegen cannot run as nobody here: %s\n", c.name, result.err.c_str());
+            continue;
+        }
+        EXPECT_TRUE(result.exited_with(1)) << c.name << ": " << result.exit_code << " " << result.err;
+        std::string expected_err;
+        for (const std::string& message : c.messages)
+            expected_err += with_root(message, case_root) + "\n";
+        EXPECT_EQ(result.err, expected_err) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+
+        if (c.touches_nothing) {
+            EXPECT_EQ(tree_snapshot(tree.path()), before) << c.name;
+        }
+        for (const auto& [name, bytes] : c.files)
+            EXPECT_EQ(read_file(tree.file(name)), bytes) << c.name << ": " << name;
+        for (const auto& [name, mode] : c.folders)
+            EXPECT_EQ(mode_of(tree.file(name)), mode) << c.name << ": " << name;
+        // No file is left beside a page, and every page written is whole.
+        std::set<std::string> old_files;
+        for (const auto& [name, bytes] : c.files)
+            old_files.insert(tree.file(name));
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
+            std::string path = entry.path().string();
+            EXPECT_NE(entry.path().filename().string()[0], '.') << c.name << ": " << path;
+            if (entry.is_regular_file() && path.ends_with(".html") && !old_files.contains(path)) {
+                EXPECT_TRUE(read_file(path).ends_with("</HTML>\n<html><body></body></html>\n"))
+                    << c.name << ": " << path;
+            }
+        }
+    }
 }
 
 TEST_F(PagegenTest, DamagedInstalledIniIsRewrittenWhole) {

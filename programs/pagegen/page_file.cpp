@@ -1,0 +1,139 @@
+#include "page_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "core/cryptorand.h"
+#include "core/hexbin.h"
+#include "core/posixio.h"
+#include "core/utstr.h"
+
+namespace {
+
+// Random bytes in the name of the file beside a page, and how many names are
+// tried before giving up (each try fails only when the name is taken).
+constexpr unsigned BESIDE_NAME_RANDOM_BYTES = 8;
+constexpr unsigned BESIDE_NAME_ATTEMPTS = 8;
+
+// Creates a file named prefix + random hex digits, exclusively, and puts its
+// stream in *stream and its name in beside. Returns 0, or the failure's errno
+// (EIO when the random source runs dry, EEXIST when every name tried was
+// taken). The random stream is gone before the caller sets errno, so its
+// closing cannot overwrite it.
+int create_beside(FILE** stream, char* beside, unsigned size, const char* prefix) {
+    CryptoRandIStream random;
+    for (unsigned attempt = 0; attempt < BESIDE_NAME_ATTEMPTS; ++attempt) {
+        unsigned char bytes[BESIDE_NAME_RANDOM_BYTES];
+        if (random.do_get(bytes, sizeof bytes) != sizeof bytes) return EIO;
+        char digits[2 * BESIDE_NAME_RANDOM_BYTES + 1];
+        binarytohex(bytes, digits, sizeof bytes);
+        digits[sizeof digits - 1] = '\0';
+        ut_strcpy(beside, size, prefix);
+        ut_strcat(beside, size, digits);
+        *stream = _posix_fopen(beside, "wx");
+        if (*stream != nullptr) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// Syncs the folder, so that a rename into it is on disk. Returns 1, or 0 with errno.
+unsigned sync_folder(const char* folder) {
+    int fd = _posix_open(folder, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return 0;
+    int synced = _posix_fsync(fd);
+    int error = errno;
+    _posix_close(fd);
+    errno = error;
+    return synced == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+FILE* PageFile::open(const char* path, mode_t mode) {
+    if (stream_ != nullptr) {
+        errno = EBUSY;
+        return nullptr;
+    }
+    size_t length = std::strlen(path);
+    if (length == 0 || length > PATH_MAX_LENGTH) {
+        errno = length == 0 ? ENOENT : ENAMETOOLONG;
+        return nullptr;
+    }
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash != nullptr ? slash + 1 : path;
+    a_posix_statbuf status;
+    if (_posix_stat(path, &status) == 0) {
+        if (!S_ISREG(status.mode)) {
+            errno = S_ISDIR(status.mode) ? EISDIR : EINVAL;
+            return nullptr;
+        }
+        if (mode == PAGE_MODE_KEPT) mode = status.mode & 07777;
+    }
+    if (*name == '\0') {
+        errno = EISDIR;
+        return nullptr;
+    }
+
+    // The folder part keeps its final '/' in the prefix of the name beside.
+    size_t folder_length = static_cast<size_t>(name - path);
+    char prefix[PATH_BUFFER_SIZE + 2];
+    std::memcpy(prefix, path, folder_length);
+    prefix[folder_length] = '\0';
+    ut_strcat(prefix, sizeof prefix, ".");
+    ut_strcat(prefix, sizeof prefix, name);
+    ut_strcat(prefix, sizeof prefix, ".");
+    FILE* stream = nullptr;
+    int error = create_beside(&stream, beside_, sizeof beside_, prefix);
+    if (error != 0) {
+        errno = error;
+        return nullptr;
+    }
+
+    stream_ = stream;
+    mode_ = mode;
+    ut_strcpy(path_, sizeof path_, path);
+    if (slash == nullptr) {
+        ut_strcpy(folder_, sizeof folder_, ".");
+    } else {
+        ut_strcpy(folder_, sizeof folder_, path);
+        folder_[slash == path ? 1 : slash - path] = '\0';
+    }
+    return stream_;
+}
+
+unsigned PageFile::commit() {
+    if (stream_ == nullptr) {
+        errno = EBADF;
+        return 0;
+    }
+    int descriptor = fileno(stream_);
+    if (_posix_fflush(stream_) != 0 || (mode_ != PAGE_MODE_KEPT && _posix_fchmod(descriptor, mode_) != 0) ||
+        _posix_fsync(descriptor) != 0) {
+        discard();
+        return 0;
+    }
+    FILE* stream = stream_;
+    stream_ = nullptr;
+    bool renamed = _posix_fclose(stream) == 0 && _posix_rename(beside_, path_) == 0;
+    path_[0] = '\0';
+    if (!renamed) {
+        int error = errno;
+        _posix_unlink(beside_);
+        errno = error;
+        return 0;
+    }
+    return sync_folder(folder_);
+}
+
+void PageFile::discard() {
+    if (stream_ == nullptr) return;
+    int error = errno;
+    _posix_fclose(stream_);
+    stream_ = nullptr;
+    path_[0] = '\0';
+    _posix_unlink(beside_);
+    errno = error;
+}

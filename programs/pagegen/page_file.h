@@ -1,0 +1,58 @@
+// A page written beside its final name and moved over it only once whole, so
+// the page at that name holds its whole old text or its whole new text at
+// every moment.
+#pragma once
+
+#include <cstdio>
+#include <sys/types.h>
+
+#include "core/buffer_sizes.h"
+
+// The mode argument that keeps the permission bits of the page being
+// replaced; a new page keeps those it was created with (0666 less the umask).
+inline constexpr mode_t PAGE_MODE_KEPT = static_cast<mode_t>(-1);
+
+class PageFile {
+public:
+    PageFile() = default;
+    PageFile(const PageFile&) = delete;
+    PageFile& operator=(const PageFile&) = delete;
+
+    // Discards a page still in progress.
+    ~PageFile() { discard(); }
+
+    // Starts the page for path: a new file in path's folder, named "." + the
+    // page's name + "." + 16 random hex digits, created exclusively. mode is
+    // the permission bits the page gets, or PAGE_MODE_KEPT. Returns the stream
+    // to write the page to; NULL with errno when a page is in progress already
+    // (EBUSY), when something other than a regular file stands at path (EISDIR
+    // for a folder, EINVAL otherwise), when path and the name beside it do not
+    // fit a path buffer (ENAMETOOLONG) or when the file cannot be created.
+    FILE* open(const char* path, mode_t mode);
+
+    // Finishes the page: hands the buffered bytes to the system, gives the
+    // file its mode through its descriptor, syncs it, closes it, renames it
+    // over path and syncs the folder. Returns 1; 0 with errno of the first
+    // step that failed, the file beside removed and path untouched (unless only
+    // the folder's sync failed: path then holds the new page) or EBADF when no
+    // page is in progress.
+    unsigned commit();
+
+    // Closes and removes the file beside, leaving path as it was; errno is
+    // kept. Does nothing when no page is in progress.
+    void discard();
+
+    // The stream of the page in progress, else NULL.
+    FILE* stream() const { return stream_; }
+
+    // The final name of the page in progress ("" when none).
+    const char* path() const { return path_; }
+
+private:
+    FILE* stream_ = nullptr;
+    mode_t mode_ = PAGE_MODE_KEPT;
+    char path_[PATH_BUFFER_SIZE] = "";
+    // The folder part of path_ ("." when it has none) and the file beside.
+    char folder_[PATH_BUFFER_SIZE] = "";
+    char beside_[PATH_BUFFER_SIZE + 20] = "";
+};
