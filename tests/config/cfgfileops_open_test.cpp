@@ -44,6 +44,15 @@ off_t seek_fails_espipe(int, off_t, int) {
     return -1;
 }
 
+// Measures the end as the system does, then fails the seek back to the start.
+off_t seek_to_start_fails_eio(int fd, off_t offset, int whence) {
+    if (whence == SEEK_SET) {
+        errno = EIO;
+        return -1;
+    }
+    return ::lseek(fd, offset, whence);
+}
+
 int64_t truncated_to = -1;
 int ftruncate_recorded(int, off_t length) {
     truncated_to = length;
@@ -118,6 +127,30 @@ TEST_F(CfgFileOps, OpenOfAFileThatCannotBeMeasuredFailsAndClosesIt) {
     EXPECT_EQ(file.descriptor(), -1);
     ASSERT_EQ(closed_descriptors.size(), 1u);
     EXPECT_FALSE(descriptor_is_open(closed_descriptors[0]));
+}
+
+TEST_F(CfgFileOps, FailedSeekBackToTheStartFailsTheOpenAndClosesTheFile) {
+    ScopedOverride no_seek_back(posix_syscalls.lseek, &seek_to_start_fails_eio);
+    const struct {
+        const char* what;
+        unsigned (*open)(FileOpsProbe&, const char*);
+    } cases[] = {
+        {"cfg_open", [](FileOpsProbe& file, const char* name) { return file.cfg_open(name, O_RDONLY, 0); }},
+        {"cfg_openex",
+         [](FileOpsProbe& file, const char* name) { return file.cfg_openex(name, O_RDONLY, POSIX_SHARE_NO_LOCK, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        closed_descriptors.clear();
+        ScopedOverride record_close(posix_syscalls.close, &close_recorded);
+        FileOpsProbe file;
+        errno = 0;
+        EXPECT_EQ(c.open(file, path.c_str()), 0u);
+        EXPECT_EQ(errno, EIO);
+        EXPECT_EQ(file.descriptor(), -1);
+        ASSERT_EQ(closed_descriptors.size(), 1u);
+        EXPECT_FALSE(descriptor_is_open(closed_descriptors[0]));
+    }
 }
 
 TEST_F(CfgFileOps, OpenOfALargeFileKeepsItsWholeSize) {

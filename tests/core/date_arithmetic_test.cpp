@@ -61,6 +61,28 @@ TEST(DateArithmetic, AdditionsLandOnTheExpectedDayAndTime) {
     }
 }
 
+TEST(DateArithmetic, SecondsThatExactlyFillTheMinuteCarryIntoTheNextOne) {
+    const struct {
+        const char* name;
+        a_timestamp start;
+        long n;
+        a_timestamp expected;
+    } cases[] = {
+        {"10:00:59 + 1", at(2001, 5, 5, 10, 0, 59000000), 1, at(2001, 5, 5, 10, 1)},
+        {"10:00:30 + 30", at(2001, 5, 5, 10, 0, 30000000), 30, at(2001, 5, 5, 10, 1)},
+        {"10:00:00 + 60", at(2001, 5, 5, 10, 0), 60, at(2001, 5, 5, 10, 1)},
+        {"10:01:30 - 30", at(2001, 5, 5, 10, 1, 30000000), -30, at(2001, 5, 5, 10, 1)},
+        {"10:00:01 + 119", at(2001, 5, 5, 10, 0, 1000000), 119, at(2001, 5, 5, 10, 2)},
+        {"23:59:59 + 1", at(2001, 5, 5, 23, 59, 59000000), 1, at(2001, 5, 6, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        a_timestamp ts = c.start;
+        timestamp_ADDSECONDS(&ts, c.n);
+        EXPECT_EQ(ts.date, c.expected.date) << c.name;
+        EXPECT_EQ(ts.sub_minute, 0u) << c.name;
+    }
+}
+
 TEST(DateArithmetic, AddToBaseCarriesMicrosecondsIntoMinutesEitherWay) {
     const a_timestamp base = at(2001, 5, 5, 10, 0, 30000000);
     a_timestamp out;

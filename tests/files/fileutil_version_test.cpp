@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/posixsyscalls.h"
 #include "files/fileutil_version.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -39,6 +40,16 @@ TEST(MakeVersionedName, ANameThatDoesNotFitGivesNothing) {
     char fits[7];
     EXPECT_EQ(MakeVersionedName(fits, sizeof fits, "abc", 12), 1u);
     EXPECT_STREQ(fits, "abc.12");
+}
+
+// lstat of a name ending in ".1" fails with EIO; every other name is looked at.
+int lstat_of_first_version_fails_eio(const char* path, struct stat* status) {
+    const std::string name = path;
+    if (name.size() >= 2 && name.compare(name.size() - 2, 2, ".1") == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::lstat(path, status);
 }
 
 // f, and f.1 ... f.count holding "1" ... "count".
@@ -134,6 +145,18 @@ TEST(RenameVersionedFile, AFileTheCallerMayNotReadTakesItsName) {
     ASSERT_TRUE(child.exited_with(0)) << child.exit_code;
     EXPECT_EQ(read_file(secret), "secret");
     EXPECT_EQ(read_file(file + ".2"), "current");
+}
+
+TEST(RenameVersionedFile, ANameThatCannotBeLookedAtFailsAndKeepsBothFiles) {
+    TempDir dir;
+    std::string file = make_versions(dir, 1);
+    ScopedOverride failing_lstat(posix_syscalls.lstat, &lstat_of_first_version_fails_eio);
+    errno = 0;
+    EXPECT_EQ(RenameVersionedFile(file.data(), 5), 0u);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(read_file(file), "current");
+    EXPECT_EQ(read_file(file + ".1"), "1");
+    EXPECT_FALSE(fs::exists(file + ".2"));
 }
 
 TEST(RenameVersionedFile, ANameThatDoesNotFitMovesNothing) {

@@ -53,6 +53,39 @@ TEST(LocatorHelpFile, APatternTooLongForAPathIsPassedOver) {
     EXPECT_EQ(std::string(out), general);
 }
 
+// A folder below base whose path, with "/" and a name of name_length
+// characters, is exactly length characters long.
+std::string folder_for_length(const std::string& base, size_t length, size_t name_length) {
+    std::string folder = base;
+    while (length - folder.size() - 1 - name_length > 200) {
+        folder += "/" + std::string(150, 'd');
+    }
+    const size_t last = length - folder.size() - 2 - name_length;
+    return folder + "/" + std::string(last, 'e');
+}
+
+TEST(LocatorHelpFile, ANameOf1024CharactersIsTakenAndOneOf1025IsNot) {
+    InstallTree tree;
+    tree.env().set("KVLANG", "german");
+    const std::string folder = folder_for_length(tree.base(), 1024, 12);
+    // Files under the full 1025-character name and under its first 1024 characters.
+    const std::string name_1024 = tree.put(folder, "help_de.text");
+    const std::string name_1025 = tree.put(folder, "help_de.textx");
+    ASSERT_EQ(name_1024.size(), 1024u);
+    ASSERT_EQ(name_1025.size(), 1025u);
+    const std::string pattern_1024 = folder + "/help_%1.text";
+    const std::string pattern_1025 = folder + "/help_%1.textx";
+
+    const char* fits[] = {pattern_1024.c_str(), nullptr};
+    char out[2048];
+    EXPECT_EQ(LS_FindHelpFile(fits, out, sizeof out), 1024u);
+    EXPECT_EQ(std::string(out), name_1024);
+
+    const char* too_long[] = {pattern_1025.c_str(), nullptr};
+    EXPECT_EQ(LS_FindHelpFile(too_long, out, sizeof out), 0u);
+    EXPECT_STREQ(out, "");
+}
+
 TEST(LocatorHelpFile, AParameterOtherThanTheFirstReadsNoArgument) {
     InstallTree tree;
     tree.env().set("KVLANG", "german");

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "messages/utlangstring_files.h"
 #include "res_image.h"
@@ -127,6 +130,34 @@ TEST(LangStringFiles, FetchedTextIsConvertedToTheOutputCharacterSet) {
     char raw[16];
     EXPECT_EQ(strings.do_get_string(1, raw, sizeof raw), 5u);
     EXPECT_STREQ(raw, "caf\xC3\xA9");
+}
+
+TEST(LangStringFiles, ConversionOfAFetchedTextWaitsWhileAnotherThreadHoldsTheMutex) {
+    TempDir no_installation;
+    EnvGuard env;
+    env.clear_locale_and_locations();
+    env.set("KORVA17", no_installation.path());
+    UTLocale locale;
+    ResImage file(texts({{1, "caf\xC3\xA9"}}, "12345678UTF-8;language=fr"));
+    UTLangStringBase strings(&locale);
+    strings.AppendResFile(&file.file);
+    strings.output_charset = row("UTF-16LE");
+    strings.reset();
+
+    ASSERT_EQ(_lwp_mutex_lock(&strings.mutex), 0);
+    std::atomic<bool> done = false;
+    char converted[16] = {};
+    unsigned length = 0;
+    std::thread reader([&] {
+        length = strings.GetString(1, converted, sizeof converted);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done) << "the text was converted while the mutex was held";
+    EXPECT_EQ(_lwp_mutex_unlock(&strings.mutex), 0);
+    reader.join();
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(std::string(converted, 9), std::string("c\0a\0f\0\xE9\0\0", 9));
 }
 
 TEST(LangStringFiles, CollationDescriptionComesFromItsOwnTextOrTheMessageStrings) {
