@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char* TARGET_NAME = "icu_collation";
 
-// Single-byte, UTF-8, and a multibyte charset that ICU reads as UTF-8.
-const char* const CHARSETS[] = {"UTF-8", "ISO_8859-1:1987", "windows-1252", "Shift_JIS"};
+// UTF-8 and single-byte sets: the only ones an ICU collation reads.
+const char* const CHARSETS[] = {"UTF-8", "ISO_8859-1:1987", "windows-1252", "ISO_8859-7:1987"};
 
 const char* const TAILORINGS[] = {
     "",

@@ -7,6 +7,7 @@
 
 #include "core/cryptorand.h"
 #include "core/hexbin.h"
+#include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
 
@@ -37,17 +38,6 @@ int create_beside(FILE** stream, char* beside, unsigned size, const char* prefix
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
-}
-
-// Syncs the folder, so that a rename into it is on disk. Returns 1, or 0 with errno.
-unsigned sync_folder(const char* folder) {
-    int fd = _posix_open(folder, O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0) return 0;
-    int synced = _posix_fsync(fd);
-    int error = errno;
-    _posix_close(fd);
-    errno = error;
-    return synced == 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -125,7 +115,7 @@ unsigned PageFile::commit() {
         errno = error;
         return 0;
     }
-    return sync_folder(folder_);
+    return _posix_sync_folder(folder_) == 0 ? 1 : 0;
 }
 
 void PageFile::discard() {

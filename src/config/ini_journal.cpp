@@ -9,6 +9,7 @@
 
 #include "config/cfgfileops.h"
 #include "core/buffer_sizes.h"
+#include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "platform/endian.h"
@@ -141,16 +142,6 @@ bool inspect_journal(int fd, bool* complete, int64_t* length) {
     return true;
 }
 
-// Syncs the folder, so that a new entry in it survives a crash. As SQLite
-// does, a folder that cannot be synced does not fail the rewrite: some file
-// systems refuse fsync on a folder.
-void sync_folder(const char* folder) {
-    const int fd = _posix_open(folder, O_RDONLY | O_DIRECTORY, 0);
-    if (fd == -1) return;
-    _posix_fsync(fd);
-    _posix_close(fd);
-}
-
 // True for the errors with which a folder refuses a new file in it.
 bool folder_refuses_new_file(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
@@ -189,7 +180,9 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t length) {
     int kept_errno = errno;
     const bool closed = _posix_close(fd) == 0;
     if (written && closed) {
-        sync_folder(folder_);
+        // As SQLite does, a folder that cannot be synced does not fail the
+        // rewrite: some file systems refuse fsync on a folder.
+        _posix_sync_folder(folder_);
         return e_cfg_journal_save::SAVED;
     }
     if (written) kept_errno = errno;

@@ -4,7 +4,18 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include "core/posixio.h"
 #include "core/posixsyscalls.h"
+
+int _posix_sync_folder(const char* path) {
+    const int fd = _posix_open(path, O_RDONLY | O_DIRECTORY, 0);
+    if (fd == -1) return -1;
+    const int synced = _posix_fsync(fd);
+    const int kept_errno = errno;
+    _posix_close(fd);
+    errno = kept_errno;
+    return synced;
+}
 
 int _posix_rmdir(const char* path) {
     return retry_interrupted([&] { return posix_syscalls.rmdir(path); });

@@ -9,6 +9,10 @@
 
 #include "core/posixstatbuf.h"
 
+// Syncs the folder at path (opens it read-only and fsyncs it), so that entries
+// just made, renamed or removed in it survive a crash. Returns 0, or -1 with errno.
+int _posix_sync_folder(const char* path);
+
 // rmdir(path), retried while interrupted. Returns 0, or -1 with errno.
 int _posix_rmdir(const char* path);
 
