@@ -9,7 +9,6 @@ namespace {
 
 // open, openat and fcntl take variable arguments; these give them fixed signatures.
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int system_fcntl_setfd(int fd, int descriptor_flags) { return ::fcntl(fd, F_SETFD, descriptor_flags); }
 int system_fcntl_lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 int system_openat(int dir_fd, const char* path, int flags, mode_t mode) { return ::openat(dir_fd, path, flags, mode); }
 
@@ -27,7 +26,6 @@ constinit PosixSyscalls posix_syscalls = {
     .truncate = ::truncate,
     .ftruncate = ::ftruncate,
     .lockf = ::lockf,
-    .fcntl_setfd = system_fcntl_setfd,
     .fcntl_lock = system_fcntl_lock,
     .stat = ::stat,
     .lstat = ::lstat,
