@@ -23,6 +23,7 @@
 #include "files/lschrfns.h"
 #include "runtime_locale/utlocale.h"
 #include "conversion_status.h"
+#include "missing_icu.h"
 #include "output_buffer.h"
 
 // The program's locale: detects the user's character set before main.
@@ -112,11 +113,17 @@ bool choose_charsets(const char* source_label, const char* target_label, const C
     return true;
 }
 
-// Prints that no converter goes from source (named by source_label when
-// given) to target.
-void report_unsupported_pair(const char* source_label, const CharsetInfo* source, const CharsetInfo* target) {
-    std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n",
-                 source_label != nullptr ? source_label : source->iana_label->label, target->iana_label->label);
+// Prints why no converter goes from source (named by source_label when
+// given, else by its primary label) to target (by its primary label): the
+// ICU build it needs was not loaded, or the pair is not supported.
+void report_unconvertible_pair(const char* source_label, const CharsetInfo* source, const CharsetInfo* target) {
+    const char* source_name = source_label != nullptr ? source_label : source->iana_label->label;
+    const char* target_name = target->iana_label->label;
+    if (pair_needs_missing_icu(locale.icu, source, target)) {
+        report_missing_icu(stderr, source_name, target_name);
+    } else {
+        std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n", source_name, target_name);
+    }
 }
 
 // Opens input_name into input and has input_buffer (reading input) take its
@@ -213,7 +220,7 @@ int main(int argc, char** argv) {
     }
     CharsetConverter converter(&locale, target, source);
     if (!converter.valid()) {
-        report_unsupported_pair(source_label, source, target);
+        report_unconvertible_pair(source_label, source, target);
         converter.close();
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -40,6 +41,23 @@ int move_whole_count(unsigned n, Transfer transfer) {
         done += static_cast<unsigned>(moved);
     }
     return static_cast<int>(done);
+}
+
+// Room for an fopen mode with the close-on-exec letter added.
+constexpr size_t FOPEN_MODE_SIZE = 64;
+
+// Copies an fopen mode into out (FOPEN_MODE_SIZE bytes) with 'e' (open with
+// O_CLOEXEC) right after its first letter, where the C library reads the
+// flags. Returns false when the mode is empty or does not fit.
+bool with_close_on_exec(const char* mode, char* out) {
+    const size_t length = std::strlen(mode);
+    if (length == 0 || length + 2 > FOPEN_MODE_SIZE) {
+        return false;
+    }
+    out[0] = mode[0];
+    out[1] = 'e';
+    std::memcpy(out + 2, mode + 1, length);
+    return true;
 }
 
 // Takes the share-mode record lock over the whole file (see _posix_sopen).
@@ -203,20 +221,16 @@ int _posix_fflush(FILE* stream) {
 int _posix_os_handle(int fd) { return fd; }
 
 int _posix_open(const char* path, int flags, int mode) {
-    int fd = retry_interrupted([&] { return dynio64_open(path, flags, mode); });
-    if (fd == -1) {
-        return -1;
-    }
-    retry_interrupted([&] { return posix_syscalls.fcntl_setfd(fd, FD_CLOEXEC); });
-    return fd;
+    return retry_interrupted([&] { return dynio64_open(path, flags | O_CLOEXEC, mode); });
 }
 
 FILE* _posix_fopen(const char* path, const char* mode) {
-    FILE* stream = retry_interrupted([&] { return dynio64_fopen(path, mode); });
-    if (stream != nullptr) {
-        posix_syscalls.fcntl_setfd(fileno(stream), FD_CLOEXEC);
+    char close_on_exec_mode[FOPEN_MODE_SIZE];
+    if (!with_close_on_exec(mode, close_on_exec_mode)) {
+        errno = EINVAL;
+        return nullptr;
     }
-    return stream;
+    return retry_interrupted([&] { return dynio64_fopen(path, close_on_exec_mode); });
 }
 
 int _posix_read(int fd, void* buf, unsigned n) {

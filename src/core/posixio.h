@@ -117,12 +117,15 @@ int _posix_fflush(FILE* stream);
 // The operating system's handle of the descriptor: fd itself.
 int _posix_os_handle(int fd);
 
-// Opens path (large-file call when bound), retried while interrupted, and marks
-// the descriptor close-on-exec. Returns the descriptor, or -1 with errno.
+// Opens path (large-file call when bound), retried while interrupted, with
+// O_CLOEXEC added, so the descriptor is close-on-exec from its first moment.
+// Returns the descriptor, or -1 with errno.
 int _posix_open(const char* path, int flags, int mode);
 
 // Opens a stream (large-file call when bound), retried while it gives NULL with
-// EINTR, and marks its descriptor close-on-exec. Returns the stream, or NULL with errno.
+// EINTR, its descriptor opened close-on-exec (mode gets the C library's 'e').
+// Returns the stream, or NULL with errno (EINVAL for an empty mode or one of
+// 63 characters or more).
 FILE* _posix_fopen(const char* path, const char* mode);
 
 // Reads until n bytes have arrived or the input ends, retrying interrupted

@@ -9,7 +9,6 @@ namespace {
 
 // open, openat and fcntl take variable arguments; these give them fixed signatures.
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int system_fcntl_setfd(int fd, int descriptor_flags) { return ::fcntl(fd, F_SETFD, descriptor_flags); }
 int system_fcntl_lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
 // posix_fallocate gives its error as the result; the table's calls set errno.
 int system_fallocate(int fd, off_t offset, off_t length) {
@@ -34,7 +33,6 @@ constinit PosixSyscalls posix_syscalls = {
     .truncate = ::truncate,
     .ftruncate = ::ftruncate,
     .lockf = ::lockf,
-    .fcntl_setfd = system_fcntl_setfd,
     .fcntl_lock = system_fcntl_lock,
     .stat = ::stat,
     .lstat = ::lstat,

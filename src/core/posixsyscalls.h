@@ -29,7 +29,6 @@ struct PosixSyscalls {
     int (*truncate)(const char* path, off_t length);
     int (*ftruncate)(int fd, off_t length);
     int (*lockf)(int fd, int function, off_t size);
-    int (*fcntl_setfd)(int fd, int descriptor_flags);
     int (*fcntl_lock)(int fd, int command, struct flock* lock);
     int (*stat)(const char* path, struct stat* st);
     int (*lstat)(const char* path, struct stat* st);

@@ -1,5 +1,7 @@
 #include "files/lslogdir.h"
 
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "collate/utcollation.h"
@@ -50,7 +52,13 @@ unsigned LS_GetDiagnosticDir(char* out, unsigned size) {
     collation.set_os_collation(CASE_IGNORE);
     char dir[PATH_BUFFER_SIZE];
     if (!choose_diagnostic_dir(collation, dir)) return 0;
-    return LS_StorePath(dir, out, size);
+    const size_t length = std::strlen(dir);
+    if (length >= size) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    std::memcpy(out, dir, length + 1);
+    return static_cast<unsigned>(length);
 }
 
 unsigned LS_PlaceDiagnosticFile(const char* name, char* out, unsigned size) {

@@ -16,7 +16,7 @@ unsigned LS_PlaceBackupHistoryFile(const char* name, char* out, unsigned size);
 // 0777 when missing; else the working folder "." when writable; else the temp
 // folder (UTGetTempDir), or "/tmp" when none is set. Returns the length stored
 // in (out, size); 0 with out untouched when that last choice is no writable
-// folder, and 0 with out "" (errno ENAMETOOLONG) when it does not fit.
+// folder or does not fit (then errno ENAMETOOLONG).
 unsigned LS_GetDiagnosticDir(char* out, unsigned size);
 
 // The diagnostics folder of LS_GetDiagnosticDir + "/" + name. Returns the length

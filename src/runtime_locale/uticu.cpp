@@ -5,8 +5,10 @@
 #include "files/wlangnam.h"
 #include "runtime_locale/uticu_fallbacks.h"
 
+const char* UTICU::library_name() { return IsThreaded() ? ICU_LIBRARY_THREADED : ICU_LIBRARY_UNTHREADED; }
+
 UTICU::UTICU() : version_mismatch(0), library(nullptr) {
-    library = UTLoadQualifiedLibrary(IsThreaded() ? ICU_LIBRARY_THREADED : ICU_LIBRARY_UNTHREADED);
+    library = UTLoadQualifiedLibrary(library_name());
 
     // The "_3_4" names are the ICU 3.4 interface; the others are the build's own.
     bind(ucnv_open, "ucnv_open_3_4", fail_ucnv_open);

@@ -76,6 +76,10 @@ public:
     // Unloads the library when one was loaded.
     ~UTICU();
 
+    // The name of the build this process loads: "libqxicu17_r.so" when it is
+    // threaded, else "libqxicu17.so".
+    static const char* library_name();
+
     UTICU(const UTICU&) = delete;
     UTICU& operator=(const UTICU&) = delete;
 

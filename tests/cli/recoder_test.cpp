@@ -202,19 +202,77 @@ TEST_F(RecoderTest, OptionLookingOutputNameIsAFileName) {
     EXPECT_EQ(read_file(dir.file("-s")), "abc");
 }
 
-TEST_F(RecoderTest, UnsupportedPairNamesThePrimaryLabels) {
+TEST_F(RecoderTest, WithoutTheIcuBuildAnIcuPairSaysWhereTheBuildWasLookedFor) {
     // A copy of the program with no ICU build beside it.
-    std::string lonely = dir.make_dir("lonely") + "/recoder";
+    const std::string lonely_dir = dir.make_dir("lonely");
+    const std::string lonely = lonely_dir + "/recoder";
     std::filesystem::copy_file(recoder, lonely);
     dir.write_file("in.txt", "\x93\xFA");
+    const std::string root = dir.make_dir("root");
+    const std::string needs = "' needs the ICU library 'libqxicu17_r.so', which was not found in '" + lonely_dir + "'";
 
-    ChildResult typed = run({"-s", "csShiftJIS", "-t", "utf8", "in.txt", "out.txt"}, {}, lonely);
-    EXPECT_TRUE(typed.exited_with(1));
-    EXPECT_EQ(typed.err, "Conversion from 'csShiftJIS' to 'UTF-8' is not supported\n");
+    struct a_case {
+        const char* name;
+        Args args;
+        Args env;
+        std::string message;
+    };
+    const a_case cases[] = {
+        {"labels as typed", {"-s", "latin1", "-t", "Shift_JIS"}, {}, "Conversion from 'latin1' to 'Shift_JIS" + needs},
+        {"primary labels", {"-s", "csShiftJIS", "-t", "utf8"}, {}, "Conversion from 'csShiftJIS' to 'UTF-8" + needs},
+        {"source from the locale",
+         {"-t", "utf8"},
+         {"KVCHARSET=csShiftJIS"},
+         "Conversion from 'Shift_JIS' to 'UTF-8" + needs},
+        {"installation root and library path",
+         {"-s", "latin1", "-t", "Shift_JIS"},
+         {"KORVA17=" + root + "/", "LD_LIBRARY_PATH=" + dir.path()},
+         "Conversion from 'latin1' to 'Shift_JIS" + needs + ", '" + root + "', '" + root + "/bin32', '" + root +
+             "/lib32' or along LD_LIBRARY_PATH"},
+    };
+    for (const a_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Args args = c.args;
+        args.insert(args.end(), {"in.txt", "out.txt"});
+        ChildResult result = run(args, c.env, lonely);
+        EXPECT_TRUE(result.exited_with(1));
+        EXPECT_EQ(result.err, c.message + "\n");
+        EXPECT_FALSE(exists("out.txt"));
+    }
+}
 
-    ChildResult from_locale = run({"-t", "utf8", "in.txt", "out.txt"}, {"KVCHARSET=csShiftJIS"}, lonely);
-    EXPECT_TRUE(from_locale.exited_with(1));
-    EXPECT_EQ(from_locale.err, "Conversion from 'Shift_JIS' to 'UTF-8' is not supported\n");
+TEST_F(RecoderTest, AnIcuBuildFoundButNotLoadedIsNamedWithTheLoadersReason) {
+    // A file with the build's name that the loader refuses: a program, not a library.
+    const std::string lonely_dir = dir.make_dir("lonely");
+    const std::string lonely = lonely_dir + "/recoder";
+    std::filesystem::copy_file(recoder, lonely);
+    std::filesystem::copy_file(recoder, lonely_dir + "/libqxicu17_r.so");
+    dir.write_file("in.txt", "abc");
+
+    ChildResult result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {}, lonely);
+    EXPECT_TRUE(result.exited_with(1));
+    const std::string expected =
+        "Conversion from 'latin1' to 'Shift_JIS' needs the ICU library 'libqxicu17_r.so', "
+        "which could not be loaded from '" +
+        lonely_dir + "/libqxicu17_r.so': ";
+    EXPECT_EQ(result.err.substr(0, expected.size()), expected);
+    EXPECT_GT(result.err.size(), expected.size() + 1);
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+    EXPECT_FALSE(exists("out.txt"));
+}
+
+TEST_F(RecoderTest, APairTheLoadedIcuBuildCannotConvertIsNotSupported) {
+    // A loaded library with the build's name that has none of its entry points.
+    const std::string lonely_dir = dir.make_dir("lonely");
+    const std::string lonely = lonely_dir + "/recoder";
+    std::filesystem::copy_file(recoder, lonely);
+    std::filesystem::copy_file(std::filesystem::path(recoder).parent_path() / "libqxtasks17_r.so",
+                               lonely_dir + "/libqxicu17_r.so");
+    dir.write_file("in.txt", "abc");
+
+    ChildResult result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {}, lonely);
+    EXPECT_TRUE(result.exited_with(1));
+    EXPECT_EQ(result.err, "Conversion from 'latin1' to 'Shift_JIS' is not supported\n");
     EXPECT_FALSE(exists("out.txt"));
 }
 

@@ -145,6 +145,27 @@ int fclose_counted(FILE* stream) {
     return ::fclose(stream);
 }
 
+// The real open and fopen, each noting whether the descriptor was already
+// close-on-exec when the call returned: a descriptor marked only afterwards
+// leaks into a child forked by another thread in between.
+bool close_on_exec_at_open = false;
+
+bool is_close_on_exec(int fd) { return (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+
+int open_noting_close_on_exec(const char* path, int flags, mode_t mode) {
+    ++calls;
+    int fd = ::open(path, flags, mode);
+    close_on_exec_at_open = fd != -1 && is_close_on_exec(fd);
+    return fd;
+}
+
+FILE* fopen_noting_close_on_exec(const char* path, const char* mode) {
+    ++calls;
+    FILE* stream = ::fopen(path, mode);
+    close_on_exec_at_open = stream != nullptr && is_close_on_exec(fileno(stream));
+    return stream;
+}
+
 class PosixIo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -324,6 +345,41 @@ TEST_F(PosixIo, OpenAndFopenMarkTheDescriptorCloseOnExec) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(::fcntl(fileno(stream), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
     _posix_fclose(stream);
+}
+
+TEST_F(PosixIo, DescriptorsAreCloseOnExecFromTheOpenCallItself) {
+    ScopedOverride noting_open(posix_syscalls.open, &open_noting_close_on_exec);
+    ScopedOverride noting_fopen(posix_syscalls.fopen, &fopen_noting_close_on_exec);
+    const std::string path = dir.write_file("file", "x");
+    struct a_case {
+        const char* name;
+        int (*open_and_close)(const char* path);
+    };
+    const a_case cases[] = {
+        {"open",
+         [](const char* p) {
+             int fd = _posix_open(p, O_RDWR, 0);
+             return fd == -1 ? -1 : _posix_close(fd);
+         }},
+        {"sopen",
+         [](const char* p) {
+             int fd = _posix_sopen(p, O_RDWR | O_TRUNC, POSIX_SHARE_NO_LOCK, 0);
+             return fd == -1 ? -1 : _posix_close(fd);
+         }},
+        {"fopen",
+         [](const char* p) {
+             FILE* stream = _posix_fopen(p, "r+b");
+             return stream == nullptr ? -1 : _posix_fclose(stream);
+         }},
+    };
+    for (const a_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        close_on_exec_at_open = false;
+        EXPECT_EQ(c.open_and_close(path.c_str()), 0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(close_on_exec_at_open);
+    }
 }
 
 TEST_F(PosixIo, SopenRetriesAnInterruptedOpenAndMarksTheDescriptorCloseOnExec) {

@@ -139,6 +139,19 @@ TEST(LocatorDiagnostics, WithEveryCandidateUnusableOutIsLeftUntouched) {
         "0:?");
 }
 
+TEST(LocatorDiagnostics, AFolderThatDoesNotFitGives0AndLeavesOutUntouched) {
+    InstallTree tree;
+    const std::string diag = tree.make_dir(tree.base(), "diag");
+    tree.env().set("KVDIAGDIR", diag);
+    for (const unsigned size : {1u, static_cast<unsigned>(diag.size())}) {
+        char out[1025] = "?";
+        errno = 0;
+        EXPECT_EQ(LS_GetDiagnosticDir(out, size), 0u) << size;
+        EXPECT_EQ(errno, ENAMETOOLONG) << size;
+        EXPECT_STREQ(out, "?") << size;
+    }
+}
+
 TEST(LocatorLogFolders, APathThatDoesNotFitGives0) {
     InstallTree tree;
     tree.env().set("KVLOGDIR", tree.make_dir(tree.base(), "logs"));
