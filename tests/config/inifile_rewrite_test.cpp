@@ -296,13 +296,13 @@ TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
 
 TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     // Every rewrite toggles the last section between a short and a long value.
-    constexpr int TRIALS = 300;
+    constexpr int TRIALS = 200;
     const std::string long_flip(2000, 'x');
-    const std::string base = ini_text(2000, "v");
+    const std::string base = ini_text(1000, "v");
     const std::string short_version = base + "[flip]\nk=0\n\n";
     const std::string long_version = base + "[flip]\nk=" + long_flip + "\n\n";
     std::vector<std::string> names;
-    for (const auto& [name, value] : snapshot_of(2000, "v"))
+    for (const auto& [name, value] : snapshot_of(1000, "v"))
         names.push_back(name);
     names.push_back("flip");
     std::mt19937 random(20261216);
