@@ -40,37 +40,33 @@ private:
 // The most one read or write call of the loops below is asked to move.
 constexpr unsigned LARGEST_CALL = 1U << 30;
 
-// Reads count bytes of fd from offset. False with errno (EIO when the file is shorter).
-bool read_all_at(int fd, char* bytes, unsigned count, int64_t offset) {
+// Moves count bytes between fd and bytes at offset with call (_posix_pread or
+// _posix_pwrite), continuing short transfers. False with errno (EIO when a
+// call moves nothing: the file is shorter, or the write took nothing).
+template <typename Bytes, typename Call>
+bool transfer_all_at(int fd, Bytes* bytes, unsigned count, int64_t offset, Call call) {
     while (count > 0) {
-        const int got = _posix_pread(fd, bytes, std::min(count, LARGEST_CALL), offset);
-        if (got < 0) return false;
-        if (got == 0) {
+        const int moved = call(fd, bytes, std::min(count, LARGEST_CALL), offset);
+        if (moved < 0) return false;
+        if (moved == 0) {
             errno = EIO;
             return false;
         }
-        bytes += got;
-        count -= static_cast<unsigned>(got);
-        offset += got;
+        bytes += moved;
+        count -= static_cast<unsigned>(moved);
+        offset += moved;
     }
     return true;
 }
 
-// Writes count bytes to fd at offset, continuing short writes. False with errno
-// (EIO when a write accepts nothing).
+// Reads count bytes of fd from offset. False with errno.
+bool read_all_at(int fd, char* bytes, unsigned count, int64_t offset) {
+    return transfer_all_at(fd, bytes, count, offset, _posix_pread);
+}
+
+// Writes count bytes to fd at offset. False with errno.
 bool write_all_at(int fd, const char* bytes, unsigned count, int64_t offset) {
-    while (count > 0) {
-        const int put = _posix_pwrite(fd, bytes, std::min(count, LARGEST_CALL), offset);
-        if (put < 0) return false;
-        if (put == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes += put;
-        count -= static_cast<unsigned>(put);
-        offset += put;
-    }
-    return true;
+    return transfer_all_at(fd, bytes, count, offset, _posix_pwrite);
 }
 
 // A ut_alloc block of one copy piece, freed with the scope.

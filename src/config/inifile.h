@@ -259,6 +259,9 @@ private:
     // closes the file and returns false with errno.
     bool settle_journal_nolock(bool empty_the_file);
 
+    // Closes the file after a failed step, keeping the step's errno. Returns 0.
+    unsigned char close_after_failure_nolock();
+
     // Replaces the file's text by (bytes, length), all or nothing: see the
     // class comment. False with errno, the file then holding its old text
     // (except as said there for a folder that takes no journal).

@@ -40,26 +40,21 @@ bool c_cfg_inifile_base::ready_to_open() {
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     c_cfg_rollback_journal journal(resolved_name_);
     if (empty_the_file ? journal.discard() : journal.roll_back(fd_)) return true;
-    const int kept_errno = errno;
-    close_nolock();
-    errno = kept_errno;
+    close_after_failure_nolock();
     return false;
 }
 
+unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
+    const int kept_errno = errno;
+    close_nolock();
+    errno = kept_errno;
+    return 0;
+}
+
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
-    if (cfg_lockf(F_LOCK, 0) != 0) {
-        const int kept_errno = errno;
-        close_nolock();
-        errno = kept_errno;
-        return 0;
-    }
+    if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(empty_the_file)) return 0;
-    if (empty_the_file && cfg_ftruncate(0) != 0) {
-        const int kept_errno = errno;
-        close_nolock();
-        errno = kept_errno;
-        return 0;
-    }
+    if (empty_the_file && cfg_ftruncate(0) != 0) return close_after_failure_nolock();
     if (empty_the_file) size_ = 0;
     cache_init();
     return 1;
@@ -131,12 +126,7 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
     resolved_name_ = copy_name;
 
     if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
-    if (cfg_lockf(F_LOCK, 0) != 0) {
-        const int kept_errno = errno;
-        close_nolock();
-        errno = kept_errno;
-        return 0;
-    }
+    if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(false)) return 0;
     write_cache_nolock();
     return 1;

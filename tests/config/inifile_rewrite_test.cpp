@@ -204,6 +204,18 @@ protected:
 
     void write_old_file() { dir.write_file("app.ini", old_text); }
 
+    // Applies the change to a fresh copy of the old file under the file-size
+    // limit; the change's answer and errno.
+    std::pair<unsigned char, int> apply_under_limit(const Change& change, rlim_t limit) {
+        write_old_file();
+        IniFileProbe file(path);
+        EXPECT_EQ(file.open(), 1u);
+        FileSizeLimit held(limit);
+        errno = 0;
+        const unsigned char answer = change.apply(file);
+        return {answer, errno};
+    }
+
     // The calls through the seam that the change makes when nothing stops it.
     int calls_of(const Change& change) {
         write_old_file();
@@ -218,7 +230,6 @@ protected:
 
 TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) {
     for (const Change& change : changes()) {
-        write_old_file();
         std::vector<rlim_t> limits;
         const rlim_t longest = old_text.size() + LONG_VALUE.size() + 64;
         for (rlim_t limit = 0; limit <= longest; limit += 97)
@@ -227,18 +238,7 @@ TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) 
             limits.push_back(edge);
         for (rlim_t limit : limits) {
             SCOPED_TRACE(testing::Message() << change.what << ", limit " << limit);
-            write_old_file();
-            IniFileProbe file(path);
-            ASSERT_EQ(file.open(), 1u);
-            unsigned char answer;
-            int error;
-            {
-                FileSizeLimit held(limit);
-                errno = 0;
-                answer = change.apply(file);
-                error = errno;
-            }
-            file.close();
+            const auto [answer, error] = apply_under_limit(change, limit);
             if (answer == 0) {
                 EXPECT_EQ(error, EFBIG);
                 EXPECT_TRUE(read_file(path) == old_text);
@@ -359,18 +359,7 @@ TEST_F(IniFileRewrite, WithoutRoomForAJournalAFullDiskOrSizeLimitStillLosesNothi
         const rlim_t limits[] = {old_text.size() / 2, old_text.size() + 10, RLIM_INFINITY};
         for (rlim_t limit : limits) {
             SCOPED_TRACE(testing::Message() << change.what << ", limit " << limit);
-            write_old_file();
-            IniFileProbe file(path);
-            ASSERT_EQ(file.open(), 1u);
-            unsigned char answer;
-            int error;
-            {
-                FileSizeLimit held(limit);
-                errno = 0;
-                answer = change.apply(file);
-                error = errno;
-            }
-            file.close();
+            const auto [answer, error] = apply_under_limit(change, limit);
             EXPECT_FALSE(exists(path + "-journal"));
             // The rewrite reaches the longer of the old and the new length.
             const bool shrinks = change.after.size() < old_sections.size();
