@@ -109,17 +109,33 @@ TEST(LangStringFiles, ResetTakesCharsetAndLanguageFromTheFirstOpenFile) {
     EXPECT_EQ(strings.language, nullptr);
 }
 
-TEST(LangStringFiles, FetchedTextIsConvertedToTheOutputCharacterSet) {
-    TempDir no_installation;
+// The environment of a locale with no installation behind it.
+struct NoInstallation {
+    NoInstallation() {
+        env.clear_locale_and_locations();
+        env.set("KORVA17", folder.path());
+    }
+    TempDir folder;
     EnvGuard env;
-    env.clear_locale_and_locations();
-    env.set("KORVA17", no_installation.path());
+};
+
+// Message strings over one UTF-8 file holding "café" as id 1, answering in
+// UTF-16LE, with no installation behind the locale.
+class LangStringsIntoUtf16 : public ::testing::Test {
+protected:
+    LangStringsIntoUtf16() {
+        strings.AppendResFile(&file.file);
+        strings.output_charset = row("UTF-16LE");
+        strings.reset();
+    }
+
+    NoInstallation environment;  // first: the locale reads it when it is built
     UTLocale locale;
-    ResImage file(texts({{1, "caf\xC3\xA9"}}, "12345678UTF-8;language=fr"));
-    UTLangStringBase strings(&locale);
-    strings.AppendResFile(&file.file);
-    strings.output_charset = row("UTF-16LE");
-    strings.reset();
+    ResImage file{texts({{1, "caf\xC3\xA9"}}, "12345678UTF-8;language=fr")};
+    UTLangStringBase strings{&locale};
+};
+
+TEST_F(LangStringsIntoUtf16, FetchedTextIsConvertedToTheOutputCharacterSet) {
     char converted[16];
     ASSERT_EQ(strings.GetString(1, converted, sizeof converted), 8u);
     EXPECT_EQ(std::string(converted, 9), std::string("c\0a\0f\0\xE9\0\0", 9));
@@ -132,18 +148,7 @@ TEST(LangStringFiles, FetchedTextIsConvertedToTheOutputCharacterSet) {
     EXPECT_STREQ(raw, "caf\xC3\xA9");
 }
 
-TEST(LangStringFiles, ConversionOfAFetchedTextWaitsWhileAnotherThreadHoldsTheMutex) {
-    TempDir no_installation;
-    EnvGuard env;
-    env.clear_locale_and_locations();
-    env.set("KORVA17", no_installation.path());
-    UTLocale locale;
-    ResImage file(texts({{1, "caf\xC3\xA9"}}, "12345678UTF-8;language=fr"));
-    UTLangStringBase strings(&locale);
-    strings.AppendResFile(&file.file);
-    strings.output_charset = row("UTF-16LE");
-    strings.reset();
-
+TEST_F(LangStringsIntoUtf16, ConversionOfAFetchedTextWaitsWhileAnotherThreadHoldsTheMutex) {
     ASSERT_EQ(_lwp_mutex_lock(&strings.mutex), 0);
     std::atomic<bool> done = false;
     char converted[16] = {};
