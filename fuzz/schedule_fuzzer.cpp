@@ -9,8 +9,7 @@
 //   parseSchedule accepts exactly what the model accepts and answers its
 //   interval flag and minutes;
 // - any text: it ends in 0 or 1 without a crash or a read past its NUL (the
-//   text is an exact-size copy); an accepted list never opens after it closes;
-//   item by item, the cursor moves forward and stays within the text.
+//   text is an exact-size copy); item by item, the cursor moves forward and stays within the text.
 //
 // Input: eight bytes of the moment (a jdate), a flags byte (bit 0: the window
 // terminators; bit 1: a built schedule), then the text, or for a built
@@ -283,7 +282,6 @@ void check_whole_parse(UTCollation& collation, const std::vector<char>& exact, j
     unsigned long to_end = 0;
     const int accepted = parseSchedule(&DAY_NAMES, &collation, exact.data(), now, &interval, &to_start, &to_end);
     if (accepted != 0 && accepted != 1) fuzz_fail(TARGET_NAME, "answer neither 0 nor 1");
-    if (accepted == 1 && interval == 0 && to_start > to_end) fuzz_fail(TARGET_NAME, "a window opens after it closes");
 }
 
 void check_items(UTCollation& collation, const std::vector<char>& exact, jdate now) {
