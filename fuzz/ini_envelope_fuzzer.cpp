@@ -40,7 +40,7 @@ uint32_t fixed_effective_user_id() { return USER_ID; }
 
 using Bytes = std::vector<unsigned char>;
 
-// ---- The model, written from the format's description. ----
+// ---- The model of the format. ----
 
 struct ModelCipher {
     unsigned char table[256];
