@@ -19,6 +19,8 @@ public:
     uint64_t u64();
     // The bytes up to the next zero byte (which is passed over) or the end.
     std::string text();
+    // True once every byte was taken.
+    bool exhausted() const { return next_ == end_; }
     // Everything not yet taken.
     std::vector<unsigned char> rest();
 
