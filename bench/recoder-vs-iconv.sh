@@ -18,12 +18,35 @@
 # Shift_JIS made from UTF-8 by iconv. The Shift_JIS text avoids 0x5C and 0x7E
 # as single bytes, where glibc and ICU read Shift_JIS differently.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
+usage() {
+  cat <<'USAGE'
+usage: bench/recoder-vs-iconv.sh [recoder] [size_mb] [work_dir] [runs]
+  recoder   the built program (default build/bin/recoder)
+  size_mb   size of each generated input in MB (default 100)
+  work_dir  where inputs and outputs go (default: a fresh temp folder, removed at the end)
+  runs      runs of each tool per pair, at least 3 (default 3)
+USAGE
+}
+# The usage on standard error and status 2, after the reason.
+bad_usage() {
+  echo "recoder-vs-iconv: $1" >&2
+  usage >&2
+  exit 2
+}
+
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  -*) bad_usage "unknown option '$1'" ;;
+esac
+(( $# <= 4 )) || bad_usage "too many arguments"
+[[ ${2:-100} =~ ^[1-9][0-9]*$ ]] || bad_usage "size_mb must be a whole number of MB, not '$2'"
+[[ ${4:-3} =~ ^[0-9]+$ ]] && (( ${4:-3} >= 3 )) || bad_usage "runs must be a number, at least 3, not '$4'"
+
+cd "$(dirname "$0")/.."
 recoder=$(realpath "${1:-build/bin/recoder}")
 size_mb=${2:-100}
 runs=${4:-3}
-(( runs >= 3 )) || { echo "runs must be at least 3" >&2; exit 2; }
 if [[ -n "${3:-}" ]]; then
   work=$3
   mkdir -p "$work"
@@ -32,7 +55,8 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 for tool in "$recoder" iconv uconv /usr/bin/time python3; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+  command -v "$tool" >/dev/null ||
+    { echo "missing: $tool (bash scripts/setup.sh bench installs uconv and /usr/bin/time)" >&2; exit 2; }
 done
 
 # Writes about `size_mb` MB of whole repetitions of the UTF-8 text $2, encoded

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project: everything, or only the targets named.
 # Usage: scripts/build.sh [normal|sanitize] [target...]   (build folder: build/ or build-sanitize/)
+# KORVA_TESTS=OFF in the environment leaves the tests out, and with them GoogleTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,5 +15,5 @@ case "$flavour" in
   *) echo "usage: $0 [normal|sanitize]" >&2; exit 2 ;;
 esac
 
-cmake -S . -B "$dir" -G Ninja -DKORVA_WERROR=ON "${extra[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DKORVA_WERROR=ON "-DKORVA_TESTS=${KORVA_TESTS:-ON}" "${extra[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

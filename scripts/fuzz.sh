@@ -28,7 +28,7 @@ shift 2
 [[ "$seconds" =~ ^[0-9]+$ ]] || usage
 
 # libFuzzer's runtime comes with Debian's clang in libclang-rt-14-dev.
-bash scripts/setup.sh clang libclang-rt-14-dev
+bash scripts/setup.sh fuzz
 
 dir=build-fuzz
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Sets everything up, builds recoder, pagegen and the libraries they load (not the
-# tests), shows what was built, converts the bundled Latin-1 sample with recoder
-# (to UTF-8 and to UTF-16LE), comparing the results with glibc iconv when it is
-# installed, then runs pagegen on a small sample installation tree it builds and
-# shows the installed.ini and the start of the English page it wrote.
+# Installs what the build needs (not the tests' GoogleTest and Chromium), builds
+# recoder, pagegen and the libraries they load (not the tests), shows what was
+# built, converts the bundled Latin-1 sample with recoder (to UTF-8 and to
+# UTF-16LE), comparing the results with glibc iconv when it is installed, then
+# runs pagegen on a small sample installation tree it builds and shows the
+# installed.ini and the start of the English page it wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh build
 # Both programs link the tasks library; recoder loads the ICU build at run time.
-bash scripts/build.sh normal recoder pagegen qxtasks17_r qxicu17_r
+KORVA_TESTS=OFF bash scripts/build.sh normal recoder pagegen qxtasks17_r qxicu17_r
 echo "Built: $(ls build/bin | tr '\n' ' ')"
 
 sample=samples/sample-latin1.txt

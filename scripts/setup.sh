@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/setup.sh [EXTRA_PACKAGE...]   (scripts/fuzz.sh adds clang and libFuzzer)
+# Installs the Debian packages a command needs, only those that are missing:
+# always the build set, and each set or package named.
+# Usage: scripts/setup.sh [SET|PACKAGE...]
+#   build  configure and build the libraries and programs (CMake finds Python 3 and ICU 72;
+#          Python runs the table generators)
+#   test   the build set, GoogleTest, and Chromium for the page test
+#   fuzz   the build set, clang and libFuzzer's runtime (libclang-rt-14-dev)
+#   bench  the build set, ICU's uconv and GNU time (bench/recoder-vs-iconv.sh), and
+#          pkg-config, through which CMake finds the benchmarks' libraries
+# Other words are package names (bench/ini-vs-inih.sh adds libinih-dev).
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config python3 libicu-dev libgtest-dev libbenchmark-dev chromium "$@")
+packages=(g++ cmake ninja-build python3 libicu-dev)  # the build set
+for word in "$@"; do
+  case "$word" in
+    build) ;;
+    test)  packages+=(libgtest-dev chromium) ;;
+    fuzz)  packages+=(clang libclang-rt-14-dev) ;;
+    bench) packages+=(icu-devtools time pkg-config) ;;
+    *)     packages+=("$word") ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -12,8 +12,9 @@ the machine. Cases:
   - the service refuses the image: no form is posted;
   - a crafted installed.ini whose value holds a double quote and a script: the
     value is posted verbatim and the script never runs.
-Exits 0 when every case passes, 1 when one fails, and 77 (a skip) with a
-message when no browser can be started.
+Each browser gets a folder of its own for its profile, HOME and TMPDIR, removed
+when its case ends, also when the case fails. Exits 0 when every case passes,
+1 when one fails, and 77 (a skip) with a message when no browser can be started.
 """
 import concurrent.futures
 import http.server
@@ -102,10 +103,18 @@ def find_browser():
         path = shutil.which(name)
         if path:
             return path
-    raise Skip("no Chromium found on PATH (install the Debian package chromium)")
+    raise Skip("no Chromium found on PATH (bash scripts/setup.sh test installs the Debian package chromium)")
 
 
-def open_page(browser, page, host, port, profile, log):
+def open_page(browser, page, host, port, scratch, log):
+    """Starts the browser on page with its profile, HOME and TMPDIR in the folder scratch."""
+    profile, home, tmp = (os.path.join(scratch, name) for name in ("profile", "home", "tmp"))
+    for folder in (profile, home, tmp):
+        os.mkdir(folder)
+    # Chromium puts its singleton socket in a folder under TMPDIR (left behind
+    # when the browser is killed) and its settings and caches under HOME.
+    env = dict(os.environ, HOME=home, TMPDIR=tmp, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"))
     args = [browser, "--headless", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-extensions",
             "--disable-sync", f"--user-data-dir={profile}",
@@ -113,7 +122,7 @@ def open_page(browser, page, host, port, profile, log):
             "--dump-dom", "--virtual-time-budget=10000", "file://" + page]
     if os.geteuid() == 0:
         args.insert(2, "--no-sandbox")
-    return subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+    return subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=log, env=env, start_new_session=True)
 
 
 def stop(process):
@@ -125,18 +134,33 @@ def stop(process):
     process.wait()
 
 
+def remove_scratch(scratch):
+    """Removes the folder scratch. A killed browser process may still finish a call
+    that creates a file there while the first try runs: a second try removes it."""
+    try:
+        shutil.rmtree(scratch)
+    except OSError:
+        time.sleep(0.5)
+        shutil.rmtree(scratch)
+
+
 def run_case(browser, page, host, serve_image, check):
-    """Opens page against a fresh service; check(service, process) returns a failure text or None."""
+    """Opens page against a fresh service; check(service, process) returns a failure text or None.
+    The browser's folders are removed whatever happens."""
     service = StandInService(serve_image)
-    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile, tempfile.TemporaryFile() as log:
-        process = open_page(browser, page, host, service.port, profile, log)
-        try:
-            failure = check(service, process)
-        finally:
-            stop(process)
-            service.close()
-        log.seek(0)
-        errors = log.read().decode(errors="replace")
+    scratch = tempfile.mkdtemp(prefix="pagegen-browser-")
+    try:
+        with tempfile.TemporaryFile() as log:
+            process = open_page(browser, page, host, service.port, scratch, log)
+            try:
+                failure = check(service, process)
+            finally:
+                stop(process)
+            log.seek(0)
+            errors = log.read().decode(errors="replace")
+    finally:
+        service.close()
+        remove_scratch(scratch)
     if not service.requests and process.returncode not in (0, -9):
         raise Skip(f"Chromium could not be started (status {process.returncode}): {errors.strip()[-600:]}")
     return failure
