@@ -10,6 +10,7 @@
 // converts to ICU's types inside.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
@@ -18,6 +19,9 @@
 typedef int32_t ZORStatus;
 typedef uint16_t ZORUnit;
 typedef int32_t ZOREnumValue;
+
+// The ICU types the binding declares under ICU's own names, with these types.
+static_assert(std::is_same_v<UBool, int8_t> && std::is_same_v<UChar32, int32_t>);
 
 // A converter's error callbacks as the binding declares them.
 typedef void (*ZORToUCallback)(const void* context, UConverterToUnicodeArgs* args, const char* code_units,

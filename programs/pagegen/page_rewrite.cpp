@@ -55,14 +55,9 @@ long replace_into(const char* text, unsigned n, const char* search, const char* 
 // Reads the whole page at path into text, NUL-terminated. Returns its length;
 // 0 when it cannot be read, is empty, holds a NUL or does not fit the work area.
 unsigned read_whole_page(const char* path, char (&text)[PAGE_REWRITE_AREA_SIZE + 1]) {
-    int file = _posix_open(path, O_RDONLY, 0);
-    if (file < 0) return 0;
-    int count = _posix_read(file, text, PAGE_REWRITE_AREA_SIZE);
-    _posix_close(file);
-    if (count <= 0 || count >= static_cast<int>(PAGE_REWRITE_AREA_SIZE)) return 0;
-    if (std::memchr(text, '\0', static_cast<size_t>(count)) != nullptr) return 0;
-    text[count] = '\0';
-    return static_cast<unsigned>(count);
+    const unsigned count = read_file_prefix(path, text, PAGE_REWRITE_AREA_SIZE);
+    if (count == 0 || count >= PAGE_REWRITE_AREA_SIZE) return 0;
+    return std::memchr(text, '\0', count) == nullptr ? count : 0;
 }
 
 // Rewrites the page at path with every occurrence of search replaced.

@@ -13,27 +13,24 @@ namespace {
 // The marker and page paths this reads are at most 1023 characters.
 constexpr unsigned FILE_PATH_SIZE = 1024;
 
-// Reads up to STRING_FROM_FILE_SCAN_SIZE bytes from the start of path into
-// bytes and NUL-terminates them. Returns the count read; 0 when the file
-// cannot be opened or read or is empty.
-unsigned read_file_start(const char* path, char (&bytes)[STRING_FROM_FILE_SCAN_SIZE + 1]) {
+}  // namespace
+
+unsigned read_file_prefix(const char* path, char* bytes, unsigned size) {
     int file = _posix_open(path, O_RDONLY, 0);
     if (file < 0) return 0;
-    int count = _posix_read(file, bytes, STRING_FROM_FILE_SCAN_SIZE);
+    int count = _posix_read(file, bytes, size);
     _posix_close(file);
     if (count <= 0) return 0;
     bytes[count] = '\0';
     return static_cast<unsigned>(count);
 }
 
-}  // namespace
-
 FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops) {
     if (!IsFullyQualifiedPathname(path)) return FileString::NOT_FOUND;
     char qualified[FILE_PATH_SIZE];
     if (!ut_strcpy(qualified, sizeof qualified, path)) return FileString::NOT_FOUND;
     char bytes[STRING_FROM_FILE_SCAN_SIZE + 1];
-    if (read_file_start(qualified, bytes) == 0) return FileString::NOT_FOUND;
+    if (read_file_prefix(qualified, bytes, STRING_FROM_FILE_SCAN_SIZE) == 0) return FileString::NOT_FOUND;
     const char* found = std::strstr(bytes, prefix);
     if (found == nullptr) return FileString::NOT_FOUND;
     const char* value = found + std::strlen(prefix);

@@ -1,9 +1,14 @@
-// Reads the value that follows a prefix near the start of a small text file
-// (a "version=" line, a parameter inside a page).
+// Reads the start of a small text file, and the value that follows a prefix
+// near that start (a "version=" line, a parameter inside a page).
 #pragma once
 
 // How many bytes from the start of the file are searched.
 inline constexpr unsigned STRING_FROM_FILE_SCAN_SIZE = 2048;
+
+// Reads up to size bytes from the start of the file at path (one read) into
+// bytes, which holds size + 1, and NUL-terminates them. Returns the count read;
+// 0 when the file cannot be opened or read, or is empty.
+unsigned read_file_prefix(const char* path, char* bytes, unsigned size);
 
 // What find_string_in_file found.
 enum class FileString {
@@ -19,6 +24,6 @@ enum class FileString {
 // in out_size it is copied into out; otherwise out is left unchanged.
 FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops);
 
-// find_string_in_file answered 1 whenever the prefix was found (whether or not
-// the value fitted), and 0 otherwise.
+// 1 when find_string_in_file finds the prefix (whether or not the value fits),
+// else 0.
 unsigned getStringFromFile(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops);

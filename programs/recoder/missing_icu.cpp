@@ -55,8 +55,7 @@ bool library_path_is_set() {
 // Writes " in '<folder>', ... or along LD_LIBRARY_PATH": the places the
 // shared-library search tried, in its order.
 void print_searched_places(std::FILE* stream) {
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char program_folder[PATH_BUFFER_SIZE];
     const unsigned program_length = GetPathFromExecName(collation, program_folder, sizeof program_folder);
     if (program_length > 1) program_folder[program_length - 1] = '\0';

@@ -93,6 +93,14 @@ private:
     unsigned held_icu;
 };
 
+// A holder of the OS collation with case ignored (a NULL-locale holder switched
+// by set_os_collation(CASE_IGNORE)): the collation the locators and the INI
+// file object compare and split paths with. Usable as any UTCollation.
+class CaseIgnoringOSCollation : public UTCollation {
+public:
+    CaseIgnoringOSCollation() : UTCollation(nullptr) { set_os_collation(CASE_IGNORE); }
+};
+
 // One character read from a stream (UTIStream::do_get_mbcs), sized by the
 // class table of collation when it is not NULL.
 struct an_mbcs_character {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/keep_errno.h"
 #include "core/posixio.h"
 
 c_cfg_fileops::c_cfg_fileops(unsigned value)
@@ -41,9 +42,7 @@ unsigned c_cfg_fileops::adopt_descriptor(int fd) {
     if (fd == -1) return 0;
     fd_ = fd;
     if (measure_size()) return 1;
-    const int kept_errno = errno;
-    cfg_close();
-    errno = kept_errno;
+    keeping_errno([&] { cfg_close(); });
     return 0;
 }
 

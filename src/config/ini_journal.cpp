@@ -9,6 +9,7 @@
 
 #include "config/cfgfileops.h"
 #include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
@@ -204,13 +205,8 @@ bool c_cfg_rollback_journal::roll_back(int file_fd) {
                                  }) &&
                   _posix_ftruncate(file_fd, length) == 0 && _posix_fsync(file_fd) == 0;
     }
-    const int kept_errno = errno;
-    _posix_close(fd);
-    if (!applied) {
-        errno = kept_errno;
-        return false;
-    }
-    return discard();
+    keeping_errno([&] { _posix_close(fd); });
+    return applied && discard();
 }
 
 bool c_cfg_rollback_journal::discard() {
@@ -247,9 +243,7 @@ char* c_cfg_rollback_journal::old_bytes(int64_t* length) {
             }
         }
     }
-    const int kept_errno = errno;
-    _posix_close(fd);
-    errno = kept_errno;
+    keeping_errno([&] { _posix_close(fd); });
     if (bytes != nullptr) *length = count;
     return bytes;
 }

@@ -7,6 +7,7 @@
 #include "config/inifile.h"
 #include "config/ini_journal.h"
 #include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "core/utstr.h"
@@ -45,9 +46,7 @@ bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
 }
 
 unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
-    const int kept_errno = errno;
-    close_nolock();
-    errno = kept_errno;
+    keeping_errno([&] { close_nolock(); });
     return 0;
 }
 
@@ -106,8 +105,7 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
     validate_cache();
     cfg_close();
 
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char path[PATH_BUFFER_SIZE];
     char file_name[PATH_BUFFER_SIZE];
     errno = 0;
@@ -143,9 +141,7 @@ unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int fla
             return 1;
         }
         if (!stop_early) continue;
-        const int kept_errno = errno;
-        const bool missing = stop_if_missing && !FileExists(resolved_name_);
-        errno = kept_errno;
+        const bool missing = stop_if_missing && keeping_errno([&] { return !FileExists(resolved_name_); });
         if (resolved_name_ == nullptr || missing) return 0;
     }
     return 0;
@@ -177,9 +173,7 @@ unsigned char c_cfg_inifile_base::open_truncate_retry(unsigned long tries) {
 
 unsigned char c_cfg_inifile_base::lock() {
     if (cfg_lockf(F_LOCK, 0) == 0) return 1;
-    const int kept_errno = errno;
-    close();
-    errno = kept_errno;
+    keeping_errno([&] { close(); });
     return 0;
 }
 

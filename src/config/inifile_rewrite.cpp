@@ -9,6 +9,7 @@
 #include "config/ini_journal.h"
 #include "config/inifile.h"
 #include "config/ini_write.h"
+#include "core/keep_errno.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "core/utstring.h"
@@ -144,13 +145,13 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
         return false;
     }
     if (reserved > 0 && _posix_fallocate(fd_, 0, reserved) != 0) {
-        const int kept_errno = errno;
-        if (journaled) {
-            journal.roll_back(fd_);
-        } else {
-            cfg_ftruncate(static_cast<uint64_t>(old_length));
-        }
-        errno = kept_errno;
+        keeping_errno([&] {
+            if (journaled) {
+                journal.roll_back(fd_);
+            } else {
+                cfg_ftruncate(static_cast<uint64_t>(old_length));
+            }
+        });
         return false;
     }
     const auto write_whole = [&] {
@@ -161,8 +162,6 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     const bool in_place = cfg_lseek(0, SEEK_SET) == 0 && write_whole() && cfg_ftruncate(length) == 0 &&
                           _posix_fsync(fd_) == 0 && (!journaled || journal.discard());
     if (in_place) return true;
-    const int kept_errno = errno;
-    if (journaled) journal.roll_back(fd_);
-    errno = kept_errno;
+    if (journaled) keeping_errno([&] { journal.roll_back(fd_); });
     return false;
 }

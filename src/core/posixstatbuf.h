@@ -18,6 +18,8 @@ struct a_posix_statbuf {
     // The sub-second part of modification_time, so that two changes within
     // one second can be told apart.
     int64_t modification_nanoseconds;
+    // For a device node: the number of the device it stands for, as st_rdev.
+    uint64_t special_device;
 };
 
 // Copies a system status record (struct stat or struct stat64) into the library's.
@@ -33,4 +35,5 @@ void fill_posix_statbuf(const SystemRecord& record, a_posix_statbuf* st) {
     st->modification_time = record.st_mtim.tv_sec;
     st->change_time = record.st_ctim.tv_sec;
     st->modification_nanoseconds = record.st_mtim.tv_nsec;
+    st->special_device = record.st_rdev;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "core/keep_errno.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 
@@ -18,11 +19,7 @@ class OpenDescriptor {
 public:
     explicit OpenDescriptor(int fd) : fd_(fd) {}
     ~OpenDescriptor() {
-        if (fd_ != -1) {
-            const int kept_errno = errno;
-            _posix_close(fd_);
-            errno = kept_errno;
-        }
+        if (fd_ != -1) keeping_errno([&] { _posix_close(fd_); });
     }
     OpenDescriptor(const OpenDescriptor&) = delete;
     OpenDescriptor& operator=(const OpenDescriptor&) = delete;
@@ -94,8 +91,6 @@ unsigned doFileCopy(const char* from, const char* to, bool exclusive) {
             copied = done ? 1 : 0;
         }
     }
-    const int kept_errno = errno;
-    std::free(buffer);
-    errno = kept_errno;
+    keeping_errno([&] { std::free(buffer); });
     return copied;
 }

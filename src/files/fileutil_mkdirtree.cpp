@@ -46,7 +46,6 @@ bool CreateDirectoryTree(char* path, int mode, UTCollation* collation) {
         return false;
     }
     if (collation != nullptr) return create_tree(path, mode, *collation);
-    UTCollation os_collation(nullptr);
-    os_collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation os_collation;
     return create_tree(path, mode, os_collation);
 }

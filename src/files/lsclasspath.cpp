@@ -61,8 +61,7 @@ unsigned LS_QualifyFileWithClassPath(const char* name, const char* class_path, c
     if (out == nullptr || size == 0) return 0;
     out[0] = '\0';
     if (name == nullptr || *name == '\0') return 0;
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     if (!IsJavaFile(collation, name)) return 0;
     char found[PATH_BUFFER_SIZE];
     if (find_along_class_path(collation, name, class_path, found)) return LS_StorePath(found, out, size);

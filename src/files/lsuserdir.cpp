@@ -34,8 +34,7 @@ unsigned place_in_user_data_dir(const char* name, char* out, unsigned size) {
     if (out == nullptr || size == 0) return 0;
     out[0] = '\0';
     if (name == nullptr || *name == '\0') return 0;
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char dir[PATH_BUFFER_SIZE];
     if (!user_data_dir(collation, dir, 1)) return 0;
     return LS_StoreJoinedPath(collation, dir, name, out, size);
@@ -46,8 +45,7 @@ unsigned place_in_user_data_dir(const char* name, char* out, unsigned size) {
 unsigned LS_GetKorvaUserAppDataPath(char* out, unsigned size, unsigned create) {
     if (out == nullptr || size == 0) return 0;
     out[0] = '\0';
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char dir[PATH_BUFFER_SIZE];
     if (!user_data_dir(collation, dir, create)) return 0;
     return LS_StorePath(dir, out, size) != 0 ? 1 : 0;
@@ -59,8 +57,7 @@ unsigned LS_PlaceKorvaFile(const char* name, char* out, unsigned size) {
     if (name == nullptr || *name == '\0') return 0;
     if (std::strcmp(name, ".odbc.ini") == 0) return LS_PlaceOdbcIniFile(name, out, size);
 
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char dir[PATH_BUFFER_SIZE];
     if (!user_data_dir(collation, dir, 1)) {
         // Without a usable user data folder the file goes to the working folder.

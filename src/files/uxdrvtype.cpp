@@ -8,7 +8,7 @@
 #include "core/buffer_sizes.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
-#include "platform/mount_table.h"
+#include "core/mount_table.h"
 
 namespace {
 

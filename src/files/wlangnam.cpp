@@ -70,8 +70,7 @@ unsigned LS_QualifyKorvaFile(int kind, const char* name, char* out, unsigned siz
         // An absolute name is looked for nowhere else.
         return LS_TestCandidate(kind, name, accept) ? LS_StorePath(name, out, size) : 0;
     }
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char found[PATH_BUFFER_SIZE];
     if (search_product_file(collation, kind, name, found, accept) == 0) return 0;
     return LS_StorePath(found, out, size);

@@ -3,11 +3,11 @@
 
 #include <sys/time.h>
 
+#include "platform/time_units.h"
+
 namespace {
 
 int64_t (*testing_source)() = nullptr;
-
-constexpr int64_t MICROSECONDS_PER_SECOND = 1000000;
 
 }  // namespace
 

@@ -35,14 +35,6 @@ a_shifted_window shifted_window(unsigned long now, unsigned long start, unsigned
     return window;
 }
 
-uint32_t days_in_month(uint32_t year, uint32_t month) {
-    static constexpr uint8_t DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 1) {
-        return 28 + leapyear(year);
-    }
-    return month < 12 ? DAYS[month] : 0;
-}
-
 // Whether month (0 = January; 12 is January of the next year) has day.
 bool month_has_day(uint32_t year, uint32_t month, uint32_t day) {
     if (day > 31) {
@@ -77,7 +69,7 @@ void weekdaySchedule(unsigned long now, unsigned long start, unsigned long end, 
                      unsigned long* to_end) {
     const a_shifted_window window = shifted_window(now, start, end);
     const a_day_and_minute parts = split_jdate(window.now);
-    const uint32_t weekday = (parts.day + 2) % 7;
+    const uint32_t weekday = weekday_of_day(parts.day);
     uint32_t days_ahead = 0;
     if (weekday == SUNDAY) {
         days_ahead = 1;
@@ -94,7 +86,7 @@ void singleWeekdaySchedule(unsigned long now, unsigned long weekday, unsigned lo
                            unsigned long* to_start, unsigned long* to_end) {
     const a_shifted_window window = shifted_window(now, start, end);
     const a_day_and_minute parts = split_jdate(window.now);
-    const uint32_t position = (parts.day + 2) % 7 * MINUTES_PER_DAY + parts.minute;
+    const uint32_t position = weekday_of_day(parts.day) * MINUTES_PER_DAY + parts.minute;
     const uint32_t day_start = static_cast<uint32_t>(weekday) * MINUTES_PER_DAY;
     uint32_t window_start = day_start + window.start;
     uint32_t window_end = day_start + window.end;

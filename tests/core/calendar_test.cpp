@@ -180,6 +180,27 @@ TEST(Calendar, LeapYearsAgreeWithChrono) {
     }
 }
 
+TEST(Calendar, DaysInMonthAgreeWithChronoAndAreZeroPastDecember) {
+    for (unsigned y : {1u, 1900u, 2000u, 2023u, 2024u, 2100u, 7911u}) {
+        for (unsigned month = 0; month < 12; ++month) {
+            const year_month_day_last last(year(static_cast<int>(y)) / month_day_last(January + months(month)));
+            EXPECT_EQ(days_in_month(y, month), static_cast<unsigned>(last.day())) << y << "/" << month + 1;
+        }
+        EXPECT_EQ(days_in_month(y, 12), 0u) << y;
+    }
+}
+
+TEST(Calendar, WeekdayOfReferenceDays) {
+    struct Case {
+        uint32_t day;
+        unsigned weekday;
+    };
+    // 0000-03-01 was a Wednesday, 1900-01-01 a Monday, 2000-01-01 a Saturday.
+    for (const Case& c : {Case{0, 2}, Case{1, 3}, Case{693902, 1}, Case{730426, 6}}) {
+        EXPECT_EQ(weekday_of_day(c.day), c.weekday) << c.day;
+    }
+}
+
 TEST(Calendar, TimeToJdateAddsTheMinuteAndDropsSeconds) {
     struct Case {
         datetime dt;

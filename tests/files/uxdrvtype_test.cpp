@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mount_table.h"
+#include "core/mount_table.h"
 #include "support/temp_dir.h"
 
 namespace {

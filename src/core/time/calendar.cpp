@@ -16,21 +16,70 @@ constexpr int32_t DB_DATE_ONLY_LAST = -841518721;
 // The day number of a date, counted from 0000-03-01 as day 1 (years start in
 // March, so the leap day ends a counting year). Months 1 and 2, and 0 (taken
 // as December), belong to the counting year that began the March before. A
-// negative day counts back from the month's day 0.
-int64_t day_number(uint64_t month, int64_t day, uint64_t year) {
-    uint64_t march_month;
-    uint64_t counting_year;
-    if (month < 3) {
-        march_month = month + 9;
-        counting_year = year - 1;
-    } else {
-        march_month = month - 3;
-        counting_year = year;
-    }
-    uint64_t month_start = (counting_year / 100 * DAYS_PER_400_YEARS) / 4 +
-                           ((counting_year % 100) * DAYS_PER_4_YEARS) / 4 + (march_month * 153 + 2) / 5;
-    return static_cast<int64_t>(month_start) + day;
+// negative day counts back from the month's day 0. year is at least 1 for
+// months below 3.
+constexpr int64_t day_number(uint64_t month, int64_t day, uint64_t year) {
+    const bool before_march = month < 3;
+    // 0 = March .. 11 = February; month 0 gives 9, and months past 12 count on.
+    const uint64_t march_month = before_march ? month + 9 : month - 3;
+    const uint64_t counting_year = before_march ? year - 1 : year;                 // [0, year]
+    const uint64_t century_days = (counting_year / 100 * DAYS_PER_400_YEARS) / 4;  // whole centuries
+    const uint64_t year_days = ((counting_year % 100) * DAYS_PER_4_YEARS) / 4;     // [0, 36159]
+    const uint64_t month_days = (march_month * 153 + 2) / 5;                       // [0, 337] for [0, 11]
+    return static_cast<int64_t>(century_days + year_days + month_days) + day;
 }
+
+// A date of the proleptic Gregorian calendar.
+struct a_calendar_date {
+    int64_t year;
+    unsigned month;        // 0 = January .. 11 = December
+    unsigned day;          // 1 .. 31
+    unsigned day_of_year;  // 0 = 1 January .. 365
+};
+
+// The date of day number day (at least 1): the inverse of day_number.
+constexpr a_calendar_date date_of_day_number(uint32_t day) {
+    // Counted in quarter days, a century of 36524.25 days divides evenly.
+    const int64_t quarter_days = 4 * static_cast<int64_t>(day) - 1;                   // [3, 2^34 - 5]
+    const int64_t centuries = quarter_days / DAYS_PER_400_YEARS;                      // [0, 117594]
+    const int64_t quarter_days_of_century = (quarter_days % DAYS_PER_400_YEARS) | 3;  // [3, 146099]
+    const int64_t year_of_century = quarter_days_of_century / DAYS_PER_4_YEARS;       // [0, 99]
+    // 0 = 1 March .. 365 = 29 February.
+    const int64_t day_of_march_year = (quarter_days_of_century % DAYS_PER_4_YEARS) / 4;
+    const int64_t march_month = (5 * day_of_march_year + 2) / 153;           // [0, 11], 0 = March
+    const int64_t day_of_month = (5 * day_of_march_year + 2) % 153 / 5 + 1;  // [1, 31]
+    const int64_t counting_year = centuries * 100 + year_of_century;         // [0, 11759499]
+    if (march_month >= 10) {
+        // January and February close the counting year and open the next calendar year.
+        const int64_t day_of_year = day_of_march_year - 306;  // [0, 59]
+        return {counting_year + 1, static_cast<unsigned>(march_month - 10), static_cast<unsigned>(day_of_month),
+                static_cast<unsigned>(day_of_year)};
+    }
+    // 59 = 1 March of a common year .. 365 = 31 December of a leap year.
+    const int64_t day_of_year = day_of_march_year + 59 + leapyear(static_cast<unsigned>(counting_year));
+    return {counting_year, static_cast<unsigned>(march_month + 2), static_cast<unsigned>(day_of_month),
+            static_cast<unsigned>(day_of_year)};
+}
+
+// True when date is year-(month + 1)-day, day_of_year days after 1 January.
+constexpr bool is_date(a_calendar_date date, int64_t year, unsigned month, unsigned day, unsigned day_of_year) {
+    return date.year == year && date.month == month && date.day == day && date.day_of_year == day_of_year;
+}
+
+// The anchors: the first day, 1900-01-01 (the base of the database days and
+// of jday_since_1900), the last day the minute form holds (its 10:07 is the
+// form's last value), and the last year that the conversions give in the
+// minute form.
+static_assert(day_number(3, 1, 0) == 1);
+static_assert(day_number(1, 1, 1900) == DAY_OF_1900_01_01);
+static_assert(day_number(2, 5, 7911) == JDATE_LAST_MINUTE_FORM_DAY);
+static_assert(JDATE_MINUTE_FORM_MAX == JDATE_LAST_MINUTE_FORM_DAY * MINUTES_PER_DAY + 10 * 60 + 7);
+static_assert(day_number(12, 31, JDATE_LAST_MINUTE_FORM_YEAR) < JDATE_LAST_MINUTE_FORM_DAY);
+static_assert(is_date(date_of_day_number(1), 0, 2, 1, 60));
+static_assert(is_date(date_of_day_number(DAY_OF_1900_01_01), 1900, 0, 1, 0));
+static_assert(is_date(date_of_day_number(JDATE_LAST_MINUTE_FORM_DAY), 7911, 1, 5, 35));
+// 1900-01-01 was a Monday.
+static_assert(weekday_of_day(DAY_OF_1900_01_01) == 1);
 
 // The jdate of a date (year from 1) at a minute of the day; a date before day 1
 // is outside the calendar and gives 0.
@@ -61,8 +110,6 @@ jdate join_jdate(uint64_t day, uint32_t minute) {
     }
     return static_cast<jdate>(value);
 }
-
-unsigned leapyear(unsigned year) { return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 1 : 0; }
 
 jdate jday(unsigned month, unsigned day, unsigned year) {
     if (year == 0) {
@@ -103,7 +150,7 @@ void jdatetotime(jdate j, datetime* dt) {
     dt->minute = static_cast<uint8_t>(parts.minute % 60);
     dt->second = 0;
     dt->fraction = 0;
-    dt->weekday = static_cast<uint8_t>((parts.day + 2) % 7);
+    dt->weekday = static_cast<uint8_t>(weekday_of_day(parts.day));
     if (parts.day == 0) {
         dt->year = 0;
         dt->month = 0;
@@ -111,22 +158,11 @@ void jdatetotime(jdate j, datetime* dt) {
         dt->day_of_year = 0;
         return;
     }
-    const long quarter_days = 4 * static_cast<long>(parts.day) - 1;
-    long year = quarter_days / DAYS_PER_400_YEARS * 100;
-    const long days_in_century = (quarter_days % DAYS_PER_400_YEARS) | 3;
-    year += days_in_century / DAYS_PER_4_YEARS;
-    const long day_of_march_year = (days_in_century % DAYS_PER_4_YEARS) / 4;
-    const long march_month = (5 * day_of_march_year + 2) / 153;
-    dt->day = static_cast<uint8_t>((5 * day_of_march_year + 2) % 153 / 5 + 1);
-    if (march_month >= 10) {
-        year += 1;
-        dt->month = static_cast<uint8_t>(march_month - 10);
-        dt->day_of_year = static_cast<uint16_t>(day_of_march_year - 306);
-    } else {
-        dt->month = static_cast<uint8_t>(march_month + 2);
-        dt->day_of_year = static_cast<uint16_t>(day_of_march_year + 59 + leapyear(static_cast<unsigned>(year)));
-    }
-    dt->year = static_cast<uint16_t>(year);
+    const a_calendar_date date = date_of_day_number(parts.day);
+    dt->year = static_cast<uint16_t>(date.year);
+    dt->month = static_cast<uint8_t>(date.month);
+    dt->day = static_cast<uint8_t>(date.day);
+    dt->day_of_year = static_cast<uint16_t>(date.day_of_year);
 }
 
 uint32_t jdate_date_component(jdate j) { return split_jdate(j).day; }

@@ -1,8 +1,7 @@
 // The library's date and time records and the day-number calendar under them.
 //
 // A day number counts days in the proleptic Gregorian calendar with day 1 on
-// 0000-03-01 (day 0 means no date); the weekday of day d is (d + 2) mod 7,
-// 0 = Sunday. A jdate holds a day number in one of two forms:
+// 0000-03-01 (day 0 means no date); weekday_of_day gives its weekday. A jdate holds a day number in one of two forms:
 // - minute form: day * 1440 + minute of the day, up to JDATE_MINUTE_FORM_MAX;
 // - date-only form: JDATE_DATE_ONLY_FLAG | day, every value above that maximum.
 // The conversions from a calendar date use the date-only form for the years
@@ -23,8 +22,8 @@ constexpr uint32_t MINUTES_PER_DAY = 1440;
 struct datetime {
     uint16_t year;
     uint8_t month;         // 0 = January .. 11 = December
-    uint8_t weekday;       // 0 = Sunday .. 6 = Saturday; filled, never read
-    uint16_t day_of_year;  // 0 = 1 January; filled, never read
+    uint8_t weekday;       // 0 = Sunday .. 6 = Saturday
+    uint16_t day_of_year;  // 0 = 1 January .. 365
     uint8_t day;           // day of the month, 1 .. 31
     uint8_t hour;
     uint8_t minute;
@@ -51,7 +50,20 @@ struct a_ztimestamp {
 
 // 1 when year is a Gregorian leap year (divisible by 4, and not by 100 unless
 // by 400), else 0.
-unsigned leapyear(unsigned year);
+constexpr unsigned leapyear(unsigned year) { return (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) ? 1 : 0; }
+
+// The number of days of month (0 = January .. 11 = December) in year; 0 for a
+// month number above 11.
+constexpr unsigned days_in_month(unsigned year, unsigned month) {
+    constexpr unsigned char DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 1) {
+        return 28 + leapyear(year);
+    }
+    return month < 12 ? DAYS[month] : 0;
+}
+
+// The weekday of day number day: 0 = Sunday .. 6 = Saturday.
+constexpr unsigned weekday_of_day(uint32_t day) { return (day + 2) % 7; }
 
 // The jdate of 00:00 of day/month(1-12)/year; 0 for year 0. The day is not
 // checked against the month: day 31 of April is 1 May, day 0 the last day of

@@ -4,11 +4,11 @@
 #include <ctime>
 
 #include "platform/hrtime.h"
+#include "platform/time_units.h"
 #include "platform/wall_clock.h"
 
 namespace {
 
-constexpr int64_t MICROSECONDS_PER_SECOND = 1000000;
 constexpr int NO_BASE = -1;
 
 // The daylight-saving flag in force when the base was taken; NO_BASE before

@@ -3,12 +3,11 @@
 #include "core/time/date_arithmetic.h"
 
 #include "core/time/jdate_parts.h"
+#include "platform/time_units.h"
 
 namespace {
 
 constexpr int64_t MINUTES_PER_DAY_SIGNED = MINUTES_PER_DAY;
-constexpr int64_t MICROSECONDS_PER_SECOND = 1000000;
-constexpr int64_t MICROSECONDS_PER_MINUTE = 60000000;
 
 // The jdate of day (wrapping modulo 2^32) at a minute of the day that may lie
 // outside 0 .. 1439 by less than a day either way.

@@ -2,13 +2,12 @@
 #include "core/time/timestamp.h"
 
 #include "core/time/current_time.h"
+#include "platform/time_units.h"
 
 namespace {
 
 constexpr uint32_t HUNDRED_NS_FLAG = 0x80000000u;
 constexpr uint32_t HUNDRED_NS_PER_SECOND = 10000000;
-constexpr uint32_t MICROSECONDS_PER_SECOND = 1000000;
-constexpr uint64_t MICROSECONDS_PER_MINUTE = 60000000;
 
 // Second and fraction of a sub-minute part, in the form it is in.
 void split_sub_minute(uint32_t sub_minute, datetime* dt) {
@@ -30,7 +29,7 @@ void timetotimestamp(const datetime* dt, a_timestamp* out) {
     if (dt->fraction < 0) {
         out->sub_minute = fraction + dt->second * HUNDRED_NS_PER_SECOND;
     } else {
-        out->sub_minute = fraction + dt->second * MICROSECONDS_PER_SECOND;
+        out->sub_minute = fraction + static_cast<uint32_t>(dt->second * MICROSECONDS_PER_SECOND);
     }
 }
 

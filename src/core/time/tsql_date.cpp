@@ -3,12 +3,11 @@
 
 #include "core/time/date_arithmetic.h"
 #include "core/time/date_difference.h"
+#include "platform/time_units.h"
 
 namespace {
 
 constexpr long MILLISECONDS_PER_MINUTE = 60000;
-constexpr long long MICROSECONDS_PER_MINUTE = 60000000;
-constexpr uint32_t MICROSECONDS_PER_SECOND = 1000000;
 
 // Adds n milliseconds; the sub-minute part keeps whole milliseconds only.
 void add_milliseconds(a_timestamp* ts, long n) {

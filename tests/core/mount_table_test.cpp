@@ -1,13 +1,16 @@
-#include "platform/mount_table.h"
+#include "core/mount_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/posixsyscalls.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -137,6 +140,45 @@ TEST(LinuxMountTable, DeviceLinesComeFromMountedBlockDevicesInSysfs) {
         R"(sdy:/dev/sdy:/dev/sdy::type="disk")",
     };
     EXPECT_EQ(device_lines_of(tables), expected);
+}
+
+int stat_fails(const char*, struct stat*) {
+    errno = EIO;
+    return -1;
+}
+
+FILE* fopen_fails(const char*, const char*) {
+    errno = EIO;
+    return nullptr;
+}
+
+// Resolves every device node to /dev/dm-7, as a device-mapper link would.
+char* realpath_to_dm7(const char*, char* resolved) {
+    std::strcpy(resolved, "/dev/dm-7");
+    return resolved;
+}
+
+TEST(LinuxMountTable, ReadsTheSystemThroughTheSeam) {
+    TempDir dir;
+    dir.write_file("block/dm-7/removable", "0\n");
+    const std::string mounts = dir.write_file("mounts", "/dev/mapper/vg-root / ext4 rw 0 0\n");
+    const std::string block = dir.file("block");
+    LinuxMountTable tables(mounts.c_str(), block.c_str());
+    {
+        ScopedOverride failing_stat(posix_syscalls.stat, &stat_fails);
+        char type[16];
+        uint64_t number = 0;
+        EXPECT_FALSE(tables.file_system_of(dir.path().c_str(), type, sizeof type, &number));
+        EXPECT_FALSE(tables.device_number_of("/dev/null", &number));
+    }
+    {
+        ScopedOverride failing_fopen(posix_syscalls.fopen, &fopen_fails);
+        auto visit = [](const a_mount_entry&, void*) { return true; };
+        EXPECT_FALSE(tables.walk_file_systems(visit, nullptr));
+    }
+    ScopedOverride resolving(posix_syscalls.realpath, &realpath_to_dm7);
+    EXPECT_EQ(device_lines_of(tables),
+              std::vector<std::string>{R"(dm-7:/dev/mapper/vg-root:/dev/mapper/vg-root::type="disk")"});
 }
 
 TEST(MountTableProvider, TestingProviderReplacesTheSystemTablesUntilCleared) {

@@ -1,13 +1,16 @@
 // The drive-type tables of a Linux system: the mount list and the block
-// devices of sysfs, and the provider switch that lets tests replace them.
-#include "platform/mount_table.h"
+// devices of sysfs, read through the seam, and the provider switch that lets
+// tests replace them.
+#include "core/mount_table.h"
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mntent.h>
 #include <sys/stat.h>
+
+#include "core/posixio.h"
+#include "core/posixpath.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ MountTableProvider* testing_provider = nullptr;
 // when the list cannot be opened.
 template <typename Visit>
 bool for_each_mount(const char* mounts_path, Visit visit) {
-    FILE* list = setmntent(mounts_path, "re");
+    FILE* list = _posix_fopen(mounts_path, "r");
     if (list == nullptr) {
         return false;
     }
@@ -35,7 +38,7 @@ bool for_each_mount(const char* mounts_path, Visit visit) {
             break;
         }
     }
-    endmntent(list);
+    _posix_fclose(list);
     return true;
 }
 
@@ -63,18 +66,18 @@ const char* base_type_name(const char* type) {
 }
 
 bool path_exists(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0;
+    a_posix_statbuf status;
+    return _posix_stat(path, &status) == 0;
 }
 
 // True when the first byte of the sysfs flag file at path is '1'.
 bool flag_is_set(const char* path) {
-    FILE* flag = std::fopen(path, "re");
+    FILE* flag = _posix_fopen(path, "r");
     if (flag == nullptr) {
         return false;
     }
     bool set = std::fgetc(flag) == '1';
-    std::fclose(flag);
+    _posix_fclose(flag);
     return set;
 }
 
@@ -83,7 +86,7 @@ bool flag_is_set(const char* path) {
 // when it cannot be resolved. Writes into (name, size); false when it does not fit.
 bool kernel_device_name(const char* device, char* name, size_t size) {
     char resolved[PATH_MAX];
-    const char* path = realpath(device, resolved) != nullptr ? resolved : device;
+    const char* path = _posix_realpath(device, resolved) != nullptr ? resolved : device;
     const char* last_slash = std::strrchr(path, '/');
     const char* base = last_slash != nullptr ? last_slash + 1 : path;
     return std::snprintf(name, size, "%s", base) < static_cast<int>(size) && base[0] != '\0';
@@ -123,8 +126,8 @@ bool LinuxMountTable::walk_file_systems(MountEntryVisitor visit, void* context) 
 }
 
 bool LinuxMountTable::file_system_of(const char* path, char* type, unsigned size, uint64_t* id) {
-    struct stat status;
-    if (stat(path, &status) != 0) {
+    a_posix_statbuf status;
+    if (_posix_stat(path, &status) != 0) {
         return false;
     }
     // Later mounts on the same point hide earlier ones, so ties go to the later.
@@ -143,16 +146,16 @@ bool LinuxMountTable::file_system_of(const char* path, char* type, unsigned size
     if (!readable || !found || !type_fits) {
         return false;
     }
-    *id = status.st_dev;
+    *id = status.device;
     return true;
 }
 
 bool LinuxMountTable::device_number_of(const char* device, uint64_t* number) {
-    struct stat status;
-    if (stat(device, &status) != 0 || !(S_ISBLK(status.st_mode) || S_ISCHR(status.st_mode))) {
+    a_posix_statbuf status;
+    if (_posix_stat(device, &status) != 0 || !(S_ISBLK(status.mode) || S_ISCHR(status.mode))) {
         return false;
     }
-    *number = status.st_rdev;
+    *number = status.special_device;
     return true;
 }
 

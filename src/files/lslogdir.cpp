@@ -1,3 +1,4 @@
+// Where the log files go: the backup history file and the diagnostics folder.
 #include "files/lslogdir.h"
 
 #include <cerrno>
@@ -16,6 +17,17 @@
 namespace {
 
 constexpr const char DIAGNOSTICS_SUBDIRECTORY[] = "diagnostics";
+
+// The first usable folder for the backup history file into dir
+// (PATH_BUFFER_SIZE bytes): KVLOGDIR, the user data folder, the working folder.
+// Returns 1, or 0 when none is usable.
+unsigned choose_backup_history_dir(UTCollation& collation, char* dir) {
+    if (LS_GetWritableDirFromEnv(collation, "KVLOGDIR", dir, PATH_BUFFER_SIZE) ||
+        LS_GetKorvaUserAppDataPath(dir, PATH_BUFFER_SIZE, 1)) {
+        return 1;
+    }
+    return IsWritableDir(collation, ".") && ut_strcpy(dir, PATH_BUFFER_SIZE, ".") ? 1 : 0;
+}
 
 // The diagnostics folder inside the user data folder, both made ready. Returns
 // 1 with the folder in dir (PATH_BUFFER_SIZE bytes), or 0.
@@ -46,10 +58,18 @@ unsigned choose_diagnostic_dir(UTCollation& collation, char* dir) {
 
 }  // namespace
 
+unsigned LS_PlaceBackupHistoryFile(const char* name, char* out, unsigned size) {
+    if (out == nullptr || size == 0) return 0;
+    out[0] = '\0';
+    CaseIgnoringOSCollation collation;
+    char dir[PATH_BUFFER_SIZE];
+    if (name == nullptr || *name == '\0' || !choose_backup_history_dir(collation, dir)) return 0;
+    return LS_StoreJoinedPath(collation, dir, name, out, size);
+}
+
 unsigned LS_GetDiagnosticDir(char* out, unsigned size) {
     if (out == nullptr || size == 0) return 0;
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char dir[PATH_BUFFER_SIZE];
     if (!choose_diagnostic_dir(collation, dir)) return 0;
     const size_t length = std::strlen(dir);
@@ -67,8 +87,7 @@ unsigned LS_PlaceDiagnosticFile(const char* name, char* out, unsigned size) {
         out[0] = '\0';
         return 0;
     }
-    UTCollation collation(nullptr);
-    collation.set_os_collation(CASE_IGNORE);
+    CaseIgnoringOSCollation collation;
     char dir[PATH_BUFFER_SIZE];
     if (!choose_diagnostic_dir(collation, dir)) return 0;
     return LS_StoreJoinedPath(collation, dir, name, out, size);
