@@ -1,13 +1,12 @@
 #include "page_rewrite.h"
 
-#include <fcntl.h>
-
 #include <cstring>
 
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
+#include "page_file.h"
 #include "string_from_file.h"
 
 namespace {
@@ -21,9 +20,6 @@ constexpr unsigned PARAMETER_TEXT_SIZE = 80;
 // The old values the page utilities replace: at most 9 and 29 characters.
 constexpr unsigned PARAMETER_VALUE_SIZE = 10;
 constexpr unsigned BUILD_NUMBER_SIZE = 30;
-
-// Mode of a rewritten page.
-constexpr int PAGE_MODE = 0600;
 
 using WorkArea = char[PAGE_REWRITE_AREA_SIZE];
 
@@ -70,11 +66,16 @@ unsigned rewrite_page(const char* path, const char* search, const char* replacem
     WorkArea area;
     long replaced = replace_into(text, length, search, replacement, area);
     if (replaced <= 0) return 0;
-    int file = _posix_open(path, O_WRONLY | O_CREAT | O_TRUNC, PAGE_MODE);
-    if (file < 0) return 0;
-    int written = _posix_write(file, area, static_cast<unsigned>(replaced));
-    int closed = _posix_close(file);
-    return written == replaced && closed == 0 ? 1 : 0;
+    // Written beside and renamed over the page once whole, so that a failed
+    // rewrite leaves the old page.
+    PageFile page;
+    FILE* stream = page.open(path, PAGE_MODE_KEPT);
+    if (stream == nullptr) return 0;
+    if (_posix_fputs(area, stream) < 0) {
+        page.discard();
+        return 0;
+    }
+    return page.commit();
 }
 
 // Copies page into (path, PAGE_PATH_SIZE) when it is readable and fits.

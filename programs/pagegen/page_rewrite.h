@@ -19,7 +19,8 @@ unsigned replaceText(char* text, int size, const char* search, const char* repla
 // In the page at page (a fully qualified path), replaces "parm=" and its old
 // value (the text after the first "parm=" in the page's first 2048 bytes, up
 // to the next '&' or '"', at most 9 characters) by "parm=" and value wherever
-// it occurs, and rewrites the page with mode 0600. Returns 1; 0 with the page
+// it occurs, and rewrites the page whole or not at all (written beside, then
+// renamed over it; its mode kept). Returns 1; 0 with the page
 // unchanged when it is missing, holds more than 8191 bytes or a NUL, has no
 // such parameter or an old value too long, or the texts do not fit; 0 also
 // when the rewrite fails.

@@ -2,8 +2,12 @@
 // existing page.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
+#include "core/posixsyscalls.h"
 #include "page_rewrite.h"
 #include "string_from_file.h"
 #include "support/temp_dir.h"
@@ -101,6 +105,30 @@ TEST_F(PagegenPageRewriteTest, ValueOfAFileIsCopiedOnlyWhenItFits) {
     EXPECT_EQ(getStringFromFile(file.c_str(), out, sizeof out, "release=", "\r\n"), 0u);
     EXPECT_EQ(getStringFromFile("version.txt", out, sizeof out, "version=", "\r\n"), 0u);
     EXPECT_EQ(getStringFromFile(dir.file("none").c_str(), out, sizeof out, "version=", "\r\n"), 0u);
+}
+
+int fsync_fails(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(PagegenPageRewriteTest, ARewriteThatFailsLeavesTheOldPageWholeWithItsMode) {
+    const std::string old_text = "<A HREF=\"http://h/q?v1=17.0.11.4\"> 48</A>\n";
+    const std::string page = dir.write_file("upkv32.html", old_text);
+    ASSERT_EQ(chmod(page.c_str(), 0640), 0);
+    {
+        ScopedOverride failing(posix_syscalls.fsync, &fsync_fails);
+        EXPECT_EQ(replaceURLParmValueInHTMLFile(page.c_str(), "v1", "17.0.12.1"), 0u);
+        EXPECT_EQ(replaceBuildNumberInHTMLFile(page.c_str(), "7254"), 0u);
+    }
+    EXPECT_EQ(read_file(page), old_text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // nothing left beside
+
+    ASSERT_EQ(replaceBuildNumberInHTMLFile(page.c_str(), "7254"), 1u);
+    EXPECT_EQ(read_file(page), "<A HREF=\"http://h/q?v1=17.0.11.4\"> 7254</A>\n");
+    struct stat status;
+    ASSERT_EQ(stat(page.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
 }  // namespace
