@@ -7,7 +7,7 @@
 # adds a generated source to <target> that defines the record as the data object
 # __DBVersionInfo_<name> (MODULE defaults to the target's name). PROGRAM also adds
 # the program's dbversion_info object, which prints the start-up line when
-# VORNA_VERSION_INFO is set; the target must then link korva_utils.
+# VORNA_VERSION_INFO is set; the target must then link korva_core.
 #
 #   korva_link_tasks_library(<target>)
 #

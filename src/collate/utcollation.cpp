@@ -19,7 +19,12 @@ const CharsetInfo* charset_for(const CollationInfo* row, const CharsetInfo* fall
     return row->charset != nullptr ? row->charset : fallback;
 }
 
+// The builder of ICU collations; none until the ICU collation's layer installs one.
+constinit UTCollation::ICUCollationBuilder icu_collation_builder = nullptr;
+
 }  // namespace
+
+void UTCollation::install_icu_collation_builder(ICUCollationBuilder builder) { icu_collation_builder = builder; }
 
 UTCollation::UTCollation(UTLocaleBase* locale) : storage{}, held(nullptr), held_icu(0) {
     const UTCollationTailoring tailoring;
@@ -78,10 +83,11 @@ unsigned UTCollation::do_set_collation(unsigned close_first, UTLocaleBase* local
     }
     if (collation->type != COLLATION_TYPE_LEGACY) {
         // The ICU collation reaches its binding through the locale.
-        if (locale == nullptr) {
+        if (locale == nullptr || icu_collation_builder == nullptr) {
             return 0;
         }
-        return build_icu_collation(close_first, locale, collation, charset, tailoring);
+        ICUPlacement placement(*this, close_first);
+        return icu_collation_builder(placement, locale, collation, charset, tailoring);
     }
     if (charset == nullptr || charset != collation->charset) {
         return 0;

@@ -1,6 +1,7 @@
 // UTCollation: the collation object users hold. It builds exactly one
 // implementation inside its own storage (a LegacyCollation for a row of type
-// 'L', an ICU collation for the others) and hands out that implementation:
+// 'L', an ICU collation for the others, through the builder that the ICU
+// collation's layer installs) and hands out that implementation:
 //     UTCollation collation(nullptr);
 //     collation.set_os_collation(CASE_IGNORE);
 //     collation->trancmp(a, b);
@@ -10,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "collate/collation_implementation.h"
 #include "collate/legacy_collation.h"
@@ -40,9 +43,10 @@ public:
     // ignores it. Returns 1 for a legacy collation, the exact flag for an ICU
     // collation, 0 when nothing was built (the previous implementation stays,
     // open): a NULL row, a legacy row whose charset is NULL, is not charset or
-    // has no packed order, an ICU row without a locale, on a NULL charset, one
-    // without a packed order, or one that is neither UTF-8 nor a single-byte
-    // set with its byte map, or whose collator cannot be opened.
+    // has no packed order, an ICU row without a locale, without an installed
+    // ICU builder, on a NULL charset, one without a packed order, or one that
+    // is neither UTF-8 nor a single-byte set with its byte map, or whose
+    // collator cannot be opened.
     unsigned do_set_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
                               const CharsetInfo* charset, const a_packed_collation_order* order,
                               const UTCollationTailoring& tailoring, unsigned legacy_arg);
@@ -70,21 +74,55 @@ public:
     // 1 when the held implementation is an ICU collation, else 0.
     unsigned holds_icu_collation() const { return held_icu; }
 
+    // ---- The ICU branch, handed down by the ICU collation's layer ----------
+
+    // The holder's storage as one set operation hands it to the ICU builder.
+    class ICUPlacement {
+    public:
+        // Closes the holder's implementation when the set operation asked for
+        // it, builds an Implementation from args in the holder's storage and
+        // makes it the held one, an ICU collation. Call it once, when nothing
+        // can fail any more.
+        template <class Implementation, class... Args>
+        void emplace(Args&&... args) {
+            static_assert(sizeof(Implementation) <= sizeof(UTCollation::storage) &&
+                              alignof(Implementation) <= alignof(LegacyCollation),
+                          "the holder's storage takes the implementation");
+            if (close_first) {
+                holder.close_held();
+            }
+            holder.held = new (holder.storage) Implementation(std::forward<Args>(args)...);
+            holder.held_icu = 1;
+        }
+
+    private:
+        friend class UTCollation;
+        ICUPlacement(UTCollation& holder, unsigned close_first) : holder(holder), close_first(close_first) {}
+
+        UTCollation& holder;
+        unsigned close_first;
+    };
+
+    // Builds an ICU collation for a row whose type is not 'L', with a locale
+    // (not NULL), and emplaces it through placement. Refuses (0, placement
+    // unused) when the charset is NULL, has no packed order or is neither
+    // UTF-8 nor a single-byte set whose byte map the locale has, the locale has
+    // no ICU binding or the collator cannot be opened; else answers the exact flag.
+    using ICUCollationBuilder = unsigned (*)(ICUPlacement& placement, UTLocaleBase* locale,
+                                             const CollationInfo* collation, const CharsetInfo* charset,
+                                             const UTCollationTailoring& tailoring);
+
+    // Makes builder the one every holder calls for an ICU row (NULL: none).
+    // The ICU collation's layer (collate_icu/) installs its builder at
+    // start-up, ahead of the program's own static initialisers; without one,
+    // an ICU row is refused as when the locale has no ICU binding.
+    static void install_icu_collation_builder(ICUCollationBuilder builder);
+
 private:
     // The choice behind the constructor and the set operations: builds for row
     // on the charset chosen by the row-or-fallback rule. Results as do_set_collation.
     unsigned build_for_row(unsigned close_first, UTLocaleBase* locale, const CollationInfo* row,
                            const CharsetInfo* fallback_charset, const UTCollationTailoring& tailoring);
-
-    // Builds an ICU collation for a row whose type is not 'L' with a locale
-    // (not NULL): refuses (0, the previous implementation kept, open) when the
-    // charset is NULL, has no packed order or is neither UTF-8 nor a
-    // single-byte set whose byte map the locale has, the locale has no ICU
-    // binding or the collator cannot be opened; otherwise closes the current
-    // implementation when close_first is nonzero, builds in storage and returns
-    // the exact flag. Defined with the ICU collation (collate_icu/).
-    unsigned build_icu_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
-                                 const CharsetInfo* charset, const UTCollationTailoring& tailoring);
 
     void close_held();
 

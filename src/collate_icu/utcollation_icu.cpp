@@ -1,22 +1,22 @@
-// The collation holder's ICU branch: builds an ICUCollation in the holder's
-// storage, or refuses and leaves the holder as it was.
-#include <new>
-#include <utility>
-
+// The collation holder's ICU branch: the builder this layer installs in the
+// holder at start-up. It builds an ICUCollation in the holder's storage, or
+// refuses and leaves the holder as it was.
 #include "collate/utcollation.h"
 #include "collate_icu/icu_collation.h"
 #include "runtime_locale/utlocale.h"
 
-unsigned UTCollation::build_icu_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
-                                          const CharsetInfo* charset, const UTCollationTailoring& tailoring) {
-    static_assert(sizeof(ICUCollation) <= sizeof storage && alignof(ICUCollation) <= alignof(LegacyCollation),
-                  "the holder's storage takes an ICU collation");
+namespace {
+
+// UTCollation::ICUCollationBuilder for the ICU collation.
+unsigned build_icu_collation(UTCollation::ICUPlacement& placement, UTLocaleBase* locale, const CollationInfo* collation,
+                             const CharsetInfo* charset, const UTCollationTailoring& tailoring) {
     if (charset == nullptr || charset->packed_order == nullptr) {
         return 0;
     }
-    // Every locale object is a UTLocale; the base type only keeps the layers apart.
-    UTLocale* runtime = static_cast<UTLocale*>(locale);
-    if (runtime->icu == nullptr) {
+    // The ICU binding and the byte maps belong to the locale object; a locale
+    // of any other kind has neither.
+    UTLocale* runtime = dynamic_cast<UTLocale*>(locale);
+    if (runtime == nullptr || runtime->icu == nullptr) {
         return 0;
     }
     // The collation reads text through a single-byte set's byte map or as
@@ -29,10 +29,16 @@ unsigned UTCollation::build_icu_collation(unsigned close_first, UTLocaleBase* lo
     if (built.collator == nullptr) {
         return 0;
     }
-    if (close_first) {
-        close_held();
-    }
-    held = new (storage) ICUCollation(std::move(built));
-    held_icu = 1;
+    placement.emplace<ICUCollation>(std::move(built));
     return exact;
 }
+
+// Installs the builder before any ordinary static initialiser of the program
+// runs, so a holder set up during static initialisation already has it. The
+// layer's library is linked whole (src/collate_icu/CMakeLists.txt): nothing
+// names this file, and an archive member nothing names is left out.
+__attribute__((constructor(101))) void install_icu_collation_builder() {
+    UTCollation::install_icu_collation_builder(build_icu_collation);
+}
+
+}  // namespace

@@ -151,8 +151,10 @@ public:
     const LanguageInfo* english_language = nullptr;  // the row of "en": row 0
 
 protected:
+    // Only a locale object builds this half; the virtual destructor lets a
+    // layer above tell which kind of object it was handed.
     UTLocaleBase() = default;
-    ~UTLocaleBase() = default;
+    virtual ~UTLocaleBase() = default;
 
     UTLocaleBase(const UTLocaleBase&) = delete;
     UTLocaleBase& operator=(const UTLocaleBase&) = delete;

@@ -28,7 +28,7 @@ inline constexpr unsigned CONVERSION_TABLE_BUCKETS = 32;
 // Bytes of the upper half (0x80 to 0xFF) of a single-byte character set.
 inline constexpr unsigned UPPER_HALF_SIZE = 128;
 
-class UTLocale : public UTLocaleBase {
+class UTLocale final : public UTLocaleBase {
 public:
     // ---- The locale object ------------------------------------------------
 
@@ -39,7 +39,7 @@ public:
     UTLocale();
 
     // Releases the caches and the binding, as fini does.
-    ~UTLocale();
+    ~UTLocale() override;
 
     UTLocale(const UTLocale&) = delete;
     UTLocale& operator=(const UTLocale&) = delete;
