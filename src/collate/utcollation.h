@@ -41,8 +41,9 @@ public:
     // handed on. close_first nonzero closes the current implementation before
     // the new one is built; legacy_arg is handed to the legacy collation, which
     // ignores it. Returns 1 for a legacy collation, the exact flag for an ICU
-    // collation, 0 when nothing was built (the previous implementation stays,
-    // open): a NULL row, a legacy row whose charset is NULL, is not charset or
+    // collation (0 when ICU approximated the row: the ICU collation is built
+    // all the same, so tell the cases apart with holds_icu_collation()), and 0
+    // when nothing was built (the previous implementation stays, open): a NULL row, a legacy row whose charset is NULL, is not charset or
     // has no packed order, an ICU row without a locale, without an installed
     // ICU builder, on a NULL charset, one without a packed order, or one that
     // is neither UTF-8 nor a single-byte set with its byte map, or whose

@@ -1,4 +1,11 @@
-// The INI writer: the text form of a section, as the parse reads it back.
+// The INI writer: the text form of a section. The parse reads that text back
+// as the same section (name, keys and values in order) when no name, key or
+// value holds a CR or LF, every key is non-empty, holds no '=', does not start
+// with the comment character and has no blanks (space, 0x09-0x0D) at either
+// end, no value has blanks at either end, and no key or value is NULL. Else it
+// reads something else: a line break starts a new line, a key is cut at its
+// first '=', outer blanks are trimmed, an entry with an empty or NULL key is
+// lost, and a NULL value reads back as "".
 #pragma once
 
 #include "config/cfgsection.h"

@@ -21,10 +21,15 @@
 // quota or the limit fail before anything changes, but an I/O error or a kill
 // part-way may then leave a file that is neither text.
 //
-// Every public operation that touches the descriptor or the cache runs between
-// the virtual hooks mutexGet and mutexGive, taken and given exactly once on every
-// path, and never calls another operation that takes them again, so a derived
-// class may fill them with a non-recursive mutex.
+// These operations run between the hooks mutexGet and mutexGive, taken and
+// given exactly once on every path: open, open_no_create, open_truncate,
+// open_read_only, the four retrying opens, close, read_section, list_sections,
+// write_section, delete_section and write_cache. None calls another operation
+// that takes them again, so a derived class may fill them with a non-recursive
+// mutex. open(int), openex, lock, set_filename and the cache functions
+// (validate_cache, cache_init, fill_cache, cache_clear, cache_fini,
+// find_section_in_cache, list_sections_from_cache) take no hook: a caller that
+// shares the object between threads holds the hooks around them itself.
 #pragma once
 
 #include <cstdint>
