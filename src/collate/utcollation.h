@@ -43,11 +43,12 @@ public:
     // ignores it. Returns 1 for a legacy collation, the exact flag for an ICU
     // collation (0 when ICU approximated the row: the ICU collation is built
     // all the same, so tell the cases apart with holds_icu_collation()), and 0
-    // when nothing was built (the previous implementation stays, open): a NULL row, a legacy row whose charset is NULL, is not charset or
-    // has no packed order, an ICU row without a locale, without an installed
-    // ICU builder, on a NULL charset, one without a packed order, or one that
-    // is neither UTF-8 nor a single-byte set with its byte map, or whose
-    // collator cannot be opened.
+    // when nothing was built (the previous implementation stays, open): a NULL
+    // row, a legacy row whose charset is NULL, is not charset or has no packed
+    // order, an ICU row without a locale, without an installed ICU builder, on
+    // a NULL charset, one without a packed order, or one that is neither UTF-8
+    // nor a single-byte set with its byte map, or whose collator cannot be
+    // opened.
     unsigned do_set_collation(unsigned close_first, UTLocaleBase* locale, const CollationInfo* collation,
                               const CharsetInfo* charset, const a_packed_collation_order* order,
                               const UTCollationTailoring& tailoring, unsigned legacy_arg);
