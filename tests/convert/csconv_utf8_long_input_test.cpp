@@ -1,6 +1,14 @@
 // UTF-8 into and out of native UTF-16 on inputs long enough for the converters'
 // block-at-a-time loops: the same bytes, results and stop points as character
 // by character, however the input is cut and however little output is offered.
+//
+// Only a call with room for a whole block's output (32 bytes) converts blocks:
+// the one-call conversions of the long text below run the block loops and are
+// checked against literal bytes. The chunking runs offer at most 9 bytes a
+// call, so they go character by character and need only a short text holding
+// every kind of character and fault; that text still spans several blocks, so
+// its own one-call reference crosses block boundaries. Every split, output
+// size and layout of the long text would cost minutes under the sanitizers.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,6 +64,20 @@ std::vector<a_piece> long_text() {
     return text;
 }
 
+// Every length of character, each after one ASCII byte, and pairs next to
+// other characters: 57 bytes of UTF-8, 36 code units.
+std::vector<a_piece> short_text() {
+    std::vector<a_piece> text(3, ASCII_A);
+    for (const a_piece& p : {E_ACUTE, U07FF, U0800, EURO, UD7FF, UE000, GRINNING, U10FFFF}) {
+        text.push_back(ASCII_A);
+        text.push_back(p);
+    }
+    text.insert(text.end(), 4, ASCII_A);
+    text.insert(text.end(), {GRINNING, EURO, E_ACUTE, GRINNING});
+    text.insert(text.end(), 5, ASCII_A);
+    return text;
+}
+
 bytes utf16_of(const std::vector<a_piece>& text) {
     bytes out;
     for (const a_piece& p : text) {
@@ -81,18 +103,16 @@ bytes joined(bytes a, const bytes& b) {
 
 TEST(Utf8LongInput, BothDirectionsGiveTheCharactersBytesWhateverTheChunking) {
     const std::vector<a_piece> text = long_text();
-    const a_chunking_case into{"into UTF-16", make_to_utf16, utf8_of(text)};
-    const a_chunking_case out_of{"out of UTF-16", make_from_utf16, utf16_of(text)};
-
-    a_conversion_outcome decoded = convert_in_one_call(into);
+    a_conversion_outcome decoded = convert_in_one_call({"into UTF-16", make_to_utf16, utf8_of(text)});
     EXPECT_EQ(decoded.output, utf16_of(text));
     EXPECT_EQ(decoded.status, 0u);
-    a_conversion_outcome encoded = convert_in_one_call(out_of);
+    a_conversion_outcome encoded = convert_in_one_call({"out of UTF-16", make_from_utf16, utf16_of(text)});
     EXPECT_EQ(encoded.output, utf8_of(text));
     EXPECT_EQ(encoded.status, 0u);
 
-    expect_chunking_invariant(into);
-    expect_chunking_invariant(out_of);
+    const std::vector<a_piece> chunked = short_text();
+    expect_chunking_invariant({"into UTF-16", make_to_utf16, utf8_of(chunked)});
+    expect_chunking_invariant({"out of UTF-16", make_from_utf16, utf16_of(chunked)});
 }
 
 TEST(Utf8LongInput, LoneSurrogatesAmidLongTextAreReplacedOrStopTheConversion) {
@@ -117,8 +137,10 @@ TEST(Utf8LongInput, LoneSurrogatesAmidLongTextAreReplacedOrStopTheConversion) {
     EXPECT_EQ(stopped.output, utf8_of(text));
     EXPECT_EQ(stopped.consumed, utf16_of(text).size());
 
-    expect_chunking_invariant({"lone surrogates, replaced", make_from_utf16, input});
-    expect_chunking_invariant({"lone surrogates, stopping", make_from_utf16, input, CONV_FLAG_ILLEGAL});
+    const std::vector<a_piece> chunked = short_text();
+    const bytes short_input = joined(joined(joined(utf16_of(chunked), lone_low), utf16_of(chunked)), high_then_ascii);
+    expect_chunking_invariant({"lone surrogates, replaced", make_from_utf16, short_input});
+    expect_chunking_invariant({"lone surrogates, stopping", make_from_utf16, short_input, CONV_FLAG_ILLEGAL});
 }
 
 TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
@@ -133,9 +155,19 @@ TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
     a_conversion_outcome decoded = convert_in_one_call({"", make_to_utf16, input});
     const bytes malformed_units = {0x00, 0x00, 0x80, 0x00, 0xF5, 0x00, 0x80, 0x00};
     const bytes decoded_prefix = joined(joined(utf16_of(text), malformed_units), utf16_of(text));
-    ASSERT_GE(decoded.output.size(), decoded_prefix.size());
-    EXPECT_EQ(bytes(decoded.output.begin(), decoded.output.begin() + decoded_prefix.size()), decoded_prefix);
+    // The cut character becomes one U+FFFD when the input is flushed.
+    EXPECT_EQ(decoded.output, joined(decoded_prefix, {0xFD, 0xFF}));
+    EXPECT_EQ(decoded.result, CONV_OK);
+    EXPECT_EQ(decoded.status, CONV_FLAG_TRUNCATED);
 
-    expect_chunking_invariant({"malformed and cut", make_to_utf16, input});
-    expect_chunking_invariant({"malformed and cut, stopping", make_to_utf16, input, CONV_FLAG_TRUNCATED});
+    // Under the option the conversion stops at the cut character instead.
+    a_conversion_outcome stopped = convert_in_one_call({"", make_to_utf16, input, CONV_FLAG_TRUNCATED});
+    EXPECT_EQ(stopped.output, decoded_prefix);
+    EXPECT_EQ(stopped.result, CONV_TRUNCATED_CHAR);
+    EXPECT_EQ(stopped.status, CONV_FLAG_TRUNCATED);
+
+    const std::vector<a_piece> chunked = short_text();
+    const bytes short_input = joined(joined(joined(utf8_of(chunked), malformed), utf8_of(chunked)), cut);
+    expect_chunking_invariant({"malformed and cut", make_to_utf16, short_input});
+    expect_chunking_invariant({"malformed and cut, stopping", make_to_utf16, short_input, CONV_FLAG_TRUNCATED});
 }

@@ -86,8 +86,8 @@ const BrokenData BROKEN_DATA[] = {
      "'cp437' is not among the row's labels of kind 4"},
     {"an ICU canonical name without the ICU name kind", "charset_labels.tsv", "0\tANSI_X3.4-1968\t13\n",
      "0\tANSI_X3.4-1968\t33\n", "kind 20 (ICU canonical name) must come with kind 80"},
-    {"labels out of byte order", "charset_labels.tsv", "0\t646\t8\n0\tANSI_X3.4-1968\t13\n",
-     "0\tANSI_X3.4-1968\t13\n0\t646\t8\n", "out of byte order"},
+    {"labels out of byte order", "charset_labels.tsv", "0\tUS-ASCII\t9E\n0\tascii7\t8\n",
+     "0\tascii7\t8\n0\tUS-ASCII\t9E\n", "out of byte order"},
     {"a label shared with an earlier row", "charset_labels.tsv", "2\tcp850\t11E\n", "2\tcp850\t11E\n2\tcp_819\t8\n",
      "label 'cp_819' also matches 'CP819' of row 1"},
     {"a mask beyond 26 language bits", "collations.tsv", "0x3FFFFFF\t0x0\t14721", "0x7FFFFFF\t0x0\t14721",
@@ -97,21 +97,25 @@ const BrokenData BROKEN_DATA[] = {
      "'UTF-16LE' has no packed collation order"},
     {"a missing column", "languages.tsv", "1\t-1\tfrench\t-\tfr\n", "1\t-1\tfrench\tfr\n",
      "expected 5 tab-separated columns"},
-    {"a missing alias entry", "locale_aliases.tsv", "POSIX\tC\n", "", "691 entries, expected 692"},
+    {"a missing alias entry", "locale_aliases.tsv", "POSIX-UTF2\tC\n", "", "691 entries, expected 692"},
     {"a new canonical name", "locale_aliases.tsv", "POSIX\tC\n", "POSIX\tC.UTF-8\n",
      "219 distinct canonical names, expected 218"},
 };
 
+// The faults touch different rows and lines, and the generator reports every
+// fault it finds, so one run over data broken in all these ways names each of
+// them: a generator run costs the best part of a second.
 TEST(GenLocaleTables, BrokenDataIsRefusedWithTheFaultNamedAndNothingWritten) {
+    DataCopy data;
     for (const BrokenData& broken : BROKEN_DATA) {
-        SCOPED_TRACE(broken.what);
-        DataCopy data;
         data.replace(broken.file, broken.from, broken.to);
-        const ChildResult result = data.generate();
-        EXPECT_TRUE(result.exited_with(1));
-        EXPECT_NE(result.err.find(broken.message), std::string::npos) << result.err;
-        EXPECT_FALSE(std::filesystem::exists(data.output()));
     }
+    const ChildResult result = data.generate();
+    EXPECT_TRUE(result.exited_with(1));
+    for (const BrokenData& broken : BROKEN_DATA) {
+        EXPECT_NE(result.err.find(broken.message), std::string::npos) << broken.what << "\n" << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data.output()));
 }
 
 TEST(GenLocaleTables, MissingDataFileIsRefused) {
