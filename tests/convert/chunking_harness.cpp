@@ -81,6 +81,32 @@ a_conversion_outcome convert_in_one_call(const a_chunking_case& c) {
     return outcome;
 }
 
+a_conversion_outcome convert_in_one_call_before(const a_chunking_case& c, const std::vector<unsigned char>& after) {
+    std::unique_ptr<CharsetConverterBase> converter = make_converter(c);
+    PivotBuffer pivot;
+    const size_t size = c.input.size();
+    std::unique_ptr<unsigned char[]> input(new unsigned char[size + after.size()]);
+    if (size != 0) {
+        std::memcpy(input.get(), c.input.data(), size);
+    }
+    if (!after.empty()) {
+        std::memcpy(input.get() + size, after.data(), after.size());
+    }
+    std::vector<unsigned char> output(size * 8 + 64);
+    void* out = output.data();
+    const void* in = input.get();
+    ZOR_CONV_RET result =
+        converter->ContinueConvert(pivot, &out, output.data() + output.size(), &in, input.get() + size, 1);
+    EXPECT_NE(result, CONV_BUFFER_OVERRUN) << c.name << ": one call with room to spare did not finish";
+    EXPECT_EQ(static_cast<const unsigned char*>(in) - input.get(), static_cast<ptrdiff_t>(size))
+        << c.name << ": consumed other than the whole input";
+    a_conversion_outcome outcome;
+    outcome.output.assign(output.data(), static_cast<unsigned char*>(out));
+    outcome.result = result;
+    outcome.status = converter->status;
+    return outcome;
+}
+
 a_conversion_outcome convert_in_pieces(const a_chunking_case& c, const a_chunking_plan& plan) {
     std::unique_ptr<CharsetConverterBase> converter = make_converter(c);
     PivotBuffer pivot;

@@ -40,6 +40,14 @@ struct a_chunking_plan {
 // test failure when that call does not finish (CONV_BUFFER_OVERRUN).
 a_conversion_outcome convert_in_one_call(const a_chunking_case& c);
 
+// The same one call over the input placed at the start of an allocation of
+// exactly its size plus `after`: bytes past the end of the input, which the
+// conversion must neither consume nor let into its output. With `after` empty,
+// a read past the input is a read past the allocation, which the sanitizer
+// build reports. Records a test failure when the call does not finish or does
+// not consume exactly the input.
+a_conversion_outcome convert_in_one_call_before(const a_chunking_case& c, const std::vector<unsigned char>& after);
+
 // Converts the input as the plan says, calling again while the result is
 // CONV_BUFFER_OVERRUN and stopping at a stop code. Records a test failure for
 // every breach of the contract.

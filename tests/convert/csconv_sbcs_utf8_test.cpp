@@ -40,6 +40,25 @@ std::pair<bytes, size_t> run_shortcut(const SBCSToUTF8Shortcut& shortcut, const 
     return {bytes(window.data(), out), static_cast<size_t>(in - input.data())};
 }
 
+// As run_shortcut, with the input at the start of an allocation of exactly
+// its size plus `after`, bytes past its end that the shortcut must not take.
+std::pair<bytes, size_t> run_shortcut_before(const SBCSToUTF8Shortcut& shortcut, const bytes& input, const bytes& after,
+                                             size_t room) {
+    std::unique_ptr<unsigned char[]> held(new unsigned char[input.size() + after.size()]);
+    std::copy(input.begin(), input.end(), held.get());
+    std::copy(after.begin(), after.end(), held.get() + input.size());
+    bytes window(room);
+    unsigned char* out = window.data();
+    const unsigned char* in = held.get();
+    shortcut.convert(&out, window.data() + window.size(), &in, held.get() + input.size());
+    return {bytes(window.data(), out), static_cast<size_t>(in - held.get())};
+}
+
+bytes joined(bytes front, const bytes& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
 std::unique_ptr<CharsetConverterBase> make_pivot(const char* source) {
     return std::make_unique<PivotCharsetConverter>(&locale_without_icu(), row("UTF-8"), row(source), 0);
 }
@@ -74,6 +93,42 @@ TEST(SbcsToUtf8Shortcut, CopiesEachBytesFormAndStopsBeforeOneThatDoesNotFitWhole
     auto [cut, cut_consumed] = run_shortcut(shortcut, input, expected.size() - 1);
     EXPECT_EQ(cut, bytes(expected.begin(), expected.end() - 3));
     EXPECT_EQ(cut_consumed, input.size() - 1);
+}
+
+TEST(SbcsToUtf8Shortcut, EncodesTheLastLatin1BytesWhateverTheBlocksLeaveAndNothingPastThem) {
+    std::vector<uint16_t> latin1_map(256);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        latin1_map[byte] = static_cast<uint16_t>(byte);
+    }
+    SBCSToUTF8Shortcut shortcut;
+    shortcut.prepare(latin1_map.data());
+    ASSERT_TRUE(shortcut.usable());
+    const bytes letters = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'};
+    auto first = [&](size_t count) { return bytes(letters.begin(), letters.begin() + count); };
+    // 32 letters (two whole blocks), then a tail of 14 to 17 bytes: what the
+    // block loop sees last.
+    const struct {
+        const char* what;
+        bytes tail;
+        bytes tail_utf8;
+    } cases[] = {
+        {"14 bytes, ending in 0xE9", joined(first(13), {0xE9}), joined(first(13), {0xC3, 0xA9})},
+        {"15 bytes, ending in 0xFF", joined(first(14), {0xFF}), joined(first(14), {0xC3, 0xBF})},
+        {"16 bytes, ending in 0xE9", joined(first(15), {0xE9}), joined(first(15), {0xC3, 0xA9})},
+        {"17 bytes, ending in 0x80", joined(first(16), {0x80}), joined(first(16), {0xC2, 0x80})},
+        {"15 ASCII bytes", first(15), first(15)},
+    };
+    for (const auto& c : cases) {
+        const bytes input = joined(repeated(first(16), 2), c.tail);
+        const bytes expected = joined(repeated(first(16), 2), c.tail_utf8);
+        // Alone in its allocation, and followed by a byte that would show in
+        // the output if it were read as input.
+        for (const bytes& after : {bytes{}, bytes{'Z'}}) {
+            auto [output, consumed] = run_shortcut_before(shortcut, input, after, 2 * input.size() + 32);
+            EXPECT_EQ(output, expected) << c.what << ", " << after.size() << " bytes after";
+            EXPECT_EQ(consumed, input.size()) << c.what << ", " << after.size() << " bytes after";
+        }
+    }
 }
 
 TEST(SbcsToUtf8Shortcut, IsNotUsableForAMapWithSurrogatesOrOnceForgotten) {

@@ -1,6 +1,7 @@
 // UTF-8 into and out of native UTF-16.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,28 @@ std::unique_ptr<CharsetConverterBase> make_from_utf16() {
 // "A€é😀B"; expected bytes: iconv -f UTF-8 -t UTF-16LE.
 const bytes MIXED_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
 const bytes MIXED_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
+
+// `count` ASCII letters "abc...", and the same text in native UTF-16.
+bytes letters(size_t count) {
+    bytes text;
+    for (size_t k = 0; k < count; ++k) {
+        text.push_back(static_cast<unsigned char>('a' + k % 26));
+    }
+    return text;
+}
+
+bytes letters_utf16(size_t count) {
+    bytes text;
+    for (size_t k = 0; k < count; ++k) {
+        text.insert(text.end(), {static_cast<unsigned char>('a' + k % 26), 0x00});
+    }
+    return text;
+}
+
+bytes joined(bytes front, const bytes& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
 
 a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const bytes& input,
                              uint32_t options = 0) {
@@ -124,6 +147,95 @@ TEST(Utf8ToUtf16Converter, DecodesLongAsciiRunsAndTheBytesAroundThem) {
         }
     }
     EXPECT_EQ(convert(make_to_utf16, input).output, expected);
+}
+
+TEST(Utf8ToUtf16Converter, DecodesTheLastBytesOfALongTextWhateverTheBlocksLeaveAndNothingPastThem) {
+    // 32 letters (two whole blocks), then a tail of 14 to 17 bytes: what the
+    // block loop sees last. Each text is converted once alone in its
+    // allocation and once followed by bytes that would change the result if
+    // they were read as input.
+    const struct {
+        const char* what;
+        bytes tail;
+        bytes tail_utf16;
+        bytes after;
+        uint32_t status;
+    } cases[] = {
+        {"14 bytes, ending in a 2-byte character",
+         joined(letters(12), {0xC3, 0xA9}),
+         joined(letters_utf16(12), {0xE9, 0x00}),
+         {'Z'},
+         0},
+        {"15 bytes, ending in a 3-byte character",
+         joined(letters(12), {0xE2, 0x82, 0xAC}),
+         joined(letters_utf16(12), {0xAC, 0x20}),
+         {'Z'},
+         0},
+        {"16 bytes, ending in a 2-byte character",
+         joined(letters(14), {0xC3, 0xA9}),
+         joined(letters_utf16(14), {0xE9, 0x00}),
+         {'Z'},
+         0},
+        {"17 bytes, ending in a 3-byte character",
+         joined(letters(14), {0xE2, 0x82, 0xAC}),
+         joined(letters_utf16(14), {0xAC, 0x20}),
+         {'Z'},
+         0},
+        {"14 ASCII bytes", letters(14), letters_utf16(14), {'Z', 'Z'}, 0},
+        {"15 ASCII bytes", letters(15), letters_utf16(15), {'Z'}, 0},
+        {"17 ASCII bytes", letters(17), letters_utf16(17), {'Z'}, 0},
+        // The last trail byte lies past the end: the sequence is cut.
+        {"15 bytes, ending in a cut 3-byte sequence",
+         joined(letters(13), {0xE2, 0x82}),
+         joined(letters_utf16(13), {0xFD, 0xFF}),
+         {0xAC},
+         CONV_FLAG_TRUNCATED},
+    };
+    for (const auto& c : cases) {
+        const bytes input = joined(letters(32), c.tail);
+        const bytes expected = joined(letters_utf16(32), c.tail_utf16);
+        for (const bytes& after : {bytes{}, c.after}) {
+            const a_conversion_outcome outcome = convert_in_one_call_before({c.what, make_to_utf16, input}, after);
+            EXPECT_EQ(outcome.output, expected) << c.what << ", " << after.size() << " bytes after";
+            EXPECT_EQ(outcome.status, c.status) << c.what << ", " << after.size() << " bytes after";
+            EXPECT_EQ(outcome.result, CONV_OK) << c.what << ", " << after.size() << " bytes after";
+        }
+    }
+}
+
+TEST(Utf16ToUtf8Converter, EncodesTheLastUnitsOfALongTextWhateverTheBlocksLeaveAndNothingPastThem) {
+    // 16 letters (two whole blocks of 8 units), then a tail of 7 to 9 units:
+    // what the block loop sees last. Each text is converted once alone in its
+    // allocation and once followed by a unit that would show in the output if
+    // it were read as input.
+    const bytes after = {'Z', 0x00};
+    const struct {
+        const char* what;
+        bytes tail;
+        bytes tail_utf8;
+    } cases[] = {
+        {"7 units, ending in a 2-byte character", joined(letters_utf16(6), {0xE9, 0x00}),
+         joined(letters(6), {0xC3, 0xA9})},
+        {"7 units, ending in a 3-byte character", joined(letters_utf16(6), {0xAC, 0x20}),
+         joined(letters(6), {0xE2, 0x82, 0xAC})},
+        {"8 units, ending in a 3-byte character", joined(letters_utf16(7), {0xAC, 0x20}),
+         joined(letters(7), {0xE2, 0x82, 0xAC})},
+        {"9 units, ending in a 2-byte character", joined(letters_utf16(8), {0xE9, 0x00}),
+         joined(letters(8), {0xC3, 0xA9})},
+        {"7 ASCII units", letters_utf16(7), letters(7)},
+        {"9 ASCII units", letters_utf16(9), letters(9)},
+    };
+    for (const auto& c : cases) {
+        const bytes input = joined(letters_utf16(16), c.tail);
+        const bytes expected = joined(letters(16), c.tail_utf8);
+        for (const bytes& bytes_after : {bytes{}, after}) {
+            const a_conversion_outcome outcome =
+                convert_in_one_call_before({c.what, make_from_utf16, input}, bytes_after);
+            EXPECT_EQ(outcome.output, expected) << c.what << ", " << bytes_after.size() << " bytes after";
+            EXPECT_EQ(outcome.status, 0u) << c.what << ", " << bytes_after.size() << " bytes after";
+            EXPECT_EQ(outcome.result, CONV_OK) << c.what << ", " << bytes_after.size() << " bytes after";
+        }
+    }
 }
 
 TEST(Utf16ToUtf8Converter, EncodesEveryLengthOfCharacter) {

@@ -78,6 +78,28 @@ bytes with_prefix(const bytes& front, size_t total, unsigned char filler = 'a') 
     return out;
 }
 
+// `count` ASCII letters "abc...", and the same text in native UTF-16.
+bytes letters(size_t count) {
+    bytes text;
+    for (size_t k = 0; k < count; ++k) {
+        text.push_back(static_cast<unsigned char>('a' + k % 26));
+    }
+    return text;
+}
+
+bytes letters_utf16(size_t count) {
+    bytes text;
+    for (size_t k = 0; k < count; ++k) {
+        text.insert(text.end(), {static_cast<unsigned char>('a' + k % 26), 0x00});
+    }
+    return text;
+}
+
+bytes joined(bytes front, const bytes& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
 }  // namespace
 
 TEST(Utf8BlockDecoding, StopsBeforeTheFirstByteTheCharacterDecoderMustTake) {
@@ -184,4 +206,36 @@ TEST(Utf8BlockDecoding, ConverterGivesIconvsUnits) {
         return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), utf8_row());
     };
     EXPECT_EQ(convert_in_one_call({"", make, text}).output, utf16);
+}
+
+TEST(Utf8BlockDecoding, LeadByteCutOffByANonTrailByteTakesItsNextBytesUncheckedAnywhereInABlock) {
+    // The character decoder takes a lead's next 1 or 2 bytes as its trail
+    // bytes whatever they are, using their low 6 bits; blocks must leave such
+    // a lead to it. Each sequence sits at every position of the first two
+    // blocks of ASCII text.
+    const struct {
+        const char* what;
+        bytes sequence;
+        bytes units;  // the sequence's native UTF-16
+    } cases[] = {
+        {"2-byte lead before ASCII", {0xC3, 0x41}, {0xC1, 0x00}},
+        {"3-byte lead, one trail byte, then ASCII", {0xE2, 0x82, 0x41}, {0x81, 0x20}},
+        {"3-byte lead before two ASCII bytes", {0xE2, 0x41, 0x42}, {0x42, 0x20}},
+        {"2-byte lead before a whole 2-byte character", {0xC3, 0xC3, 0xA9}, {0xC3, 0x00, 0xA9, 0x00}},
+    };
+    auto make = [] {
+        return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), utf8_row());
+    };
+    for (const auto& c : cases) {
+        for (size_t at = 0; at < 2 * BLOCK_INPUT_SIZE; ++at) {
+            const bytes input = joined(joined(letters(at), c.sequence), letters(2 * BLOCK_INPUT_SIZE));
+            const bytes expected = joined(joined(letters_utf16(at), c.units), letters_utf16(2 * BLOCK_INPUT_SIZE));
+            EXPECT_EQ(convert_in_one_call({c.what, make, input}).output, expected) << c.what << " at " << at;
+            if (blocks_apply()) {
+                const a_block_run run = run_blocks(input);
+                EXPECT_EQ(run.consumed, at) << c.what << " at " << at;
+                EXPECT_EQ(run.units, letters_utf16(at)) << c.what << " at " << at;
+            }
+        }
+    }
 }

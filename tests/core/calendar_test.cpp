@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/time/jdate_parts.h"
+
 namespace {
 
 using namespace std::chrono;
@@ -249,6 +251,32 @@ TEST(Calendar, DayBeyondTheMinuteFormIsKeptAsThatSameDayDateOnly) {
     const datetime dt = {7910, 11, 0, 0, 255, 10, 0, 0, 0};
     const jdate j = timetojdate(&dt);
     EXPECT_EQ(j, 0xF8000000u | (2889373u - 31u + 255u));
+}
+
+TEST(Calendar, MinuteFormHoldsItsLastDayUntil1007AndTheDateOnlyFormTakesTheRest) {
+    // 7911-02-05 is day 2,889,409; its 10:07 is 0xF7FFFFFF, the largest
+    // minute-form value. Reached as day 67 of December 7910 by timetojdate.
+    const struct {
+        uint32_t day;
+        uint8_t hour;
+        uint8_t minute;
+        jdate expected;
+    } cases[] = {
+        {2889408, 23, 59, 4160748959u},  // the day before, last minute
+        {2889409, 0, 0, 4160748960u},
+        {2889409, 10, 7, 0xF7FFFFFFu},
+        {2889409, 10, 8, 0xF8000000u | 2889409u},
+        {2889409, 23, 59, 0xF8000000u | 2889409u},
+        {2889410, 0, 0, 0xF8000000u | 2889410u},
+    };
+    for (const auto& c : cases) {
+        const uint32_t minute = c.hour * 60u + c.minute;
+        EXPECT_EQ(join_jdate(c.day, minute), c.expected) << "day " << c.day << " minute " << minute;
+        const datetime dt = {7910, 11, 0, 0, static_cast<uint8_t>(31 + c.day - 2889373), c.hour, c.minute, 0, 0};
+        EXPECT_EQ(timetojdate(&dt), c.expected) << "day " << c.day << " minute " << minute;
+    }
+    EXPECT_EQ(split_jdate(0xF7FFFFFFu).day, 2889409u);
+    EXPECT_EQ(split_jdate(0xF7FFFFFFu).minute, 607u);
 }
 
 TEST(Calendar, DaysSince1900) {
