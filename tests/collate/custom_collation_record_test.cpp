@@ -8,12 +8,11 @@
 
 #include "collate/collation_fixture.h"
 #include "collate/custom_collation_record.h"
+#include "collate/key_bytes.h"
 #include "collate/test_streams.h"
 #include "locale/utlocale_base.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 Bytes serialized(const a_custom_collation_info& record) {
     StringOStream out;

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "collate/collation_fixture.h"
+#include "collate/key_bytes.h"
 #include "collate/test_streams.h"
 
 namespace {
-
-int sign(int value) { return (value > 0) - (value < 0); }
 
 TEST(LegacyCompare, CaseSensitivityChoosesTheWeightTableOnUsAscii) {
     const LegacyCollation ignore_case = make_table_collation("C", CASE_IGNORE);

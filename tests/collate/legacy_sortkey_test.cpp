@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "collate/collation_fixture.h"
+#include "collate/key_bytes.h"
 #include "collate/test_streams.h"
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 Bytes key_of(const LegacyCollation& c, const std::string& text, unsigned key_size = 4096) {
     Bytes key(key_size + 1, 0xEE);
@@ -21,8 +20,6 @@ Bytes key_of(const LegacyCollation& c, const std::string& text, unsigned key_siz
     key.resize(length);
     return key;
 }
-
-int sign(int value) { return (value > 0) - (value < 0); }
 
 int key_order(const Bytes& a, const Bytes& b) {
     const int common = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));

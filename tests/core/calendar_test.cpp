@@ -8,9 +8,11 @@
 
 #include "core/time/jdate_parts.h"
 
-namespace {
+namespace calendar_test {
 
 using namespace std::chrono;
+
+namespace {
 
 // The oracle: std::chrono's proleptic Gregorian calendar, with day 1 placed
 // on 0000-03-01 as the day numbers count.
@@ -315,3 +317,5 @@ TEST(Calendar, DatabaseFormRoundTripsEveryForm) {
 }
 
 }  // namespace
+
+}  // namespace calendar_test

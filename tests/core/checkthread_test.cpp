@@ -8,17 +8,11 @@
 #include "core/utdll.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "test_helpers.h"
+
+namespace thread_probe_test {
 
 using namespace std::string_literals;
-
-namespace {
-
-std::string build_path(const char* relative) {
-    const char* bin = std::getenv("KORVA_BUILD_BIN");
-    return bin == nullptr ? std::string(relative) : std::string(bin) + "/" + relative;
-}
-
-}  // namespace
 
 // IsThreaded caches its answer for the process, so each case runs in a child.
 TEST(IsThreaded, ProbesAThreadWhenNoTasksLibraryIsLoaded) {
@@ -27,7 +21,7 @@ TEST(IsThreaded, ProbesAThreadWhenNoTasksLibraryIsLoaded) {
 }
 
 TEST(IsThreaded, TakesTheTasksLibrarysAnswer) {
-    const std::string path = build_path("libqxtasks17_r.so");
+    const std::string path = built_library("libqxtasks17_r.so");
     const ChildResult result = run_in_child([&path] {
         if (UTLoadLibraryGlobal(path.c_str(), 1) == nullptr) return 2;
         return static_cast<int>(IsThreaded());
@@ -36,7 +30,7 @@ TEST(IsThreaded, TakesTheTasksLibrarysAnswer) {
 }
 
 TEST(IsThreaded, PassesAnUnusualAnswerOnUnchangedAndAsksOnce) {
-    const std::string path = build_path("../tests/fixtures/libqxtasks_answer_fixture.so");
+    const std::string path = built_library("../tests/fixtures/libqxtasks_answer_fixture.so");
     const ChildResult result = run_in_child([&path] {
         void* fixture = UTLoadLibraryGlobal(path.c_str(), 1);
         if (fixture == nullptr) return 100;
@@ -86,7 +80,7 @@ TEST(UTFileBitnessInfo, TellsTheElfClassFromTheIdentification) {
 TEST(UTFileBitnessInfo, ReadsBuiltLibrariesAsThisProcesssClass) {
     TempDir dir;
     UTFileBitnessInfo info;
-    info.getBitnessInfo(build_path("libqxtasks17_r.so").c_str());
+    info.getBitnessInfo(built_library("libqxtasks17_r.so").c_str());
     EXPECT_EQ(info.bitness, 64u);
     EXPECT_TRUE(info.is_process_class());
 
@@ -96,3 +90,5 @@ TEST(UTFileBitnessInfo, ReadsBuiltLibrariesAsThisProcesssClass) {
     info.getBitnessInfo(dir.make_dir("folder").c_str());
     EXPECT_EQ(info.bitness, 0u);
 }
+
+}  // namespace thread_probe_test

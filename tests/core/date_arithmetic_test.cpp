@@ -3,13 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/time/date_difference.h"
+#include "time_test_support.h"
 
 namespace {
-
-a_timestamp at(unsigned year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
-               uint32_t sub_minute = 0) {
-    return {jday(month, day, year) + hour * 60 + minute, sub_minute};
-}
 
 using Addition = void (*)(a_timestamp*, long);
 

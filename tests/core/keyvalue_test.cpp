@@ -98,7 +98,7 @@ Values only(std::initializer_list<std::pair<Row, std::string>> stored) {
     return values;
 }
 
-struct ParseCase {
+struct KeyValueParseCase {
     const char* name;
     const char* text;
     Options options;
@@ -111,7 +111,7 @@ TEST(KeyValueParse, TextsParseToTheirValuesOrFailWithTheOffendingText) {
     const std::string long_key(300, 'z');
     const std::string long_key_text = long_key + "=1";
     const Options conn{1, 0, 0};
-    const ParseCase cases[] = {
+    const KeyValueParseCase cases[] = {
         {"empty text", "", {}, PARSE_OK, only({}), ""},
         {"blank text", " \t\r\n ", {}, PARSE_OK, only({}), ""},
         {"runs of ';' and blanks between pairs",
@@ -195,7 +195,7 @@ TEST(KeyValueParse, TextsParseToTheirValuesOrFailWithTheOffendingText) {
          only({{START_LINE, "prog -x opt(a=1"}}),
          "b"},
     };
-    for (const ParseCase& c : cases) {
+    for (const KeyValueParseCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = parse(c.text, c.options);
         EXPECT_EQ(c.ret, outcome.ret);

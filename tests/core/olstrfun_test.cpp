@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <string>
 
+namespace olstrfun_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(OlMemmem, ReadsNothingPastTheHaystack) {
 }
 
 }  // namespace
+
+}  // namespace olstrfun_test

@@ -16,11 +16,11 @@
 
 namespace {
 
-int interruptions_left = 0;
+int rmdir_interruptions_left = 0;
 
 int rmdir_interrupted_first(const char* path) {
-    if (interruptions_left > 0) {
-        --interruptions_left;
+    if (rmdir_interruptions_left > 0) {
+        --rmdir_interruptions_left;
         errno = EINTR;
         return -1;
     }
@@ -30,10 +30,10 @@ int rmdir_interrupted_first(const char* path) {
 TEST(PosixFs, AnInterruptedRemovalIsRetried) {
     TempDir dir;
     const std::string sub = dir.make_dir("sub");
-    interruptions_left = 2;
+    rmdir_interruptions_left = 2;
     ScopedOverride interrupted(posix_syscalls.rmdir, &rmdir_interrupted_first);
     EXPECT_EQ(_posix_rmdir(sub.c_str()), 0);
-    EXPECT_EQ(interruptions_left, 0);
+    EXPECT_EQ(rmdir_interruptions_left, 0);
     EXPECT_FALSE(std::filesystem::exists(sub));
 }
 

@@ -15,18 +15,18 @@
 #include "core/posixsyscalls.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
+#include "test_helpers.h"
 
 namespace {
 
-std::string pattern(size_t length) {
+// Text that repeats every 53 bytes, a prime, so that it never lines up with a buffer's size.
+std::string prime_cycle_pattern(size_t length) {
     std::string text(length, '\0');
     for (size_t i = 0; i < length; ++i) {
         text[i] = static_cast<char>('A' + i % 53);
     }
     return text;
 }
-
-const unsigned char* as_bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 
 // Seam replacements: the write recorder passes each call on to the call it
 // replaced; the failing ones fail with the errno of the test.
@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(FileStreams, AFileIsCopiedWholeInPiecesOf4096) {
-    const std::string data = pattern(10000);
+    const std::string data = prime_cycle_pattern(10000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
 
@@ -126,7 +126,7 @@ TEST_F(FileStreams, AFileIsCopiedWholeInPiecesOf4096) {
 }
 
 TEST_F(FileStreams, ACountedCopyTakesExactlyTheCount) {
-    const std::string data = pattern(10000);
+    const std::string data = prime_cycle_pattern(10000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
 
@@ -145,7 +145,7 @@ TEST_F(FileStreams, ACountedCopyTakesExactlyTheCount) {
 }
 
 TEST_F(FileStreams, ShortReadsOfTheSystemStillGiveWholePieces) {
-    const std::string data = pattern(5000);
+    const std::string data = prime_cycle_pattern(5000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
 
@@ -180,7 +180,7 @@ TEST_F(FileStreams, AReadPastTheEndEndsTheStreamAfterTheLastBytes) {
 }
 
 TEST_F(FileStreams, SkipBeyondTheEndReturnsWhatWasLeftAndEnds) {
-    const std::string from = dir.write_file("in.bin", pattern(3000));
+    const std::string from = dir.write_file("in.bin", prime_cycle_pattern(3000));
     PosixIStream in;
     ASSERT_EQ(in.open(from.c_str(), O_RDONLY, 0), 1u);
     EXPECT_EQ(in.skip(5000), 3000u);
@@ -252,7 +252,7 @@ TEST_F(FileStreams, AWriteToAFullDeviceRecordsErrnoAndEndsTheStream) {
 }
 
 TEST_F(FileStreams, AWriteFailingMidwayStopsTheCopyWithTheBytesBeforeItKept) {
-    const std::string data = pattern(10000);
+    const std::string data = prime_cycle_pattern(10000);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
 
@@ -288,7 +288,7 @@ TEST_F(FileStreams, AWriteErrorBehindAnOutputBufferShowsOnTheFileStream) {
 }
 
 TEST_F(FileStreams, ACopyThroughStreamBuffersWritesTheFileInBufferSizedPieces) {
-    const std::string data = pattern(3 * OSTREAM_BUFFER_SIZE / 2);
+    const std::string data = prime_cycle_pattern(3 * OSTREAM_BUFFER_SIZE / 2);
     const std::string from = dir.write_file("in.bin", data);
     const std::string to = dir.file("out.bin");
 

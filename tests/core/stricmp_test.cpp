@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace {
+#include "test_helpers.h"
 
-int sign(long value) { return (value > 0) - (value < 0); }
+namespace {
 
 TEST(Stricmp, FoldsOnlyAsciiLettersAndComparesBytesAsUnsigned) {
     struct Case {

@@ -50,3 +50,7 @@ int64_t utc_microseconds(int year, unsigned month, unsigned day, unsigned hour, 
         sys_days(std::chrono::year(year) / month / day) + hours(hour) + minutes(minute) + seconds(second);
     return duration_cast<microseconds>(moment.time_since_epoch()).count();
 }
+
+a_timestamp at(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, uint32_t sub_minute) {
+    return {jday(month, day, year) + hour * 60 + minute, sub_minute};
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/time/calendar.h"
 #include "support/env_guard.h"
 
 // Sets TZ to a POSIX rule (e.g. "EST5EDT,M3.2.0,M11.1.0") and re-reads it; the
@@ -38,3 +39,8 @@ public:
 
 // Microseconds since 1970-01-01 UTC of a UTC date and time, by std::chrono.
 int64_t utc_microseconds(int year, unsigned month, unsigned day, unsigned hour, unsigned minute, unsigned second);
+
+// The timestamp of a date (month and day from 1) and a time of day; sub_minute
+// is the part below the minute as the timestamp keeps it.
+a_timestamp at(unsigned year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
+               uint32_t sub_minute = 0);

@@ -5,15 +5,13 @@
 #include <chrono>
 
 #include "core/time/tsql_style.h"
+#include "time_test_support.h"
 
-namespace {
+namespace tsql_date_test {
 
 using namespace std::chrono;
 
-a_timestamp at(unsigned year, unsigned month, unsigned day, unsigned hour = 0, unsigned minute = 0,
-               uint32_t sub_minute = 0) {
-    return {jday(month, day, year) + hour * 60 + minute, sub_minute};
-}
+namespace {
 
 // The oracle for the ISO week date: the week and year of the Thursday of the
 // date's Monday-started week.
@@ -319,3 +317,5 @@ TEST(TsqlStyle, PicturesOfEachStyleAndNoneOutsideTheTable) {
 }
 
 }  // namespace
+
+}  // namespace tsql_date_test

@@ -12,6 +12,9 @@
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 #include "support/version_record_fixture.h"
+#include "test_helpers.h"
+
+namespace unixver_test {
 
 using namespace std::string_literals;
 
@@ -35,11 +38,6 @@ int open_descriptor_count() {
         ++count;
     closedir(dir);
     return count;
-}
-
-std::string built_library(const char* name) {
-    const char* bin = std::getenv("KORVA_BUILD_BIN");
-    return bin == nullptr ? std::string(name) : std::string(bin) + "/" + name;
 }
 
 }  // namespace
@@ -388,3 +386,5 @@ TEST(StartupLine, ChoosesTheStringByPositionAndPrintsNothingForAShortRecord) {
         EXPECT_EQ(result.out, expected);
     }
 }
+
+}  // namespace unixver_test

@@ -7,10 +7,6 @@
 
 namespace {
 
-a_timestamp at(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute, uint32_t sub_minute = 0) {
-    return {jday(month, day, year) + hour * 60 + minute, sub_minute};
-}
-
 class UtcConversion : public ::testing::Test {
 protected:
     UtcConversion() { reset_time_zone_cache_for_testing(); }

@@ -7,12 +7,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "test_helpers.h"
 
-std::string built_library(const char* name) {
-    const char* bin = std::getenv("KORVA_BUILD_BIN");
-    return bin == nullptr ? std::string(name) : std::string(bin) + "/" + name;
-}
+namespace {
 
 std::vector<std::string> g_reports;
 

@@ -12,6 +12,8 @@
 #include "failing_allocator.h"
 #include "support/child_process.h"
 
+namespace utstr_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -369,3 +371,5 @@ TEST(UtMeasure, IsAscii7ExaminesExactlyNBytes) {
 }
 
 }  // namespace
+
+}  // namespace utstr_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "test_helpers.h"
+
 namespace {
 
 // An unbuffered source over a string that delivers at most `most_per_read`
@@ -80,8 +82,6 @@ public:
 private:
     size_t capacity_;
 };
-
-const unsigned char* as_bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
 
 std::string pattern(size_t length) {
     std::string text(length, '\0');
@@ -524,8 +524,6 @@ struct ShapedStream {
     unsigned char storage[3];
     std::unique_ptr<UTIStream> stream;
 };
-
-int sign(int value) { return (value > 0) - (value < 0); }
 
 TEST(StreamCompare, OrdersStreamsLikeTheirBytesWhateverTheirShapes) {
     struct Case {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace uuid_hex_test {
+
 using namespace std::string_literals;
 
 namespace {
@@ -143,3 +145,5 @@ TEST(HexBin, IsHexStringAcceptsOnlyDigitsIncludingTheEmptyText) {
 }
 
 }  // namespace
+
+}  // namespace uuid_hex_test

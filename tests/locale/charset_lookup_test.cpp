@@ -1,4 +1,5 @@
 // Character-set rows found by label, code page and legacy id; their labels and byte-order marks.
+#include "locale/all_label_kinds.h"
 #include "locale/utlocale_base.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,9 @@
 
 namespace {
 
-constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
-
-int row_of(const CharsetInfo* row) { return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_charset_info); }
+int charset_row_of(const CharsetInfo* row) {
+    return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_charset_info);
+}
 
 const CharsetInfo* row(unsigned index) { return &UTLocaleBase::_charset_info[index]; }
 
@@ -79,7 +80,7 @@ TEST(CharsetLookup, FindsTheFirstRowWithALabelOfTheRequestedKinds) {
     };
     for (const LabelLookup& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " kinds " + std::to_string(c.kinds));
-        EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(c.label, c.kinds)), c.row);
+        EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromLabel(c.label, c.kinds)), c.row);
     }
     EXPECT_EQ(UTLocaleBase::GetCharsetInfoFromLabel(nullptr, ALL_KINDS), nullptr);
 }
@@ -95,7 +96,7 @@ TEST(CharsetLookup, EveryLabelFindsItsOwnRowExceptTheSharedOnesWhichFindTheEarli
             for (const auto& [label, earlier] : shared) {
                 if (label == entry->label) expected = earlier;
             }
-            EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLabel(entry->label, ALL_KINDS)), expected);
+            EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromLabel(entry->label, ALL_KINDS)), expected);
         }
     }
 }
@@ -135,15 +136,15 @@ TEST(CharsetSafeLabel, GivesThePrimaryLabelOfTheKindElseTheRegisteredName) {
 }
 
 TEST(CharsetLookup, CodePageAndLegacyIdFindTheFirstRowHoldingThem) {
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(932)), 6);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(950)), 24);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(65001)), 53);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(-1)), 4);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(12345)), -1);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(6)), 7);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(932)), 6);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(-4)), 53);
-    EXPECT_EQ(row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(99999)), -1);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(932)), 6);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(950)), 24);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(65001)), 53);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(-1)), 4);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromMicrosoftCID(12345)), -1);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(6)), 7);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(932)), 6);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(-4)), 53);
+    EXPECT_EQ(charset_row_of(UTLocaleBase::GetCharsetInfoFromLegacyLibCID(99999)), -1);
 }
 
 TEST(CharsetLookup, NoneNullUnspecifiedAndUnknownStandForNoCharacterSet) {

@@ -5,58 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "locale/locale_data_copy.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
-const char* const DATA_FILES[] = {"charsets.tsv",   "charset_labels.tsv", "languages.tsv",
-                                  "collations.tsv", "locale_aliases.tsv", "icu_charset_data.tsv"};
-
-// The source tree's root: this file lives in tests/locale/.
-std::filesystem::path source_root() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-}
-
-std::vector<std::string> current_environment() {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-        env.emplace_back(*entry);
-    return env;
-}
-
-// A copy of the checked-in data in its own folder, which a test may then break.
-class DataCopy {
+// A copy of the checked-in data, which a test may then break.
+class DataCopy : public LocaleDataCopy {
 public:
-    DataCopy() {
-        data_dir_ = dir_.make_dir("data");
-        for (const char* name : DATA_FILES) {
-            dir_.write_file(std::string("data/") + name,
-                            read_file((source_root() / "src/locale/data" / name).string()));
-        }
-    }
-
     // Replaces the first occurrence of `from` in the data file `name` by `to`; the text must be there.
     void replace(const std::string& name, const std::string& from, const std::string& to) {
-        std::string text = read_file(data_dir_ + "/" + name);
+        std::string text = read_data(name);
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from << " is not in " << name;
         text.replace(at, from.size(), to);
-        dir_.write_file("data/" + name, text);
+        write_data(name, text);
     }
-
-    std::string output() const { return dir_.file("out.cpp"); }
-
-    ChildResult generate() const {
-        const std::string generator = (source_root() / "tools/gen_locale_tables.py").string();
-        return run_program({KORVA_PYTHON3, generator, data_dir_, output()}, current_environment());
-    }
-
-private:
-    TempDir dir_;
-    std::string data_dir_;
 };
 
 TEST(GenLocaleTables, UnchangedDataGeneratesTheTables) {

@@ -8,20 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "locale/locale_data_copy.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
-const char* const DATA_FILES[] = {"charsets.tsv",   "charset_labels.tsv", "languages.tsv",
-                                  "collations.tsv", "locale_aliases.tsv", "icu_charset_data.tsv"};
 const char* const ICU_DATA_FILE = "icu_charset_data.tsv";
-
-std::filesystem::path source_root() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -43,35 +36,13 @@ bool starts_with(const std::string& line, const std::string& prefix) {
 }
 
 // A copy of the checked-in data whose ICU data a test may edit line by line.
-class IcuDataCopy {
+class IcuDataCopy : public LocaleDataCopy {
 public:
-    IcuDataCopy() {
-        data_dir_ = dir_.make_dir("data");
-        for (const char* name : DATA_FILES) {
-            dir_.write_file(std::string("data/") + name,
-                            read_file((source_root() / "src/locale/data" / name).string()));
-        }
-    }
-
     void edit(const std::function<void(std::vector<std::string>&)>& change) const {
-        std::vector<std::string> lines = lines_of(read_file(data_dir_ + "/" + ICU_DATA_FILE));
+        std::vector<std::string> lines = lines_of(read_data(ICU_DATA_FILE));
         change(lines);
-        dir_.write_file(std::string("data/") + ICU_DATA_FILE, text_of(lines));
+        write_data(ICU_DATA_FILE, text_of(lines));
     }
-
-    std::string output() const { return dir_.file("out.cpp"); }
-
-    ChildResult generate() const {
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry)
-            env.emplace_back(*entry);
-        const std::string generator = (source_root() / "tools/gen_locale_tables.py").string();
-        return run_program({KORVA_PYTHON3, generator, data_dir_, output()}, env);
-    }
-
-private:
-    TempDir dir_;
-    std::string data_dir_;
 };
 
 void drop_lines(std::vector<std::string>& lines, const std::string& prefix) {

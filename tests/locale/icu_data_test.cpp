@@ -13,7 +13,7 @@
 
 namespace {
 
-const CharsetInfo& charset(const char* kind1_label) {
+const CharsetInfo& charset_table_row(const char* kind1_label) {
     for (const CharsetInfo& row : charset_info_table) {
         if (std::strcmp(row.iana_label->label, kind1_label) == 0) return row;
     }
@@ -22,7 +22,7 @@ const CharsetInfo& charset(const char* kind1_label) {
 }
 
 uint16_t upper128(const char* kind1_label, unsigned byte) {
-    const CharsetInfo& row = charset(kind1_label);
+    const CharsetInfo& row = charset_table_row(kind1_label);
     EXPECT_NE(row.upper128_map, nullptr) << kind1_label;
     return row.upper128_map ? row.upper128_map[byte - 0x80] : 0;
 }
@@ -92,7 +92,7 @@ TEST(IcuDataMaps, NoByteMapsToASurrogate) {
 }
 
 TEST(IcuDataOrders, Latin1CaseMapsFoldTheLettersAndSendMicroAndYDiaeresisToSub) {
-    const a_packed_collation_order& order = *charset("ISO_8859-1:1987").packed_order;
+    const a_packed_collation_order& order = *charset_table_row("ISO_8859-1:1987").packed_order;
     for (unsigned byte = 0; byte < 256; ++byte) {
         const bool capital = (byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7);
         const bool small = (byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7);
@@ -104,7 +104,7 @@ TEST(IcuDataOrders, Latin1CaseMapsFoldTheLettersAndSendMicroAndYDiaeresisToSub) 
 }
 
 TEST(IcuDataOrders, Latin1SpaceClassHoldsTheWhiteSpaceBytesOnly) {
-    const a_packed_collation_order& order = *charset("ISO_8859-1:1987").packed_order;
+    const a_packed_collation_order& order = *charset_table_row("ISO_8859-1:1987").packed_order;
     for (unsigned byte = 0; byte < 256; ++byte) {
         const bool space = (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0x85 || byte == 0xA0;
         EXPECT_EQ((order.class_bits[byte] & COLLATION_CLASS_SPACE) != 0, space) << std::hex << byte;
@@ -145,7 +145,7 @@ TEST(IcuDataOrders, MultibyteRowsCarryTheFixedTrailByteCounts) {
     EXPECT_EQ(multibyte_rows, std::size(rows));
     for (const Row& expected : rows) {
         SCOPED_TRACE(expected.charset);
-        const a_packed_collation_order& order = *charset(expected.charset).packed_order;
+        const a_packed_collation_order& order = *charset_table_row(expected.charset).packed_order;
         for (unsigned byte = 0; byte < 256; ++byte) {
             unsigned count = 0;
             for (const Range& range : expected.leads) {
@@ -164,24 +164,24 @@ TEST(IcuDataOrders, MultibyteRowsCarryTheFixedTrailByteCounts) {
 
 TEST(IcuDataOrders, LeadBytesAreMarkedByTheCharactersTheyBegin) {
     // U+3000 is 81 40 in Shift_JIS and E3 80 80 in UTF-8; fullwidth A is 82 60, fullwidth 0 is 82 4F; é is C3 A9.
-    const a_packed_collation_order& shift_jis = *charset("Shift_JIS").packed_order;
+    const a_packed_collation_order& shift_jis = *charset_table_row("Shift_JIS").packed_order;
     EXPECT_NE(shift_jis.class_bits[0x81] & COLLATION_CLASS_LEAD_SPACE, 0);
     EXPECT_NE(shift_jis.class_bits[0x82] & COLLATION_CLASS_LEAD_LETTER, 0);
     EXPECT_NE(shift_jis.class_bits[0x82] & COLLATION_CLASS_LEAD_DIGIT, 0);
-    const a_packed_collation_order& utf8 = *charset("UTF-8").packed_order;
+    const a_packed_collation_order& utf8 = *charset_table_row("UTF-8").packed_order;
     EXPECT_NE(utf8.class_bits[0xE3] & COLLATION_CLASS_LEAD_SPACE, 0);
     EXPECT_NE(utf8.class_bits[0xC3] & COLLATION_CLASS_LEAD_LETTER, 0);
     EXPECT_EQ(utf8.class_bits[0xC3] & COLLATION_CLASS_LEAD_SPACE, 0);
 }
 
 TEST(IcuDataOrders, LowerCaseSortsFirstWithCaseAndEqualsUpperCaseWithout) {
-    const a_packed_collation_order& ascii = *charset("ANSI_X3.4-1968").packed_order;
+    const a_packed_collation_order& ascii = *charset_table_row("ANSI_X3.4-1968").packed_order;
     EXPECT_LT(compare_by_weight(ascii.case_sensitive_weight, "abc", "ABC"), 0);
     EXPECT_EQ(compare_by_weight(ascii.case_insensitive_weight, "abc", "ABC"), 0);
     EXPECT_TRUE(case_maps_preserve(ascii.case_insensitive_weight, ascii));
     EXPECT_FALSE(case_maps_preserve(ascii.case_sensitive_weight, ascii));
 
-    const a_packed_collation_order& latin1 = *charset("ISO_8859-1:1987").packed_order;
+    const a_packed_collation_order& latin1 = *charset_table_row("ISO_8859-1:1987").packed_order;
     EXPECT_EQ(compare_by_weight(latin1.case_insensitive_weight, "abc\xE9", "ABC\xC9"), 0);
     EXPECT_LT(compare_by_weight(latin1.case_sensitive_weight, "abc", "ABC"), 0);
     // The upper map sends B5 and FF to 1A, a byte of another weight.
@@ -205,7 +205,7 @@ TEST(IcuDataOrders, LettersAndDigitsSortInTheirNaturalOrder) {
 TEST(IcuDataOrders, Utf8MultibyteCharactersSortAfterAsciiInCodePointOrder) {
     for (const char* label : {"UTF-8", "CESU-8"}) {
         SCOPED_TRACE(label);
-        const uint8_t* weight = charset(label).packed_order->case_sensitive_weight;
+        const uint8_t* weight = charset_table_row(label).packed_order->case_sensitive_weight;
         for (unsigned byte = 0; byte < 0x80; ++byte)
             EXPECT_LT(weight[byte], weight[0x80]) << std::hex << byte;
         for (unsigned byte = 0x80; byte < 0xFF; ++byte)
@@ -304,10 +304,10 @@ TEST(IcuDataInvariants, SingleByteMapsAgreeWithTheOrders) {
         }
     }
     // Cyrillic and Greek capitals and their small letters, from the sets' published mappings.
-    EXPECT_EQ(charset("windows-1251").packed_order->lower_case[0xC0], 0xE0);
-    EXPECT_EQ(charset("KOI8-R").packed_order->upper_case[0xC1], 0xE1);
-    EXPECT_EQ(charset("windows-1253").packed_order->lower_case[0xC1], 0xE1);
-    EXPECT_EQ(charset("IBM850").packed_order->lower_case[0x80], 0x87);
+    EXPECT_EQ(charset_table_row("windows-1251").packed_order->lower_case[0xC0], 0xE0);
+    EXPECT_EQ(charset_table_row("KOI8-R").packed_order->upper_case[0xC1], 0xE1);
+    EXPECT_EQ(charset_table_row("windows-1253").packed_order->lower_case[0xC1], 0xE1);
+    EXPECT_EQ(charset_table_row("IBM850").packed_order->lower_case[0x80], 0x87);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Language and collation rows found by label and id, a language mask as text,
 // default collations of a character set and the listing order of collations.
+#include "locale/all_label_kinds.h"
 #include "locale/utlocale_base.h"
 #include "locale/zorcollationiterator.h"
 
@@ -12,9 +13,7 @@
 
 namespace {
 
-constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
-
-int row_of(const LanguageInfo* row) {
+int language_row_of(const LanguageInfo* row) {
     return row == nullptr ? -1 : static_cast<int>(row - UTLocaleBase::_language_info);
 }
 
@@ -31,20 +30,20 @@ TEST(LanguageLookup, LabelAlternateLabelOrIsoCodeFindTheRowInAnyAsciiCase) {
     };
     for (const auto& [label, expected] : cases) {
         SCOPED_TRACE(label);
-        EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromLabel(label)), expected);
+        EXPECT_EQ(language_row_of(UTLocaleBase::GetLanguageInfoFromLabel(label)), expected);
     }
     EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromLabel(nullptr), nullptr);
 }
 
 TEST(LanguageLookup, LanguageIdsReachRowsZeroToTwentyFiveOnly) {
-    EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromZorLID(0)), 0);
-    EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromZorLID(25)), 25);
+    EXPECT_EQ(language_row_of(UTLocaleBase::GetLanguageInfoFromZorLID(0)), 0);
+    EXPECT_EQ(language_row_of(UTLocaleBase::GetLanguageInfoFromZorLID(25)), 25);
     EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromZorLID(26), nullptr);
     EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromZorLID(-1), nullptr);
 }
 
 TEST(LanguageLookup, OnlyTheEmptyRowHasAPlatformId) {
-    EXPECT_EQ(row_of(UTLocaleBase::GetLanguageInfoFromPlatformLID(0)), 26);
+    EXPECT_EQ(language_row_of(UTLocaleBase::GetLanguageInfoFromPlatformLID(0)), 26);
     EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromPlatformLID(-1), nullptr);
     EXPECT_EQ(UTLocaleBase::GetLanguageInfoFromPlatformLID(1), nullptr);
 }

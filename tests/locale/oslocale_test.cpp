@@ -1,4 +1,5 @@
 // The user's character set, language and default collation from the environment.
+#include "locale/all_label_kinds.h"
 #include "locale/utlocale_base.h"
 
 #include "support/env_guard.h"
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 
 std::string charset_name(const CharsetInfo* row) { return row == nullptr ? "(none)" : row->iana_label->label; }
 

@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "runtime_locale/utlocale.h"
+#include "support/builtin_locale.h"
 #include "support/cvf_fixture.h"
 #include "support/install_tree.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
 constexpr unsigned char UNTOUCHED = 0x55;
-
-const CharsetInfo* row(const char* label) {
-    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, ALL_KINDS);
-    EXPECT_NE(found, nullptr) << label;
-    return found;
-}
 
 // The table the fixtures give the pair (Latin-1 -> windows-1252): 0x80 -> 0x81,
 // 0xE9 -> 0x45, 0xFF -> 0x00; every other byte '?'.

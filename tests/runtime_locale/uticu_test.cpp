@@ -94,8 +94,6 @@ protected:
     EnvGuard env_;
 };
 
-}  // namespace
-
 TEST_F(BindingTest, WithoutTheBuildEverySlotHoldsItsFallbackAndNoMismatchIsReported) {
     TempDir empty_installation;
     point_installation_at(empty_installation.path());
@@ -305,3 +303,5 @@ TEST(ICUFallbacks, ANullStatusIsNotWrittenThrough) {
     EXPECT_EQ(fail_ucol_strcollIter(nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(fail_uloc_canonicalize("en", nullptr, 0, nullptr), 0);
 }
+
+}  // namespace

@@ -12,17 +12,10 @@
 
 #include "core/utmem.h"
 #include "runtime_locale/uticu.h"
+#include "support/builtin_locale.h"
 #include "support/env_guard.h"
 
 namespace {
-
-constexpr uint32_t ALL_KINDS = 0xFFFFFFFF;
-
-const CharsetInfo* row(const char* label) {
-    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, ALL_KINDS);
-    EXPECT_NE(found, nullptr) << label;
-    return found;
-}
 
 // The folder holding the ICU build, as the test run names it; empty when not named.
 std::string icu_build_folder() {
