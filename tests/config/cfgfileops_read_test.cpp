@@ -19,12 +19,10 @@
 
 namespace {
 
-constexpr uint32_t GOLDEN_HOST = 0x12345678;
-constexpr uint32_t GOLDEN_USER = 1000;
 const std::string SHORT_FORM_TEXT = "[Settings]\nName=Korva\nPath=/opt/korva\n";
 const std::string BOUND_TEXT = "[Bound]\nUser=1000\n";
 
-std::string fixture(const char* name) { return read_file(std::string(KORVA_INI_FIXTURES) + "/" + name); }
+std::string fixture_text(const char* name) { return read_file(golden_file_path(name)); }
 
 // The text read_file gives, or "<none>"; length receives what it stored.
 std::string read_text(c_cfg_fileops& file, unsigned long& length) {
@@ -112,14 +110,14 @@ TEST_F(CfgFileRead, EmptyFileGivesNoText) {
 }
 
 TEST_F(CfgFileRead, EncryptedFileGivesItsDecryptedText) {
-    PresentedIdentity identity(GOLDEN_HOST, GOLDEN_USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     const struct {
         const char* fixture;
         const std::string& text;
     } cases[] = {{"short_form.enc", SHORT_FORM_TEXT}, {"bound_host_user.enc", BOUND_TEXT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
-        open_with(fixture(c.fixture));
+        open_with(fixture_text(c.fixture));
         EXPECT_EQ(read_text(file, length), c.text);
         EXPECT_EQ(length, c.text.size());
         EXPECT_EQ(file.size(), static_cast<int64_t>(c.text.size()));
@@ -128,12 +126,12 @@ TEST_F(CfgFileRead, EncryptedFileGivesItsDecryptedText) {
 }
 
 TEST_F(CfgFileRead, FileBoundToAnotherHostOrUserGivesNoText) {
-    const std::string bound = fixture("bound_host_user.enc");
+    const std::string bound = fixture_text("bound_host_user.enc");
     const struct {
         const char* what;
         uint32_t host;
         uint32_t user;
-    } cases[] = {{"other host", GOLDEN_HOST ^ 1, GOLDEN_USER}, {"other user", GOLDEN_HOST, GOLDEN_USER + 1}};
+    } cases[] = {{"other host", TEST_HOST_ID ^ 1, TEST_USER_ID}, {"other user", TEST_HOST_ID, TEST_USER_ID + 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PresentedIdentity identity(c.host, c.user);
@@ -147,9 +145,9 @@ TEST_F(CfgFileRead, FileBoundToAnotherHostOrUserGivesNoText) {
 }
 
 TEST_F(CfgFileRead, DamagedEnvelopeFailsWhenBoundAndReadsAsPlainBytesOtherwise) {
-    PresentedIdentity identity(GOLDEN_HOST, GOLDEN_USER);
-    const std::string bound = fixture("bound_host_user.enc");
-    const std::string unbound = fixture("short_form.enc");
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
+    const std::string bound = fixture_text("bound_host_user.enc");
+    const std::string unbound = fixture_text("short_form.enc");
     const struct {
         const char* what;
         std::string bytes;
@@ -235,8 +233,8 @@ TEST_F(CfgFileRead, FileTooLargeToHoldIsRefusedBeforeAnyRead) {
 }
 
 TEST_F(CfgFileRead, FailedAllocationGivesNoTextAndLeavesTheFlag) {
-    PresentedIdentity identity(GOLDEN_HOST, GOLDEN_USER);
-    const std::string contents[] = {"[s]\nk=v\n", fixture("short_form.enc")};
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
+    const std::string contents[] = {"[s]\nk=v\n", fixture_text("short_form.enc")};
     for (const std::string& bytes : contents) {
         for (unsigned successes : {0u, 1u}) {
             SCOPED_TRACE(successes);
@@ -250,7 +248,7 @@ TEST_F(CfgFileRead, FailedAllocationGivesNoTextAndLeavesTheFlag) {
 }
 
 TEST_F(CfgFileRead, InboundHookSeesTheDecryptedTextAndMayRefuseIt) {
-    open_with(fixture("short_form.enc"));
+    open_with(fixture_text("short_form.enc"));
     EXPECT_EQ(read_text(file, length), SHORT_FORM_TEXT);
     EXPECT_EQ(file.inbound_seen, SHORT_FORM_TEXT);
     file.inbound_answer = 0;
@@ -267,14 +265,14 @@ TEST_F(CfgFileRead, LengthMayBeLeftOut) {
 }
 
 TEST_F(CfgFileRead, IsFileEncryptedClassifiesTheFileOnce) {
-    PresentedIdentity identity(GOLDEN_HOST, GOLDEN_USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     const struct {
         const char* what;
         std::string bytes;
         an_ini_file_encrypted_flag flag;
     } cases[] = {
         {"plain", "[s]\nk=v\n", INI_PLAIN},
-        {"encrypted", fixture("short_form.enc"), INI_ENCRYPTED},
+        {"encrypted", fixture_text("short_form.enc"), INI_ENCRYPTED},
         {"empty", "", INI_NOT_DECRYPTABLE},
     };
     for (const auto& c : cases) {
@@ -291,8 +289,8 @@ TEST_F(CfgFileRead, IsFileEncryptedClassifiesTheFileOnce) {
 }
 
 TEST_F(CfgFileRead, IsFileEncryptedOfABoundFileElsewhereIsNotDecryptable) {
-    PresentedIdentity identity(GOLDEN_HOST ^ 1, GOLDEN_USER);
-    open_with(fixture("bound_host_user.enc"));
+    PresentedIdentity identity(TEST_HOST_ID ^ 1, TEST_USER_ID);
+    open_with(fixture_text("bound_host_user.enc"));
     EXPECT_EQ(file.isFileEncrypted(), INI_NOT_DECRYPTABLE);
 }
 

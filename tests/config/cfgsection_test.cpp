@@ -12,14 +12,6 @@
 
 namespace {
 
-std::unique_ptr<c_cfg_section> section_with(const char* name,
-                                            std::initializer_list<std::pair<const char*, const char*>> entries) {
-    std::unique_ptr<c_cfg_section> section(make_section(name));
-    for (const auto& [key, value] : entries)
-        section->append_entry(make_entry(key, value));
-    return section;
-}
-
 struct EqualCase {
     const char* entry_key;
     const char* argument;

@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr uint32_t GOLDEN_HOST = 0x12345678;
-constexpr uint32_t GOLDEN_USER = 1000;
-
-std::string fixture(const char* name) { return std::string(KORVA_INI_FIXTURES) + "/" + name; }
-
 // Numbered lines "keyNNNNN=value", cut to 65536 bytes.
 std::string long_text() {
     std::string text;
@@ -42,9 +37,9 @@ const Golden GOLDEN[] = {
 };
 
 TEST(IniGoldenFiles, DecryptToTheirTexts) {
-    PresentedIdentity identity(GOLDEN_HOST, GOLDEN_USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     for (const Golden& g : GOLDEN) {
-        const std::string data = read_file(fixture(g.file));
+        const std::string data = read_file(golden_file_path(g.file));
         std::string out(data.size(), '*');
         unsigned size = static_cast<unsigned>(out.size());
         an_ini_file_encrypted_flag kind = INI_PLAIN;
@@ -53,14 +48,14 @@ TEST(IniGoldenFiles, DecryptToTheirTexts) {
         EXPECT_EQ(kind, INI_ENCRYPTED) << g.file;
         ASSERT_EQ(size, g.text.size()) << g.file;
         EXPECT_EQ(out.substr(0, size), g.text) << g.file;
-        EXPECT_EQ(IsIniFileEncrypted(fixture(g.file).c_str()), INI_ENCRYPTED) << g.file;
+        EXPECT_EQ(IsIniFileEncrypted(golden_file_path(g.file).c_str()), INI_ENCRYPTED) << g.file;
     }
 }
 
 TEST(IniGoldenFiles, EncryptingTheirTextsGivesTheSameBytes) {
-    PresentedIdentity identity(GOLDEN_HOST, GOLDEN_USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     for (const Golden& g : GOLDEN) {
-        const std::string data = read_file(fixture(g.file));
+        const std::string data = read_file(golden_file_path(g.file));
         std::string out(data.size(), '\0');
         unsigned size = static_cast<unsigned>(out.size());
         ASSERT_EQ(encryptIniFile(g.text.data(), static_cast<unsigned>(g.text.size()), out.data(), &size, g.flags), 1u)
@@ -71,8 +66,8 @@ TEST(IniGoldenFiles, EncryptingTheirTextsGivesTheSameBytes) {
 }
 
 TEST(IniGoldenFiles, BoundFileOnAnotherHostGivesNoText) {
-    PresentedIdentity identity(GOLDEN_HOST ^ 1, GOLDEN_USER);
-    const std::string data = read_file(fixture("bound_host_user.enc"));
+    PresentedIdentity identity(TEST_HOST_ID ^ 1, TEST_USER_ID);
+    const std::string data = read_file(golden_file_path("bound_host_user.enc"));
     std::string out(data.size(), '*');
     unsigned size = static_cast<unsigned>(out.size());
     an_ini_file_encrypted_flag kind = INI_PLAIN;

@@ -13,8 +13,6 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 // Parses text in place from a buffer of exactly its length and the NUL the
 // parse writes, and renders the sections built.
 std::string parsed(const std::string& text, char comment_char = '\0') {
@@ -33,6 +31,7 @@ struct ParseCase {
 };
 
 TEST(IniParse, TextBecomesSectionsAndEntriesInFileOrder) {
+    using namespace std::string_literals;
     const ParseCase cases[] = {
         {"entry before any header is dropped", "a=b\n[s]\na=b\n", '\0', "[s]<a=b>"},
         {"key and value trimmed, inner space kept", "[s]\n  key  =  some value  \n", '\0', "[s]<key=some value>"},
@@ -118,6 +117,7 @@ private:
 };
 
 TEST(IniParse, StreamsAndBlocksGiveWhatTheInPlaceParseGives) {
+    using namespace std::string_literals;
     const std::string large_value(10000, 'v');
     const std::string texts[] = {
         "",

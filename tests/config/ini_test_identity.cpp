@@ -19,3 +19,5 @@ PresentedIdentity::PresentedIdentity(uint32_t host, uint32_t user) {
 }
 
 PresentedIdentity::~PresentedIdentity() { set_identity_providers_for_testing(nullptr, nullptr); }
+
+std::string golden_file_path(const char* name) { return std::string(KORVA_INI_FIXTURES) + "/" + name; }

@@ -14,13 +14,6 @@ namespace {
 
 using Entries = std::vector<std::pair<const char*, const char*>>;
 
-std::unique_ptr<c_cfg_section> section_with(const char* name, const Entries& entries) {
-    std::unique_ptr<c_cfg_section> section(make_section(name));
-    for (const auto& [key, value] : entries)
-        section->append_entry(make_entry(key, value));
-    return section;
-}
-
 std::string written(const c_cfg_section_base& section) {
     UTString out;
     EXPECT_EQ(write_ini_section(section, out), 1u);

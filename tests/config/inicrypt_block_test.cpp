@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr uint32_t HOST = 0x12345678;
-constexpr uint32_t USER = 1000;
-
 // The block's text, freed; "<NULL>" for NULL.
 std::string taken(char* block) {
     if (block == nullptr) return "<NULL>";
@@ -50,7 +47,7 @@ TEST(IniDecryptBlock, ReadsLegacyAndEnvelopeBlocks) {
 }
 
 TEST(IniDecryptBlock, RoundTripsEveryFormOnTheSameHostAndUser) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     for (unsigned char flags : {0, 1, 3, 5, 7, 0x83}) {
         char* hex = IniEncryptBlock("[s]\nkey=value\n", flags);
         ASSERT_NE(hex, nullptr) << int(flags);
@@ -62,10 +59,10 @@ TEST(IniDecryptBlock, RoundTripsEveryFormOnTheSameHostAndUser) {
 TEST(IniDecryptBlock, IdMismatchGivesAnEmptyText) {
     char* hex = nullptr;
     {
-        PresentedIdentity writer(HOST, USER);
+        PresentedIdentity writer(TEST_HOST_ID, TEST_USER_ID);
         hex = IniEncryptBlock("secret", 7);
     }
-    PresentedIdentity reader(HOST, USER + 1);
+    PresentedIdentity reader(TEST_HOST_ID, TEST_USER_ID + 1);
     EXPECT_EQ(taken(IniDecryptBlock(hex)), "");
     ut_free(hex);
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr uint32_t HOST = 0x12345678;
-constexpr uint32_t USER = 1000;
 const unsigned char SIGNATURE[7] = {0x8F, 0xFE, 0x01, 0xC0, 0xFF, 0x9A, 0x07};
 
 std::string encrypted(const std::string& text, unsigned char flags) {
@@ -50,7 +48,7 @@ std::string header(unsigned char flags) {
 }
 
 // An envelope around payload, built by the envelope layer.
-std::string sealed(const std::string& payload) {
+std::string sealed_text(const std::string& payload) {
     const unsigned size = CCBBRT(static_cast<unsigned>(payload.size()));
     std::string buffer(size, '\0');
     std::memcpy(buffer.data(), payload.data(), payload.size());
@@ -105,7 +103,7 @@ TEST(EncryptIniFile, SizesOf4GiBOrMoreAreRefused) {
 }
 
 TEST(EncryptIniFile, EmptyTextGivesASevenByteEnvelopeOrANineteenByteBoundFile) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     unsigned size = 7;
     char out[19];
     ASSERT_EQ(encryptIniFile(nullptr, 0, out, &size, 1), 1u);
@@ -131,7 +129,7 @@ TEST(EncryptIniFile, IdsAreStoredLittleEndianBeforeTheTrailingZero) {
 }
 
 TEST(DecryptIniFile, EveryFlagsValueRoundTrips) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     const std::string text = "[Settings]\nName=Korva\n";
     for (unsigned flags = 1; flags < 256; flags += 2) {
         const Decryption d = decrypted(encrypted(text, static_cast<unsigned char>(flags)));
@@ -153,7 +151,7 @@ TEST(DecryptIniFile, PlainTextIsKindTwoAndLeavesOutAndSizeUntouched) {
 }
 
 TEST(DecryptIniFile, DamagedEnvelopeWithoutHeaderCountsAsPlain) {
-    std::string data = sealed(std::string("k=v\0", 4));
+    std::string data = sealed_text(std::string("k=v\0", 4));
     data.pop_back();
     const Decryption d = decrypted(data);
     EXPECT_EQ(d.result, 1u);
@@ -177,15 +175,18 @@ TEST(DecryptIniFile, AnotherHostOrUserGetsKindZeroAndAZeroedText) {
         uint32_t user;
         an_ini_file_encrypted_flag kind;
     } cases[] = {
-        {3, HOST + 1, USER, INI_NOT_DECRYPTABLE}, {3, HOST, USER + 1, INI_ENCRYPTED},
-        {7, HOST, USER + 1, INI_NOT_DECRYPTABLE}, {7, HOST + 1, USER, INI_NOT_DECRYPTABLE},
-        {5, HOST, USER + 1, INI_NOT_DECRYPTABLE}, {5, HOST + 1, USER, INI_ENCRYPTED},
+        {3, TEST_HOST_ID + 1, TEST_USER_ID, INI_NOT_DECRYPTABLE},
+        {3, TEST_HOST_ID, TEST_USER_ID + 1, INI_ENCRYPTED},
+        {7, TEST_HOST_ID, TEST_USER_ID + 1, INI_NOT_DECRYPTABLE},
+        {7, TEST_HOST_ID + 1, TEST_USER_ID, INI_NOT_DECRYPTABLE},
+        {5, TEST_HOST_ID, TEST_USER_ID + 1, INI_NOT_DECRYPTABLE},
+        {5, TEST_HOST_ID + 1, TEST_USER_ID, INI_ENCRYPTED},
     };
     const std::string text = "secret=1";
     for (const auto& c : cases) {
         std::string file;
         {
-            PresentedIdentity writer(HOST, USER);
+            PresentedIdentity writer(TEST_HOST_ID, TEST_USER_ID);
             file = encrypted(text, c.flags);
         }
         PresentedIdentity reader(c.host, c.user);
@@ -199,7 +200,7 @@ TEST(DecryptIniFile, AnotherHostOrUserGetsKindZeroAndAZeroedText) {
 }
 
 TEST(DecryptIniFile, HeaderWithoutBitZeroOrWithoutEnvelopeIsKindZero) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     const std::string envelope = encrypted("k=v", 7).substr(8);
     const struct {
         const char* name;
@@ -218,7 +219,7 @@ TEST(DecryptIniFile, HeaderWithoutBitZeroOrWithoutEnvelopeIsKindZero) {
 }
 
 TEST(DecryptIniFile, PayloadTooShortForTheAnnouncedIdsIsKindZero) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     const struct {
         unsigned char flags;
         std::string payload;
@@ -229,7 +230,7 @@ TEST(DecryptIniFile, PayloadTooShortForTheAnnouncedIdsIsKindZero) {
         {5, std::string("\x78\x56\x34\x12\xE8\x03\0", 7)},
     };
     for (const auto& c : cases) {
-        const std::string data = header(c.flags) + sealed(c.payload);
+        const std::string data = header(c.flags) + sealed_text(c.payload);
         // An exact-size heap copy, so a read past the data shows to the address sanitizer.
         std::vector<char> exact(data.begin(), data.end());
         std::vector<char> out(data.size(), '*');
@@ -242,7 +243,7 @@ TEST(DecryptIniFile, PayloadTooShortForTheAnnouncedIdsIsKindZero) {
 }
 
 TEST(DecryptIniFile, UserBindingWithoutHostBitStillRemovesBothIds) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     const Decryption d = decrypted(encrypted("k=v", 5));
     EXPECT_EQ(d.kind, INI_ENCRYPTED);
     EXPECT_EQ(d.size, 3u);
@@ -275,7 +276,7 @@ TEST(IsIniDataEncrypted, RecognisesEnvelopesAfterTheNarrowHeader) {
 }
 
 TEST(DecryptIniFile, AcceptsAnyHeaderByteWithABindingBit) {
-    PresentedIdentity identity(HOST, USER);
+    PresentedIdentity identity(TEST_HOST_ID, TEST_USER_ID);
     std::string file = encrypted("k=v", 0x0F);
     ASSERT_EQ(static_cast<unsigned char>(file[0]), 0x0F);
     EXPECT_EQ(IsIniDataEncrypted(file.data(), static_cast<unsigned>(file.size())), INI_PLAIN);

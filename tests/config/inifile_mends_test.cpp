@@ -30,8 +30,6 @@ using Names = std::vector<std::string>;
 
 constexpr auto CHILD_HOLDS_THE_LOCK_FOR = std::chrono::milliseconds(300);
 
-std::string fixture(const char* name) { return std::string(KORVA_INI_FIXTURES) + "/" + name; }
-
 ssize_t write_fails_enospc(int, const void*, size_t) {
     errno = ENOSPC;
     return -1;
@@ -89,7 +87,7 @@ TEST_F(IniFileMends, OpenTruncateEmptiesTheFileOnlyOnceItHoldsTheLock) {
 }
 
 TEST_F(IniFileMends, AnEncryptedFileOpenedAndClosedByAPlainObjectStaysByteIdentical) {
-    const std::string original = read_file(fixture("short_form.enc"));
+    const std::string original = read_file(golden_file_path("short_form.enc"));
     dir.write_file("app.ini", original);
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
@@ -221,7 +219,7 @@ TEST_F(IniFileMends, ARewriteWithinTheSameSecondIsSeenByItsNanoseconds) {
 
 TEST_F(IniFileMends, AFileThatCannotBeReadIsNeverWrittenOverFromTheEmptyCache) {
     PresentedIdentity other_host(0x12345678 ^ 1, 1000);
-    const std::string original = read_file(fixture("bound_host_user.enc"));
+    const std::string original = read_file(golden_file_path("bound_host_user.enc"));
     dir.write_file("app.ini", original);
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);

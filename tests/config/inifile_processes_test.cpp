@@ -24,13 +24,13 @@ namespace {
 constexpr int WRITERS = 8;
 constexpr int SECTIONS_PER_WRITER = 50;
 
-std::string section_name(int writer, int section) {
+std::string writer_section_name(int writer, int section) {
     char name[32];
     std::snprintf(name, sizeof name, "w%d_s%02d", writer, section);
     return name;
 }
 
-std::string section_value(int writer, int section) { return "value of " + section_name(writer, section); }
+std::string section_value(int writer, int section) { return "value of " + writer_section_name(writer, section); }
 
 // Opens, writes one section of its own and closes, SECTIONS_PER_WRITER times
 // with one object. Returns 0, or the step that failed.
@@ -38,7 +38,7 @@ int write_own_sections(const std::string& path, int writer) {
     c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
     for (int section = 0; section < SECTIONS_PER_WRITER; ++section) {
         if (!file.open()) return 10;
-        const std::string name = section_name(writer, section);
+        const std::string name = writer_section_name(writer, section);
         const std::string value = section_value(writer, section);
         if (!file.write_section(make_test_section(name.c_str(), {{"value", value.c_str()}}).get())) return 11;
         file.close();
@@ -64,7 +64,7 @@ TEST(IniFileProcesses, EightWritersOfFiftySectionsEachLoseNoSection) {
     std::vector<std::string> expected_names;
     for (int writer = 0; writer < WRITERS; ++writer) {
         for (int section = 0; section < SECTIONS_PER_WRITER; ++section) {
-            const std::string name = section_name(writer, section);
+            const std::string name = writer_section_name(writer, section);
             expected_names.push_back(name);
             SectionPtr found(file.read_section(name.c_str()));
             ASSERT_NE(found, nullptr) << name;

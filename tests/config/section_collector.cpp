@@ -25,3 +25,11 @@ std::string render_sections(const std::vector<std::unique_ptr<c_cfg_section>>& s
         text += render_section(*section);
     return text;
 }
+
+std::unique_ptr<c_cfg_section> section_with(const char* name,
+                                            const std::vector<std::pair<const char*, const char*>>& entries) {
+    std::unique_ptr<c_cfg_section> section(make_section(name));
+    for (const auto& [key, value] : entries)
+        section->append_entry(make_entry(key, value));
+    return section;
+}

@@ -1,9 +1,11 @@
 // Test and fuzz helpers for the INI model: a parse sink that keeps the sections
-// it is handed, and a compact text form of sections for comparing results.
+// it is handed, sections built from literals, and a compact text form of
+// sections for comparing results.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/cfgsection.h"
@@ -22,3 +24,8 @@ protected:
 // entries; a NULL name, key or value shows as "(null)".
 std::string render_section(const c_cfg_section_base& section);
 std::string render_sections(const std::vector<std::unique_ptr<c_cfg_section>>& sections);
+
+// A new section named name with the entries appended in order: a repeated key
+// is kept twice, a NULL key or value stays NULL.
+std::unique_ptr<c_cfg_section> section_with(const char* name,
+                                            const std::vector<std::pair<const char*, const char*>>& entries);

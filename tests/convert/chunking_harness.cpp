@@ -81,6 +81,11 @@ a_conversion_outcome convert_in_one_call(const a_chunking_case& c) {
     return outcome;
 }
 
+a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const std::vector<unsigned char>& input,
+                             uint32_t options) {
+    return convert_in_one_call({"", make, input, options});
+}
+
 a_conversion_outcome convert_in_one_call_before(const a_chunking_case& c, const std::vector<unsigned char>& after) {
     std::unique_ptr<CharsetConverterBase> converter = make_converter(c);
     PivotBuffer pivot;

@@ -40,6 +40,11 @@ struct a_chunking_plan {
 // test failure when that call does not finish (CONV_BUFFER_OVERRUN).
 a_conversion_outcome convert_in_one_call(const a_chunking_case& c);
 
+// convert_in_one_call for the input converted by a fresh converter from `make`
+// under the options.
+a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const std::vector<unsigned char>& input,
+                             uint32_t options = 0);
+
 // The same one call over the input placed at the start of an allocation of
 // exactly its size plus `after`: bytes past the end of the input, which the
 // conversion must neither consume nor let into its output. With `after` empty,

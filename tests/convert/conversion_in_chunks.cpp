@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr unsigned char GUARD_BYTE = 0xA5;
 constexpr size_t GUARD_SIZE = 16;
 // Far more calls than any piece needs; more means a converter that loops.
 constexpr unsigned CALL_LIMIT = 100000;

@@ -15,6 +15,9 @@
 
 #include "convert/csconv.h"
 
+// The byte that fills output space no call may write, so that a stray write shows.
+constexpr unsigned char GUARD_BYTE = 0xA5;
+
 // What a conversion delivered: every byte produced, the last result (CONV_OK
 // or the stop code that ended it) and the converter's status bits.
 struct a_conversion_outcome {

@@ -25,7 +25,7 @@ std::unique_ptr<CharsetConverterBase> make_to_utf8() {
 }
 
 // "Aé€😀B" in native UTF-16.
-const bytes MIXED_UTF16 = {0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
+const bytes LAST_RESORT_INPUT_UTF16 = {0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
 
 }  // namespace
 
@@ -48,7 +48,7 @@ TEST(LastResortToUtf16, StopsJustAfterTheLeadByteUnderTheOption) {
 }
 
 TEST(LastResortFromUtf16, WritesTheTargetsSubstitutionForEveryNonAsciiCharacter) {
-    a_conversion_outcome ascii = convert_in_one_call({"", make_to_ascii, MIXED_UTF16});
+    a_conversion_outcome ascii = convert_in_one_call({"", make_to_ascii, LAST_RESORT_INPUT_UTF16});
     EXPECT_EQ(ascii.output, bytes({0x41, 0x1A, 0x1A, 0x1A, 0x42}));
     EXPECT_EQ(ascii.status, CONV_FLAG_UNMAPPABLE);
     EXPECT_EQ(ascii.result, CONV_OK);
@@ -86,10 +86,10 @@ TEST(LastResortConverters, GiveTheSameBytesHoweverTheInputIsCut) {
         {"into UTF-16", make_from_shift_jis, {0x41, 0x82, 0xA0, 0x42, 0x88, 0x9F, 0xB1}},
         {"into UTF-16, cut at the end", make_from_shift_jis, {0x41, 0x82}},
         {"into UTF-16, stopping", make_from_shift_jis, {0x41, 0x82, 0xA0, 0x42}, CONV_FLAG_UNMAPPABLE},
-        {"out of UTF-16 into ASCII", make_to_ascii, MIXED_UTF16},
-        {"out of UTF-16 into UTF-8", make_to_utf8, MIXED_UTF16},
+        {"out of UTF-16 into ASCII", make_to_ascii, LAST_RESORT_INPUT_UTF16},
+        {"out of UTF-16 into UTF-8", make_to_utf8, LAST_RESORT_INPUT_UTF16},
         {"out of UTF-16, lone surrogates", make_to_ascii, {0x00, 0xDC, 0x3D, 0xD8, 0x41, 0x00, 0x3D, 0xD8}},
-        {"out of UTF-16, stopping", make_to_utf8, MIXED_UTF16, CONV_FLAG_UNMAPPABLE},
+        {"out of UTF-16, stopping", make_to_utf8, LAST_RESORT_INPUT_UTF16, CONV_FLAG_UNMAPPABLE},
     };
     for (const a_chunking_case& c : cases) {
         expect_chunking_invariant(c);

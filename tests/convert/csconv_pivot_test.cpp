@@ -8,6 +8,7 @@
 #include "convert/csconv_pivot.h"
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
+#include "test_bytes.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ std::unique_ptr<CharsetConverterBase> make_utf8_to_cesu8() {
 std::unique_ptr<CharsetConverterBase> make_shift_jis_to_utf8() {
     return make_pivot(locale_with_icu(), "UTF-8", "Shift_JIS");
 }
-
-// "A€é😀B"; expected bytes: uconv -f UTF-8 -t CESU-8.
-const bytes MIXED_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
-const bytes MIXED_CESU8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80, 0x42};
 
 // Converts `input` in pieces of `piece_size` bytes with `output_size` bytes of
 // output per call, flushing with the last piece; the bytes produced.

@@ -13,6 +13,7 @@
 #include "convert/csconv_sbcs_utf8.h"
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
+#include "test_bytes.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ std::pair<bytes, size_t> run_shortcut_before(const SBCSToUTF8Shortcut& shortcut,
     return {bytes(window.data(), out), static_cast<size_t>(in - held.get())};
 }
 
-bytes joined(bytes front, const bytes& back) {
-    front.insert(front.end(), back.begin(), back.end());
-    return front;
-}
-
-std::unique_ptr<CharsetConverterBase> make_pivot(const char* source) {
+std::unique_ptr<CharsetConverterBase> make_pivot_to_utf8(const char* source) {
     return std::make_unique<PivotCharsetConverter>(&locale_without_icu(), row("UTF-8"), row(source), 0);
 }
 
@@ -152,8 +148,8 @@ TEST(SbcsToUtf8Shortcut, PivotGivesTheHalvesBytesHoweverTheInputIsCut) {
     const bytes windows_1252_piece = {'A', 0xE9, 0x80, 0xFF, ' ', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     const bytes windows_1252_utf8 = {'A', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xC3, 0xBF, ' ',
                                      'a', 'b',  'c',  'd',  'e',  'f',  'g',  'h'};
-    auto latin1 = [] { return make_pivot("ISO_8859-1:1987"); };
-    auto windows_1252 = [] { return make_pivot("windows-1252"); };
+    auto latin1 = [] { return make_pivot_to_utf8("ISO_8859-1:1987"); };
+    auto windows_1252 = [] { return make_pivot_to_utf8("windows-1252"); };
 
     EXPECT_TRUE(static_cast<PivotCharsetConverter&>(*latin1()).sbcs_to_utf8.usable());
     EXPECT_EQ(convert_in_one_call({"", latin1, repeated(latin1_piece, 40)}).output, repeated(latin1_utf8, 40));
@@ -180,8 +176,8 @@ TEST(SbcsToUtf8Shortcut, EveryCallEndsWhereTheHalvesAloneWouldLeaveIt) {
     for (const bytes& input : inputs) {
         for (size_t window : {1u, 2u, 3u, 4u, 7u, 8u, 9u, 510u, 517u, 4096u}) {
             for (size_t piece : {input.size(), size_t{700}}) {
-                auto with = make_pivot("ISO_8859-1:1987");
-                auto without = make_pivot("ISO_8859-1:1987");
+                auto with = make_pivot_to_utf8("ISO_8859-1:1987");
+                auto without = make_pivot_to_utf8("ISO_8859-1:1987");
                 static_cast<PivotCharsetConverter&>(*without).sbcs_to_utf8.forget();
                 PivotBuffer with_pivot;
                 PivotBuffer without_pivot;
@@ -212,7 +208,7 @@ TEST(SbcsToUtf8Shortcut, EveryCallEndsWhereTheHalvesAloneWouldLeaveIt) {
 }
 
 TEST(SbcsToUtf8Shortcut, ClosedPivotTakesNothingMore) {
-    auto converter = make_pivot("ISO_8859-1:1987");
+    auto converter = make_pivot_to_utf8("ISO_8859-1:1987");
     converter->close();
     PivotBuffer pivot;
     a_single_call call = convert_call(*converter, pivot, bytes(40, 'a'), 128, 1);
@@ -248,7 +244,7 @@ TEST(SbcsToUtf8Shortcut, WritesNothingPastAnOutputWindowOfExactlyTheTextsSize) {
         for (size_t short_by : {0u, 1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(c.source) + ", " + std::to_string(c.input.size()) + " bytes, window short by " +
                          std::to_string(short_by));
-            auto converter = make_pivot(c.source);
+            auto converter = make_pivot_to_utf8(c.source);
             PivotBuffer pivot;
             const size_t window = c.expected.size() - short_by;
             bytes out(window + guard_size, guard_byte);

@@ -18,18 +18,12 @@
 #include "convert/csconv_utf8.h"
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
+#include "test_bytes.h"
+#include "utf8_converters.h"
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-std::unique_ptr<CharsetConverterBase> make_to_utf16() {
-    return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), row("UTF-8"));
-}
-
-std::unique_ptr<CharsetConverterBase> make_from_utf16() {
-    return std::make_unique<UTF16ToUTF8CharsetConverter>(&locale_without_icu(), row("UTF-8"), row("UTF-16LE"));
-}
 
 // One character in both forms; bytes from iconv -f UTF-16LE -t UTF-8.
 struct a_piece {
@@ -94,25 +88,20 @@ bytes utf8_of(const std::vector<a_piece>& text) {
     return out;
 }
 
-bytes joined(bytes a, const bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 }  // namespace
 
 TEST(Utf8LongInput, BothDirectionsGiveTheCharactersBytesWhateverTheChunking) {
     const std::vector<a_piece> text = long_text();
-    a_conversion_outcome decoded = convert_in_one_call({"into UTF-16", make_to_utf16, utf8_of(text)});
+    a_conversion_outcome decoded = convert_in_one_call({"into UTF-16", make_utf8_to_utf16, utf8_of(text)});
     EXPECT_EQ(decoded.output, utf16_of(text));
     EXPECT_EQ(decoded.status, 0u);
-    a_conversion_outcome encoded = convert_in_one_call({"out of UTF-16", make_from_utf16, utf16_of(text)});
+    a_conversion_outcome encoded = convert_in_one_call({"out of UTF-16", make_utf16_to_utf8, utf16_of(text)});
     EXPECT_EQ(encoded.output, utf8_of(text));
     EXPECT_EQ(encoded.status, 0u);
 
     const std::vector<a_piece> chunked = short_text();
-    expect_chunking_invariant({"into UTF-16", make_to_utf16, utf8_of(chunked)});
-    expect_chunking_invariant({"out of UTF-16", make_from_utf16, utf16_of(chunked)});
+    expect_chunking_invariant({"into UTF-16", make_utf8_to_utf16, utf8_of(chunked)});
+    expect_chunking_invariant({"out of UTF-16", make_utf16_to_utf8, utf16_of(chunked)});
 }
 
 TEST(Utf8LongInput, LoneSurrogatesAmidLongTextAreReplacedOrStopTheConversion) {
@@ -122,14 +111,14 @@ TEST(Utf8LongInput, LoneSurrogatesAmidLongTextAreReplacedOrStopTheConversion) {
     const bytes replacement = {0xEF, 0xBF, 0xBD};
     const bytes input = joined(joined(joined(utf16_of(text), lone_low), utf16_of(text)), high_then_ascii);
 
-    a_conversion_outcome replaced = convert_in_one_call({"", make_from_utf16, input});
+    a_conversion_outcome replaced = convert_in_one_call({"", make_utf16_to_utf8, input});
     const bytes replaced_bytes =
         joined(joined(joined(joined(utf8_of(text), replacement), utf8_of(text)), replacement), {0x41});
     EXPECT_EQ(replaced.output, replaced_bytes);
     EXPECT_EQ(replaced.status, CONV_FLAG_ILLEGAL);
     EXPECT_EQ(replaced.result, CONV_OK);
 
-    auto converter = make_from_utf16();
+    auto converter = make_utf16_to_utf8();
     converter->options = CONV_FLAG_ILLEGAL;
     PivotBuffer pivot;
     a_single_call stopped = convert_call(*converter, pivot, input, 4096, 1);
@@ -139,8 +128,8 @@ TEST(Utf8LongInput, LoneSurrogatesAmidLongTextAreReplacedOrStopTheConversion) {
 
     const std::vector<a_piece> chunked = short_text();
     const bytes short_input = joined(joined(joined(utf16_of(chunked), lone_low), utf16_of(chunked)), high_then_ascii);
-    expect_chunking_invariant({"lone surrogates, replaced", make_from_utf16, short_input});
-    expect_chunking_invariant({"lone surrogates, stopping", make_from_utf16, short_input, CONV_FLAG_ILLEGAL});
+    expect_chunking_invariant({"lone surrogates, replaced", make_utf16_to_utf8, short_input});
+    expect_chunking_invariant({"lone surrogates, stopping", make_utf16_to_utf8, short_input, CONV_FLAG_ILLEGAL});
 }
 
 TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
@@ -152,7 +141,7 @@ TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
     const bytes cut = {0xF0, 0x9F, 0x98};
     const bytes input = joined(joined(joined(utf8_of(text), malformed), utf8_of(text)), cut);
 
-    a_conversion_outcome decoded = convert_in_one_call({"", make_to_utf16, input});
+    a_conversion_outcome decoded = convert_in_one_call({"", make_utf8_to_utf16, input});
     const bytes malformed_units = {0x00, 0x00, 0x80, 0x00, 0xF5, 0x00, 0x80, 0x00};
     const bytes decoded_prefix = joined(joined(utf16_of(text), malformed_units), utf16_of(text));
     // The cut character becomes one U+FFFD when the input is flushed.
@@ -161,13 +150,13 @@ TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
     EXPECT_EQ(decoded.status, CONV_FLAG_TRUNCATED);
 
     // Under the option the conversion stops at the cut character instead.
-    a_conversion_outcome stopped = convert_in_one_call({"", make_to_utf16, input, CONV_FLAG_TRUNCATED});
+    a_conversion_outcome stopped = convert_in_one_call({"", make_utf8_to_utf16, input, CONV_FLAG_TRUNCATED});
     EXPECT_EQ(stopped.output, decoded_prefix);
     EXPECT_EQ(stopped.result, CONV_TRUNCATED_CHAR);
     EXPECT_EQ(stopped.status, CONV_FLAG_TRUNCATED);
 
     const std::vector<a_piece> chunked = short_text();
     const bytes short_input = joined(joined(joined(utf8_of(chunked), malformed), utf8_of(chunked)), cut);
-    expect_chunking_invariant({"malformed and cut", make_to_utf16, short_input});
-    expect_chunking_invariant({"malformed and cut, stopping", make_to_utf16, short_input, CONV_FLAG_TRUNCATED});
+    expect_chunking_invariant({"malformed and cut", make_utf8_to_utf16, short_input});
+    expect_chunking_invariant({"malformed and cut, stopping", make_utf8_to_utf16, short_input, CONV_FLAG_TRUNCATED});
 }

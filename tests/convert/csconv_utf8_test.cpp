@@ -9,54 +9,17 @@
 #include "convert/csconv_utf8.h"
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
+#include "test_bytes.h"
+#include "utf8_converters.h"
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
 
-std::unique_ptr<CharsetConverterBase> make_to_utf16() {
-    return std::make_unique<UTF8ToUTF16CharsetConverter>(&locale_without_icu(), row("UTF-16LE"), row("UTF-8"));
-}
-
-std::unique_ptr<CharsetConverterBase> make_from_utf16() {
-    return std::make_unique<UTF16ToUTF8CharsetConverter>(&locale_without_icu(), row("UTF-8"), row("UTF-16LE"));
-}
-
-// "A€é😀B"; expected bytes: iconv -f UTF-8 -t UTF-16LE.
-const bytes MIXED_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42};
-const bytes MIXED_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
-
-// `count` ASCII letters "abc...", and the same text in native UTF-16.
-bytes letters(size_t count) {
-    bytes text;
-    for (size_t k = 0; k < count; ++k) {
-        text.push_back(static_cast<unsigned char>('a' + k % 26));
-    }
-    return text;
-}
-
-bytes letters_utf16(size_t count) {
-    bytes text;
-    for (size_t k = 0; k < count; ++k) {
-        text.insert(text.end(), {static_cast<unsigned char>('a' + k % 26), 0x00});
-    }
-    return text;
-}
-
-bytes joined(bytes front, const bytes& back) {
-    front.insert(front.end(), back.begin(), back.end());
-    return front;
-}
-
-a_conversion_outcome convert(std::unique_ptr<CharsetConverterBase> (*make)(), const bytes& input,
-                             uint32_t options = 0) {
-    return convert_in_one_call({"", make, input, options});
-}
-
 }  // namespace
 
 TEST(Utf8ToUtf16Converter, DecodesEveryLengthOfSequence) {
-    a_conversion_outcome outcome = convert(make_to_utf16, MIXED_UTF8);
+    a_conversion_outcome outcome = convert(make_utf8_to_utf16, MIXED_UTF8);
     EXPECT_EQ(outcome.output, MIXED_UTF16);
     EXPECT_EQ(outcome.result, CONV_OK);
     EXPECT_EQ(outcome.status, 0u);
@@ -76,14 +39,14 @@ TEST(Utf8ToUtf16Converter, DecodesLaxlyWithoutReportingMalformedSequences) {
         {"encoded surrogate", {0xED, 0xA0, 0x80}, {0x00, 0xD8}},
     };
     for (const auto& c : cases) {
-        a_conversion_outcome outcome = convert(make_to_utf16, c.input);
+        a_conversion_outcome outcome = convert(make_utf8_to_utf16, c.input);
         EXPECT_EQ(outcome.output, c.output) << c.what;
         EXPECT_EQ(outcome.status, 0u) << c.what;
     }
 }
 
 TEST(Utf8ToUtf16Converter, KeepsACutSequenceUntilTheNextPiece) {
-    auto converter = make_to_utf16();
+    auto converter = make_utf8_to_utf16();
     PivotBuffer pivot;
     a_single_call first = convert_call(*converter, pivot, {0xE2, 0x82}, 16, 0);
     EXPECT_EQ(first.result, CONV_OK);
@@ -96,23 +59,23 @@ TEST(Utf8ToUtf16Converter, KeepsACutSequenceUntilTheNextPiece) {
 }
 
 TEST(Utf8ToUtf16Converter, ReplacesASequenceCutAtTheEndOrStopsOnItUnderTheOption) {
-    a_conversion_outcome replaced = convert(make_to_utf16, {0x41, 0xE2, 0x82});
+    a_conversion_outcome replaced = convert(make_utf8_to_utf16, {0x41, 0xE2, 0x82});
     EXPECT_EQ(replaced.output, bytes({0x41, 0x00, 0xFD, 0xFF}));
     EXPECT_EQ(replaced.status, CONV_FLAG_TRUNCATED);
     EXPECT_EQ(replaced.result, CONV_OK);
 
-    a_conversion_outcome stopped = convert(make_to_utf16, {0x41, 0xE2, 0x82}, CONV_FLAG_TRUNCATED);
+    a_conversion_outcome stopped = convert(make_utf8_to_utf16, {0x41, 0xE2, 0x82}, CONV_FLAG_TRUNCATED);
     EXPECT_EQ(stopped.output, bytes({0x41, 0x00}));
     EXPECT_EQ(stopped.result, CONV_TRUNCATED_CHAR);
 }
 
 TEST(Utf8ToUtf16Converter, ReportsCodePointsAboveU10FFFFAsIllegal) {
-    a_conversion_outcome replaced = convert(make_to_utf16, {0xF4, 0x90, 0x80, 0x80, 0x41});
+    a_conversion_outcome replaced = convert(make_utf8_to_utf16, {0xF4, 0x90, 0x80, 0x80, 0x41});
     EXPECT_EQ(replaced.output, bytes({0xFD, 0xFF, 0x41, 0x00}));
     EXPECT_EQ(replaced.status, CONV_FLAG_ILLEGAL);
     EXPECT_EQ(replaced.result, CONV_OK);
 
-    auto converter = make_to_utf16();
+    auto converter = make_utf8_to_utf16();
     converter->options = CONV_FLAG_ILLEGAL;
     PivotBuffer pivot;
     a_single_call stopped = convert_call(*converter, pivot, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42}, 16, 1);
@@ -122,7 +85,7 @@ TEST(Utf8ToUtf16Converter, ReportsCodePointsAboveU10FFFFAsIllegal) {
 }
 
 TEST(Utf8ToUtf16Converter, DeliversASurrogatePairThroughTwoBytesOfOutput) {
-    auto converter = make_to_utf16();
+    auto converter = make_utf8_to_utf16();
     PivotBuffer pivot;
     a_single_call first = convert_call(*converter, pivot, {0xF0, 0x9F, 0x98, 0x80}, 2, 1);
     EXPECT_EQ(first.result, CONV_BUFFER_OVERRUN);
@@ -146,7 +109,7 @@ TEST(Utf8ToUtf16Converter, DecodesLongAsciiRunsAndTheBytesAroundThem) {
             expected.insert(expected.end(), {0xE9, 0x00});
         }
     }
-    EXPECT_EQ(convert(make_to_utf16, input).output, expected);
+    EXPECT_EQ(convert(make_utf8_to_utf16, input).output, expected);
 }
 
 TEST(Utf8ToUtf16Converter, DecodesTheLastBytesOfALongTextWhateverTheBlocksLeaveAndNothingPastThem) {
@@ -195,7 +158,7 @@ TEST(Utf8ToUtf16Converter, DecodesTheLastBytesOfALongTextWhateverTheBlocksLeaveA
         const bytes input = joined(letters(32), c.tail);
         const bytes expected = joined(letters_utf16(32), c.tail_utf16);
         for (const bytes& after : {bytes{}, c.after}) {
-            const a_conversion_outcome outcome = convert_in_one_call_before({c.what, make_to_utf16, input}, after);
+            const a_conversion_outcome outcome = convert_in_one_call_before({c.what, make_utf8_to_utf16, input}, after);
             EXPECT_EQ(outcome.output, expected) << c.what << ", " << after.size() << " bytes after";
             EXPECT_EQ(outcome.status, c.status) << c.what << ", " << after.size() << " bytes after";
             EXPECT_EQ(outcome.result, CONV_OK) << c.what << ", " << after.size() << " bytes after";
@@ -230,7 +193,7 @@ TEST(Utf16ToUtf8Converter, EncodesTheLastUnitsOfALongTextWhateverTheBlocksLeaveA
         const bytes expected = joined(letters(16), c.tail_utf8);
         for (const bytes& bytes_after : {bytes{}, after}) {
             const a_conversion_outcome outcome =
-                convert_in_one_call_before({c.what, make_from_utf16, input}, bytes_after);
+                convert_in_one_call_before({c.what, make_utf16_to_utf8, input}, bytes_after);
             EXPECT_EQ(outcome.output, expected) << c.what << ", " << bytes_after.size() << " bytes after";
             EXPECT_EQ(outcome.status, 0u) << c.what << ", " << bytes_after.size() << " bytes after";
             EXPECT_EQ(outcome.result, CONV_OK) << c.what << ", " << bytes_after.size() << " bytes after";
@@ -239,14 +202,14 @@ TEST(Utf16ToUtf8Converter, EncodesTheLastUnitsOfALongTextWhateverTheBlocksLeaveA
 }
 
 TEST(Utf16ToUtf8Converter, EncodesEveryLengthOfCharacter) {
-    a_conversion_outcome outcome = convert(make_from_utf16, MIXED_UTF16);
+    a_conversion_outcome outcome = convert(make_utf16_to_utf8, MIXED_UTF16);
     EXPECT_EQ(outcome.output, MIXED_UTF8);
     EXPECT_EQ(outcome.result, CONV_OK);
     EXPECT_EQ(outcome.status, 0u);
 }
 
 TEST(Utf16ToUtf8Converter, JoinsASurrogatePairSplitAcrossPieces) {
-    auto converter = make_from_utf16();
+    auto converter = make_utf16_to_utf8();
     PivotBuffer pivot;
     a_single_call first = convert_call(*converter, pivot, {0x3D, 0xD8}, 16, 0);
     EXPECT_EQ(first.result, CONV_OK);
@@ -268,15 +231,15 @@ TEST(Utf16ToUtf8Converter, ReplacesLoneSurrogatesOrStopsBeforeThemUnderTheOption
         {"high surrogate at the end", {0x41, 0x00, 0x3D, 0xD8}, {0x41, 0xEF, 0xBF, 0xBD}},
     };
     for (const auto& c : cases) {
-        a_conversion_outcome outcome = convert(make_from_utf16, c.input);
+        a_conversion_outcome outcome = convert(make_utf16_to_utf8, c.input);
         EXPECT_EQ(outcome.output, c.output) << c.what;
         EXPECT_NE(outcome.status, 0u) << c.what;
         EXPECT_EQ(outcome.result, CONV_OK) << c.what;
     }
-    EXPECT_EQ(convert(make_from_utf16, {0x3D, 0xD8, 0x41, 0x00}).status, CONV_FLAG_ILLEGAL);
-    EXPECT_EQ(convert(make_from_utf16, {0x41, 0x00, 0x3D, 0xD8}).status, CONV_FLAG_TRUNCATED);
+    EXPECT_EQ(convert(make_utf16_to_utf8, {0x3D, 0xD8, 0x41, 0x00}).status, CONV_FLAG_ILLEGAL);
+    EXPECT_EQ(convert(make_utf16_to_utf8, {0x41, 0x00, 0x3D, 0xD8}).status, CONV_FLAG_TRUNCATED);
 
-    auto converter = make_from_utf16();
+    auto converter = make_utf16_to_utf8();
     converter->options = CONV_FLAG_ILLEGAL;
     PivotBuffer pivot;
     a_single_call stopped = convert_call(*converter, pivot, {0x42, 0x00, 0x3D, 0xD8, 0x41, 0x00}, 16, 1);
@@ -287,14 +250,14 @@ TEST(Utf16ToUtf8Converter, ReplacesLoneSurrogatesOrStopsBeforeThemUnderTheOption
 
 TEST(Utf8Converters, GiveTheSameBytesHoweverTheInputIsCut) {
     const a_chunking_case cases[] = {
-        {"into UTF-16", make_to_utf16, MIXED_UTF8},
-        {"into UTF-16, malformed and cut", make_to_utf16, {0x80, 0xC0, 0xF4, 0x90, 0x80, 0x80, 0x41, 0xF0, 0x9F}},
-        {"into UTF-16, stopping", make_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42}, CONV_FLAG_ILLEGAL},
-        {"into UTF-16, stopping at the cut", make_to_utf16, {0x41, 0xC3, 0xA9, 0xE2, 0x82}, CONV_FLAG_TRUNCATED},
-        {"out of UTF-16", make_from_utf16, MIXED_UTF16},
-        {"out of UTF-16, lone surrogates", make_from_utf16, {0x00, 0xDC, 0x3D, 0xD8, 0x41, 0x00, 0x3D, 0xD8}},
-        {"out of UTF-16, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},
-        {"out of UTF-16, odd length", make_from_utf16, {0xE9, 0x00, 0xAC, 0x20, 0x41}},
+        {"into UTF-16", make_utf8_to_utf16, MIXED_UTF8},
+        {"into UTF-16, malformed and cut", make_utf8_to_utf16, {0x80, 0xC0, 0xF4, 0x90, 0x80, 0x80, 0x41, 0xF0, 0x9F}},
+        {"into UTF-16, stopping", make_utf8_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0x42}, CONV_FLAG_ILLEGAL},
+        {"into UTF-16, stopping at the cut", make_utf8_to_utf16, {0x41, 0xC3, 0xA9, 0xE2, 0x82}, CONV_FLAG_TRUNCATED},
+        {"out of UTF-16", make_utf16_to_utf8, MIXED_UTF16},
+        {"out of UTF-16, lone surrogates", make_utf16_to_utf8, {0x00, 0xDC, 0x3D, 0xD8, 0x41, 0x00, 0x3D, 0xD8}},
+        {"out of UTF-16, stopping", make_utf16_to_utf8, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},
+        {"out of UTF-16, odd length", make_utf16_to_utf8, {0xE9, 0x00, 0xAC, 0x20, 0x41}},
     };
     for (const a_chunking_case& c : cases) {
         expect_chunking_invariant(c);

@@ -8,12 +8,11 @@
 #include "convert/csconvstream.h"
 #include "core/utstream.h"
 #include "support/builtin_locale.h"
+#include "test_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // A sink without a window that records every write; after `capacity` bytes it
 // takes nothing more.
@@ -266,7 +265,7 @@ TEST(CSConvIStreamTest, DeliversTheSameBytesWhateverTheSourceAndReadSizes) {
             SCOPED_TRACE(testing::Message() << "source piece " << source_piece << ", read " << read_size);
             Utf8ToUtf16 c;
             UTBufIStream windowed(text.data(), static_cast<unsigned>(text.size()));
-            TricklingSource trickling(bytes(text), source_piece);
+            TricklingSource trickling(bytes_of(text), source_piece);
             UTIStream& source = source_piece == 0 ? static_cast<UTIStream&>(windowed) : trickling;
             CSConvIStream stream(c.holder, source);
             EXPECT_EQ(read_all(stream, read_size), expected);
@@ -278,7 +277,7 @@ TEST(CSConvIStreamTest, DeliversTheSameBytesWhateverTheSourceAndReadSizes) {
 
 TEST(CSConvIStreamTest, CutCharacterAtTheEndIsFlushedAsASubstitute) {
     Utf8ToUtf16 c;
-    TricklingSource source(bytes("a\xE2\x82"), 2);
+    TricklingSource source(bytes_of("a\xE2\x82"), 2);
     CSConvIStream stream(c.holder, source);
     EXPECT_EQ(read_all(stream, 64), (Bytes{0x61, 0x00, 0xFD, 0xFF}));
     EXPECT_EQ(stream.worst, 0);

@@ -15,12 +15,11 @@
 #include "convert/csconv_holder.h"
 #include "convert/csconv_swap.h"
 #include "support/builtin_locale.h"
+#include "conversion_in_chunks.h"
 
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-constexpr unsigned char GUARD_BYTE = 0xA5;
 
 // "abcde" in both byte orders of UTF-16.
 const bytes ABCDE_LE = {0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00, 0x65, 0x00};

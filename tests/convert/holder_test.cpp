@@ -13,12 +13,11 @@
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
 #include "support/env_guard.h"
+#include "test_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::type_index held_type(const CharsetConverter& holder) { return typeid(*holder.get()); }
 
@@ -66,9 +65,9 @@ TEST(CharsetConverterTest, PairWithoutConverterIsNotValidButStillPassesAscii) {
 
     unsigned char out[16];
     unsigned written = 99;
-    const Bytes input = bytes("a\xC3\xA9");
+    const Bytes input = bytes_of("a\xC3\xA9");
     EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data(), static_cast<unsigned>(input.size())), CONV_OK);
-    EXPECT_EQ(Bytes(out, out + written), bytes("a\xFC\xFC"));  // Shift_JIS substitution
+    EXPECT_EQ(Bytes(out, out + written), bytes_of("a\xFC\xFC"));  // Shift_JIS substitution
     EXPECT_EQ(holder.get()->status, CONV_FLAG_UNMAPPABLE);
 
     EXPECT_EQ(holder.SetEncodings(row("UTF-16LE"), row("Shift_JIS")), 0u);
@@ -115,19 +114,19 @@ TEST(CharsetConverterTest, SamePairAgainKeepsTheConverterAndItsPendingCharacter)
 
 TEST(CharsetConverterTest, OneShotConvertReportsWhatFitted) {
     CharsetConverter holder(&locale_with_icu(), row("UTF-8"), row("ISO_8859-1:1987"));
-    const Bytes input = bytes("caf\xE9");
+    const Bytes input = bytes_of("caf\xE9");
     unsigned char out[16];
     unsigned written = 0;
 
     EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data(), 4), CONV_OK);
-    EXPECT_EQ(Bytes(out, out + written), bytes("caf\xC3\xA9"));
+    EXPECT_EQ(Bytes(out, out + written), bytes_of("caf\xC3\xA9"));
 
     // A second conversion starts afresh; a cut character is kept for the next call.
     EXPECT_EQ(holder.Convert(out, 4, &written, input.data(), 4), CONV_BUFFER_OVERRUN);
-    EXPECT_EQ(Bytes(out, out + written), bytes("caf\xC3"));
+    EXPECT_EQ(Bytes(out, out + written), bytes_of("caf\xC3"));
 
     EXPECT_EQ(holder.Convert(out, sizeof out, &written, input.data() + 3, 1), CONV_OK);
-    EXPECT_EQ(Bytes(out, out + written), bytes("\xC3\xA9"));
+    EXPECT_EQ(Bytes(out, out + written), bytes_of("\xC3\xA9"));
 }
 
 TEST(CharsetConverterTest, ConvertNullTermTerminatesWithWholeCodeUnits) {
@@ -154,10 +153,10 @@ TEST(CharsetConverterTest, ConvertNullTermTerminatesWithWholeCodeUnits) {
     EXPECT_EQ(Bytes(out, out + 6), (Bytes{0x61, 0x00, 0x62, 0x00, 0x00, 0x00}));
 
     CharsetConverter to_utf8(&locale_with_icu(), row("UTF-8"), row("ISO_8859-1:1987"));
-    const Bytes latin1 = bytes("caf\xE9");
+    const Bytes latin1 = bytes_of("caf\xE9");
     EXPECT_EQ(to_utf8.ConvertNullTerm(out, 6, &written, latin1.data(), 4), CONV_OK);
     EXPECT_EQ(written, 5u);
-    EXPECT_EQ(Bytes(out, out + 6), bytes(std::string("caf\xC3\xA9", 5) + '\0'));
+    EXPECT_EQ(Bytes(out, out + 6), bytes_of(std::string("caf\xC3\xA9", 5) + '\0'));
 }
 
 // One-shot conversions whose output space ends inside a character: whichever
@@ -180,13 +179,13 @@ TEST(CharsetConverterTest, OutputEndingInsideACharacterIsReportedAsTooSmall) {
         {"Latin-1 through the pivot into ICU's UTF-16BE",
          "ISO_8859-1:1987",
          "UTF-16BE",
-         bytes("abcde"),
+         bytes_of("abcde"),
          false,
          {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
         {"native UTF-16 straight into ICU's UTF-16BE",
          "UTF-16LE",
          "UTF-16BE",
-         bytes(std::string("a\0b\0c\0d\0e\0", 10)),
+         bytes_of(std::string("a\0b\0c\0d\0e\0", 10)),
          false,
          {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x64, 0x00}},
         {"UTF-8 through the pivot into ICU's Shift_JIS",

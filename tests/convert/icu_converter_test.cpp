@@ -16,6 +16,7 @@
 #include "runtime_locale/utlocale.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
+#include "support/builtin_locale.h"
 
 namespace {
 
@@ -31,12 +32,6 @@ UTICU& full_binding() {
         return new UTICU;
     }();
     return *icu;
-}
-
-const CharsetInfo* row(const char* label) {
-    const CharsetInfo* found = UTLocale::GetCharsetInfoFromLabel(label, CS_LABEL_ALL_KINDS);
-    EXPECT_NE(found, nullptr) << label;
-    return found;
 }
 
 const CharsetInfo* native_utf16() { return row("UTF-16LE"); }

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::unique_ptr<CharsetConverterBase> make_to_utf16() { return std::make_unique<TestUTF8ToUTF16Converter>(); }
+std::unique_ptr<CharsetConverterBase> make_test_utf8_to_utf16() { return std::make_unique<TestUTF8ToUTF16Converter>(); }
 
-std::unique_ptr<CharsetConverterBase> make_from_utf16() { return std::make_unique<TestUTF16ToUTF8Converter>(); }
+std::unique_ptr<CharsetConverterBase> make_test_utf16_to_utf8() { return std::make_unique<TestUTF16ToUTF8Converter>(); }
 
 std::unique_ptr<CharsetConverterBase> make_whole_groups() { return std::make_unique<WholeGroupFromUTF16Converter>(); }
 
@@ -19,14 +19,20 @@ std::unique_ptr<CharsetConverterBase> make_whole_groups() { return std::make_uni
 TEST(StagingChunking, IntoUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
     const a_chunking_case cases[] = {
         {"mixed lengths",
-         make_to_utf16,
+         make_test_utf8_to_utf16,
          {0x41, 0xE2, 0x82, 0xAC, 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0x42, 0xF4, 0x8F, 0xBF, 0xBF}},
-        {"stray and lone bytes", make_to_utf16, {0x80, 0xFF, 0xC0, 0xC1, 0xBF, 0xF5, 0x41}},
-        {"illegal, substituted", make_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0xE2, 0x82, 0xAC}},
-        {"illegal, stopping", make_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0xE2, 0x82, 0xAC}, CONV_FLAG_ILLEGAL},
-        {"cut at the end, substituted", make_to_utf16, {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98}},
-        {"cut at the end, stopping", make_to_utf16, {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98}, CONV_FLAG_TRUNCATED},
-        {"empty", make_to_utf16, {}},
+        {"stray and lone bytes", make_test_utf8_to_utf16, {0x80, 0xFF, 0xC0, 0xC1, 0xBF, 0xF5, 0x41}},
+        {"illegal, substituted", make_test_utf8_to_utf16, {0x41, 0xF4, 0x90, 0x80, 0x80, 0xE2, 0x82, 0xAC}},
+        {"illegal, stopping",
+         make_test_utf8_to_utf16,
+         {0x41, 0xF4, 0x90, 0x80, 0x80, 0xE2, 0x82, 0xAC},
+         CONV_FLAG_ILLEGAL},
+        {"cut at the end, substituted", make_test_utf8_to_utf16, {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98}},
+        {"cut at the end, stopping",
+         make_test_utf8_to_utf16,
+         {0x41, 0xC3, 0xA9, 0xF0, 0x9F, 0x98},
+         CONV_FLAG_TRUNCATED},
+        {"empty", make_test_utf8_to_utf16, {}},
     };
     for (const a_chunking_case& c : cases) {
         expect_chunking_invariant(c);
@@ -36,16 +42,16 @@ TEST(StagingChunking, IntoUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
 TEST(StagingChunking, OutOfUTF16TheBytesDoNotDependOnHowTheInputIsCut) {
     const a_chunking_case cases[] = {
         {"mixed lengths",
-         make_from_utf16,
+         make_test_utf16_to_utf8,
          {0x41, 0x00, 0xE9, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0xFF, 0xDB, 0xFF, 0xDF, 0x42, 0x00}},
-        {"lone surrogates, substituted", make_from_utf16, {0x00, 0xDC, 0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}},
-        {"lone surrogates, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},
-        {"unmappable, substituted", make_from_utf16, {0x41, 0x00, 0xFF, 0xFF, 0x42, 0x00}},
-        {"unmappable, stopping", make_from_utf16, {0x41, 0x00, 0xFF, 0xFF, 0x42, 0x00}, CONV_FLAG_UNMAPPABLE},
-        {"odd byte count, substituted", make_from_utf16, {0x41, 0x00, 0xAC, 0x20, 0x42}},
-        {"odd byte count, stopping", make_from_utf16, {0x41, 0x00, 0xAC, 0x20, 0x42}, CONV_FLAG_TRUNCATED},
-        {"cut pair, substituted", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8}},
-        {"cut pair, stopping", make_from_utf16, {0x41, 0x00, 0x3D, 0xD8}, CONV_FLAG_TRUNCATED},
+        {"lone surrogates, substituted", make_test_utf16_to_utf8, {0x00, 0xDC, 0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}},
+        {"lone surrogates, stopping", make_test_utf16_to_utf8, {0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00}, CONV_FLAG_ILLEGAL},
+        {"unmappable, substituted", make_test_utf16_to_utf8, {0x41, 0x00, 0xFF, 0xFF, 0x42, 0x00}},
+        {"unmappable, stopping", make_test_utf16_to_utf8, {0x41, 0x00, 0xFF, 0xFF, 0x42, 0x00}, CONV_FLAG_UNMAPPABLE},
+        {"odd byte count, substituted", make_test_utf16_to_utf8, {0x41, 0x00, 0xAC, 0x20, 0x42}},
+        {"odd byte count, stopping", make_test_utf16_to_utf8, {0x41, 0x00, 0xAC, 0x20, 0x42}, CONV_FLAG_TRUNCATED},
+        {"cut pair, substituted", make_test_utf16_to_utf8, {0x41, 0x00, 0x3D, 0xD8}},
+        {"cut pair, stopping", make_test_utf16_to_utf8, {0x41, 0x00, 0x3D, 0xD8}, CONV_FLAG_TRUNCATED},
         {"output held whole inside the converter", make_whole_groups, {0x61, 0x00, 0x62, 0x00, 0x63, 0x00}},
     };
     for (const a_chunking_case& c : cases) {
@@ -62,8 +68,8 @@ TEST(StagingChunking, LongInputThroughTheLocalAreasMatchesOneCall) {
         utf8.insert(utf8.end(), {0x41, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80});
         utf16.insert(utf16.end(), {0x41, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE});
     }
-    for (const a_chunking_case& c : {a_chunking_case{"long into UTF-16", make_to_utf16, utf8},
-                                     a_chunking_case{"long out of UTF-16", make_from_utf16, utf16}}) {
+    for (const a_chunking_case& c : {a_chunking_case{"long into UTF-16", make_test_utf8_to_utf16, utf8},
+                                     a_chunking_case{"long out of UTF-16", make_test_utf16_to_utf8, utf16}}) {
         const a_conversion_outcome expected = convert_in_one_call(c);
         const size_t splits[] = {0, 1, 511, 513, c.input.size() - 3};
         const size_t output_sizes[] = {1, 7, 9, 100, 4096};

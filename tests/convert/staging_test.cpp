@@ -14,8 +14,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // U+0041 U+20AC U+1F600 U+0042 in UTF-8 and in native UTF-16.
-const Bytes MIXED_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0x42};
-const Bytes MIXED_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
+const Bytes STAGING_SAMPLE_UTF8 = {0x41, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80, 0x42};
+const Bytes STAGING_SAMPLE_UTF16 = {0x41, 0x00, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00};
 
 }  // namespace
 
@@ -94,9 +94,10 @@ TEST(ToUTF16Staging, OddOutputAddressGivesTheSameBytes) {
     for (size_t room : {9u, 10u, 64u}) {
         TestUTF8ToUTF16Converter converter;
         PivotBuffer pivot;
-        a_single_call call = convert_call(converter, pivot, MIXED_UTF8, room, 1, true, true);
-        EXPECT_EQ(call.result, room >= MIXED_UTF16.size() ? CONV_OK : CONV_BUFFER_OVERRUN) << room;
-        EXPECT_EQ(call.output, Bytes(MIXED_UTF16.begin(), MIXED_UTF16.begin() + std::min(room, MIXED_UTF16.size())))
+        a_single_call call = convert_call(converter, pivot, STAGING_SAMPLE_UTF8, room, 1, true, true);
+        EXPECT_EQ(call.result, room >= STAGING_SAMPLE_UTF16.size() ? CONV_OK : CONV_BUFFER_OVERRUN) << room;
+        EXPECT_EQ(call.output, Bytes(STAGING_SAMPLE_UTF16.begin(),
+                                     STAGING_SAMPLE_UTF16.begin() + std::min(room, STAGING_SAMPLE_UTF16.size())))
             << room;
     }
 }
@@ -163,10 +164,10 @@ TEST(FromUTF16Staging, OddInputAddressIsConvertedFromAlignedCodeUnits) {
     for (bool odd_output : {false, true}) {
         TestUTF16ToUTF8Converter converter;
         PivotBuffer pivot;
-        a_single_call call = convert_call(converter, pivot, MIXED_UTF16, 64, 1, true, odd_output);
+        a_single_call call = convert_call(converter, pivot, STAGING_SAMPLE_UTF16, 64, 1, true, odd_output);
         EXPECT_EQ(call.result, CONV_OK);
         EXPECT_EQ(call.output, expected);
-        EXPECT_EQ(call.consumed, MIXED_UTF16.size());
+        EXPECT_EQ(call.consumed, STAGING_SAMPLE_UTF16.size());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "locale/packed_collation_order.h"
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
+#include "test_bytes.h"
 
 namespace {
 
@@ -76,28 +77,6 @@ bytes with_prefix(const bytes& front, size_t total, unsigned char filler = 'a') 
     bytes out = front;
     out.resize(total, filler);
     return out;
-}
-
-// `count` ASCII letters "abc...", and the same text in native UTF-16.
-bytes letters(size_t count) {
-    bytes text;
-    for (size_t k = 0; k < count; ++k) {
-        text.push_back(static_cast<unsigned char>('a' + k % 26));
-    }
-    return text;
-}
-
-bytes letters_utf16(size_t count) {
-    bytes text;
-    for (size_t k = 0; k < count; ++k) {
-        text.insert(text.end(), {static_cast<unsigned char>('a' + k % 26), 0x00});
-    }
-    return text;
-}
-
-bytes joined(bytes front, const bytes& back) {
-    front.insert(front.end(), back.begin(), back.end());
-    return front;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string example_bytes() {
+std::string two_entry_file_bytes() {
     ResFixture file;
     file.add(7, "seven");
     file.add(8643, "12345678UTF-8;language=en");
@@ -39,7 +39,7 @@ std::string oversized_file(const TempDir& dir) {
 
 TEST(KVResFileOpen, MapsTheFileAndHoldsNoDescriptor) {
     TempDir dir;
-    std::string path = dir.write_file("qxlgen17.res", example_bytes());
+    std::string path = dir.write_file("qxlgen17.res", two_entry_file_bytes());
     UTKVResFile file;
     ASSERT_EQ(file.Open(path.c_str()), 1u);
     EXPECT_EQ(file.descriptor, -1);
@@ -55,7 +55,7 @@ TEST(KVResFileOpen, MapsTheFileAndHoldsNoDescriptor) {
 
 TEST(KVResFileOpen, MissingEmptyAndSpoiltFilesAreRefused) {
     TempDir dir;
-    std::string spoilt = example_bytes();
+    std::string spoilt = two_entry_file_bytes();
     spoilt[0] = 'X';
     const std::string paths[] = {
         dir.file("missing.res"),
@@ -74,7 +74,7 @@ TEST(KVResFileOpen, MissingEmptyAndSpoiltFilesAreRefused) {
 
 TEST(KVResFileOpen, FailedOpenOnAnOpenObjectLeavesItClosed) {
     TempDir dir;
-    std::string path = dir.write_file("good.res", example_bytes());
+    std::string path = dir.write_file("good.res", two_entry_file_bytes());
     UTKVResFile file;
     ASSERT_EQ(file.Open(path.c_str()), 1u);
     EXPECT_EQ(file.Open(dir.file("missing.res").c_str()), 0u);
@@ -88,7 +88,7 @@ TEST(KVResFileOpen, FailedOpenOnAnOpenObjectLeavesItClosed) {
 TEST(KVResFileOpen, FileTooLongToMeasureKeepsItsDescriptorUntilTheNextOpenOrClose) {
     TempDir dir;
     std::string big = oversized_file(dir);
-    std::string bytes = example_bytes();
+    std::string bytes = two_entry_file_bytes();
     KVResFileImage image{reinterpret_cast<const unsigned char*>(bytes.data())};
 
     UTKVResFile file;
@@ -109,8 +109,8 @@ TEST(KVResFileOpen, FileTooLongToMeasureKeepsItsDescriptorUntilTheNextOpenOrClos
 
 TEST(KVResFileOpen, OpeningAnImageReleasesTheMappingOfAFile) {
     TempDir dir;
-    std::string path = dir.write_file("mapped.res", example_bytes());
-    std::string bytes = example_bytes();
+    std::string path = dir.write_file("mapped.res", two_entry_file_bytes());
+    std::string bytes = two_entry_file_bytes();
     KVResFileImage image{reinterpret_cast<const unsigned char*>(bytes.data())};
     UTKVResFile file;
     ASSERT_EQ(file.Open(path.c_str()), 1u);
@@ -120,7 +120,7 @@ TEST(KVResFileOpen, OpeningAnImageReleasesTheMappingOfAFile) {
 }
 
 TEST(KVResFileOpen, ClosingAnImageLeavesTheCallersBytes) {
-    std::string bytes = example_bytes();
+    std::string bytes = two_entry_file_bytes();
     const std::string copy = bytes;
     KVResFileImage image{reinterpret_cast<const unsigned char*>(bytes.data())};
     {

@@ -29,7 +29,7 @@ std::string text_of(UTKVResFile& file, unsigned long id, unsigned size = 64) {
     return buffer.substr(0, length);
 }
 
-std::string example_bytes() {
+std::string four_entry_file_bytes() {
     ResFixture file({8, 8, 0, 0});
     file.add(5000, "170");
     file.add(7, "seven");
@@ -44,7 +44,7 @@ void put_le32_at(std::string& bytes, size_t offset, uint32_t value) {
 }
 
 TEST(KVResFileRead, TextsAreFoundByIdAndVersionIsTheTextOfId5000) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     ASSERT_EQ(open_image(file, bytes), 1u);
     EXPECT_EQ(file.open_flag, 1u);
@@ -55,7 +55,7 @@ TEST(KVResFileRead, TextsAreFoundByIdAndVersionIsTheTextOfId5000) {
 }
 
 TEST(KVResFileRead, AbsentIdAnswersZeroAndLeavesTheBufferButAnEmptyTextWritesNul) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     ASSERT_EQ(open_image(file, bytes), 1u);
     EXPECT_EQ(text_of(file, 8), "<absent>");       // second-level entry 0
@@ -64,7 +64,7 @@ TEST(KVResFileRead, AbsentIdAnswersZeroAndLeavesTheBufferButAnEmptyTextWritesNul
 }
 
 TEST(KVResFileRead, SizeZeroAnswersZeroForEveryId) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     ASSERT_EQ(open_image(file, bytes), 1u);
     char buffer = UNTOUCHED;
@@ -73,7 +73,7 @@ TEST(KVResFileRead, SizeZeroAnswersZeroForEveryId) {
 }
 
 TEST(KVResFileRead, LongTextIsCutToSizeLessOneAndTerminated) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     ASSERT_EQ(open_image(file, bytes), 1u);
     char buffer[4];
@@ -82,7 +82,7 @@ TEST(KVResFileRead, LongTextIsCutToSizeLessOneAndTerminated) {
 }
 
 TEST(KVResFileRead, IdIsTakenModulo65536) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     ASSERT_EQ(open_image(file, bytes), 1u);
     EXPECT_EQ(text_of(file, 70000), "id 4464");
@@ -112,7 +112,7 @@ TEST(KVResFileRead, EveryIndexShapeFindsItsTexts) {
 }
 
 TEST(KVResFileRead, LevelsAreTheWidthsBeforeTheFirstZero) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     bytes[12] = 8;
     bytes[13] = 0;
     bytes[14] = 8;  // still sums to 16, but only one level counts
@@ -138,7 +138,7 @@ TEST(KVResFileRead, HeaderCheckRejectsEachSpoiltField) {
         {"widths summing to 272", 12, std::string("\xFF\x11\0\0", 4)},
     };
     for (const Case& c : cases) {
-        std::string bytes = example_bytes();
+        std::string bytes = four_entry_file_bytes();
         bytes.replace(c.offset, c.replacement.size(), c.replacement);
         KVResFileImage image{reinterpret_cast<const unsigned char*>(bytes.data())};
         EXPECT_EQ(image.IsValid(static_cast<unsigned>(bytes.size())), 0u) << c.what;
@@ -150,7 +150,7 @@ TEST(KVResFileRead, HeaderCheckRejectsEachSpoiltField) {
 }
 
 TEST(KVResFileRead, HeaderCheckRejectsRootAtTheEndAndShortFiles) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     KVResFileImage image{reinterpret_cast<const unsigned char*>(bytes.data())};
     EXPECT_EQ(image.IsValid(static_cast<unsigned>(bytes.size())), 1u);
     EXPECT_EQ(image.IsValid(19), 0u);
@@ -168,7 +168,7 @@ TEST(KVResFileRead, NullImageIsRefused) {
 
 TEST(KVResFileRead, TablesAndRecordsOutsideTheFileAnswerAbsent) {
     // Root entry 0 (ids 0x00xx) points at the table of id 7, whose entry 7 points at its record.
-    const std::string good = example_bytes();
+    const std::string good = four_entry_file_bytes();
     const size_t root_entry_0 = 20;
     const uint32_t second_table = 20 + 1024;
     const size_t entry_of_7 = second_table + 4 * 7;
@@ -244,7 +244,7 @@ TEST(KVResFileRead, FileWithoutCharsetRecordOpensWithNullCharsetAndVersionZero) 
 }
 
 TEST(KVResFileRead, ClosedObjectAnswersZeroAndLeavesTheBuffer) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     EXPECT_EQ(text_of(file, 7), "<absent>");
     ASSERT_EQ(open_image(file, bytes), 1u);
@@ -254,7 +254,7 @@ TEST(KVResFileRead, ClosedObjectAnswersZeroAndLeavesTheBuffer) {
 }
 
 TEST(KVResFileRead, Utf16TextsAreNeverThereAndOnlyAWholeUnitIsStored) {
-    std::string bytes = example_bytes();
+    std::string bytes = four_entry_file_bytes();
     UTKVResFile file;
     ASSERT_EQ(open_image(file, bytes), 1u);
     EXPECT_EQ(file.UTF16Supported(), 0u);

@@ -12,13 +12,12 @@
 #include "messages/utlangstring_files.h"
 #include "res_image.h"
 #include "runtime_locale/utlocale.h"
+#include "support/builtin_locale.h"
 #include "support/env_guard.h"
 #include "support/install_tree.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-const CharsetInfo* row(const char* label) { return UTLocale::GetCharsetInfoFromLabel(label, CS_LABEL_ALL_KINDS); }
 
 ResFixture texts(std::initializer_list<std::pair<uint16_t, const char*>> entries, const char* charset_record = "") {
     ResFixture writer;
