@@ -11,6 +11,7 @@
 
 #include "core/posixsyscalls.h"
 #include "page_template.h"
+#include "file_mode.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -41,12 +42,6 @@ protected:
         return listing;
     }
 };
-
-mode_t mode_of(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
-}
 
 TEST_F(PagegenPageTest, NumbersSectionsInFileOrderAndSkipsUrlsInAnyCase) {
     std::string ini_path = dir.write_file("installed.ini",

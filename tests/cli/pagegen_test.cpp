@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_mode.h"
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
@@ -127,12 +128,6 @@ mode_t current_umask() {
     mode_t mask = umask(0);
     umask(mask);
     return mask;
-}
-
-mode_t mode_of(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
-    return status.st_mode & 07777;
 }
 
 // Every file below folder with its bytes, as "path\nbytes\n" entries in path order.

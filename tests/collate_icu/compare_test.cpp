@@ -13,10 +13,8 @@
 
 namespace {
 
-const char* const CASE_IGNORED = "CaseSensitivity=Ignore;AccentSensitivity=Respect";
-
 // A text of n bytes: 'x' repeated, with tail appended.
-std::string filler(size_t n, const std::string& tail = "") { return std::string(n, 'x') + tail; }
+std::string x_filler(size_t n, const std::string& tail = "") { return std::string(n, 'x') + tail; }
 
 struct RulePair {
     const char* what;
@@ -26,17 +24,17 @@ struct RulePair {
 };
 
 std::vector<RulePair> rule_pairs() {
-    std::string differs_at_1200_a = filler(1500);
-    std::string differs_at_1200_b = filler(1500);
+    std::string differs_at_1200_a = x_filler(1500);
+    std::string differs_at_1200_b = x_filler(1500);
     // The collation puts a before B; the bytes say 'a' (0x61) is after 'B' (0x42).
     differs_at_1200_a[1200] = 'a';
     differs_at_1200_b[1200] = 'B';
     return {
-        {"equal for the collation, both within 1024 bytes", filler(1000, "abc"), filler(1000, "ABC"), 0},
+        {"equal for the collation, both within 1024 bytes", x_filler(1000, "abc"), x_filler(1000, "ABC"), 0},
         {"past 1024 bytes the bytes decide", differs_at_1200_a, differs_at_1200_b, 1},
-        {"two long texts, one a prefix of the other", filler(1500), filler(1400), 1},
-        {"a text longer than 1024 bytes after one that fits", filler(1025), filler(1024), 1},
-        {"the visible bytes decide first", filler(1000, "b") + filler(500), filler(1000, "C"), -1},
+        {"two long texts, one a prefix of the other", x_filler(1500), x_filler(1400), 1},
+        {"a text longer than 1024 bytes after one that fits", x_filler(1025), x_filler(1024), 1},
+        {"the visible bytes decide first", x_filler(1000, "b") + x_filler(500), x_filler(1000, "C"), -1},
     };
 }
 
@@ -72,13 +70,13 @@ TEST(IcuCompare, AMultibyteCharacterStraddlingByte1024IsLeftOutOfTheVisibleBytes
     std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
     const ICUCollation& icu = icu_of(*collation);
     const std::string three_byte = "\xE4\xB8\xAD";
-    const std::string straddling = filler(1022, three_byte) + filler(100);
-    const std::string just_inside = filler(1021, three_byte) + filler(100);
+    const std::string straddling = x_filler(1022, three_byte) + x_filler(100);
+    const std::string just_inside = x_filler(1021, three_byte) + x_filler(100);
     EXPECT_EQ(icu.trimmed_prefix_len(bytes_of(straddling), size_of(straddling)), 1022u);
     EXPECT_EQ(icu.trimmed_prefix_len(bytes_of(just_inside), size_of(just_inside)), 1024u);
     EXPECT_EQ(icu.trimmed_prefix_len(bytes_of(straddling), 1024), 1024u);
     // The character past the visible bytes cannot decide against one that is.
-    const std::string other = filler(1022, "\xE4\xB8\xAE") + filler(50);
+    const std::string other = x_filler(1022, "\xE4\xB8\xAE") + x_filler(50);
     EXPECT_EQ((*collation)->trancmp(bytes_of(straddling), size_of(straddling), bytes_of(other), size_of(other)), -1);
 }
 
@@ -94,8 +92,8 @@ TEST(IcuCompare, TrancmpnReadsNeitherPastNNorPastANul) {
 }
 
 TEST(IcuCompare, ResultsAreSignsOnly) {
-    const std::string a = filler(1100, "z");
-    const std::string b = filler(1100, "A");
+    const std::string a = x_filler(1100, "z");
+    const std::string b = x_filler(1100, "A");
     EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), size_of(a), bytes_of(b), size_of(b)), 1);
     EXPECT_EQ(ICUCollation::binary_compare(bytes_of(b), size_of(b), bytes_of(a), size_of(a)), -1);
     EXPECT_EQ(ICUCollation::binary_compare(bytes_of(a), size_of(a), bytes_of(a), 1025), 1);

@@ -17,13 +17,12 @@ namespace {
 std::string opened_name;
 UErrorCode answer_status = U_ZERO_ERROR;
 UErrorCode answer_status2 = U_ZERO_ERROR;
-int stand_in_collator;
 
 UCollator* stand_in_open(const char* locale, UErrorCode* status, UErrorCode* status2) {
     opened_name = locale;
     *status = answer_status;
     if (answer_status2 != U_ZERO_ERROR) *status2 = answer_status2;
-    return reinterpret_cast<UCollator*>(&stand_in_collator);
+    return stand_in_collator();
 }
 
 void no_attribute(UCollator*, UColAttribute, UColAttributeValue, UErrorCode*) {}
@@ -58,7 +57,7 @@ TEST(IcuConstruction, OpensTheTailoringsIcuLocaleAndReportsAFallbackLocale) {
         EXPECT_EQ(opened_name, "de@collation=phonebook");
         EXPECT_EQ(exact, 1u);
         EXPECT_EQ(collation.from_default(), c.from_default) << c.status << " " << c.status2;
-        EXPECT_EQ(collation.collator, reinterpret_cast<UCollator*>(&stand_in_collator));
+        EXPECT_EQ(collation.collator, stand_in_collator());
     }
     locale.icu = own_binding;
 }

@@ -29,18 +29,17 @@ std::unique_ptr<UTICU> unbound_icu() {
     return std::make_unique<UTICU>();
 }
 
-namespace {
-
-// What the stand-in collator pointer points at; never read.
-int stand_in_collator;
-
-}  // namespace
+UCollator* stand_in_collator() {
+    // What the pointer points at; never read.
+    static int stand_in;
+    return reinterpret_cast<UCollator*>(&stand_in);
+}
 
 StandInCollation::StandInCollation(const char* charset_label, UTICU& binding)
     : holder(icu_collation(charset_label)), collation(const_cast<ICUCollation*>(&icu_of(*holder))) {
     collation->close();
     collation->icu = &binding;
-    collation->collator = reinterpret_cast<UCollator*>(&stand_in_collator);
+    collation->collator = stand_in_collator();
 }
 
 std::vector<unsigned char> key_of(const UTCollation& collation, const std::string& text) {

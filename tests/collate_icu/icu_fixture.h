@@ -12,6 +12,9 @@
 #include "collate_icu/icu_collation.h"
 #include "runtime_locale/uticu.h"
 
+// The tailoring that ignores case and respects accents.
+inline constexpr const char* CASE_IGNORED = "CaseSensitivity=Ignore;AccentSensitivity=Respect";
+
 // A holder holding the ICU collation of "UCA" on the charset (by label) with
 // the tailoring (option text such as "CaseSensitivity=Respect"); fails the
 // test when the holder does not build it.
@@ -23,6 +26,10 @@ const ICUCollation& icu_of(const UTCollation& holder);
 // A fresh binding with no library behind it: every slot holds its fallback
 // until a test replaces it.
 std::unique_ptr<UTICU> unbound_icu();
+
+// A collator pointer that stand-ins hand out and take back; it points at no
+// collator and is never read through.
+UCollator* stand_in_collator();
 
 // A collation on the charset that calls ICU only through `binding` (its real
 // collator closed, a stand-in collator pointer in its place).

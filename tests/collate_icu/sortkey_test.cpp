@@ -14,7 +14,8 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-std::string filler(size_t n) {
+// A text of n bytes: the lowercase alphabet over and over.
+std::string alphabet_filler(size_t n) {
     std::string out;
     for (size_t i = 0; i < n; ++i)
         out += static_cast<char>('a' + i % 26);
@@ -49,13 +50,13 @@ TEST(IcuSortKey, BinaryEncodingKeepsByteOrderWithoutZeroOrOne) {
 
 TEST(IcuSortKey, AShortTextGetsPrefixAndTerminatorALongOneTheEncodedTextToo) {
     std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
-    const std::string short_text = filler(1024);
+    const std::string short_text = alphabet_filler(1024);
     const bytes short_key = key_of(*collation, short_text);
     ASSERT_GT(short_key.size(), 1u);
     EXPECT_EQ(short_key.back(), 0x00);
     EXPECT_EQ(std::count(short_key.begin(), short_key.end(), 0x00), 1);
 
-    const std::string long_text = filler(1025);
+    const std::string long_text = alphabet_filler(1025);
     const bytes long_key = key_of(*collation, long_text);
     const size_t prefix = long_key.size() - 1 - 1025 - 1;
     EXPECT_EQ(bytes(long_key.begin(), long_key.begin() + prefix), bytes(short_key.begin(), short_key.end() - 1));
@@ -70,7 +71,7 @@ TEST(IcuSortKey, AllThreeFormsGiveTheSameKeyWhateverTheReadSizes) {
     for (const char* charset : {"UTF-8", "ISO_8859-1:1987"}) {
         std::unique_ptr<UTCollation> collation = icu_collation(charset);
         for (size_t length : {0u, 5u, 1024u, 1025u, 1800u}) {
-            const std::string text = filler(length);
+            const std::string text = alphabet_filler(length);
             const bytes whole = key_of(*collation, text);
             for (unsigned piece : {1u, 7u, 1024u, 4096u}) {
                 EXPECT_EQ(stream_key(*collation, text, piece), whole) << charset << " " << length << " " << piece;
@@ -82,7 +83,7 @@ TEST(IcuSortKey, AllThreeFormsGiveTheSameKeyWhateverTheReadSizes) {
 
 TEST(IcuSortKey, AKeyThatFillsTheBufferInsideTheTailHasNoTerminator) {
     std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
-    const std::string text = filler(1500);
+    const std::string text = alphabet_filler(1500);
     const bytes whole = key_of(*collation, text);
     const unsigned size = static_cast<unsigned>(whole.size() - 100);
     bytes key(size + 1, 0xEE);

@@ -83,7 +83,6 @@ struct PinnedPair {
     int order;
 };
 
-const char* const CASE_IGNORED = "CaseSensitivity=Ignore;AccentSensitivity=Respect";
 const char* const ACCENTS_IGNORED = "CaseSensitivity=Ignore;AccentSensitivity=Ignore";
 const char* const UPPER_FIRST = "CaseSensitivity=UpperFirst;AccentSensitivity=Respect";
 const char* const LOWER_FIRST = "CaseSensitivity=LowerFirst;AccentSensitivity=Respect";

@@ -8,6 +8,7 @@
 
 namespace {
 
+using qxicu::bytes;
 using qxicu::UChar;
 using qxicu::UErrorCode;
 
@@ -30,8 +31,6 @@ private:
     const qxicu::Entries& icu_;
     qxicu::UCollator* collator_;
 };
-
-const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // The same text as ISO-8859-1 bytes (every code point below 256).
 std::string latin1(const std::u16string& text) {

@@ -9,6 +9,7 @@
 
 namespace {
 
+using qxicu::bytes;
 using qxicu::UChar;
 using qxicu::UErrorCode;
 
@@ -35,8 +36,6 @@ struct PiecewiseText {
 PiecewiseText piecewise(const std::string& whole, uint32_t first, uint32_t step) {
     return PiecewiseText{whole, std::min<uint32_t>(first, static_cast<uint32_t>(whole.size())), step, nullptr};
 }
-
-const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // Compares two piecewise UTF-8 texts through fragmented iterators.
 int32_t compare_fragmented_utf8(const qxicu::Entries& icu, const qxicu::UCollator* collator, PiecewiseText& a,

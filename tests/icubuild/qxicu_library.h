@@ -96,4 +96,9 @@ void release_fragmented(UCharIterator* iterator);
 // The 256-entry byte-to-UTF-16 map of ISO-8859-1 (each byte is its code point).
 const UChar* latin1_map();
 
+// The bytes of a text, as the entries take them.
+inline const unsigned char* bytes(const std::string& text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
 }  // namespace qxicu
