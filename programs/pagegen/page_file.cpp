@@ -7,6 +7,7 @@
 
 #include "core/cryptorand.h"
 #include "core/hexbin.h"
+#include "core/keep_errno.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
@@ -110,9 +111,7 @@ unsigned PageFile::commit() {
     bool renamed = _posix_fclose(stream) == 0 && _posix_rename(beside_, path_) == 0;
     path_[0] = '\0';
     if (!renamed) {
-        int error = errno;
-        _posix_unlink(beside_);
-        errno = error;
+        keeping_errno([&] { _posix_unlink(beside_); });
         return 0;
     }
     return _posix_sync_folder(folder_) == 0 ? 1 : 0;
@@ -120,10 +119,10 @@ unsigned PageFile::commit() {
 
 void PageFile::discard() {
     if (stream_ == nullptr) return;
-    int error = errno;
-    _posix_fclose(stream_);
+    keeping_errno([&] {
+        _posix_fclose(stream_);
+        _posix_unlink(beside_);
+    });
     stream_ = nullptr;
     path_[0] = '\0';
-    _posix_unlink(beside_);
-    errno = error;
 }

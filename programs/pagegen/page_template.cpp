@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/keep_errno.h"
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
@@ -179,9 +180,7 @@ int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode) {
             process_sections(names, ini);
             delete names;
         }
-        int error = errno;
-        ini->close();
-        errno = error;
+        keeping_errno([&] { ini->close(); });
     }
     if (result == 0) {
         Write_Template_Footer(lang);

@@ -38,38 +38,6 @@ private:
     uint64_t value_ = 0xcbf29ce484222325ULL;
 };
 
-// The most one read or write call of the loops below is asked to move.
-constexpr unsigned LARGEST_CALL = 1U << 30;
-
-// Moves count bytes between fd and bytes at offset with call (_posix_pread or
-// _posix_pwrite), continuing short transfers. False with errno (EIO when a
-// call moves nothing: the file is shorter, or the write took nothing).
-template <typename Bytes, typename Call>
-bool transfer_all_at(int fd, Bytes* bytes, unsigned count, int64_t offset, Call call) {
-    while (count > 0) {
-        const int moved = call(fd, bytes, std::min(count, LARGEST_CALL), offset);
-        if (moved < 0) return false;
-        if (moved == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes += moved;
-        count -= static_cast<unsigned>(moved);
-        offset += moved;
-    }
-    return true;
-}
-
-// Reads count bytes of fd from offset. False with errno.
-bool read_all_at(int fd, char* bytes, unsigned count, int64_t offset) {
-    return transfer_all_at(fd, bytes, count, offset, _posix_pread);
-}
-
-// Writes count bytes to fd at offset. False with errno.
-bool write_all_at(int fd, const char* bytes, unsigned count, int64_t offset) {
-    return transfer_all_at(fd, bytes, count, offset, _posix_pwrite);
-}
-
 // A ut_alloc block of one copy piece, freed with the scope.
 class CopyPiece {
 public:
@@ -83,8 +51,9 @@ private:
     char* bytes_;
 };
 
-// Calls each(piece, count, offset) over the first length bytes of fd, read in
-// pieces. False with errno when a read, an allocation or each fails.
+// Reads the first length bytes of fd from its start, in pieces, and calls
+// each(piece, count) on every piece. False with errno when a seek, a read, an
+// allocation or each fails.
 template <typename Each>
 bool for_each_piece(int fd, int64_t length, Each each) {
     CopyPiece piece;
@@ -92,27 +61,36 @@ bool for_each_piece(int fd, int64_t length, Each each) {
         errno = ENOMEM;
         return false;
     }
+    if (_posix_lseek(fd, 0, SEEK_SET) != 0) return false;
     for (int64_t offset = 0; offset < length;) {
         const unsigned count = static_cast<unsigned>(std::min<int64_t>(length - offset, INI_JOURNAL_PIECE_SIZE));
-        if (!read_all_at(fd, piece.bytes(), count, offset) || !each(piece.bytes(), count, offset)) return false;
+        if (!_posix_read_all(fd, piece.bytes(), count) || !each(piece.bytes(), count)) return false;
         offset += count;
     }
     return true;
 }
 
+// Copies the first length bytes of from_fd over the start of to_fd; both
+// positions are moved. False with errno.
+bool copy_start(int from_fd, int to_fd, int64_t length) {
+    return _posix_lseek(to_fd, 0, SEEK_SET) == 0 &&
+           for_each_piece(from_fd, length,
+                          [&](const char* bytes, unsigned count) { return _posix_write_all(to_fd, bytes, count); });
+}
+
 // Writes the first length bytes of file_fd and the trailer into journal_fd.
 bool write_journal(int file_fd, int journal_fd, int64_t length) {
     Fnv1a64 checksum;
-    const bool copied = for_each_piece(file_fd, length, [&](const char* bytes, unsigned count, int64_t offset) {
+    const bool copied = for_each_piece(file_fd, length, [&](const char* bytes, unsigned count) {
         checksum.add(bytes, count);
-        return write_all_at(journal_fd, bytes, count, offset);
+        return _posix_write_all(journal_fd, bytes, count);
     });
     if (!copied) return false;
     unsigned char trailer[TRAILER_SIZE];
     std::memcpy(trailer, JOURNAL_SIGNATURE, sizeof JOURNAL_SIGNATURE);
     store_le64(trailer + 8, static_cast<uint64_t>(length));
     store_le64(trailer + 16, checksum.value());
-    return write_all_at(journal_fd, reinterpret_cast<const char*>(trailer), TRAILER_SIZE, length);
+    return _posix_write_all(journal_fd, trailer, TRAILER_SIZE);
 }
 
 // Reads the journal open on fd: *complete tells whether its trailer matches
@@ -124,13 +102,13 @@ bool inspect_journal(int fd, bool* complete, int64_t* length) {
     if (_posix_fstat(fd, &status) != 0) return false;
     if (status.size < static_cast<int64_t>(TRAILER_SIZE)) return true;
     unsigned char trailer[TRAILER_SIZE];
-    if (!read_all_at(fd, reinterpret_cast<char*>(trailer), TRAILER_SIZE, status.size - TRAILER_SIZE)) return false;
     *length = status.size - TRAILER_SIZE;
+    if (_posix_lseek(fd, *length, SEEK_SET) != *length || !_posix_read_all(fd, trailer, TRAILER_SIZE)) return false;
     if (std::memcmp(trailer, JOURNAL_SIGNATURE, sizeof JOURNAL_SIGNATURE) != 0 ||
         load_le64(trailer + 8) != static_cast<uint64_t>(*length))
         return true;
     Fnv1a64 checksum;
-    const bool read = for_each_piece(fd, *length, [&](const char* bytes, unsigned count, int64_t) {
+    const bool read = for_each_piece(fd, *length, [&](const char* bytes, unsigned count) {
         checksum.add(bytes, count);
         return true;
     });
@@ -174,17 +152,14 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t length) {
     if (fd == -1)
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
     const bool written = write_journal(file_fd, fd, length) && _posix_fsync(fd) == 0;
-    int kept_errno = errno;
-    const bool closed = _posix_close(fd) == 0;
+    const bool closed = written ? _posix_close(fd) == 0 : keeping_errno([&] { return _posix_close(fd); }) == 0;
     if (written && closed) {
         // As SQLite does, a folder that cannot be synced does not fail the
         // rewrite: some file systems refuse fsync on a folder.
         _posix_sync_folder(folder_);
         return e_cfg_journal_save::SAVED;
     }
-    if (written) kept_errno = errno;
-    _posix_unlink(name_);
-    errno = kept_errno;
+    keeping_errno([&] { _posix_unlink(name_); });
     return e_cfg_journal_save::FAILED;
 }
 
@@ -199,11 +174,8 @@ bool c_cfg_rollback_journal::roll_back(int file_fd) {
     int64_t length = 0;
     bool applied = inspect_journal(fd, &complete, &length);
     if (applied && complete) {
-        applied = for_each_piece(fd, length,
-                                 [&](const char* bytes, unsigned count, int64_t offset) {
-                                     return write_all_at(file_fd, bytes, count, offset);
-                                 }) &&
-                  _posix_ftruncate(file_fd, length) == 0 && _posix_fsync(file_fd) == 0;
+        applied =
+            copy_start(fd, file_fd, length) && _posix_ftruncate(file_fd, length) == 0 && _posix_fsync(file_fd) == 0;
     }
     keeping_errno([&] { _posix_close(fd); });
     return applied && discard();
@@ -235,9 +207,15 @@ char* c_cfg_rollback_journal::old_bytes(int64_t* length) {
             errno = EOVERFLOW;
         } else {
             bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(count + 1)));
+            int64_t filled = 0;
+            const auto keep = [&](const char* piece, unsigned n) {
+                std::memcpy(bytes + filled, piece, n);
+                filled += n;
+                return true;
+            };
             if (bytes == nullptr) {
                 errno = ENOMEM;
-            } else if (!read_all_at(fd, bytes, static_cast<unsigned>(count), 0)) {
+            } else if (!for_each_piece(fd, count, keep)) {
                 ut_free(bytes);
                 bytes = nullptr;
             }

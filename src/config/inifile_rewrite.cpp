@@ -154,13 +154,8 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
         });
         return false;
     }
-    const auto write_whole = [&] {
-        const int written = cfg_write(bytes, length);
-        if (written >= 0 && static_cast<unsigned>(written) != length) errno = EIO;
-        return written >= 0 && static_cast<unsigned>(written) == length;
-    };
-    const bool in_place = cfg_lseek(0, SEEK_SET) == 0 && write_whole() && cfg_ftruncate(length) == 0 &&
-                          _posix_fsync(fd_) == 0 && (!journaled || journal.discard());
+    const bool in_place = cfg_lseek(0, SEEK_SET) == 0 && _posix_write_all(fd_, bytes, length) &&
+                          cfg_ftruncate(length) == 0 && _posix_fsync(fd_) == 0 && (!journaled || journal.discard());
     if (in_place) return true;
     if (journaled) keeping_errno([&] { journal.roll_back(fd_); });
     return false;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include "core/keep_errno.h"
 #include "core/posixio.h"
 #include "core/posixsyscalls.h"
 
@@ -11,9 +12,7 @@ int _posix_sync_folder(const char* path) {
     const int fd = _posix_open(path, O_RDONLY | O_DIRECTORY, 0);
     if (fd == -1) return -1;
     const int synced = _posix_fsync(fd);
-    const int kept_errno = errno;
-    _posix_close(fd);
-    errno = kept_errno;
+    keeping_errno([&] { _posix_close(fd); });
     return synced;
 }
 

@@ -245,6 +245,20 @@ int _posix_write(int fd, const void* buf, unsigned n) {
         n, [&](unsigned done, unsigned remaining) { return posix_syscalls.write(fd, bytes + done, remaining); });
 }
 
+namespace {
+
+// True when a whole-count call moved all n bytes; a short count sets EIO.
+bool moved_all(int moved, unsigned n) {
+    if (moved >= 0 && static_cast<unsigned>(moved) != n) errno = EIO;
+    return moved >= 0 && static_cast<unsigned>(moved) == n;
+}
+
+}  // namespace
+
+bool _posix_read_all(int fd, void* buf, unsigned n) { return moved_all(_posix_read(fd, buf, n), n); }
+
+bool _posix_write_all(int fd, const void* buf, unsigned n) { return moved_all(_posix_write(fd, buf, n), n); }
+
 int32_t _posix_filelength(int fd) {
     int64_t position = _posix_lseek(fd, 0, SEEK_CUR);
     if (position == -1) {

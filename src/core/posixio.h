@@ -140,6 +140,12 @@ int _posix_read(int fd, void* buf, unsigned n);
 // with EINVAL before anything is written.
 int _posix_write(int fd, const void* buf, unsigned n);
 
+// As _posix_read and _posix_write, for callers that need the whole count:
+// true when all n bytes moved; false with errno when a call fails, and with
+// EIO when the input ends, or a write accepts nothing, before they all did.
+bool _posix_read_all(int fd, void* buf, unsigned n);
+bool _posix_write_all(int fd, const void* buf, unsigned n);
+
 // The size of the open file; the position is left where it was. Returns the
 // size, or -1 with errno (EOVERFLOW when the size does not fit in 32 bits).
 int32_t _posix_filelength(int fd);

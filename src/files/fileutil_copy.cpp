@@ -58,12 +58,7 @@ unsigned copy_bytes(int source, int target, char* buffer, unsigned size) {
         const int read_count = _posix_read(source, buffer, size);
         if (read_count < 0) return 0;
         if (read_count == 0) return 1;
-        const int written = _posix_write(target, buffer, static_cast<unsigned>(read_count));
-        if (written < 0) return 0;
-        if (written != read_count) {
-            errno = EIO;
-            return 0;
-        }
+        if (!_posix_write_all(target, buffer, static_cast<unsigned>(read_count))) return 0;
     }
 }
 
