@@ -159,8 +159,8 @@ Stop stop;
 ssize_t stoppable_write(int fd, const void* bytes, size_t count) {
     return stop.now() ? (errno = stop.error, -1) : ::write(fd, bytes, count);
 }
-ssize_t stoppable_pwrite(int fd, const void* bytes, size_t count, off_t offset) {
-    return stop.now() ? (errno = stop.error, -1) : ::pwrite(fd, bytes, count, offset);
+off_t stoppable_lseek(int fd, off_t offset, int whence) {
+    return stop.now() ? (errno = stop.error, -1) : ::lseek(fd, offset, whence);
 }
 int stoppable_fsync(int fd) { return stop.now() ? (errno = stop.error, -1) : ::fsync(fd); }
 int stoppable_ftruncate(int fd, off_t length) {
@@ -187,7 +187,7 @@ public:
 
 private:
     ScopedOverride<decltype(posix_syscalls.write)> write_{posix_syscalls.write, stoppable_write};
-    ScopedOverride<decltype(posix_syscalls.pwrite)> pwrite_{posix_syscalls.pwrite, stoppable_pwrite};
+    ScopedOverride<decltype(posix_syscalls.lseek)> lseek_{posix_syscalls.lseek, stoppable_lseek};
     ScopedOverride<decltype(posix_syscalls.fsync)> fsync_{posix_syscalls.fsync, stoppable_fsync};
     ScopedOverride<decltype(posix_syscalls.ftruncate)> ftruncate_{posix_syscalls.ftruncate, stoppable_ftruncate};
     ScopedOverride<decltype(posix_syscalls.unlink)> unlink_{posix_syscalls.unlink, stoppable_unlink};
@@ -291,6 +291,48 @@ TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
                 EXPECT_EQ(found, "new");
             }
         }
+    }
+}
+
+// The descriptor whose writes fail with EIO while the guard of a test holds it.
+int failing_descriptor = -1;
+
+ssize_t write_fails_on_failing_descriptor(int fd, const void* bytes, size_t count) {
+    if (fd == failing_descriptor) return errno = EIO, -1;
+    return ::write(fd, bytes, count);
+}
+
+TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJournal) {
+    // A writer that holds no lock finds a rewrite stopped part-way; its own
+    // rewrite then fails. The file must come back as it was before the stopped
+    // rewrite, not as the part-written text.
+    const Change shorter = changes()[1];
+    const int calls = calls_of(shorter);
+    for (int at = 0; at <= calls; ++at) {
+        SCOPED_TRACE(testing::Message() << "first rewrite ended before call " << at << " of " << calls);
+        write_old_file();
+        ASSERT_EQ(run_forked([&] {
+                      IniFileProbe file(path);
+                      if (file.open() != 1) return 10;
+                      StoppableCalls ending(Stop::KILL, at);
+                      return shorter.apply(file) == 1 ? 0 : 11;
+                  }),
+                  0);
+        IniFileProbe reader(path);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+        const Snapshot before = read_snapshot(reader);
+        reader.close();
+
+        IniFileProbe unlocked(path);
+        ASSERT_EQ(unlocked.open(O_RDWR), 1u);
+        failing_descriptor = unlocked.descriptor();
+        {
+            ScopedOverride failing(posix_syscalls.write, &write_fails_on_failing_descriptor);
+            EXPECT_EQ(unlocked.write_section(make_test_section("extra", {{"k", "x"}}).get()), 0u);
+        }
+        failing_descriptor = -1;
+        unlocked.close();
+        EXPECT_EQ(verdict(settled_snapshot(path), before, {}), "old");
     }
 }
 
