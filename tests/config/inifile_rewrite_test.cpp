@@ -336,6 +336,29 @@ TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJou
     }
 }
 
+TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileDropsAStoppedRewritesJournal) {
+    // Ended just before its journal was removed: the journal is complete.
+    const Change shorter = changes()[1];
+    const int calls = calls_of(shorter);
+    for (const bool retrying : {false, true}) {
+        SCOPED_TRACE(retrying ? "open_truncate_retry" : "open_truncate");
+        write_old_file();
+        ASSERT_EQ(run_forked([&] {
+                      IniFileProbe file(path);
+                      if (file.open() != 1) return 10;
+                      StoppableCalls ending(Stop::KILL, calls - 1);
+                      return shorter.apply(file) == 1 ? 0 : 11;
+                  }),
+                  0);
+        ASSERT_TRUE(exists(path + "-journal"));
+        IniFileProbe emptying(path);
+        ASSERT_EQ(retrying ? emptying.open_truncate_retry(1) : emptying.open_truncate(), 1u);
+        emptying.close();
+        EXPECT_FALSE(exists(path + "-journal"));
+        EXPECT_EQ(read_file(path), "");
+    }
+}
+
 TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     // Every rewrite toggles the last section between a short and a long value.
     constexpr int TRIALS = 200;
