@@ -22,6 +22,8 @@ import pathlib
 import re
 import sys
 
+from check_report import report
+
 BUILD_HEADER = "icu-build/qxicu/entry_points.h"
 BINDING_TYPES = "src/runtime_locale/uticu_types.h"
 BINDING_FALLBACKS = "src/runtime_locale/uticu_fallbacks.h"
@@ -193,12 +195,7 @@ def main(argv):
         problems = [f"{error.filename}: {error.strerror}"]
     except ValueError as error:
         problems = [str(error)]
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} mismatch(es) between the ICU build's entry points and the binding", file=sys.stderr)
-        return 1
-    return 0
+    return report(problems, "mismatch(es) between the ICU build's entry points and the binding")
 
 
 if __name__ == "__main__":

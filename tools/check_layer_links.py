@@ -15,20 +15,10 @@ each and exits 1; exits 0 when there is none.
 import subprocess
 import sys
 
-from check_layers import report
+from check_report import report
+from layer_manifest import read_manifest
 
 UNDEFINED_TYPES = {"U", "w", "v"}
-
-
-def read_manifest(path):
-    """[(name, library, [dependency, ...]), ...], bottom layer first."""
-    layers = []
-    with open(path, encoding="utf-8") as manifest:
-        for line in manifest:
-            fields = line.split()
-            if fields:
-                layers.append((fields[0], fields[1], fields[2:]))
-    return layers
 
 
 def symbols_of(library, nm):
@@ -77,7 +67,8 @@ def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
-    return report(check(read_manifest(argv[1]), argv[2] if len(argv) == 3 else "nm"), "reference(s)")
+    problems = check(read_manifest(argv[1]), argv[2] if len(argv) == 3 else "nm")
+    return report(problems, "reference(s) break the layer order")
 
 
 if __name__ == "__main__":

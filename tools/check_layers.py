@@ -1,47 +1,37 @@
 #!/usr/bin/env python3
 """Checks that the source folders include one another in one direction only.
 
-Usage: check_layers.py SOURCE_ROOT [LAYERS_FILE]
+Usage: check_layers.py SOURCE_ROOT MANIFEST
 
-The layer order is the list KORVA_LAYERS in LAYERS_FILE (default
-SOURCE_ROOT/src/layers.cmake), bottom layer first. Every quoted #include in
-src/, programs/ and icu-build/ is resolved to a file (beside the including
-file, else under src/). A folder of src/ may include only from its own folder
-and the folders below it in the order; a program may include
-from src/ and from its own folder; icu-build/ includes nothing of src/ or of a
-program. Prints each offending include and exits 1; exits 0 when there is none.
+MANIFEST is the layer manifest the build writes (tools/layer_manifest.py): the
+folders of src/ bottom up, each with the layers it links. Every #include "..."
+and #include <...> in src/, programs/ and icu-build/ is resolved to a file: a
+quoted one beside the including file, else under src/; one in angle brackets
+under src/ or, in a program, its own folder, and when it is found in neither it
+is a system header and left alone. A folder of src/ may include only from its
+own folder and the layers below it that it declares it links (a layer it
+reaches only through another is declared too, as the build's link does not
+show what a source uses); a program may include from src/ and from its own folder;
+icu-build/ includes nothing of src/ or of a program; every folder of src/ with
+sources is in the manifest. Prints each offence and exits 1; exits 0 when
+there is none.
 """
 import pathlib
 import re
 import sys
 
+from check_report import report
+from layer_manifest import read_manifest
+
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp", ".h", ".hpp"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
-LAYER_LIST = re.compile(r"^\s*set\(\s*KORVA_LAYERS\s+([^)]*)\)", re.MULTILINE)
-CMAKE_COMMENT = re.compile(r"#.*$", re.MULTILINE)
-
-
-def read_layers(layers_file):
-    """The folders of src/, bottom layer first, from the set(KORVA_LAYERS ...) of layers_file."""
-    text = CMAKE_COMMENT.sub("", pathlib.Path(layers_file).read_text(encoding="utf-8"))
-    match = LAYER_LIST.search(text)
-    if match is None:
-        raise ValueError(f"{layers_file}: no set(KORVA_LAYERS ...)")
-    return match.group(1).split()
+INCLUDE = re.compile(r'^\s*#\s*include\s*("([^"]+)"|<([^>]+)>)', re.MULTILINE)
+NOT_IN_THE_ORDER = "is not in the layer order (src/layers.cmake)"
 
 
 def sources_under(folder):
     if not folder.is_dir():
         return []
     return sorted(p for p in folder.rglob("*") if p.suffix in SOURCE_SUFFIXES and p.is_file())
-
-
-def resolve(include, including_file, src):
-    for base in (including_file.parent, src):
-        candidate = (base / include).resolve()
-        if candidate.is_file():
-            return candidate
-    return None
 
 
 def part_of(path, root):
@@ -58,32 +48,64 @@ def part_of(path, root):
     return (parts[0], None)
 
 
-def offence(source_part, target_part, layers):
-    """Why an include from source_part of target_part breaks the order, or None."""
-    kind, folder = source_part
-    if target_part is None:
-        return "includes a file outside the source tree"
-    target_kind, target_folder = target_part
-    if kind == "icu-build":
-        return None if target_kind == "icu-build" else "icu-build/ includes only its own files"
-    if kind == "programs":
-        if target_kind == "src" or target_part == source_part:
-            return None
-        return "a program includes only src/ and its own folder"
-    if target_kind != "src":
-        return "src/ includes only src/"
-    if target_folder not in layers:
-        return f"src/{target_folder}/ is not in the layer order (src/layers.cmake)"
-    if layers.index(target_folder) > layers.index(folder):
-        return f"src/{folder}/ includes from src/{target_folder}/, a folder above it"
+def search_folders(quoted, including_file, root):
+    """Where an include is looked for, in order (see the module comment)."""
+    src = root / "src"
+    if quoted:
+        return (including_file.parent, src)
+    part = part_of(including_file, root)
+    if part is not None and part[0] == "programs":
+        return (src, root / "programs" / part[1])
+    return (src,)
+
+
+def resolve(include, folders):
+    for base in folders:
+        candidate = (base / include).resolve()
+        if candidate.is_file():
+            return candidate
     return None
+
+
+class LayerOrder:
+    """The layers of the manifest: their order and the links each declares."""
+
+    def __init__(self, layers):
+        self.names = [name for name, _, _ in layers]
+        self.declared = {name: set(dependencies) for name, _, dependencies in layers}
+
+    def offence(self, source_part, target_part):
+        """Why an include from source_part of target_part breaks the order, or None."""
+        kind, folder = source_part
+        if target_part is None:
+            return "includes a file outside the source tree"
+        target_kind, target_folder = target_part
+        if kind == "icu-build":
+            return None if target_kind == "icu-build" else "icu-build/ includes only its own files"
+        if kind == "programs":
+            if target_kind == "src" or target_part == source_part:
+                return None
+            return "a program includes only src/ and its own folder"
+        if target_kind != "src":
+            return "src/ includes only src/"
+        if target_folder == folder:
+            return None
+        for unlisted in (folder, target_folder):
+            if unlisted not in self.names:
+                return f"src/{unlisted}/ {NOT_IN_THE_ORDER}"
+        if self.names.index(target_folder) > self.names.index(folder):
+            return f"src/{folder}/ includes from src/{target_folder}/, a folder above it"
+        if target_folder not in self.declared[folder]:
+            return f"src/{folder}/ includes from src/{target_folder}/, a layer it does not declare it links"
+        return None
 
 
 def check(root, layers):
     src = root / "src"
+    order = LayerOrder(layers)
     problems = []
     for folder in sorted(p for p in src.iterdir() if p.is_dir()) if src.is_dir() else []:
-        if folder.name not in layers and sources_under(folder):
+        if folder.name not in order.names and sources_under(folder):
             problems.append(f"src/{folder.name}/: not in the layer order (src/layers.cmake)")
     for top in ("src", "programs", "icu-build"):
         for path in sources_under(root / top):
@@ -92,34 +114,25 @@ def check(root, layers):
                 continue
             text = path.read_text(encoding="utf-8", errors="replace")
             for match in INCLUDE.finditer(text):
-                include = match.group(1)
-                target = resolve(include, path, src)
+                quoted = match.group(2) is not None
+                include = match.group(2) if quoted else match.group(3)
+                target = resolve(include, search_folders(quoted, path, root))
                 if target is None:
-                    problems.append(f"{path.relative_to(root)}: \"{include}\" is not found")
+                    if quoted:
+                        problems.append(f"{path.relative_to(root)}: {match.group(1)} is not found")
                     continue
-                reason = offence(source_part, part_of(target, root), layers)
+                reason = order.offence(source_part, part_of(target, root))
                 if reason is not None:
-                    problems.append(f"{path.relative_to(root)}: \"{include}\": {reason}")
+                    problems.append(f"{path.relative_to(root)}: {match.group(1)}: {reason}")
     return problems
 
 
-def report(problems, what):
-    """Prints each problem and their count (what they are); the exit status: 1 when there is one, else 0."""
-    for problem in problems:
-        print(problem)
-    if problems:
-        print(f"{len(problems)} {what} break the layer order", file=sys.stderr)
-        return 1
-    return 0
-
-
 def main(argv):
-    if len(argv) not in (2, 3):
+    if len(argv) != 3:
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     root = pathlib.Path(argv[1]).resolve()
-    layers_file = argv[2] if len(argv) == 3 else root / "src" / "layers.cmake"
-    return report(check(root, read_layers(layers_file)), "include(s)")
+    return report(check(root, read_manifest(argv[2])), "include(s) break the layer order")
 
 
 if __name__ == "__main__":
