@@ -42,17 +42,6 @@ bool for_each_mount(const char* mounts_path, Visit visit) {
     return true;
 }
 
-// The length of mount_point when it is path's leading run of whole
-// components ("/usr" holds "/usr/x" but not "/usr2"), else 0.
-size_t component_prefix_length(const char* mount_point, const char* path) {
-    size_t length = std::strlen(mount_point);
-    if (length == 0 || std::strncmp(mount_point, path, length) != 0) {
-        return 0;
-    }
-    bool at_boundary = path[length] == '\0' || path[length] == '/' || mount_point[length - 1] == '/';
-    return at_boundary ? length : 0;
-}
-
 // The base type name of a mount type: the protocol versions of the network
 // file systems ("nfs4", "smb3") report the family's name.
 const char* base_type_name(const char* type) {
@@ -135,7 +124,7 @@ bool LinuxMountTable::file_system_of(const char* path, char* type, unsigned size
     bool found = false;
     bool type_fits = false;
     bool readable = for_each_mount(mounts_path_, [&](const struct mntent& mount) {
-        size_t length = component_prefix_length(mount.mnt_dir, path);
+        size_t length = mount_prefix_length(mount.mnt_dir, path);
         if (length != 0 && length >= best_length) {
             best_length = length;
             found = true;
@@ -174,6 +163,15 @@ bool LinuxMountTable::walk_device_lines(DeviceLineVisitor visit, void* context) 
         }
         return visit(line, context);
     });
+}
+
+size_t mount_prefix_length(const char* mount_point, const char* path) {
+    size_t length = std::strlen(mount_point);
+    if (length == 0 || std::strncmp(mount_point, path, length) != 0) {
+        return 0;
+    }
+    bool at_boundary = path[length] == '\0' || path[length] == '/' || mount_point[length - 1] == '/';
+    return at_boundary ? length : 0;
 }
 
 MountTableProvider& mount_table_provider() {

@@ -6,6 +6,7 @@
 // its place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One entry of the file-system table; a field the entry lacks is NULL.
@@ -70,6 +71,11 @@ private:
     const char* mounts_path_;
     const char* block_devices_dir_;
 };
+
+// The length of mount_point when it is path's leading run of whole components
+// ("/usr" holds "/usr" and "/usr/x" but not "/usr2/x"; "/" holds every absolute
+// path), else 0. A mount point's longest match names the file system of a path.
+size_t mount_prefix_length(const char* mount_point, const char* path);
 
 // The provider in use: the one set for testing, else a LinuxMountTable over the
 // running system. Never fails.

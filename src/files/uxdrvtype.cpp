@@ -91,17 +91,6 @@ bool resolve_path(const char* path, char* resolved) {
            CanonicalizePath(resolved, DRIVE_PROBE_TEXT_SIZE) != nullptr;
 }
 
-// The length of mount_point when it is path's leading run of whole
-// components ("/usr" holds "/usr/x" but not "/usr2/x"), else 0.
-size_t mount_prefix_length(const char* mount_point, const char* path) {
-    size_t length = std::strlen(mount_point);
-    if (length == 0 || std::strncmp(mount_point, path, length) != 0) {
-        return 0;
-    }
-    bool at_boundary = path[length] == '\0' || path[length] == '/' || mount_point[length - 1] == '/';
-    return at_boundary ? length : 0;
-}
-
 struct a_mount_match {
     const char* path;
     char* special;

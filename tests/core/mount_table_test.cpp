@@ -103,6 +103,38 @@ TEST(LinuxMountTable, FileSystemOfAPathIsTheLongestWholeComponentMount) {
     EXPECT_FALSE(tables.file_system_of(dir.file("missing").c_str(), type, sizeof type, &id));
 }
 
+TEST(LinuxMountTable, AMountPointThatEndsInsideAComponentDoesNotHoldIt) {
+    TempDir dir;
+    const std::string share = dir.make_dir("share");
+    const std::string sha = dir.make_dir("sha");
+    const std::string mounts =
+        dir.write_file("mounts", "/dev/sdy / ext4 rw 0 0\ntmpfs " + dir.path() + "/sha tmpfs rw 0 0\n");
+    LinuxMountTable tables(mounts.c_str(), dir.file("block").c_str());
+
+    char type[32];
+    uint64_t id = 0;
+    ASSERT_TRUE(tables.file_system_of(share.c_str(), type, sizeof type, &id));
+    EXPECT_STREQ(type, "ext4") << "\"sha\" ends inside \"share\": the path is on /";
+    ASSERT_TRUE(tables.file_system_of(sha.c_str(), type, sizeof type, &id));
+    EXPECT_STREQ(type, "tmpfs");
+}
+
+TEST(MountPrefixLength, CountsOnlyWholeLeadingComponents) {
+    struct Case {
+        const char* mount_point;
+        const char* path;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"/usr", "/usr", 4},       {"/usr", "/usr/x", 4}, {"/usr", "/usr2/x", 0}, {"/usr/", "/usr/x", 5},
+        {"/", "/usr", 1},          {"/", "/", 1},         {"/usr/x", "/usr", 0},  {"/usr", "/var", 0},
+        {"", "/usr", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mount_prefix_length(c.mount_point, c.path), c.expected) << c.mount_point << " " << c.path;
+    }
+}
+
 TEST(LinuxMountTable, DeviceNumbersOnlyForDeviceNodes) {
     TempDir dir;
     LinuxMountTable tables;
