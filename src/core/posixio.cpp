@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/keep_errno.h"
 #include "core/posixsyscalls.h"
 
 namespace {
@@ -264,13 +265,13 @@ int32_t _posix_filelength(int fd) {
     if (position == -1) {
         return -1;
     }
-    int64_t end = _posix_lseek(fd, 0, SEEK_END);
-    int end_errno = errno;
-    if (_posix_lseek(fd, position, SEEK_SET) == -1) {
+    auto restore_position = [&] { return _posix_lseek(fd, position, SEEK_SET); };
+    const int64_t end = _posix_lseek(fd, 0, SEEK_END);
+    if (end == -1) {
+        keeping_errno(restore_position);
         return -1;
     }
-    if (end == -1) {
-        errno = end_errno;
+    if (restore_position() == -1) {
         return -1;
     }
     if (end > INT32_MAX) {
@@ -291,9 +292,7 @@ int _posix_sopen(const char* path, int flags, int share, int mode) {
     if (take_share_lock(fd, flags, share) == 0 && (!truncate || truncate_if_regular(fd) == 0)) {
         return fd;
     }
-    int kept_errno = errno;
-    posix_syscalls.close(fd);
-    errno = kept_errno;
+    keeping_errno([&] { posix_syscalls.close(fd); });
     return -1;
 }
 

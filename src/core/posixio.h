@@ -147,7 +147,8 @@ bool _posix_read_all(int fd, void* buf, unsigned n);
 bool _posix_write_all(int fd, const void* buf, unsigned n);
 
 // The size of the open file; the position is left where it was. Returns the
-// size, or -1 with errno (EOVERFLOW when the size does not fit in 32 bits).
+// size, or -1 with the errno of the first seek that failed (EOVERFLOW when the
+// size does not fit in 32 bits).
 int32_t _posix_filelength(int fd);
 
 // Opens path like open(2) and emulates a share mode with a record lock over the

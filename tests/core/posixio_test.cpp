@@ -507,6 +507,56 @@ TEST_F(PosixIo, FilelengthOfAFileLargerThan32BitsFailsWithEoverflowAndKeepsThePo
     }
 }
 
+// SEEK_END fails with seek_end_errno (0: it works); SEEK_SET is interrupted
+// once, then fails with seek_set_errno (0: it works).
+int seek_end_errno = 0;
+int seek_set_errno = 0;
+off_t lseek_with_faults(int fd, off_t offset, int whence) {
+    if (whence == SEEK_END && seek_end_errno != 0) {
+        errno = seek_end_errno;
+        return -1;
+    }
+    if (whence == SEEK_SET && ++calls == 1) {
+        errno = EINTR;
+        return -1;
+    }
+    if (whence == SEEK_SET && seek_set_errno != 0) {
+        errno = seek_set_errno;
+        return -1;
+    }
+    return ::lseek(fd, offset, whence);
+}
+
+TEST_F(PosixIo, FilelengthReportsTheFirstSeekThatFailed) {
+    struct Case {
+        int end_errno;
+        int set_errno;
+        int expected_errno;
+    };
+    const Case cases[] = {
+        {EIO, 0, EIO},        // putting the position back keeps the reason
+        {EIO, EBADF, EIO},    // also when that fails too
+        {0, EBADF, EBADF},    // the size was found, the position could not be put back
+    };
+    int fd = open_fixture("0123456789");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected_errno);
+        ASSERT_EQ(_posix_lseek(fd, 3, SEEK_SET), 3);
+        calls = 0;
+        seek_end_errno = c.end_errno;
+        seek_set_errno = c.set_errno;
+        {
+            ScopedOverride faulty(posix_syscalls.lseek, &lseek_with_faults);
+            EXPECT_EQ(_posix_filelength(fd), -1);
+            EXPECT_EQ(errno, c.expected_errno);
+        }
+        if (c.set_errno == 0) {
+            EXPECT_EQ(_posix_tell(fd), 3);
+        }
+    }
+    _posix_close(fd);
+}
+
 TEST_F(PosixIo, FilelengthOfAPipeFails) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
