@@ -11,6 +11,8 @@ bool CharsetConverterBase::is_idle() const { return false; }
 
 const uint16_t* CharsetConverterBase::single_byte_map() const { return nullptr; }
 
+void CharsetConverterBase::close() { valid = 0; }
+
 const unsigned char* charset_class_bits(const CharsetInfo* row) {
     return (row != nullptr && row->packed_order != nullptr) ? row->packed_order->class_bits : nullptr;
 }

@@ -83,8 +83,9 @@ public:
     // itself; NULL, the base's answer, for every other converter.
     virtual const uint16_t* single_byte_map() const;
 
-    // Releases what the converter holds; clears its valid flag where the class says so.
-    virtual void close() = 0;
+    // Releases what the converter holds and clears its valid flag. The base
+    // holds nothing: it only clears the flag.
+    virtual void close();
 };
 
 // The row's class table (indexed by byte; it gives trail counts), or NULL

@@ -25,10 +25,6 @@ CESU8ToUTF16CharsetConverter::CESU8ToUTF16CharsetConverter(UTLocale* locale, con
     valid = is_pair(source, target) ? 1 : 0;
 }
 
-unsigned CESU8ToUTF16CharsetConverter::support_reporting() const { return 1; }
-
-void CESU8ToUTF16CharsetConverter::close() { valid = 0; }
-
 ZOR_CONV_RET CESU8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                             const unsigned char** in, const unsigned char* in_end,
                                                             unsigned) {
@@ -58,10 +54,6 @@ UTF16ToCESU8CharsetConverter::UTF16ToCESU8CharsetConverter(UTLocale* locale, con
     : FromUTF16CharsetConverterBase(locale, target, source), cesu8_row(cesu8_row) {
     valid = is_pair(target, source) ? 1 : 0;
 }
-
-unsigned UTF16ToCESU8CharsetConverter::support_reporting() const { return 1; }
-
-void UTF16ToCESU8CharsetConverter::close() { valid = 0; }
 
 ZOR_CONV_RET UTF16ToCESU8CharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                               const unsigned char** in, const unsigned char* in_end,

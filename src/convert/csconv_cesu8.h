@@ -17,12 +17,6 @@ public:
     CESU8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
                                  const CharsetInfo* cesu8_row);
 
-    // 1, as for every converter into or out of UTF-16 that stages its input.
-    unsigned support_reporting() const override;
-
-    // Clears the valid flag.
-    void close() override;
-
     // Decodes [*in, in_end) into [*out, out_end), one code unit per sequence,
     // trail bytes unchecked; stops before a sequence cut by in_end. Returns CONV_OK.
     ZOR_CONV_RET to_utf16_aligned(unsigned char** out, const unsigned char* out_end, const unsigned char** in,
@@ -39,12 +33,6 @@ public:
     // The same with an explicit "CESU-8" row.
     UTF16ToCESU8CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
                                  const CharsetInfo* cesu8_row);
-
-    // 1, as for every converter into or out of UTF-16 that stages its input.
-    unsigned support_reporting() const override;
-
-    // Clears the valid flag.
-    void close() override;
 
     // Encodes every code unit of [*in, in_end) on its own (1 byte below 0x80,
     // 2 below 0x800, else 3); stops before a unit that does not fit. Returns CONV_OK.

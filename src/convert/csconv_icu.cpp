@@ -91,8 +91,6 @@ bool ToUTF16ICUCharsetConverter::converter_holds_output() const { return output_
 
 bool ToUTF16ICUCharsetConverter::is_idle() const { return false; }
 
-unsigned ToUTF16ICUCharsetConverter::support_reporting() const { return 1; }
-
 void ToUTF16ICUCharsetConverter::close() {
     if (converter != nullptr) icu->ucnv_close(converter);
     converter = nullptr;
@@ -152,8 +150,6 @@ void FromUTF16ICUCharsetConverter::Reset() {
 bool FromUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
 
 bool FromUTF16ICUCharsetConverter::is_idle() const { return false; }
-
-unsigned FromUTF16ICUCharsetConverter::support_reporting() const { return 1; }
 
 void FromUTF16ICUCharsetConverter::close() {
     if (converter != nullptr) icu->ucnv_close(converter);

@@ -29,9 +29,6 @@ public:
     // The base's reset, then ICU's to-Unicode state is cleared for a new text.
     void Reset() override;
 
-    // 1: illegal and unmappable characters are reported.
-    unsigned support_reporting() const override;
-
     // Closes the ICU converter when it is open and clears the valid flag.
     void close() override;
 
@@ -76,9 +73,6 @@ public:
 
     // The base's reset, then ICU's from-Unicode state is cleared for a new text.
     void Reset() override;
-
-    // 1: illegal and unmappable characters are reported.
-    unsigned support_reporting() const override;
 
     // Closes the ICU converter when it is open and clears the valid flag.
     void close() override;

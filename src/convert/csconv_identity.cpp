@@ -28,5 +28,3 @@ ZOR_CONV_RET IdentityCharsetConverter::ContinueConvert(PivotBuffer&, void** out,
 unsigned IdentityCharsetConverter::support_reporting() const { return 0; }
 
 unsigned IdentityCharsetConverter::is_identity() const { return 1; }
-
-void IdentityCharsetConverter::close() { valid = 0; }

@@ -19,7 +19,4 @@ public:
 
     // 1.
     unsigned is_identity() const override;
-
-    // Clears the valid flag.
-    void close() override;
 };

@@ -9,10 +9,6 @@ ToUTF16LastResortCharsetConverter::ToUTF16LastResortCharsetConverter(UTLocale* l
                                                                      const CharsetInfo* source)
     : ToUTF16CharsetConverterBase(locale, target, source) {}
 
-unsigned ToUTF16LastResortCharsetConverter::support_reporting() const { return 1; }
-
-void ToUTF16LastResortCharsetConverter::close() {}
-
 ZOR_CONV_RET ToUTF16LastResortCharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                                  const unsigned char** in, const unsigned char* in_end,
                                                                  unsigned) {
@@ -49,10 +45,6 @@ ZOR_CONV_RET ToUTF16LastResortCharsetConverter::to_utf16_aligned(unsigned char**
 FromUTF16LastResortCharsetConverter::FromUTF16LastResortCharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                                          const CharsetInfo* source)
     : FromUTF16CharsetConverterBase(locale, target, source) {}
-
-unsigned FromUTF16LastResortCharsetConverter::support_reporting() const { return 1; }
-
-void FromUTF16LastResortCharsetConverter::close() {}
 
 ZOR_CONV_RET FromUTF16LastResortCharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                                      const unsigned char** in,

@@ -12,12 +12,6 @@ public:
     // Never valid.
     ToUTF16LastResortCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
 
-    // 1: every non-ASCII character is reported as unmappable.
-    unsigned support_reporting() const override;
-
-    // Nothing to release.
-    void close() override;
-
     // A byte below 0x80 becomes its code unit. A byte from 0x80 begins a
     // character of 1 + its trail count (from the source row's class table)
     // bytes: stops before it when the character is cut by in_end; otherwise
@@ -31,12 +25,6 @@ class FromUTF16LastResortCharsetConverter : public FromUTF16CharsetConverterBase
 public:
     // Never valid.
     FromUTF16LastResortCharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source);
-
-    // 1: every non-ASCII character is reported as unmappable.
-    unsigned support_reporting() const override;
-
-    // Nothing to release.
-    void close() override;
 
     // A code unit below 0x80 becomes its byte; any other character (a
     // surrogate pair counts as one) sets CONV_FLAG_UNMAPPABLE and becomes the

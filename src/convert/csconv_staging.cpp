@@ -30,6 +30,8 @@ void StagedCharsetConverterBase::Reset() {
     held_stop = CONV_OK;
 }
 
+unsigned StagedCharsetConverterBase::support_reporting() const { return 1; }
+
 unsigned StagedCharsetConverterBase::is_identity() const { return 0; }
 
 bool StagedCharsetConverterBase::is_idle() const {

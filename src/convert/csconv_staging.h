@@ -30,6 +30,10 @@ public:
     // Clears the status bits, both pending areas and a held stop code.
     void Reset() override;
 
+    // 1: a staged converter reports illegal and unmappable characters, and
+    // the base itself a character cut when flushing.
+    unsigned support_reporting() const override;
+
     // 0: the staged converters convert between different sets.
     unsigned is_identity() const override;
 

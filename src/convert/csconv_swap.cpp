@@ -93,5 +93,3 @@ ZOR_CONV_RET UTF16SwapEndianCharsetConverter::ContinueConvert(PivotBuffer&, void
 }
 
 unsigned UTF16SwapEndianCharsetConverter::support_reporting() const { return 0; }
-
-void UTF16SwapEndianCharsetConverter::close() { valid = 0; }

@@ -32,9 +32,6 @@ public:
     // 0: only a cut code unit can be met.
     unsigned support_reporting() const override;
 
-    // Clears the valid flag.
-    void close() override;
-
     uint32_t byte_held;  // 1 when held_byte is the first byte of the next code unit
     unsigned char held_byte;
     uint32_t pending_output_count;

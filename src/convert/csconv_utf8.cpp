@@ -46,10 +46,6 @@ UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const
     valid = is_pair(source, target) ? 1 : 0;
 }
 
-unsigned UTF8ToUTF16CharsetConverter::support_reporting() const { return 1; }
-
-void UTF8ToUTF16CharsetConverter::close() { valid = 0; }
-
 ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                            const unsigned char** in, const unsigned char* in_end,
                                                            unsigned) {
@@ -103,10 +99,6 @@ UTF16ToUTF8CharsetConverter::UTF16ToUTF8CharsetConverter(UTLocale* locale, const
       block_encoding(block_coding_available()) {
     valid = is_pair(target, source) ? 1 : 0;
 }
-
-unsigned UTF16ToUTF8CharsetConverter::support_reporting() const { return 1; }
-
-void UTF16ToUTF8CharsetConverter::close() { valid = 0; }
 
 ZOR_CONV_RET UTF16ToUTF8CharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                              const unsigned char** in, const unsigned char* in_end,

@@ -18,12 +18,6 @@ public:
     UTF8ToUTF16CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
                                 const CharsetInfo* utf8_row);
 
-    // 1: code points above U+10FFFF are reported as illegal.
-    unsigned support_reporting() const override;
-
-    // Clears the valid flag.
-    void close() override;
-
     // Decodes [*in, in_end) into [*out, out_end); stops before a sequence cut
     // by in_end and before one whose code units do not fit. A code point above
     // U+10FFFF sets CONV_FLAG_ILLEGAL and becomes U+FFFD, or, under that
@@ -45,12 +39,6 @@ public:
     // The same with an explicit "UTF-8" row.
     UTF16ToUTF8CharsetConverter(UTLocale* locale, const CharsetInfo* target, const CharsetInfo* source,
                                 const CharsetInfo* utf8_row);
-
-    // 1: lone surrogates are reported as illegal.
-    unsigned support_reporting() const override;
-
-    // Clears the valid flag.
-    void close() override;
 
     // Encodes [*in, in_end) into [*out, out_end); a surrogate pair gives one
     // 4-byte character. Stops before a high surrogate whose partner is not in
