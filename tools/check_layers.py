@@ -10,11 +10,10 @@ quoted one beside the including file, else under src/; one in angle brackets
 under src/ or, in a program, its own folder, and when it is found in neither it
 is a system header and left alone. A folder of src/ may include only from its
 own folder and the layers below it that it declares it links (a layer it
-reaches only through another is declared too, as the build's link does not
-show what a source uses); a program may include from src/ and from its own folder;
-icu-build/ includes nothing of src/ or of a program; every folder of src/ with
-sources is in the manifest. Prints each offence and exits 1; exits 0 when
-there is none.
+reaches only through another layer's links is not enough); a program may
+include from src/ and from its own folder; icu-build/ includes nothing of src/
+or of a program; every folder of src/ with sources is in the manifest. Prints
+each offence and exits 1; exits 0 when there is none.
 """
 import pathlib
 import re
