@@ -359,6 +359,48 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileDropsAStoppedRewritesJournal) {
     }
 }
 
+TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewOrNoSections) {
+    // A rewrite ended before each of its calls leaves the file old, new or
+    // torn, with its journal; then an emptying open ends before each of its
+    // calls. Whatever the two left, the next readers find the sections before
+    // the rewrite, after it, or none; never a torn file.
+    const Change shorter = changes()[1];
+    const int calls = calls_of(shorter);
+    for (const bool retrying : {false, true}) {
+        for (int at = 0; at <= calls; ++at) {
+            for (int emptying_at = 0;; ++emptying_at) {
+                SCOPED_TRACE(testing::Message() << (retrying ? "open_truncate_retry" : "open_truncate")
+                                                << " ended before call " << emptying_at << ", after a rewrite ended before call "
+                                                << at);
+                write_old_file();
+                ASSERT_EQ(run_forked([&] {
+                              IniFileProbe file(path);
+                              if (file.open() != 1) return 10;
+                              StoppableCalls ending(Stop::KILL, at);
+                              return shorter.apply(file) == 1 ? 0 : 11;
+                          }),
+                          0);
+                const int status = run_forked([&] {
+                    IniFileProbe emptying(path);
+                    StoppableCalls ending(Stop::KILL, emptying_at);
+                    if ((retrying ? emptying.open_truncate_retry(1) : emptying.open_truncate()) != 1) return 10;
+                    return ending.calls() <= emptying_at ? 20 : 0;  // 20: done before the call to end at
+                });
+                ASSERT_TRUE(status == 0 || status == 20) << status;
+                const Snapshot found = settled_snapshot(path);
+                if (!found.empty()) {
+                    const std::string state = verdict(found, old_sections, shorter.after);
+                    EXPECT_TRUE(state == "old" || state == "new") << state;
+                }
+                if (status == 20) {
+                    EXPECT_TRUE(found.empty());
+                    break;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     // Every rewrite toggles the last section between a short and a long value.
     constexpr int TRIALS = 200;
@@ -466,14 +508,14 @@ TEST_F(IniFileRewrite, AnEncryptedRewriteByASecondObjectOfTheProcessSurvivesTheF
     ASSERT_EQ(plain.open(), 1u);
     ASSERT_EQ(encrypting.open(), 1u);  // record locks do not exclude a process from itself
     ASSERT_EQ(plain.write_section(make_test_section("a", {{"k", "2"}}).get()), 1u);  // a plain rewrite
-    // The second object rewrites from its own cache, read before the first one's rewrite.
+    // The second object reads the first one's rewrite again before its own.
     ASSERT_EQ(encrypting.write_section(make_test_section("b", {{"k", "3"}}).get()), 1u);
-    EXPECT_EQ(read_snapshot(plain), (Snapshot{{"a", "1"}, {"b", "3"}}));
+    EXPECT_EQ(read_snapshot(plain), (Snapshot{{"a", "2"}, {"b", "3"}}));
     plain.close();
     encrypting.close();
     IniFileProbe reader(path);
     ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(read_snapshot(reader), (Snapshot{{"a", "1"}, {"b", "3"}}));
+    EXPECT_EQ(read_snapshot(reader), (Snapshot{{"a", "2"}, {"b", "3"}}));
 }
 
 }  // namespace
