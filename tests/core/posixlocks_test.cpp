@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
@@ -142,6 +144,30 @@ TEST_F(ProcessLocks, AForkedChildHoldsNoneOfItsParentsLocks) {
               }),
               0);
     EXPECT_EQ(_posix_close(held), 0);
+}
+
+TEST_F(ProcessLocks, ThreadsTakingAndClosingLocksOnOneFileLeaveNothingHeldOrOpen) {
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = 300;
+    const int free_before = lowest_free_fd();
+    std::vector<int> failures(THREADS, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < ROUNDS; ++round) {
+                const int held = HOLDERS[(t + round) % 2].lock(path);
+                const int second = VISITORS[(t + round) % 6].open(path);
+                if (held < 0 || second < 0) ++failures[t];
+                if (second >= 0 && _posix_close(second) != 0) ++failures[t];
+                if (held >= 0 && _posix_close(held) != 0) ++failures[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, std::vector<int>(THREADS, 0));
+    EXPECT_EQ(other_writer(path), "opens");
+    EXPECT_EQ(lowest_free_fd(), free_before);
 }
 
 }  // namespace
