@@ -163,8 +163,8 @@ std::vector<std::string> with_change(const std::vector<std::string>& before, con
 // After a rewrite by slot: the file is its cache as the format writes it, the
 // sections the file held before with the change, and the cache holds the
 // section it just wrote (or no section of the name it deleted).
-LastRewrite take_rewrite(const std::string& path, const Slot& slot, const std::string& name,
-                         const std::string* written, const LastRewrite& before) {
+LastRewrite take_rewrite(const std::string& path, const Slot& slot, const std::string& name, const std::string* written,
+                         const LastRewrite& before) {
     LastRewrite last{true, slot.encrypt != 0, slot.file->written_text(), slot.file->cached_sections()};
     if (last.sections != with_change(before.sections, name, written))
         fuzz_fail(TARGET_NAME, "a rewrite is not the file's sections with the change");
@@ -228,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 }
                 for (const std::string& section : last.sections)
-                    if (named(section, name)) fuzz_fail(TARGET_NAME, "a deletion of a section the file holds answered 0");
+                    if (named(section, name))
+                        fuzz_fail(TARGET_NAME, "a deletion of a section the file holds answered 0");
                 break;
             }
             case Operation::READ: {

@@ -124,9 +124,10 @@ public:
     // Re-reads the file when its stamp changed since the cache was filled (so
     // that a rewrite by another object is kept), then replaces every cached
     // section of the same name (ignoring ASCII case) by one copy of section at
-    // the end of the cache and rewrites the file. The caller keeps section. Returns 1, or 0 with errno when the object is not
-    // open for writing (EBADF; cache and file unchanged), the copy cannot be
-    // allocated (ENOMEM; cache and file unchanged) or the rewrite fails.
+    // the end of the cache and rewrites the file. The caller keeps section.
+    // Returns 1, or 0 with errno when the object is not open for writing
+    // (EBADF; cache and file unchanged), the copy cannot be allocated (ENOMEM;
+    // file unchanged) or the rewrite fails.
     virtual unsigned char write_section(c_cfg_section* section);
 
     // The names of the cached sections in file order, after the cache was
@@ -136,9 +137,9 @@ public:
 
     // Re-reads the file as write_section does when the object is open for
     // writing, then removes every cached section named name (ignoring ASCII
-    // case) and rewrites the file. Returns 1; 0 when no section has that name (ENOENT) or
-    // the object is not open for writing (EBADF), both changing nothing, or
-    // when the rewrite fails.
+    // case) and rewrites the file. Returns 1; 0 when no section has that name
+    // (ENOENT, also when another object deleted it) or the object is not open
+    // for writing (EBADF), both leaving the file as it is, or when the rewrite fails.
     virtual unsigned char delete_section(const char* name);
 
     // Closes the file, and so lets go of its lock (the process's lock goes with
@@ -158,7 +159,9 @@ public:
     unsigned char open_no_create();
 
     // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched. Returns 1, or 0 with errno.
+    // so a file another process holds locked is not touched; a journal left by
+    // a stopped rewrite is dropped only after that, so that a stop in between
+    // leaves readers the old text. Returns 1, or 0 with errno.
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;

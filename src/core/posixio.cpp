@@ -81,9 +81,10 @@ int take_share_lock(int fd, int flags, int share) {
             command = F_GETLK;
         }
     }
-    const auto set_lock = [&] { return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); }); };
-    const int result =
-        command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, set_lock);
+    const auto set_lock = [&] {
+        return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); });
+    };
+    const int result = command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, set_lock);
     if (result == -1) {
         if (errno == EACCES) {
             errno = EAGAIN;

@@ -87,8 +87,7 @@ const TwoObjectCase TWO_OBJECT_CASES[] = {
     {"a write, then a deletion of the same section", [](IniFileProbe& a) { return write_a(a, "New", "1"); },
      [](IniFileProbe& b) { return b.delete_section("new"); }, 1, "[Gone]\nk=0\n\n[Keep]\nk=0\n\n"},
     {"a change of a section, then a write of another", [](IniFileProbe& a) { return write_a(a, "Gone", "1"); },
-     [](IniFileProbe& b) { return write_a(b, "Other", "2"); }, 1,
-     "[Keep]\nk=0\n\n[Gone]\nk=1\n\n[Other]\nk=2\n\n"},
+     [](IniFileProbe& b) { return write_a(b, "Other", "2"); }, 1, "[Keep]\nk=0\n\n[Gone]\nk=1\n\n[Other]\nk=2\n\n"},
 };
 
 TEST(IniFileObjectsChange, AChangeByOneObjectIsKeptByTheNextChangeOfAnother) {

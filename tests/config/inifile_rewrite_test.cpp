@@ -369,9 +369,9 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewO
     for (const bool retrying : {false, true}) {
         for (int at = 0; at <= calls; ++at) {
             for (int emptying_at = 0;; ++emptying_at) {
-                SCOPED_TRACE(testing::Message() << (retrying ? "open_truncate_retry" : "open_truncate")
-                                                << " ended before call " << emptying_at << ", after a rewrite ended before call "
-                                                << at);
+                SCOPED_TRACE(testing::Message()
+                             << (retrying ? "open_truncate_retry" : "open_truncate") << " ended before call "
+                             << emptying_at << ", after a rewrite ended before call " << at);
                 write_old_file();
                 ASSERT_EQ(run_forked([&] {
                               IniFileProbe file(path);

@@ -74,8 +74,10 @@ const Visitor VISITORS[] = {
      [](const std::string& path) { return _posix_sopen(path.c_str(), O_RDONLY, POSIX_SHARE_NO_LOCK, 0); }},
     {"open testing for a lock",
      [](const std::string& path) { return _posix_sopen(path.c_str(), O_RDONLY, POSIX_SHARE_TEST_ONLY, 0); }},
-    {"open with a read lock", [](const std::string& path) { return _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0); }},
-    {"open with a write lock", [](const std::string& path) { return _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0); }},
+    {"open with a read lock",
+     [](const std::string& path) { return _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0); }},
+    {"open with a write lock",
+     [](const std::string& path) { return _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0); }},
     {"lockf on a second open", HOLDERS[1].lock},
 };
 
