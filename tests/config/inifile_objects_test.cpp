@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "config/inifile.h"
 #include "inifile_probe.h"
@@ -72,6 +73,15 @@ struct TwoObjectCase {
     const char* text_after;
 };
 
+// A file of the sections Gone and Keep, and two objects opened on it.
+struct TwoOpenObjects {
+    TempDir dir;
+    std::string path = dir.write_file("app.ini", "[Gone]\nk=0\n\n[Keep]\nk=0\n\n");
+    IniFileProbe a{path};
+    IniFileProbe b{path};
+    bool opened = a.open() == 1 && b.open() == 1;
+};
+
 unsigned char write_a(IniFileProbe& file, const char* name, const char* value) {
     return file.write_section(make_test_section(name, {{"k", value}}).get());
 }
@@ -93,40 +103,32 @@ const TwoObjectCase TWO_OBJECT_CASES[] = {
 TEST(IniFileObjectsChange, AChangeByOneObjectIsKeptByTheNextChangeOfAnother) {
     for (const TwoObjectCase& c : TWO_OBJECT_CASES) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        const std::string path = dir.write_file("app.ini", "[Gone]\nk=0\n\n[Keep]\nk=0\n\n");
-        IniFileProbe a(path);
-        IniFileProbe b(path);
-        ASSERT_EQ(a.open(), 1u);
-        ASSERT_EQ(b.open(), 1u);
-        ASSERT_EQ(c.first(a), 1u);
-        EXPECT_EQ(c.second(b), c.second_answer);
-        EXPECT_EQ(read_file(path), c.text_after);
-        a.close();
-        b.close();
-        EXPECT_EQ(read_file(path), c.text_after);
+        TwoOpenObjects file;
+        ASSERT_TRUE(file.opened);
+        ASSERT_EQ(c.first(file.a), 1u);
+        EXPECT_EQ(c.second(file.b), c.second_answer);
+        EXPECT_EQ(read_file(file.path), c.text_after);
+        file.a.close();
+        file.b.close();
+        EXPECT_EQ(read_file(file.path), c.text_after);
     }
 }
 
 TEST(IniFileObjectsChange, DeletingASectionAnotherObjectDeletedAnswersZeroAndChangesNothing) {
-    TempDir dir;
-    const std::string path = dir.write_file("app.ini", "[Gone]\nk=0\n\n[Keep]\nk=0\n\n");
-    IniFileProbe a(path);
-    IniFileProbe b(path);
-    ASSERT_EQ(a.open(), 1u);
-    ASSERT_EQ(b.open(), 1u);
-    ASSERT_EQ(a.delete_section("Gone"), 1u);
+    TwoOpenObjects file;
+    ASSERT_TRUE(file.opened);
+    ASSERT_EQ(file.a.delete_section("Gone"), 1u);
     struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_EQ(::stat(file.path.c_str(), &before), 0);
     errno = 0;
-    EXPECT_EQ(b.delete_section("gone"), 0u);
+    EXPECT_EQ(file.b.delete_section("gone"), 0u);
     EXPECT_EQ(errno, ENOENT);
     struct stat after {};
-    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(::stat(file.path.c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(read_file(path), "[Keep]\nk=0\n\n");
-    EXPECT_EQ(b.cached_names(), (std::vector<std::string>{"Keep"}));
+    EXPECT_EQ(read_file(file.path), "[Keep]\nk=0\n\n");
+    EXPECT_EQ(file.b.cached_names(), (std::vector<std::string>{"Keep"}));
 }
 
 TEST(IniFileObjectsChange, AFilePutInPlaceWithTheSameSizeAndTimeIsReadAgain) {

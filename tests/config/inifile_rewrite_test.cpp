@@ -216,6 +216,19 @@ protected:
         return {answer, errno};
     }
 
+    // Writes the old file, then applies the change in a child process that
+    // ends before the seam call numbered at (never, when at is past the last).
+    // The child's status: 0, or 10 and 11 when the open or the change failed.
+    int change_ended_before(const Change& change, int at) {
+        write_old_file();
+        return run_forked([&] {
+            IniFileProbe file(path);
+            if (file.open() != 1) return 10;
+            StoppableCalls ending(Stop::KILL, at);
+            return change.apply(file) == 1 ? 0 : 11;
+        });
+    }
+
     // The calls through the seam that the change makes when nothing stops it.
     int calls_of(const Change& change) {
         write_old_file();
@@ -310,14 +323,7 @@ TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJou
     const int calls = calls_of(shorter);
     for (int at = 0; at <= calls; ++at) {
         SCOPED_TRACE(testing::Message() << "first rewrite ended before call " << at << " of " << calls);
-        write_old_file();
-        ASSERT_EQ(run_forked([&] {
-                      IniFileProbe file(path);
-                      if (file.open() != 1) return 10;
-                      StoppableCalls ending(Stop::KILL, at);
-                      return shorter.apply(file) == 1 ? 0 : 11;
-                  }),
-                  0);
+        ASSERT_EQ(change_ended_before(shorter, at), 0);
         IniFileProbe reader(path);
         ASSERT_EQ(reader.open_read_only(), 1u);
         const Snapshot before = read_snapshot(reader);
@@ -372,14 +378,7 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewO
                 SCOPED_TRACE(testing::Message()
                              << (retrying ? "open_truncate_retry" : "open_truncate") << " ended before call "
                              << emptying_at << ", after a rewrite ended before call " << at);
-                write_old_file();
-                ASSERT_EQ(run_forked([&] {
-                              IniFileProbe file(path);
-                              if (file.open() != 1) return 10;
-                              StoppableCalls ending(Stop::KILL, at);
-                              return shorter.apply(file) == 1 ? 0 : 11;
-                          }),
-                          0);
+                ASSERT_EQ(change_ended_before(shorter, at), 0);
                 const int status = run_forked([&] {
                     IniFileProbe emptying(path);
                     StoppableCalls ending(Stop::KILL, emptying_at);
