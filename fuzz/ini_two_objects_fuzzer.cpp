@@ -3,7 +3,9 @@
 // Oracles: an open on a closed object and a write on an open one succeed; the
 // file a rewrite leaves is the writer's sections as the format writes them
 // ("[name]\n", "key=value\n" per entry, "\n"), plain or in the envelope, and
-// the section it wrote is there as built (or gone after a deletion); after
+// those sections are the ones the file held before (whichever object wrote
+// them) with the change: every section of the name gone, the written one at
+// the end; a deletion answers 0 only when the file holds no such section; after
 // every close the file still holds exactly what the last rewrite left: it
 // decrypts (kind 1) when that rewrite encrypted, and a fresh object reads the
 // same sections back.
@@ -142,18 +144,35 @@ std::string short_text(FuzzInput& input, bool may_be_empty) {
     return text;
 }
 
-// After a rewrite by slot: the file is its cache as the format writes it, and
-// the cache holds the section it just wrote (or no section of the name it deleted).
-LastRewrite take_rewrite(const std::string& path, const Slot& slot, const std::string& name,
-                         const std::string* written) {
+// True when the rendered section is named name, ignoring case.
+bool named(const std::string& section, const std::string& name) {
+    return strcasecmp(section.substr(0, section.find(']') + 1).c_str(), ("[" + name + "]").c_str()) == 0;
+}
+
+// The sections before with every one named name removed and written, when
+// given, appended.
+std::vector<std::string> with_change(const std::vector<std::string>& before, const std::string& name,
+                                     const std::string* written) {
+    std::vector<std::string> after;
+    for (const std::string& section : before)
+        if (!named(section, name)) after.push_back(section);
+    if (written != nullptr) after.push_back(*written);
+    return after;
+}
+
+// After a rewrite by slot: the file is its cache as the format writes it, the
+// sections the file held before with the change, and the cache holds the
+// section it just wrote (or no section of the name it deleted).
+LastRewrite take_rewrite(const std::string& path, const Slot& slot, const std::string& name, const std::string* written,
+                         const LastRewrite& before) {
     LastRewrite last{true, slot.encrypt != 0, slot.file->written_text(), slot.file->cached_sections()};
+    if (last.sections != with_change(before.sections, name, written))
+        fuzz_fail(TARGET_NAME, "a rewrite is not the file's sections with the change");
     bool seen = false;
     for (const std::string& section : last.sections) {
-        const std::string& head = section.substr(0, section.find(']') + 1);
         if (written == nullptr) {
-            if (strcasecmp(head.c_str(), ("[" + name + "]").c_str()) == 0)
-                fuzz_fail(TARGET_NAME, "a deleted section is still cached");
-        } else if (strcasecmp(head.c_str(), ("[" + name + "]").c_str()) == 0) {
+            if (named(section, name)) fuzz_fail(TARGET_NAME, "a deleted section is still cached");
+        } else if (named(section, name)) {
             if (seen || section != *written) fuzz_fail(TARGET_NAME, "the written section is not cached as written");
             seen = true;
         }
@@ -198,13 +217,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!slot.open) break;
                 if (!slot.file->write_section(section.get())) fuzz_fail(TARGET_NAME, "write_section failed");
                 const std::string written = render_section(*section);
-                last = take_rewrite(path, slot, name, &written);
+                last = take_rewrite(path, slot, name, &written, last);
                 break;
             }
             case Operation::DELETE: {
                 const std::string name = NAMES[input.byte() % NAME_COUNT];
                 if (!slot.open) break;
-                if (slot.file->delete_section(name.c_str())) last = take_rewrite(path, slot, name, nullptr);
+                if (slot.file->delete_section(name.c_str())) {
+                    last = take_rewrite(path, slot, name, nullptr, last);
+                    break;
+                }
+                for (const std::string& section : last.sections)
+                    if (named(section, name))
+                        fuzz_fail(TARGET_NAME, "a deletion of a section the file holds answered 0");
                 break;
             }
             case Operation::READ: {

@@ -21,6 +21,19 @@
 // quota or the limit fail before anything changes, but an I/O error or a kill
 // part-way may then leave a file that is neither text.
 //
+// The whole-file lock is a record lock, which belongs to the process: other
+// processes wait for it, objects of one process do not exclude each other. No
+// open or close that an object makes drops a lock that another object of the
+// process holds: the process keeps its lock until the last object holding it
+// closes (see core/posixlocks.h). So two objects of one process may both write:
+// write_section and delete_section first re-read the file when its stamp (size,
+// modification time to the nanosecond, device and inode) differs from the
+// cache's, and apply the change to the sections the file holds now; write_cache
+// writes the cache as it stands. The stamp cannot tell apart two texts of the
+// same size written within one tick of the file system's clock. Two objects
+// that each read a section, change it and write it back may still both start
+// from the same value: only their processes are serialised.
+//
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
 // open_read_only, the four retrying opens, close, read_section, list_sections,
@@ -60,11 +73,14 @@ public:
 };
 
 // What the cache remembers of the file it was filled from: the modification
-// time to the nanosecond and the size. A file whose stamp is unchanged is not read.
+// time to the nanosecond, the size, and which file it is (device and inode, so
+// that a file put in its place is read). A file whose stamp is unchanged is not read.
 struct a_cfg_file_stamp {
     int64_t seconds;
     int64_t nanoseconds;
     int64_t size;
+    uint64_t device;
+    uint64_t inode;
 
     bool operator==(const a_cfg_file_stamp&) const = default;
 };
@@ -105,11 +121,13 @@ public:
     // Deletes a section handed out by read_section; NULL is ignored.
     virtual void delete_section_object(c_cfg_section* section);
 
-    // Replaces every cached section of the same name (ignoring ASCII case) by
-    // one copy of section at the end of the cache, then rewrites the file. The
-    // caller keeps section. Returns 1, or 0 with errno when the object is not
-    // open for writing (EBADF; cache and file unchanged), the copy cannot be
-    // allocated (ENOMEM; cache and file unchanged) or the rewrite fails.
+    // Re-reads the file when its stamp changed since the cache was filled (so
+    // that a rewrite by another object is kept), then replaces every cached
+    // section of the same name (ignoring ASCII case) by one copy of section at
+    // the end of the cache and rewrites the file. The caller keeps section.
+    // Returns 1, or 0 with errno when the object is not open for writing
+    // (EBADF; cache and file unchanged), the copy cannot be allocated (ENOMEM;
+    // file unchanged) or the rewrite fails.
     virtual unsigned char write_section(c_cfg_section* section);
 
     // The names of the cached sections in file order, after the cache was
@@ -117,17 +135,16 @@ public:
     // name that cannot be copied is left out. NULL when the list cannot be allocated.
     virtual c_cfg_name_list* list_sections();
 
-    // Removes every cached section named name (ignoring ASCII case) and
-    // rewrites the file. Returns 1; 0 when no section has that name (ENOENT) or
-    // the object is not open for writing (EBADF), both changing nothing, or
-    // when the rewrite fails.
+    // Re-reads the file as write_section does when the object is open for
+    // writing, then removes every cached section named name (ignoring ASCII
+    // case) and rewrites the file. Returns 1; 0 when no section has that name
+    // (ENOENT, also when another object deleted it) or the object is not open
+    // for writing (EBADF), both leaving the file as it is, or when the rewrite fails.
     virtual unsigned char delete_section(const char* name);
 
-    // Truncates the file to the length last written when this object rewrote
-    // it in plain form since opening it and the file still holds that rewrite
-    // (same size and modification time: another object of this process may
-    // have rewritten it since), then closes it (and so drops the lock). The
-    // cache stays for a later open.
+    // Closes the file, and so lets go of its lock (the process's lock goes with
+    // its last holder, see the top of this file). The file is left as it is:
+    // each rewrite already cut it to its new length. The cache stays for a later open.
     virtual void close();
 
     // The resolved name (not a copy); NULL when the object was given none.
@@ -142,7 +159,9 @@ public:
     unsigned char open_no_create();
 
     // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched. Returns 1, or 0 with errno.
+    // so a file another process holds locked is not touched; a journal left by
+    // a stopped rewrite is dropped only after that, so that a stop in between
+    // leaves readers the old text. Returns 1, or 0 with errno.
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
@@ -230,10 +249,6 @@ protected:
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
     char comment_char_;
-    // Set once this object rewrote the file in plain form since it opened it;
-    // rewrite_stamp_ is the file's stamp just after that rewrite.
-    bool rewrote_plain_;
-    a_cfg_file_stamp rewrite_stamp_;
 
 private:
     // Takes the hooks for the life of a scope.
@@ -256,13 +271,16 @@ private:
     unsigned char open_retry_nolock(unsigned long tries, int flags, int share, bool stop_early,
                                     unsigned stop_if_missing);
     unsigned char write_cache_nolock();
-    void close_nolock();
 
     // With the write lock just taken on the open file: a rewrite that was
     // stopped part-way is undone from its journal, or, when empty_the_file is
-    // set (the old text is not wanted), the journal is dropped. On failure
-    // closes the file and returns false with errno.
+    // set (the old text is not wanted), the file is emptied and then the
+    // journal dropped, in that order. On failure closes the file and returns
+    // false with errno.
     bool settle_journal_nolock(bool empty_the_file);
+
+    // Empties the open file unless it is empty already. False with errno.
+    bool empty_file_nolock();
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.
     unsigned char close_after_failure_nolock();
@@ -276,8 +294,7 @@ private:
     // journal when a rewrite was stopped part-way and not yet undone.
     char* read_current_text(unsigned long* length);
 
-    // True when the object may open (no descriptor is held), and then forgets
-    // any earlier rewrite. Else false with errno EBUSY.
+    // True when the object may open (no descriptor is held); else false with errno EBUSY.
     bool ready_to_open();
 
     // True when a descriptor is held with write access; else false with errno EBADF.

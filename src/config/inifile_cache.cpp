@@ -91,7 +91,7 @@ void c_cfg_inifile_base::cache_fini() {
 bool c_cfg_inifile_base::read_stamp(a_cfg_file_stamp& stamp) {
     a_posix_statbuf status;
     if (cfg_fstat(&status) != 0) return false;
-    stamp = {status.modification_time, status.modification_nanoseconds, status.size};
+    stamp = {status.modification_time, status.modification_nanoseconds, status.size, status.device, status.inode};
     return true;
 }
 

@@ -68,8 +68,7 @@ c_cfg_inifile_base::c_cfg_inifile_base(const char* name, unsigned skip_ini_locat
       max_sections_(max_sections),
       encrypt_on_write_(encrypt),
       fallback_to_user_data_(0),
-      comment_char_(comment),
-      rewrote_plain_(false) {
+      comment_char_(comment) {
     if (name != nullptr) resolved_name_ = resolve_ini_name(name, skip_ini_location, qualify, kind);
 }
 

@@ -30,31 +30,34 @@ bool holds_write_lock(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 }  // namespace
 
 bool c_cfg_inifile_base::ready_to_open() {
-    if (fd_ != -1) {
-        errno = EBUSY;
-        return false;
-    }
-    rewrote_plain_ = false;
-    return true;
+    if (fd_ == -1) return true;
+    errno = EBUSY;
+    return false;
 }
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     c_cfg_rollback_journal journal(resolved_name_);
-    if (empty_the_file ? journal.discard() : journal.roll_back(fd_)) return true;
+    // The file is emptied before its journal goes: stopped in between, the
+    // journal still gives every reader the old text in place of a torn one.
+    if (empty_the_file ? empty_file_nolock() && journal.discard() : journal.roll_back(fd_)) return true;
     close_after_failure_nolock();
     return false;
 }
 
+bool c_cfg_inifile_base::empty_file_nolock() {
+    if (size_ != 0 && cfg_ftruncate(0) != 0) return false;
+    size_ = 0;
+    return true;
+}
+
 unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
-    keeping_errno([&] { close_nolock(); });
+    keeping_errno([&] { cfg_close(); });
     return 0;
 }
 
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(empty_the_file)) return 0;
-    if (empty_the_file && cfg_ftruncate(0) != 0) return close_after_failure_nolock();
-    if (empty_the_file) size_ = 0;
     cache_init();
     return 1;
 }
@@ -179,15 +182,5 @@ unsigned char c_cfg_inifile_base::lock() {
 
 void c_cfg_inifile_base::close() {
     HookHold hold(*this);
-    close_nolock();
-}
-
-void c_cfg_inifile_base::close_nolock() {
-    // Another object of this process may have rewritten the file since (record
-    // locks do not exclude a process from itself): only this object's own last
-    // rewrite, still in place, is cut to its length.
-    a_cfg_file_stamp now;
-    if (rewrote_plain_ && read_stamp(now) && now == rewrite_stamp_) file_truncate(now.size);
-    rewrote_plain_ = false;
     cfg_close();
 }

@@ -114,13 +114,7 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
     }
     size_ = length;
     a_cfg_file_stamp stamp;
-    rewrote_plain_ = !encrypt_on_write_ && read_stamp(stamp);
-    if (rewrote_plain_) {
-        rewrite_stamp_ = stamp;
-        cached_stamp_ = stamp;
-    } else if (read_stamp(stamp)) {
-        cached_stamp_ = stamp;
-    }
+    if (read_stamp(stamp)) cached_stamp_ = stamp;
     return 1;
 }
 

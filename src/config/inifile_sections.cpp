@@ -29,6 +29,10 @@ unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
         return 0;
     }
     if (!open_for_writing()) return 0;
+    // The change goes onto the file's sections as they are now: another object,
+    // of this process or another, may have rewritten the file since the cache
+    // was filled.
+    validate_cache();
     c_cfg_section* copy = section->clone();
     if (copy == nullptr) {
         errno = ENOMEM;
@@ -46,11 +50,16 @@ unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
 
 unsigned char c_cfg_inifile_base::delete_section(const char* name) {
     HookHold hold(*this);
+    const bool writable = open_for_writing();
+    if (writable) validate_cache();  // as in write_section
     if (find_node(name) == nullptr) {
         errno = ENOENT;
         return 0;
     }
-    if (!open_for_writing()) return 0;
+    if (!writable) {
+        errno = EBADF;
+        return 0;
+    }
     remove_from_cache(name);
     return write_cache_nolock();
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
+#include "core/posixlocks.h"
 #include "core/posixsyscalls.h"
 
 namespace {
@@ -80,7 +81,11 @@ int take_share_lock(int fd, int flags, int share) {
             command = F_GETLK;
         }
     }
-    if (retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); }) == -1) {
+    const auto set_lock = [&] {
+        return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); });
+    };
+    const int result = command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, set_lock);
+    if (result == -1) {
         if (errno == EACCES) {
             errno = EAGAIN;
         }
@@ -124,10 +129,7 @@ int _posix_chdir(const char* path) {
     return retry_interrupted([&] { return posix_syscalls.chdir(path); });
 }
 
-int _posix_close(int fd) {
-    errno = 0;
-    return posix_syscalls.close(fd);
-}
+int _posix_close(int fd) { return process_lock_close(fd); }
 
 int _posix_creat(const char* path, mode_t mode) {
     return retry_interrupted([&] { return posix_syscalls.creat(path, mode); });
@@ -173,7 +175,9 @@ int _posix_truncate(const char* path, int64_t length) {
 }
 
 int _posix_lockf(int fd, int function, int64_t size) {
-    return retry_interrupted([&] { return dynio64_lockf(fd, function, size); });
+    const auto call = [&] { return retry_interrupted([&] { return dynio64_lockf(fd, function, size); }); };
+    if (function != F_LOCK && function != F_TLOCK) return call();
+    return take_process_lock(fd, true, call);
 }
 
 int64_t _posix_lseek(int fd, int64_t offset, int whence) {
@@ -292,7 +296,7 @@ int _posix_sopen(const char* path, int flags, int share, int mode) {
     if (take_share_lock(fd, flags, share) == 0 && (!truncate || truncate_if_regular(fd) == 0)) {
         return fd;
     }
-    keeping_errno([&] { posix_syscalls.close(fd); });
+    keeping_errno([&] { process_lock_close(fd); });
     return -1;
 }
 

@@ -34,7 +34,10 @@ int _posix_fchmod(int fd, mode_t mode);
 int _posix_chdir(const char* path);
 
 // Closes fd with one close call: the descriptor is released even when close
-// reports EINTR, so it is never closed twice. Returns 0, or -1 with errno.
+// reports EINTR, so it is never closed twice. While another descriptor of the
+// process holds a record lock on the same file (taken by _posix_lockf or
+// _posix_sopen), the close waits for the last holder's, so that it drops no
+// lock (see posixlocks.h). Returns 0, or -1 with errno.
 int _posix_close(int fd);
 
 // creat(path, mode) with the plain call, retried while interrupted. Returns the
@@ -75,7 +78,9 @@ int _posix_ftruncate(int fd, int64_t length);
 int _posix_truncate(const char* path, int64_t length);
 
 // lockf(fd, function, size) over size bytes from the current position (0: to
-// the end), retried while interrupted. Returns 0, or -1 with errno.
+// the end), retried while interrupted. F_LOCK and F_TLOCK succeed at once
+// when another descriptor of the process holds a write lock on the file (record
+// locks belong to the process). Returns 0, or -1 with errno.
 int _posix_lockf(int fd, int function, int64_t size);
 
 // Moves the position, retried while interrupted. Returns the new position, or -1 with errno.
@@ -154,7 +159,9 @@ int32_t _posix_filelength(int fd);
 // Opens path like open(2) and emulates a share mode with a record lock over the
 // whole file: a write lock for a write open; for a read-only open a shared read
 // lock, a test only (share 0x30) or nothing (share 0x40). A conflicting lock
-// fails at once with EAGAIN and nothing stays open. With O_TRUNC the file is
+// fails at once with EAGAIN and nothing stays open. A lock the process holds
+// through another descriptor is not asked for again: a read-only open never
+// turns the process's write lock into a read lock. With O_TRUNC the file is
 // emptied only after the lock is held. The open is _posix_open's: retried when
 // interrupted, close-on-exec. Returns the descriptor, or -1 with errno.
 int _posix_sopen(const char* path, int flags, int share, int mode);

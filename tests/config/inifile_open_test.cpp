@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -234,14 +235,33 @@ TEST_F(IniFileOpen, DestructionClosesTheFileWithoutTruncatingIt) {
     EXPECT_EQ(read_file(path), "[a]\nk=1\n\n[b]\n\ntail");
 }
 
-TEST_F(IniFileOpen, CloseCutsOnlyAFileThatStillHoldsThisObjectsOwnRewrite) {
+int truncations_seen = 0;
+int ftruncate_counted(int fd, off_t length) {
+    ++truncations_seen;
+    return ::ftruncate(fd, length);
+}
+
+TEST_F(IniFileOpen, CloseLeavesTheFileAndItsTimeAsTheRewriteLeftThem) {
+    // The file's stamp stays, so no object's cache is read again for nothing.
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
     ASSERT_EQ(file.write_section(make_test_section("b", {}).get()), 1u);
-    file.close();
+    struct stat rewritten {};
+    ASSERT_EQ(::stat(path.c_str(), &rewritten), 0);
+    ::usleep(20000);  // past the next tick of the file system's clock
+    truncations_seen = 0;
+    {
+        ScopedOverride counting(posix_syscalls.ftruncate, &ftruncate_counted);
+        file.close();
+    }
+    EXPECT_EQ(truncations_seen, 0);
+    struct stat closed {};
+    ASSERT_EQ(::stat(path.c_str(), &closed), 0);
+    EXPECT_EQ(closed.st_mtim.tv_sec, rewritten.st_mtim.tv_sec);
+    EXPECT_EQ(closed.st_mtim.tv_nsec, rewritten.st_mtim.tv_nsec);
     EXPECT_EQ(read_file(path), "[a]\nk=1\n\n[b]\n\n");
 
-    // Bytes that reached the file after the rewrite are not this object's to cut.
+    // Bytes that reached the file after the rewrite are not the object's to cut.
     ASSERT_EQ(file.open(), 1u);
     ASSERT_EQ(file.write_section(make_test_section("c", {}).get()), 1u);
     ASSERT_EQ(::write(file.descriptor(), "tail", 4), 4);

@@ -216,6 +216,19 @@ protected:
         return {answer, errno};
     }
 
+    // Writes the old file, then applies the change in a child process that
+    // ends before the seam call numbered at (never, when at is past the last).
+    // The child's status: 0, or 10 and 11 when the open or the change failed.
+    int change_ended_before(const Change& change, int at) {
+        write_old_file();
+        return run_forked([&] {
+            IniFileProbe file(path);
+            if (file.open() != 1) return 10;
+            StoppableCalls ending(Stop::KILL, at);
+            return change.apply(file) == 1 ? 0 : 11;
+        });
+    }
+
     // The calls through the seam that the change makes when nothing stops it.
     int calls_of(const Change& change) {
         write_old_file();
@@ -310,14 +323,7 @@ TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJou
     const int calls = calls_of(shorter);
     for (int at = 0; at <= calls; ++at) {
         SCOPED_TRACE(testing::Message() << "first rewrite ended before call " << at << " of " << calls);
-        write_old_file();
-        ASSERT_EQ(run_forked([&] {
-                      IniFileProbe file(path);
-                      if (file.open() != 1) return 10;
-                      StoppableCalls ending(Stop::KILL, at);
-                      return shorter.apply(file) == 1 ? 0 : 11;
-                  }),
-                  0);
+        ASSERT_EQ(change_ended_before(shorter, at), 0);
         IniFileProbe reader(path);
         ASSERT_EQ(reader.open_read_only(), 1u);
         const Snapshot before = read_snapshot(reader);
@@ -356,6 +362,41 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileDropsAStoppedRewritesJournal) {
         emptying.close();
         EXPECT_FALSE(exists(path + "-journal"));
         EXPECT_EQ(read_file(path), "");
+    }
+}
+
+TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewOrNoSections) {
+    // A rewrite ended before each of its calls leaves the file old, new or
+    // torn, with its journal; then an emptying open ends before each of its
+    // calls. Whatever the two left, the next readers find the sections before
+    // the rewrite, after it, or none; never a torn file.
+    const Change shorter = changes()[1];
+    const int calls = calls_of(shorter);
+    for (const bool retrying : {false, true}) {
+        for (int at = 0; at <= calls; ++at) {
+            for (int emptying_at = 0;; ++emptying_at) {
+                SCOPED_TRACE(testing::Message()
+                             << (retrying ? "open_truncate_retry" : "open_truncate") << " ended before call "
+                             << emptying_at << ", after a rewrite ended before call " << at);
+                ASSERT_EQ(change_ended_before(shorter, at), 0);
+                const int status = run_forked([&] {
+                    IniFileProbe emptying(path);
+                    StoppableCalls ending(Stop::KILL, emptying_at);
+                    if ((retrying ? emptying.open_truncate_retry(1) : emptying.open_truncate()) != 1) return 10;
+                    return ending.calls() <= emptying_at ? 20 : 0;  // 20: done before the call to end at
+                });
+                ASSERT_TRUE(status == 0 || status == 20) << status;
+                const Snapshot found = settled_snapshot(path);
+                if (!found.empty()) {
+                    const std::string state = verdict(found, old_sections, shorter.after);
+                    EXPECT_TRUE(state == "old" || state == "new") << state;
+                }
+                if (status == 20) {
+                    EXPECT_TRUE(found.empty());
+                    break;
+                }
+            }
+        }
     }
 }
 
@@ -466,14 +507,14 @@ TEST_F(IniFileRewrite, AnEncryptedRewriteByASecondObjectOfTheProcessSurvivesTheF
     ASSERT_EQ(plain.open(), 1u);
     ASSERT_EQ(encrypting.open(), 1u);  // record locks do not exclude a process from itself
     ASSERT_EQ(plain.write_section(make_test_section("a", {{"k", "2"}}).get()), 1u);  // a plain rewrite
-    // The second object rewrites from its own cache, read before the first one's rewrite.
+    // The second object reads the first one's rewrite again before its own.
     ASSERT_EQ(encrypting.write_section(make_test_section("b", {{"k", "3"}}).get()), 1u);
-    EXPECT_EQ(read_snapshot(plain), (Snapshot{{"a", "1"}, {"b", "3"}}));
+    EXPECT_EQ(read_snapshot(plain), (Snapshot{{"a", "2"}, {"b", "3"}}));
     plain.close();
     encrypting.close();
     IniFileProbe reader(path);
     ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(read_snapshot(reader), (Snapshot{{"a", "1"}, {"b", "3"}}));
+    EXPECT_EQ(read_snapshot(reader), (Snapshot{{"a", "2"}, {"b", "3"}}));
 }
 
 }  // namespace

@@ -29,18 +29,18 @@ std::size_t live_heap_bytes() {
 }
 
 // Blocks big enough to stand out from bookkeeping, small enough to stay in the main arena.
-constexpr unsigned BLOCK_SIZE = 40000;
+constexpr unsigned HEAP_TEST_BLOCK_SIZE = 40000;
 
 TEST(UTHeap, DestroyingTheHeapFreesEveryRegisteredBlockAndIgnoresNull) {
     std::optional<UTHeap> heap(std::in_place);
-    heap->AutoFree(ut_alloc(BLOCK_SIZE));
+    heap->AutoFree(ut_alloc(HEAP_TEST_BLOCK_SIZE));
     heap->AutoFree(nullptr);
-    heap->AutoFree(ut_alloc(BLOCK_SIZE));
-    heap->AutoFree(ut_alloc(BLOCK_SIZE));
+    heap->AutoFree(ut_alloc(HEAP_TEST_BLOCK_SIZE));
+    heap->AutoFree(ut_alloc(HEAP_TEST_BLOCK_SIZE));
 
     const std::size_t before = live_heap_bytes();
     heap.reset();
-    EXPECT_GE(before - live_heap_bytes(), 3 * BLOCK_SIZE);
+    EXPECT_GE(before - live_heap_bytes(), 3 * HEAP_TEST_BLOCK_SIZE);
 }
 
 TEST(UTHeap, BlocksRegisteredFromSeveralThreadsAreAllFreed) {
@@ -74,16 +74,16 @@ TEST(UTHeap, DestroyingAStringFreesTheBlocksOfItsOwnHeapButNotOfABoundOne) {
     UTHeap outside;
     std::optional<UTString> bound(std::in_place, &outside);
     std::optional<UTString> owner(std::in_place);
-    owner->heap()->AutoFree(ut_alloc(BLOCK_SIZE));
-    outside.AutoFree(ut_alloc(BLOCK_SIZE));
+    owner->heap()->AutoFree(ut_alloc(HEAP_TEST_BLOCK_SIZE));
+    outside.AutoFree(ut_alloc(HEAP_TEST_BLOCK_SIZE));
 
     std::size_t before = live_heap_bytes();
     owner.reset();
-    EXPECT_GE(before - live_heap_bytes(), std::size_t{BLOCK_SIZE});
+    EXPECT_GE(before - live_heap_bytes(), std::size_t{HEAP_TEST_BLOCK_SIZE});
 
     before = live_heap_bytes();
     bound.reset();
-    EXPECT_LT(before - live_heap_bytes(), std::size_t{BLOCK_SIZE});
+    EXPECT_LT(before - live_heap_bytes(), std::size_t{HEAP_TEST_BLOCK_SIZE});
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// The process's record locks, kept across its descriptors. A record lock
+// belongs to the process, not to the descriptor that took it, and closing any
+// descriptor of a file drops every lock the process holds on that file. So the
+// library remembers, per file (device and inode), which of its descriptors
+// hold a lock there: a lock the process already holds is not asked for again
+// (a read lock is never asked for over the process's own write lock, which
+// would turn it into a read lock), and the close of a descriptor of a file the
+// process holds locked through another descriptor is put off until the last
+// of them lets go. Then all of them are closed and the lock goes. Other
+// processes see one lock, as before; descriptors of one process do not
+// exclude each other. A forked child holds none of its parent's locks and
+// starts with an empty record.
+#pragma once
+
+// What process_lock_begin found for a request.
+enum class e_process_lock_step {
+    HELD,    // the process already holds a lock that covers it: nothing to ask for
+    TAKE,    // make the system call, then report it with process_lock_end
+    FAILED,  // the request could not be recorded (errno set)
+};
+
+// Records that fd asks for a write lock (exclusive) or a read lock on its
+// file. HELD when the process holds one that covers it (fd is then recorded
+// as holding it); TAKE when the caller must take it; FAILED with errno when
+// fd cannot be examined or the record cannot grow (ENOMEM). While a request
+// is between TAKE and process_lock_end, no close of the file is made.
+e_process_lock_step process_lock_begin(int fd, bool exclusive);
+
+// After TAKE: records whether the system call took the lock. Keeps errno.
+void process_lock_end(int fd, bool exclusive, bool taken);
+
+// Closes fd, unless another descriptor of this process holds a lock on its
+// file: then fd stays open until the last holder's close, and 0 is returned.
+// A holder that lets go of the only write lock while others hold read locks
+// turns the process's lock into a read lock. Returns close's result, or 0
+// when the close was put off; -1 with errno ENOMEM (fd left open, the lock
+// kept) when the record cannot grow.
+int process_lock_close(int fd);
+
+// Takes the lock for fd through take() (a call answering 0 or -1 with errno)
+// unless the process already holds one that covers it. Returns 0, or -1 with errno.
+template <typename Take>
+int take_process_lock(int fd, bool exclusive, Take take) {
+    switch (process_lock_begin(fd, exclusive)) {
+        case e_process_lock_step::HELD:
+            return 0;
+        case e_process_lock_step::FAILED:
+            return -1;
+        case e_process_lock_step::TAKE:
+            break;
+    }
+    const int result = take();
+    process_lock_end(fd, exclusive, result == 0);
+    return result;
+}
