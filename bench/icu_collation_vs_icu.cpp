@@ -19,6 +19,7 @@
 #include "collate/utcollation.h"
 #include "icu_direct.h"
 #include "collate_icu/icu_collation.h"
+#include "collate_icu/utcollation_icu.h"
 #include "convert/utf8.h"
 #include "runtime_locale/utlocale.h"
 
@@ -86,6 +87,7 @@ unsigned size_of(const std::string& text) { return static_cast<unsigned>(text.si
 
 int main(int argc, char** argv) {
     const unsigned pairs = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
+    install_icu_collations();
     UTLocale locale;
     UTCollation collation(nullptr);
     const CharsetInfo* utf8 = UTLocale::GetCharsetInfoFromLabel("UTF-8", CS_LABEL_ALL_KINDS);
