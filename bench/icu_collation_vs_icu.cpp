@@ -3,30 +3,32 @@
 // both texts given sort keys, through UTCollation (trancmp, sortkey_prefix)
 // and through ucol_strcollUTF8 and ucol_getSortKey on the same collator (the
 // one the ICU collation opened: our ICU build runs on the same ICU 72). The
-// UTF-16 copies that ucol_getSortKey needs are made before timing. Prints
-// both times and the ratio, and checks that both sides order every pair alike.
+// UTF-16 copies that ucol_getSortKey needs are made before timing. The sides
+// take turns, round after round; prints the median time of each phase and the
+// ratios, and checks that both sides order every pair alike and give every
+// text the same key bytes.
 //
 // Usage: icu_collation_vs_icu [pairs]   (KORVA17 names the folder of our ICU build;
 // bench/icu-collation-vs-icu.sh sets it)
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "collate/utcollation.h"
-#include "icu_direct.h"
 #include "collate_icu/icu_collation.h"
+#include "collate_icu/utcollation_icu.h"
 #include "convert/utf8.h"
+#include "icu_direct.h"
 #include "runtime_locale/utlocale.h"
 
 namespace {
 
 constexpr unsigned TEXT_COUNT = 4096;
 constexpr unsigned KEY_SIZE = 512;
-constexpr unsigned ROUNDS = 5;
+constexpr unsigned ROUNDS = 7;
 
 // Code point ranges the texts draw from: ASCII letters, Latin-1 letters,
 // Greek, Cyrillic, CJK and Hangul.
@@ -72,10 +74,6 @@ std::vector<std::string> make_texts(std::mt19937& random) {
     return texts;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 int sign_of(int value) { return (value > 0) - (value < 0); }
 
 const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
@@ -86,6 +84,7 @@ unsigned size_of(const std::string& text) { return static_cast<unsigned>(text.si
 
 int main(int argc, char** argv) {
     const unsigned pairs = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
+    install_icu_collations();
     UTLocale locale;
     UTCollation collation(nullptr);
     const CharsetInfo* utf8 = UTLocale::GetCharsetInfoFromLabel("UTF-8", CS_LABEL_ALL_KINDS);
@@ -105,23 +104,23 @@ int main(int argc, char** argv) {
     for (auto& pair : chosen)
         pair = {random() % TEXT_COUNT, random() % TEXT_COUNT};
 
-    // The sides take turns, ROUNDS times; each phase keeps its fastest time,
-    // so that other work on the machine weighs on neither side.
+    // The sides take turns, ROUNDS times; each phase is reported by the median
+    // of its rounds.
     std::vector<signed char> ours(pairs);
     std::vector<signed char> direct(pairs);
     uint64_t our_key_bytes = 0;
     uint64_t direct_key_bytes = 0;
-    double our_compare = 1e30, our_keys = 1e30, direct_compare = 1e30, direct_keys = 1e30;
+    std::vector<double> our_compare, our_keys, direct_compare, direct_keys;
     for (unsigned round = 0; round < ROUNDS; ++round) {
-        auto start = std::chrono::steady_clock::now();
+        Clock::time_point start = Clock::now();
         for (unsigned i = 0; i < pairs; ++i) {
             const std::string& a = texts[chosen[i].first];
             const std::string& b = texts[chosen[i].second];
             ours[i] =
                 static_cast<signed char>(sign_of(collation->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b))));
         }
-        our_compare = std::min(our_compare, seconds_since(start));
-        start = std::chrono::steady_clock::now();
+        our_compare.push_back(seconds_since(start));
+        start = Clock::now();
         our_key_bytes = 0;
         unsigned char key[KEY_SIZE];
         for (const auto& pair : chosen) {
@@ -130,30 +129,51 @@ int main(int argc, char** argv) {
                     collation->sortkey_prefix(key, KEY_SIZE, bytes_of(texts[which]), size_of(texts[which]));
             }
         }
-        our_keys = std::min(our_keys, seconds_since(start));
+        our_keys.push_back(seconds_since(start));
 
-        start = std::chrono::steady_clock::now();
+        start = Clock::now();
         icu_direct_compare(collator, texts, chosen, direct);
-        direct_compare = std::min(direct_compare, seconds_since(start));
-        start = std::chrono::steady_clock::now();
+        direct_compare.push_back(seconds_since(start));
+        start = Clock::now();
         direct_key_bytes = icu_direct_keys(collator, texts16, chosen, KEY_SIZE);
-        direct_keys = std::min(direct_keys, seconds_since(start));
+        direct_keys.push_back(seconds_since(start));
     }
 
     unsigned disagreements = 0;
     for (unsigned i = 0; i < pairs; ++i)
         disagreements += ours[i] != direct[i] ? 1 : 0;
-    const double our_seconds = our_compare + our_keys;
-    const double direct_seconds = direct_compare + direct_keys;
-    std::printf("%u pairs of short mixed-script UTF-8 texts: compare + two sort keys each (best of %u rounds)\n", pairs,
-                ROUNDS);
+    // Every text's key, byte for byte (the timed rounds key the same texts).
+    unsigned different_keys = 0;
+    for (unsigned i = 0; i < TEXT_COUNT; ++i) {
+        unsigned char key[KEY_SIZE];
+        const unsigned length = collation->sortkey_prefix(key, KEY_SIZE, bytes_of(texts[i]), size_of(texts[i]));
+        different_keys +=
+            std::vector<unsigned char>(key, key + length) != icu_direct_key(collator, texts16[i], KEY_SIZE) ? 1 : 0;
+    }
+    // The ratios are taken round by round, each against the other side's time
+    // of the same round, so that a drift in the machine's speed weighs on neither.
+    std::vector<double> compare_ratios, keys_ratios, total_ratios, our_totals, direct_totals;
+    for (unsigned round = 0; round < ROUNDS; ++round) {
+        our_totals.push_back(our_compare[round] + our_keys[round]);
+        direct_totals.push_back(direct_compare[round] + direct_keys[round]);
+        compare_ratios.push_back(our_compare[round] / direct_compare[round]);
+        keys_ratios.push_back(our_keys[round] / direct_keys[round]);
+        total_ratios.push_back(our_totals[round] / direct_totals[round]);
+    }
+    const double compare_ours = median(our_compare), keys_ours = median(our_keys);
+    const double compare_direct = median(direct_compare), keys_direct = median(direct_keys);
+    const double our_seconds = median(our_totals);
+    const double direct_seconds = median(direct_totals);
+    std::printf("%u pairs of short mixed-script UTF-8 texts: compare + two sort keys each (median of %u rounds)\n",
+                pairs, ROUNDS);
     std::printf("                                     compare      keys     total\n");
-    std::printf("UTCollation (ICU collation):        %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", our_compare,
-                our_keys, our_seconds, static_cast<unsigned long long>(our_key_bytes));
-    std::printf("ucol_strcollUTF8 + ucol_getSortKey: %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", direct_compare,
-                direct_keys, direct_seconds, static_cast<unsigned long long>(direct_key_bytes));
-    std::printf("ratio: %.2fx (compare %.2fx, keys %.2fx)\n", our_seconds / direct_seconds,
-                our_compare / direct_compare, our_keys / direct_keys);
+    std::printf("UTCollation (ICU collation):        %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", compare_ours,
+                keys_ours, our_seconds, static_cast<unsigned long long>(our_key_bytes));
+    std::printf("ucol_strcollUTF8 + ucol_getSortKey: %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", compare_direct,
+                keys_direct, direct_seconds, static_cast<unsigned long long>(direct_key_bytes));
+    std::printf("ratio, median of the rounds' ratios: %.2fx (compare %.2fx, keys %.2fx)\n", median(total_ratios),
+                median(compare_ratios), median(keys_ratios));
     std::printf("pairs ordered differently: %u\n", disagreements);
-    return disagreements == 0 ? 0 : 1;
+    std::printf("texts with different key bytes: %u of %u\n", different_keys, TEXT_COUNT);
+    return disagreements == 0 && different_keys == 0 && our_key_bytes == direct_key_bytes ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+
 std::vector<std::u16string> icu_utf16_copies(const std::vector<std::string>& texts) {
     std::vector<std::u16string> copies;
     for (const std::string& text : texts) {
@@ -27,6 +29,15 @@ void icu_direct_compare(void* collator_pointer, const std::vector<std::string>& 
         order[i] = static_cast<signed char>(ucol_strcollUTF8(collator, a.data(), static_cast<int32_t>(a.size()),
                                                              b.data(), static_cast<int32_t>(b.size()), &status));
     }
+}
+
+std::vector<uint8_t> icu_direct_key(void* collator_pointer, const std::u16string& text16, unsigned key_size) {
+    std::vector<uint8_t> key(key_size);
+    const int32_t length =
+        ucol_getSortKey(static_cast<const UCollator*>(collator_pointer), reinterpret_cast<const UChar*>(text16.data()),
+                        static_cast<int32_t>(text16.size()), key.data(), static_cast<int32_t>(key_size));
+    key.resize(std::min<size_t>(static_cast<size_t>(length), key_size));
+    return key;
 }
 
 uint64_t icu_direct_keys(void* collator_pointer, const std::vector<std::u16string>& texts16,

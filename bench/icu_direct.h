@@ -15,6 +15,10 @@ std::vector<std::u16string> icu_utf16_copies(const std::vector<std::string>& tex
 void icu_direct_compare(void* collator, const std::vector<std::string>& texts,
                         const std::vector<std::pair<unsigned, unsigned>>& chosen, std::vector<signed char>& order);
 
+// The sort key of one text through ucol_getSortKey into a buffer of key_size
+// bytes: the bytes ICU wrote (cut at key_size).
+std::vector<uint8_t> icu_direct_key(void* collator, const std::u16string& text16, unsigned key_size);
+
 // The sort keys of both texts of each chosen pair, from their UTF-16 copies,
 // through ucol_getSortKey into a buffer of key_size bytes. Returns the key
 // bytes made.

@@ -15,6 +15,7 @@
 
 #include "collate/utcollation.h"
 #include "collate_icu/split_streams.h"
+#include "collate_icu/utcollation_icu.h"
 #include "fuzz_support.h"
 #include "runtime_locale/utlocale.h"
 
@@ -141,6 +142,12 @@ void exercise_characters(const UTCollation& collation, const std::string& a, con
 }
 
 }  // namespace
+
+// The program's set-up, before the first input: ICU collations.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    install_icu_collations();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);

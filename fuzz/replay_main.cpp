@@ -1,5 +1,6 @@
 // Runs a fuzz target over every file of the folders (or the files) named on
-// the command line, in name order, the way libFuzzer runs a corpus. A failing
+// the command line, in name order, the way libFuzzer runs a corpus, after the
+// target's LLVMFuzzerInitialize when it has one. A failing
 // input aborts the process, so the test fails; otherwise prints how many
 // inputs ran and exits 0. Built with any compiler, without libFuzzer.
 #include <algorithm>
@@ -12,6 +13,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The target's set-up, called once before the first input, as libFuzzer
+// calls it; a target that needs none leaves it undefined.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -34,6 +38,9 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s CORPUS_FOLDER_OR_FILE...\n", argv[0]);
         return 2;
+    }
+    if (LLVMFuzzerInitialize != nullptr) {
+        LLVMFuzzerInitialize(&argc, &argv);
     }
     unsigned ran = 0;
     for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,33 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+namespace {
+
+// True when iterator is ICU's UTF-8 iterator (uiter_setUTF8) still at the
+// start of its text; stores the text and its length in bytes.
+bool fresh_icu_utf8_text(const UCharIterator* iterator, const char** text, int32_t* length) {
+    static const UCharIterator utf8_iterator = [] {
+        UCharIterator reference;
+        uiter_setUTF8(&reference, "", 0);
+        return reference;
+    }();
+    if (iterator == nullptr || iterator->move != utf8_iterator.move || iterator->start != 0 || iterator->index != 0 ||
+        iterator->reservedField != 0) {
+        return false;
+    }
+    *text = static_cast<const char*>(iterator->context);
+    *length = iterator->limit;
+    return true;
+}
+
+// True when the whole UTF-8 text of iterator is at hand: a fresh ICU UTF-8
+// iterator, or a fresh fragmented iterator of this build that needs no fill.
+bool whole_text_at_hand(const UCharIterator* iterator, const char** text, int32_t* length) {
+    return fresh_icu_utf8_text(iterator, text, length) || whole_utf8_text(iterator, text, length);
+}
+
+}  // namespace
+
 void ucnv_resetToUnicode_3_4(UConverter* converter) { ucnv_resetToUnicode(converter); }
 
 void ucnv_resetFromUnicode_3_4(UConverter* converter) { ucnv_resetFromUnicode(converter); }
@@ -64,7 +91,7 @@ int32_t ucol_strcollIter_3_4(const UCollator* collator, UCharIterator* a, UCharI
     const char* b_text = nullptr;
     int32_t a_length = 0;
     int32_t b_length = 0;
-    if (collator != nullptr && whole_utf8_text(a, &a_text, &a_length) && whole_utf8_text(b, &b_text, &b_length)) {
+    if (collator != nullptr && whole_text_at_hand(a, &a_text, &a_length) && whole_text_at_hand(b, &b_text, &b_length)) {
         return ucol_strcollUTF8(collator, a_text, a_length, b_text, b_length, icu_status.get());
     }
     return ucol_strcollIter(collator, a, b, icu_status.get());

@@ -19,7 +19,7 @@ const CharsetInfo* charset_for(const CollationInfo* row, const CharsetInfo* fall
     return row->charset != nullptr ? row->charset : fallback;
 }
 
-// The builder of ICU collations; none until the ICU collation's layer installs one.
+// The builder of ICU collations; none until the program installs one.
 constinit UTCollation::ICUCollationBuilder icu_collation_builder = nullptr;
 
 }  // namespace

@@ -1,7 +1,7 @@
 // UTCollation: the collation object users hold. It builds exactly one
 // implementation inside its own storage (a LegacyCollation for a row of type
-// 'L', an ICU collation for the others, through the builder that the ICU
-// collation's layer installs) and hands out that implementation:
+// 'L', an ICU collation for the others, through the builder that the program
+// installs with install_icu_collations()) and hands out that implementation:
 //     UTCollation collation(nullptr);
 //     collation.set_os_collation(CASE_IGNORE);
 //     collation->trancmp(a, b);
@@ -115,9 +115,10 @@ public:
                                              const UTCollationTailoring& tailoring);
 
     // Makes builder the one every holder calls for an ICU row (NULL: none).
-    // The ICU collation's layer (collate_icu/) installs its builder at
-    // start-up, ahead of the program's own static initialisers; without one,
-    // an ICU row is refused as when the locale has no ICU binding.
+    // A program that wants ICU collations installs the ICU collation's
+    // builder by calling install_icu_collations() (collate_icu/) at the start
+    // of main; without one, an ICU row is refused as when the locale has no
+    // ICU binding.
     static void install_icu_collation_builder(ICUCollationBuilder builder);
 
 private:

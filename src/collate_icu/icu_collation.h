@@ -60,6 +60,18 @@ public:
     // length-and-bytes rule.
     int do_contig_sbcs_compare(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const;
 
+    // Orders two UTF-8 texts in memory: ICU's UTF-8 iterators over the visible
+    // bytes, set up on the stack (the ICU build compares two of them whole,
+    // with no allocation), then the length-and-bytes rule. An ill-formed
+    // sequence counts as U+FFFD, as through the fragmented iterators.
+    int do_contig_utf8_compare(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const;
+
+    // ICU's order of the texts of two iterators set up through the binding:
+    // -1, 0 or 1. Without a collator, with an iterator left unset (no ICU
+    // build) or on an ICU error, raises the assertion "strcollIter failed",
+    // which ends the process.
+    int collate_iterators(UCharIterator* a, UCharIterator* b) const;
+
     // Writes the lower (upper when upper is non-zero) case of the rest of in
     // to out, through UTF-16. Returns the bytes converted into out.
     unsigned convert_stream_case(UTOStream& out, UTIStream& in, unsigned upper) const;

@@ -7,7 +7,15 @@
 #include "collate_icu/icu_fragmented_string.h"
 #include "collate_icu/stream_read_full.h"
 #include "core/buffer_sizes.h"
+#include "core/utassert.h"
 #include "runtime_locale/uticu.h"
+
+namespace {
+
+constexpr const char* ASSERTION_SOURCE = "utils/etc/icu_collation";
+constexpr int STRCOLL_ASSERTION_LINE = 599;
+
+}  // namespace
 
 unsigned ICUCollation::trimmed_prefix_len(const unsigned char* text, unsigned len) const {
     if (len <= ICU_COLLATION_VISIBLE_SIZE) {
@@ -46,15 +54,39 @@ int ICUCollation::do_contig_sbcs_compare(const unsigned char* a, unsigned a_len,
     return order != 0 ? order : binary_compare(a, a_len, b, b_len);
 }
 
-int ICUCollation::trancmp(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const {
-    if (sbcs_map != nullptr) {
-        return do_contig_sbcs_compare(a, a_len, b, b_len);
+int ICUCollation::do_contig_utf8_compare(const unsigned char* a, unsigned a_len, const unsigned char* b,
+                                         unsigned b_len) const {
+    // The set-up fills the whole iterator; without an ICU build it fills
+    // nothing, and the missing operations tell collate_iterators so.
+    UCharIterator a_iterator;
+    UCharIterator b_iterator;
+    a_iterator.move = b_iterator.move = nullptr;
+    icu->uiter_setUTF8(&a_iterator, reinterpret_cast<const char*>(a),
+                       static_cast<int32_t>(trimmed_prefix_len(a, a_len)));
+    icu->uiter_setUTF8(&b_iterator, reinterpret_cast<const char*>(b),
+                       static_cast<int32_t>(trimmed_prefix_len(b, b_len)));
+    const int order = collate_iterators(&a_iterator, &b_iterator);
+    return order != 0 ? order : binary_compare(a, a_len, b, b_len);
+}
+
+int ICUCollation::collate_iterators(UCharIterator* a, UCharIterator* b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    int order = 0;
+    if (collator == nullptr || a->move == nullptr || b->move == nullptr) {
+        // No collator or no iterator: ICU cannot compare at all.
+        status = U_MISSING_RESOURCE_ERROR;
+    } else {
+        order = icu->ucol_strcollIter(collator, a, b, &status);
     }
-    UTBufIStream a_stream(a, a_len);
-    UTBufIStream b_stream(b, b_len);
-    ICUFragmentedString a_string(this, a_stream, a_len);
-    ICUFragmentedString b_string(this, b_stream, b_len);
-    return a_string.Compare(b_string);
+    if (status > U_ZERO_ERROR) {
+        UT_AssertStrFn("strcollIter failed", ASSERTION_SOURCE, STRCOLL_ASSERTION_LINE);
+    }
+    return order;
+}
+
+int ICUCollation::trancmp(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const {
+    return sbcs_map != nullptr ? do_contig_sbcs_compare(a, a_len, b, b_len)
+                               : do_contig_utf8_compare(a, a_len, b, b_len);
 }
 
 int ICUCollation::trancmp(const unsigned char* a, const unsigned char* b) const {

@@ -5,13 +5,10 @@
 
 #include "collate_icu/icu_collation.h"
 #include "collate_icu/stream_read_full.h"
-#include "core/utassert.h"
 #include "runtime_locale/uticu.h"
 
 namespace {
 
-constexpr const char* ASSERTION_SOURCE = "utils/etc/icu_collation";
-constexpr int STRCOLL_ASSERTION_LINE = 599;
 constexpr unsigned WHOLE_STREAM = 0xFFFFFFFFu;
 
 // The function table the ICU build's fragmented set-up leaves at the
@@ -200,17 +197,7 @@ int ICUFragmentedString::Compare(ICUFragmentedString& other) {
     UCharIterator theirs{};
     InitializeICUIterator(&mine);
     other.InitializeICUIterator(&theirs);
-    UErrorCode status = U_ZERO_ERROR;
-    int result = 0;
-    if (collation->collator == nullptr || mine.context == nullptr || theirs.context == nullptr) {
-        // No collator or no iterator: ICU cannot compare at all.
-        status = U_MISSING_RESOURCE_ERROR;
-    } else {
-        result = collation->icu->ucol_strcollIter(collation->collator, &mine, &theirs, &status);
-    }
-    if (status > U_ZERO_ERROR) {
-        UT_AssertStrFn("strcollIter failed", ASSERTION_SOURCE, STRCOLL_ASSERTION_LINE);
-    }
+    int result = collation->collate_iterators(&mine, &theirs);
     if (result == 0) {
         result = binary_compare(other);
     }

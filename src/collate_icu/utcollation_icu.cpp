@@ -1,6 +1,8 @@
-// The collation holder's ICU branch: the builder this layer installs in the
-// holder at start-up. It builds an ICUCollation in the holder's storage, or
+// The collation holder's ICU branch: the builder that install_icu_collations()
+// hands the holder. It builds an ICUCollation in the holder's storage, or
 // refuses and leaves the holder as it was.
+#include "collate_icu/utcollation_icu.h"
+
 #include "collate/utcollation.h"
 #include "collate_icu/icu_collation.h"
 #include "runtime_locale/utlocale.h"
@@ -33,12 +35,6 @@ unsigned build_icu_collation(UTCollation::ICUPlacement& placement, UTLocaleBase*
     return exact;
 }
 
-// Installs the builder before any ordinary static initialiser of the program
-// runs, so a holder set up during static initialisation already has it. The
-// layer's library is linked whole (src/collate_icu/CMakeLists.txt): nothing
-// names this file, and an archive member nothing names is left out.
-__attribute__((constructor(101))) void install_icu_collation_builder() {
-    UTCollation::install_icu_collation_builder(build_icu_collation);
-}
-
 }  // namespace
+
+void install_icu_collations() { UTCollation::install_icu_collation_builder(build_icu_collation); }

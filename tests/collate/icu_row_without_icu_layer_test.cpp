@@ -1,5 +1,5 @@
-// The collation holder in a program that does not link the ICU collation's
-// layer (this test executable): no builder is installed, so an ICU row is
+// The collation holder in a program that does not install ICU collations
+// (this test executable, which does not even link their layer): an ICU row is
 // refused even with a locale bound to a working ICU build.
 #include <gtest/gtest.h>
 

@@ -133,4 +133,105 @@ TEST(IcuCompare, BufferedStreamsWithAnyWindowsCompareAsTheWholeTexts) {
     }
 }
 
+// Texts for the in-memory path against the stream path: whole short texts,
+// texts around 1024 bytes (multibyte and ill-formed sequences at the mark),
+// embedded NULs and ill-formed UTF-8.
+std::vector<std::string> memory_path_texts() {
+    const std::string three_byte = "\xE4\xB8\xAD";
+    const std::string four_byte = "\xF0\x9F\x98\x80";
+    std::vector<std::string> texts = {
+        "",
+        "abc",
+        "ABC",
+        "\xC3\xA9t\xC3\xA9",
+        "ete",
+        three_byte,
+        "\xE4\xB8\xAE",
+        four_byte,
+        std::string("a\0b", 3),
+        std::string("a\0c", 3),
+        std::string("ab", 2),
+        std::string("\0", 1),
+        // Ill-formed: a lone trail byte, a cut sequence, overlong, a surrogate,
+        // bytes that start nothing, and a sequence cut at the text's end.
+        "\x80",
+        "a\xC3",
+        "\xC0\x80",
+        "\xED\xA0\x80",
+        "\xF5\x80\x80\x80",
+        "a\xFF"
+        "b",
+        "a\xFE"
+        "b",
+        "\xE4\xB8",
+        "\xE4\xB8z",
+    };
+    for (size_t n : {1019u, 1020u, 1021u, 1022u, 1023u, 1024u, 1025u, 1026u}) {
+        texts.push_back(x_filler(n));
+        texts.push_back(x_filler(n, three_byte) + "a");
+        texts.push_back(x_filler(n, four_byte) + "B");
+        texts.push_back(x_filler(n, "\xE4\xB8") + "c");  // a cut sequence at the mark
+        texts.push_back(x_filler(n, "\xE4z\xB8") + x_filler(3));
+        texts.push_back(x_filler(n - 1, std::string("\0", 1)) + "A");
+    }
+    return texts;
+}
+
+TEST(IcuCompare, TextsInMemoryCompareAsTheStreamPathComparesThem) {
+    for (const char* tailoring : {"", CASE_IGNORED}) {
+        std::unique_ptr<UTCollation> collation = icu_collation("UTF-8", tailoring);
+        const std::vector<std::string> texts = memory_path_texts();
+        for (const std::string& a : texts) {
+            for (const std::string& b : texts) {
+                // The memory streams set up limited strings, the fragmented path.
+                UTBufIStream a_stream(a.data(), size_of(a));
+                UTBufIStream b_stream(b.data(), size_of(b));
+                const int through_streams = (*collation)->trancmp(a_stream, size_of(a), b_stream, size_of(b));
+                EXPECT_EQ((*collation)->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b)), through_streams)
+                    << "[" << a << "] [" << b << "] " << tailoring;
+            }
+        }
+    }
+}
+
+// Recording stand-ins: the iterators the memory path sets up and compares.
+std::vector<int32_t> utf8_set_up_lengths;
+unsigned fragmented_set_ups = 0;
+
+void record_utf8_set_up(UCharIterator* iterator, const char* text, int32_t length) {
+    utf8_set_up_lengths.push_back(length);
+    *iterator = UCharIterator{};
+    iterator->context = text;
+    iterator->limit = length;
+    iterator->move = [](UCharIterator*, int32_t, int32_t) { return int32_t{0}; };
+}
+
+void record_fragmented_set_up(UCharIterator*, const unsigned char*, uint32_t, uint32_t, ZORFragmentFill, void*) {
+    ++fragmented_set_ups;
+}
+
+UCollationResult first_is_greater(const UCollator*, UCharIterator*, UCharIterator*, UErrorCode*) { return 1; }
+
+TEST(IcuCompare, TextsInMemoryGoToIcuAsTheirVisibleBytesWithoutFragmentedIterators) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    binding->uiter_setUTF8 = record_utf8_set_up;
+    binding->uiter_setFragmentedUTF8Simple = record_fragmented_set_up;
+    binding->ucol_strcollIter = first_is_greater;
+    StandInCollation stand_in("UTF-8", *binding);
+    const std::string straddling = x_filler(1022, "\xE4\xB8\xAD") + x_filler(100);
+    utf8_set_up_lengths.clear();
+    fragmented_set_ups = 0;
+    EXPECT_EQ(stand_in.collation->trancmp(u8("abc"), 3, bytes_of(straddling), size_of(straddling)), 1);
+    EXPECT_EQ(stand_in.collation->trancmp(u8("ab"), u8("xyz")), 1);
+    EXPECT_EQ(stand_in.collation->tranncmp(u8("abcd"), u8("xyz"), 2), 1);
+    EXPECT_EQ(utf8_set_up_lengths, (std::vector<int32_t>{3, 1022, 2, 3, 2, 2}));
+    EXPECT_EQ(fragmented_set_ups, 0u);
+}
+
+TEST(IcuCompareDeathTest, TextsInMemoryWithoutIcuEndTheProcess) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    StandInCollation stand_in("UTF-8", *binding);
+    EXPECT_DEATH(stand_in.collation->trancmp(u8("abc"), u8("abd")), "strcollIter failed");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // usable) what it cannot build.
 #include <gtest/gtest.h>
 
+#include "collate_icu/utcollation_icu.h"
 #include "icu_fixture.h"
 #include "runtime_locale/utlocale.h"
 #include "support/builtin_locale.h"
@@ -115,9 +116,50 @@ TEST(HolderIcuBranch, AHolderOfAnIcuCollationIsNotCopied) {
 
 TEST(HolderIcuBranch, SwitchingToALegacyCollationClosesTheIcuOne) {
     std::unique_ptr<UTCollation> holder = icu_collation("ISO_8859-1:1987");
+    UCollator* const first = icu_of(*holder).collator;
+    CountedCollatorCloses closes;
     EXPECT_EQ(holder->set_c_collation(CASE_IGNORE), 1u);
     EXPECT_EQ(holder->holds_icu_collation(), 0u);
     EXPECT_EQ((*holder)->trancmp(u8("abc"), u8("ABC")), 0);
+    EXPECT_EQ(closes.closed, (std::vector<UCollator*>{first}));
+}
+
+TEST(HolderIcuBranch, SwitchingToAnotherIcuCollationClosesTheFirstOnly) {
+    std::unique_ptr<UTCollation> holder = icu_collation("UTF-8");
+    UCollator* const first = icu_of(*holder).collator;
+    CountedCollatorCloses closes;
+    EXPECT_EQ(holder->do_set_collation(1, &locale_with_icu(), uca(), row("ISO_8859-1:1987"), nullptr,
+                                       UTCollationTailoring(CASE_IGNORED), 0),
+              1u);
+    EXPECT_EQ(holder->holds_icu_collation(), 1u);
+    EXPECT_EQ(closes.closed, (std::vector<UCollator*>{first}));
+    UCollator* const second = icu_of(*holder).collator;
+    holder.reset();
+    EXPECT_EQ(closes.closed, (std::vector<UCollator*>{first, second}));
+}
+
+TEST(HolderIcuBranch, ARefusedSwitchClosesNothing) {
+    std::unique_ptr<UTCollation> holder = icu_collation("UTF-8");
+    CountedCollatorCloses closes;
+    EXPECT_EQ(
+        holder->do_set_collation(1, &locale_with_icu(), uca(), row("Shift_JIS"), nullptr, UTCollationTailoring(), 0),
+        0u);
+    EXPECT_EQ(holder->set_c_collation(UTCollationTailoring("PunctuationSensitivity=Ignore")), 1u);
+    EXPECT_EQ(closes.closed.size(), 1u) << "only the switch that built something closes";
+}
+
+TEST(HolderIcuBranch, IcuRowsNeedTheProgramToInstallIcuCollations) {
+    UTCollation holder(nullptr);
+    UTCollation::install_icu_collation_builder(nullptr);
+    EXPECT_EQ(holder.do_set_collation(1, &locale_with_icu(), uca(), row("UTF-8"), nullptr, UTCollationTailoring(), 0),
+              0u);
+    EXPECT_EQ(holder.holds_icu_collation(), 0u);
+    EXPECT_STREQ(holder->collation->label, "C");
+    install_icu_collations();
+    EXPECT_EQ(holder.do_set_collation(1, &locale_with_icu(), uca(), row("UTF-8"), nullptr, UTCollationTailoring(), 0),
+              1u);
+    EXPECT_EQ(holder.holds_icu_collation(), 1u);
+    EXPECT_EQ(holder->collation, uca());
 }
 
 }  // namespace

@@ -42,6 +42,29 @@ StandInCollation::StandInCollation(const char* charset_label, UTICU& binding)
     collation->collator = stand_in_collator();
 }
 
+namespace {
+
+// The recorder the stand-in feeds; one at a time.
+CountedCollatorCloses* active_recorder = nullptr;
+
+}  // namespace
+
+CountedCollatorCloses::CountedCollatorCloses()
+    : binding(*locale_with_icu().icu), real_close(locale_with_icu().icu->ucol_close) {
+    active_recorder = this;
+    binding.ucol_close = record_and_close;
+}
+
+CountedCollatorCloses::~CountedCollatorCloses() {
+    binding.ucol_close = real_close;
+    active_recorder = nullptr;
+}
+
+void CountedCollatorCloses::record_and_close(UCollator* collator) {
+    active_recorder->closed.push_back(collator);
+    active_recorder->real_close(collator);
+}
+
 std::vector<unsigned char> key_of(const UTCollation& collation, const std::string& text) {
     std::vector<unsigned char> key(4 * text.size() + 4096);
     key.resize(collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), bytes_of(text), size_of(text)));

@@ -39,6 +39,25 @@ struct StandInCollation {
     StandInCollation(const char* charset_label, UTICU& binding);
 };
 
+// While it lives, the binding of the tests' locale closes collators through a
+// stand-in that records each one before closing it (the collations built on
+// that locale call it).
+class CountedCollatorCloses {
+public:
+    CountedCollatorCloses();
+    ~CountedCollatorCloses();
+    CountedCollatorCloses(const CountedCollatorCloses&) = delete;
+    CountedCollatorCloses& operator=(const CountedCollatorCloses&) = delete;
+
+    std::vector<UCollator*> closed;  // in the order they were closed
+
+private:
+    static void record_and_close(UCollator* collator);
+
+    UTICU& binding;
+    UTICU::ucol_close_fn real_close;
+};
+
 // The bytes of a text, as the collation takes them.
 inline const unsigned char* bytes_of(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());

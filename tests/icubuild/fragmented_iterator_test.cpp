@@ -197,11 +197,27 @@ TEST_F(IcuBuildFragmentedIterator, WholeTextsCompareAsInPiecesAndAsTheirKeysEven
             PiecewiseText a_pieces = piecewise(a, 0, 1);
             PiecewiseText b_pieces = piecewise(b, 0, 1);
             EXPECT_EQ(whole, compare_fragmented_utf8(*icu_, collator_, a_pieces, b_pieces, 1024)) << a << " / " << b;
+            EXPECT_EQ(whole, compare_whole_utf8(*icu_, collator_, a, b)) << a << " / " << b;
             const std::vector<uint8_t> a_key = utf8_key(*icu_, collator_, a);
             const std::vector<uint8_t> b_key = utf8_key(*icu_, collator_, b);
             EXPECT_EQ(whole, a_key < b_key ? -1 : (b_key < a_key ? 1 : 0)) << a << " / " << b;
         }
     }
+}
+
+TEST_F(IcuBuildFragmentedIterator, AnIcuUtf8IteratorThatHasMovedIsComparedFromWhereItStands) {
+    const std::string moved = "zb";
+    const std::string other = "c";
+    qxicu::UCharIterator a_iterator;
+    qxicu::UCharIterator b_iterator;
+    icu_->uiter_setUTF8(&a_iterator, moved.data(), 2);
+    icu_->uiter_setUTF8(&b_iterator, other.data(), 1);
+    EXPECT_EQ(a_iterator.next(&a_iterator), 'z');
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    // "b" against "c"; the whole texts would order the other way.
+    EXPECT_EQ(icu_->ucol_strcollIter(collator_, &a_iterator, &b_iterator, &status), -1);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    EXPECT_EQ(compare_whole_utf8(*icu_, collator_, moved, other), 1);
 }
 
 TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator) {
