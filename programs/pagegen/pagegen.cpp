@@ -27,6 +27,7 @@
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
+#include "platform/file_size_signal.h"
 #include "support_pages.h"
 
 namespace {
@@ -50,6 +51,7 @@ bool root_is_a_folder(const char* root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignore_file_size_signal();
     const char* program = argc > 0 ? argv[0] : "pagegen";
     const char* root = nullptr;
     bool help = false;

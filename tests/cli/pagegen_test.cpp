@@ -422,7 +422,8 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
 }
 
 // How a failure case runs pagegen: as root, as root with a file size limit
-// that a page exceeds but installed.ini does not, or as the user nobody.
+// that a page exceeds but installed.ini does not (SIGXFSZ at its default
+// action, as `ulimit -f` leaves it), or as the user nobody.
 enum class RunAs { ROOT, ROOT_WITH_FILE_SIZE_LIMIT, NOBODY };
 
 constexpr rlim_t FILE_SIZE_LIMIT = 1024;
@@ -454,7 +455,7 @@ ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
     return run_in_child([&] {
         if (run_as == RunAs::ROOT_WITH_FILE_SIZE_LIMIT) {
             rlimit limit{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
-            if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return 126;
+            if (std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return 126;
         } else if (run_as == RunAs::NOBODY) {
             if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) return 126;
         }
