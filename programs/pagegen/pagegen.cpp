@@ -28,6 +28,7 @@
 #include "install_paths.h"
 #include "installed_ini.h"
 #include "platform/file_size_signal.h"
+#include "regular_file_check.h"
 #include "support_pages.h"
 
 namespace {
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
     }
     if (!root_is_a_folder(root)) return 1;
 
+    // Checked before the object is built: building it may open the name.
+    if (const char* reason = refusal_reason(instinifile)) {
+        report_failure("write", instinifile, reason);
+        return 1;
+    }
     c_inst_inifile ini(instinifile);
     InstalledIniResult written = write_installed_ini(ini);
     if (written == InstalledIniResult::OUT_OF_MEMORY) {

@@ -13,6 +13,8 @@
 #include "files/fileutil.h"
 #include "install_paths.h"
 #include "page_template.h"
+#include "regular_file_check.h"
+#include "stray_page_files.h"
 
 namespace {
 
@@ -42,8 +44,13 @@ void support_path(PagePath& path, const char* language = nullptr, const char* pa
     }
 }
 
-// Writes one page and reports it when it cannot be written. Returns true when written.
+// Writes one page and reports it when it cannot be written (something other
+// than a regular file at path is left as it is). Returns true when written.
 bool write_page(const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t mode) {
+    if (const char* reason = refusal_reason(path)) {
+        report_failure("write", path, reason);
+        return false;
+    }
     int result = genHTML(path, &ini, lang, mode);
     if (result == 0) return true;
     int error = errno;
@@ -56,11 +63,6 @@ bool write_page(const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t 
                          "': " + std::strerror(error);
     report_failure("write", path, reason.c_str());
     return false;
-}
-
-bool regenerate_if_present(const PagePath& path, c_cfg_inifile& ini, langcode lang) {
-    if (!FileExists(path)) return true;
-    return write_page(path, ini, lang, EXISTING_PAGE_MODE);
 }
 
 // Creates the folder at path unless one stands there already. Returns true
@@ -83,26 +85,39 @@ bool make_folder_if_missing(const PagePath& path) {
 unsigned regenerate_support_pages(c_cfg_inifile& ini) {
     bool all_written = true;
     PagePath path;
+    bool wrote_at_top = false;
     for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
         support_path(path, nullptr, *page);
-        if (!regenerate_if_present(path, ini, LANG_EN)) all_written = false;
+        if (!FileExists(path)) continue;
+        wrote_at_top = true;
+        if (!write_page(path, ini, LANG_EN, EXISTING_PAGE_MODE)) all_written = false;
     }
-    for (unsigned lang = 0; LANGUAGE_CODES[lang] != nullptr; ++lang) {
+    // A language's generic page that failed here is reported once, not tried again below.
+    bool generic_page_failed[LANGUAGE_COUNT] = {};
+    for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
         for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
             support_path(path, LANGUAGE_CODES[lang], *page);
-            if (!regenerate_if_present(path, ini, static_cast<langcode>(lang))) all_written = false;
+            if (!FileExists(path) || write_page(path, ini, static_cast<langcode>(lang), EXISTING_PAGE_MODE)) continue;
+            all_written = false;
+            if (std::strcmp(*page, GENERIC_PAGE) == 0) generic_page_failed[lang] = true;
         }
     }
     support_path(path);
     if (!make_folder_if_missing(path)) return 0;
-    for (unsigned lang = 0; LANGUAGE_CODES[lang] != nullptr; ++lang) {
+    if (wrote_at_top && !remove_stray_page_files(path, PAGE_NAMES)) all_written = false;
+    for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
         support_path(path, LANGUAGE_CODES[lang]);
         if (!make_folder_if_missing(path)) {
             all_written = false;
             continue;
         }
-        support_path(path, LANGUAGE_CODES[lang], GENERIC_PAGE);
-        if (!write_page(path, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) all_written = false;
+        PagePath page_path;
+        support_path(page_path, LANGUAGE_CODES[lang], GENERIC_PAGE);
+        if (!generic_page_failed[lang] &&
+            !write_page(page_path, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) {
+            all_written = false;
+        }
+        if (!remove_stray_page_files(path, PAGE_NAMES)) all_written = false;
     }
     return all_written ? 1 : 0;
 }

@@ -130,12 +130,20 @@ mode_t current_umask() {
     return mask;
 }
 
-// Every file below folder with its bytes, as "path\nbytes\n" entries in path order.
+// Every entry below folder, as "path" entries in path order, followed by
+// "-> target" for a symbolic link, "fifo" for a FIFO, and the permission bits
+// and bytes for a regular file.
 std::string tree_snapshot(const std::string& folder) {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         std::string line = entry.path().string().substr(folder.size());
-        if (entry.is_regular_file()) line += "\n" + read_file(entry.path().string());
+        if (entry.is_symlink()) {
+            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_fifo()) {
+            line += " fifo";
+        } else if (entry.is_regular_file()) {
+            line += " " + std::to_string(mode_of(entry.path().string())) + "\n" + read_file(entry.path().string());
+        }
         entries.push_back(line);
     }
     std::sort(entries.begin(), entries.end());
@@ -436,6 +444,8 @@ struct a_failure_case {
     RunAs run_as;
     std::vector<std::string> messages;  // the lines on standard error; "{root}" stands for the root
     bool touches_nothing;               // the base folder must be as it was
+    std::vector<std::pair<std::string, std::string>> links = {};  // below the base folder, with their targets
+    std::vector<std::string> fifos = {};                          // below the base folder
 };
 
 // Every "{root}" in text replaced by root.
@@ -445,9 +455,9 @@ std::string with_root(std::string text, const std::string& root) {
     return text;
 }
 
-// Runs pagegen on root as run_as asks, with an empty environment. Exit status
-// 126 when the child could not take its limits or its user, 127 when pagegen
-// could not be started.
+// Runs pagegen on root as run_as asks, with an empty environment; a run that
+// waits a minute is ended (SIGALRM). Exit status 126 when the child could not
+// take its limits or its user, 127 when pagegen could not be started.
 ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
     const passwd* nobody = getpwnam("nobody");
     uid_t nobody_uid = nobody != nullptr ? nobody->pw_uid : 0;
@@ -459,6 +469,7 @@ ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
         } else if (run_as == RunAs::NOBODY) {
             if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) return 126;
         }
+        alarm(60);
         char* const no_environment[] = {nullptr};
         execle(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr), no_environment);
         return 127;
@@ -488,12 +499,44 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          {{"inst/support/upkv32.html", "old\n"}},
          "inst",
          RunAs::ROOT,
-         {"pagegen: cannot write '{root}/installed.ini': Is a directory",
-          PAGE_HEAD + "upkv32.html': cannot open '{root}/installed.ini': Is a directory",
-          PAGE_HEAD + "en" + NO_INI_OPEN + "Is a directory", PAGE_HEAD + "de" + NO_INI_OPEN + "Is a directory",
-          PAGE_HEAD + "fr" + NO_INI_OPEN + "Is a directory", PAGE_HEAD + "ja" + NO_INI_OPEN + "Is a directory",
-          PAGE_HEAD + "zh" + NO_INI_OPEN + "Is a directory"},
-         false},
+         {"pagegen: cannot write '{root}/installed.ini': Is a directory"},
+         true},
+        {"installed.ini that is a symbolic link to a file outside the root",
+         {{"outside", 0700}},
+         {{"outside/secret", "[secret]\nk=v\n\n"}, {"inst/support/upkv32.html", "old\n"}},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Not a regular file"},
+         true,
+         {{"inst/installed.ini", "../outside/secret"}}},
+        {"installed.ini that is a symbolic link to nothing",
+         {{"outside", 0700}},
+         {},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Not a regular file"},
+         true,
+         {{"inst/installed.ini", "../outside/new.ini"}}},
+        {"installed.ini that is a FIFO",
+         {},
+         {{"inst/support/en/updchk.html", "old\n"}},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Not a regular file"},
+         true,
+         {},
+         {"inst/installed.ini"}},
+        {"pages that are symbolic links or FIFOs",
+         {{"outside", 0700}},
+         {{"outside/page.html", "kept\n"}},
+         "inst",
+         RunAs::ROOT,
+         {PAGE_HEAD + "upkv32.html': Not a regular file", PAGE_HEAD + "en/updchk.html': Not a regular file",
+          PAGE_HEAD + "de/updchk.html': Not a regular file"},
+         false,
+         {{"inst/support/upkv32.html", "../../outside/page.html"},
+          {"inst/support/de/updchk.html", "../../../outside/new.html"}},
+         {"inst/support/en/updchk.html"}},
         {"support that is a regular file",
          {},
          {{"inst/support", "not a folder\n"}},
@@ -506,8 +549,7 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          {},
          "inst",
          RunAs::ROOT,
-         {PAGE_HEAD + "upkv32.html': Is a directory", PAGE_HEAD + "de/updchk.html': Is a directory",
-          PAGE_HEAD + "de/updchk.html': Is a directory"},
+         {PAGE_HEAD + "upkv32.html': Is a directory", PAGE_HEAD + "de/updchk.html': Is a directory"},
          false},
         {"pages larger than the file size limit",
          {},
@@ -515,7 +557,7 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          "inst",
          RunAs::ROOT_WITH_FILE_SIZE_LIMIT,
          {PAGE_HEAD + "upkv32.html': File too large", PAGE_HEAD + "en/updchk.html': File too large",
-          PAGE_HEAD + "en/updchk.html': File too large", PAGE_HEAD + "de/updchk.html': File too large",
+          PAGE_HEAD + "de/updchk.html': File too large",
           PAGE_HEAD + "fr/updchk.html': File too large", PAGE_HEAD + "ja/updchk.html': File too large",
           PAGE_HEAD + "zh/updchk.html': File too large"},
          false},
@@ -547,6 +589,20 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
             tree.make_dir(name);
             ASSERT_EQ(chmod(tree.file(name).c_str(), mode), 0) << c.name;
         }
+        for (const auto& [name, target] : c.links) {
+            std::filesystem::create_directories(std::filesystem::path(tree.file(name)).parent_path());
+            ASSERT_EQ(symlink(target.c_str(), tree.file(name).c_str()), 0) << c.name;
+        }
+        for (const std::string& name : c.fifos) {
+            std::filesystem::create_directories(std::filesystem::path(tree.file(name)).parent_path());
+            ASSERT_EQ(mkfifo(tree.file(name).c_str(), 0600), 0) << c.name;
+        }
+        // Files outside the root that a link might reach are open to their owner only.
+        for (const auto& [name, bytes] : c.files) {
+            if (name.starts_with("outside/")) {
+                ASSERT_EQ(chmod(tree.file(name).c_str(), 0600), 0) << c.name;
+            }
+        }
         std::string case_root = tree.file(c.root);
         std::string before = tree_snapshot(tree.path());
 
@@ -569,9 +625,24 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
             EXPECT_EQ(read_file(tree.file(name)), bytes) << c.name << ": " << name;
         for (const auto& [name, mode] : c.folders)
             EXPECT_EQ(mode_of(tree.file(name)), mode) << c.name << ": " << name;
+        for (const auto& [name, bytes] : c.files) {
+            if (name.starts_with("outside/")) {
+                EXPECT_EQ(mode_of(tree.file(name)), 0600) << c.name << ": " << name;
+            }
+        }
+        for (const auto& [name, target] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(tree.file(name))) << c.name << ": " << name;
+            EXPECT_EQ(std::filesystem::read_symlink(tree.file(name)).string(), target) << c.name << ": " << name;
+            EXPECT_FALSE(std::filesystem::exists(tree.file("outside/new.ini"))) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(tree.file("outside/new.html"))) << c.name;
+        }
+        for (const std::string& name : c.fifos)
+            EXPECT_TRUE(std::filesystem::is_fifo(tree.file(name))) << c.name << ": " << name;
         // No file is left beside a page, and every page written is whole.
         std::set<std::string> old_files;
         for (const auto& [name, bytes] : c.files)
+            old_files.insert(tree.file(name));
+        for (const auto& [name, target] : c.links)
             old_files.insert(tree.file(name));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
             std::string path = entry.path().string();
