@@ -12,9 +12,10 @@
 // <reason>". Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
 // or when a section cannot be allocated; 1 when the root is missing or not a
-// folder (nothing is touched), when installed.ini or a page cannot be written
-// (the page keeps its old content) or a section of installed.ini cannot be
-// read back for a page; else 0.
+// folder (nothing is touched), when something other than a regular file stands
+// at installed.ini (nothing is touched) or at a page (it is left as it is),
+// when installed.ini or a page cannot be written (each keeps its old content)
+// or a section of installed.ini cannot be read back for a page; else 0.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
