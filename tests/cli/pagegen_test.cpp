@@ -382,6 +382,20 @@ TEST_F(PagegenTest, GivesTheModesOfItsDescription) {
     }
 }
 
+TEST_F(PagegenTest, InstalledIniPlacedUnderHomeForARelativeRootKeepsTheModeItWasCreatedWith) {
+    // The root "inst" is relative to the working folder and holds no
+    // installed.ini yet: the file goes to $HOME/.korvane17/inst/ instead, and
+    // only the root's own installed.ini is opened to everyone.
+    base.make_dir("home/.korvane17/inst");
+    ChildResult result = run_program({pagegen, "inst"}, {"HOME=" + base.file("home")}, "", base.path());
+    ASSERT_TRUE(result.exited_with(0)) << result.err;
+    std::string placed = base.file("home/.korvane17/inst/installed.ini");
+    EXPECT_EQ(read_file(placed).substr(0, 7), "[URLs]\n");
+    EXPECT_EQ(mode_of(placed), 0660 & ~current_umask());
+    EXPECT_FALSE(std::filesystem::exists(file("installed.ini")));
+    EXPECT_TRUE(std::filesystem::exists(file("support/en/updchk.html")));
+}
+
 TEST_F(PagegenTest, RegeneratesExistingPagesInTheirFolderLanguageAndCreatesNoOthers) {
     install_server_and_english_documentation();
     base.write_file("inst/support/upkv32.html", "old\n");
