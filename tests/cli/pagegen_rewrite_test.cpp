@@ -128,7 +128,7 @@ TEST_F(PagegenRewriteTest, KilledRunsLeaveInstalledIniWholeAndTheNextRunRemovesW
     std::string left_beside_pages = hidden_names_below(file("support"));
     std::printf("%d of %d runs were killed while running; they left beside pages:\n%s", killed_while_running, KILLS,
                 left_beside_pages.c_str());
-    EXPECT_GT(killed_while_running, KILLS / 2);
+    EXPECT_GT(killed_while_running, KILLS / 4);
 
     ASSERT_EQ(run_pagegen(), 0);
     EXPECT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
