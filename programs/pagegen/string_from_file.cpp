@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "core/buffer_sizes.h"
+#include "core/open_regular.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
 
 unsigned read_file_prefix(const char* path, char* bytes, unsigned size) {
-    int file = _posix_open(path, O_RDONLY, 0);
+    int file = _posix_open_regular(path, O_RDONLY);
     if (file < 0) return 0;
     int count = _posix_read(file, bytes, size);
     _posix_close(file);

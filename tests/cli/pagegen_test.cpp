@@ -669,6 +669,18 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
     }
 }
 
+TEST_F(PagegenTest, MarkersThatAreFifosAreNotWaitedOnAndGiveNoVersion) {
+    // A FIFO can be read, so the components count as installed; no version
+    // is read from it, so both report 17.0.11.0.
+    base.make_dir("inst/lib32");
+    base.make_dir("inst/documentation/en");
+    ASSERT_EQ(mkfifo(file("lib32/libqxserv17_r.so").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(file("documentation/en/version.txt").c_str(), 0644), 0);
+    ChildResult result = run_pagegen_as(RunAs::ROOT, root);
+    ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.signal << " " << result.err;
+    EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.0&os1=SOLARIS_X86&p2=KV:DOC_EN&bitness=32");
+}
+
 TEST_F(PagegenTest, DamagedInstalledIniIsRewrittenWhole) {
     install_server_and_english_documentation();
     const char damaged[] = "\xF9garbage\0[URLs\nx=1\n[Korvane::DB32]\nv=1\n";
