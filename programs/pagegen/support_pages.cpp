@@ -80,44 +80,58 @@ bool make_folder_if_missing(const PagePath& path) {
     return false;
 }
 
+// What regenerating the existing pages of one folder did.
+struct FolderPages {
+    bool any_existed = false;     // a page was found there
+    bool all_written = true;      // every page found was written
+    bool generic_failed = false;  // the generic page was found and not written
+};
+
+// Regenerates in lang every page that exists in the folder of language (NULL:
+// the top of "support"), with the page mode of an existing page.
+FolderPages regenerate_existing_pages(const char* language, langcode lang, c_cfg_inifile& ini) {
+    FolderPages done;
+    PagePath path;
+    for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
+        support_path(path, language, *page);
+        if (!FileExists(path)) continue;
+        done.any_existed = true;
+        if (write_page(path, ini, lang, EXISTING_PAGE_MODE)) continue;
+        done.all_written = false;
+        if (std::strcmp(*page, GENERIC_PAGE) == 0) done.generic_failed = true;
+    }
+    return done;
+}
+
 }  // namespace
 
 unsigned regenerate_support_pages(c_cfg_inifile& ini) {
-    bool all_written = true;
-    PagePath path;
-    bool wrote_at_top = false;
-    for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
-        support_path(path, nullptr, *page);
-        if (!FileExists(path)) continue;
-        wrote_at_top = true;
-        if (!write_page(path, ini, LANG_EN, EXISTING_PAGE_MODE)) all_written = false;
-    }
-    // A language's generic page that failed here is reported once, not tried again below.
-    bool generic_page_failed[LANGUAGE_COUNT] = {};
+    FolderPages top = regenerate_existing_pages(nullptr, LANG_EN, ini);
+    bool all_written = top.all_written;
+    FolderPages in_language[LANGUAGE_COUNT];
     for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
-        for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
-            support_path(path, LANGUAGE_CODES[lang], *page);
-            if (!FileExists(path) || write_page(path, ini, static_cast<langcode>(lang), EXISTING_PAGE_MODE)) continue;
-            all_written = false;
-            if (std::strcmp(*page, GENERIC_PAGE) == 0) generic_page_failed[lang] = true;
-        }
+        in_language[lang] = regenerate_existing_pages(LANGUAGE_CODES[lang], static_cast<langcode>(lang), ini);
+        if (!in_language[lang].all_written) all_written = false;
     }
-    support_path(path);
-    if (!make_folder_if_missing(path)) return 0;
-    if (wrote_at_top && !remove_stray_page_files(path, PAGE_NAMES)) all_written = false;
+
+    PagePath folder;
+    support_path(folder);
+    if (!make_folder_if_missing(folder)) return 0;
+    if (top.any_existed && !remove_stray_page_files(folder, PAGE_NAMES)) all_written = false;
     for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
-        support_path(path, LANGUAGE_CODES[lang]);
-        if (!make_folder_if_missing(path)) {
+        support_path(folder, LANGUAGE_CODES[lang]);
+        if (!make_folder_if_missing(folder)) {
             all_written = false;
             continue;
         }
-        PagePath page_path;
-        support_path(page_path, LANGUAGE_CODES[lang], GENERIC_PAGE);
-        if (!generic_page_failed[lang] &&
-            !write_page(page_path, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) {
+        // A generic page that failed above was reported once already.
+        PagePath page;
+        support_path(page, LANGUAGE_CODES[lang], GENERIC_PAGE);
+        if (!in_language[lang].generic_failed &&
+            !write_page(page, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) {
             all_written = false;
         }
-        if (!remove_stray_page_files(path, PAGE_NAMES)) all_written = false;
+        if (!remove_stray_page_files(folder, PAGE_NAMES)) all_written = false;
     }
     return all_written ? 1 : 0;
 }
