@@ -73,7 +73,7 @@ bool is_ce_row(const char* name) { return stricmp(name, DB32_CE_ROW) == 0 || str
 
 // Writes directory + marker into path with every ':' of the marker turned
 // into '/'. Returns false when the path does not fit.
-bool build_marker_path(char (&path)[COMPONENT_PATH_SIZE], const char* directory, const char* marker) {
+bool build_marker_path(char (&path)[PATH_BUFFER_SIZE], const char* directory, const char* marker) {
     if (!ut_strcpy(path, sizeof path, directory) || !ut_strcat(path, sizeof path, marker)) return false;
     for (char* c = path + std::strlen(directory); *c != '\0'; ++c) {
         if (*c == ':') *c = '/';
@@ -151,7 +151,7 @@ uint32_t setComponentState(unsigned index, const char* directory) {
     unsigned marker = 0;
     for (; entry.markers[marker] != nullptr; ++marker) {
         if (stricmp(entry.name, MONITOR_ROW) == 0 && kvmon == 0) break;
-        char path[COMPONENT_PATH_SIZE];
+        char path[PATH_BUFFER_SIZE];
         if (!build_marker_path(path, directory, entry.markers[marker])) continue;
         if (FileExists(path)) {
             entry.state = COMPONENT_PRESENT;

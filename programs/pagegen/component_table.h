@@ -5,10 +5,8 @@
 
 #include <cstdint>
 
+#include "core/buffer_sizes.h"
 #include "core/kvfilever.h"
-
-// A marker path (root and marker) holds at most 1023 characters.
-inline constexpr unsigned COMPONENT_PATH_SIZE = 1024;
 
 // Row states: not yet tested, absent, present.
 inline constexpr uint32_t COMPONENT_NOT_TESTED = 0xFFFFFFFF;
@@ -20,7 +18,7 @@ struct ComponentTableEntry {
     const char* code;                 // product code, the "p" item of the update query
     const char* const* markers;       // NULL-terminated installation-relative paths, ':' for '/'
     uint32_t state;                   // COMPONENT_NOT_TESTED, COMPONENT_ABSENT or COMPONENT_PRESENT
-    char found[COMPONENT_PATH_SIZE];  // full path of the marker found
+    char found[PATH_BUFFER_SIZE];  // full path of the marker found
     KVFileVersion* version;           // made when the row is found present, else NULL
     uint32_t bitness;                 // 32, 64 or 0 (none)
 };
@@ -34,7 +32,7 @@ void ComponentTableFini();
 
 // The row's state, testing the row under kvroot on first use (marker search,
 // then the version); later calls give the stored state without touching the
-// file system. A marker path that does not fit COMPONENT_PATH_SIZE counts as absent.
+// file system. A marker path that does not fit PATH_BUFFER_SIZE counts as absent.
 uint32_t isComponentInstalled(unsigned index);
 
 // isComponentInstalled for the first row whose name equals name ignoring

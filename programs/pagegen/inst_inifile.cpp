@@ -1,9 +1,69 @@
 #include "inst_inifile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "core/keep_errno.h"
+#include "core/posixio.h"
+#include "files/fileutil.h"
+
 c_inst_inifile::c_inst_inifile(const char* name)
-    : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0, /*qualify=*/1, CFG_DS_DIR_PRODUCT,
+    : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0,
+                    /*qualify=*/IsFullyQualifiedPathname(name) ? 0 : 1, CFG_DS_DIR_PRODUCT,
                     /*fileops_value=*/0, /*encrypt=*/0, /*comment=*/'\0') {}
+
+bool c_inst_inifile::open_regular_file_nolock() {
+    // Without blocking: a FIFO or a device is refused, not waited on.
+    if (!c_cfg_inifile::open(O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK)) return false;
+    a_posix_statbuf status;
+    if (cfg_fstat(&status) == 0) {
+        if (S_ISREG(status.mode)) return true;
+        errno = S_ISDIR(status.mode) ? EISDIR : EINVAL;
+    }
+    keeping_errno([&] { cfg_close(); });
+    return false;
+}
+
+unsigned char c_inst_inifile::open() {
+    mutexGet();
+    bool opened = open_regular_file_nolock();
+    mutexGive();
+    // The refresh read the file from the start; the lock covers it from 0 on.
+    if (!opened) return 0;
+    if (cfg_lseek(0, SEEK_SET) != 0) {
+        keeping_errno([&] { close(); });
+        return 0;
+    }
+    return lock();
+}
+
+void c_inst_inifile::clear_sections() {
+    mutexGet();
+    cache_fini();
+    mutexGive();
+}
+
+unsigned char c_inst_inifile::stage_section(c_cfg_section* section) {
+    // write_section puts the copy in the cache, then its rewrite stops at
+    // massage_outbound_data, before the file is touched.
+    holding_rewrites_ = true;
+    errno = 0;
+    unsigned char written = write_section(section);
+    holding_rewrites_ = false;
+    return written != 0 || errno == ECANCELED ? 1 : 0;
+}
+
+unsigned char c_inst_inifile::set_mode(mode_t mode) {
+    mutexGet();
+    a_posix_statbuf status;
+    bool set = cfg_fstat(&status) == 0 && ((status.mode & 07777) == mode || _posix_fchmod(fd_, mode) == 0);
+    mutexGive();
+    return set ? 1 : 0;
+}
 
 void c_inst_inifile::mutexGet() { _lwp_mutex_lock(&mutex_); }
 
 void c_inst_inifile::mutexGive() { _lwp_mutex_unlock(&mutex_); }
+
+unsigned c_inst_inifile::massage_outbound_data(void*, unsigned) { return holding_rewrites_ ? 0 : 1; }

@@ -1,6 +1,9 @@
 // installed.ini as pagegen opens it: an INI file object whose operations
-// are serialised by a non-recursive mutex of its own.
+// are serialised by a non-recursive mutex of its own, that opens regular
+// files only, and that replaces the file's sections in one rewrite.
 #pragma once
+
+#include <sys/types.h>
 
 #include "config/inifile.h"
 #include "platform/lwp_mutex.h"
@@ -8,13 +11,46 @@
 class c_inst_inifile : public c_cfg_inifile {
 public:
     // The object on name: used unchanged when it is absolute or names a
-    // readable file, else placed by the product file locators. No file is opened.
+    // readable file, else placed by the product file locators. No file is
+    // opened for an absolute name (so nothing there can block the start).
     explicit c_inst_inifile(const char* name);
+
+    // Opens the file read-write, creating it (mode 0660 less the umask),
+    // without following a symbolic link and without waiting on a FIFO or a
+    // device, refuses anything but a regular file, then waits for the
+    // whole-file lock. The cache is refreshed (a rewrite stopped part-way
+    // reads as its old text). Returns 1; 0 with errno and nothing held: EBUSY
+    // when open already, ELOOP for a symbolic link, EISDIR for a folder,
+    // EINVAL for any other file that is not regular, else the failing call's.
+    unsigned char open() override;
+
+    // Empties the cache of the open file, to be refilled with stage_section
+    // and written with write_cache; the file is not touched, and the next
+    // open or refresh reads it again.
+    void clear_sections();
+
+    // Adds a copy of section to the cache, in place of any cached section of
+    // the same name, without rewriting the file. Returns 1; 0 with errno when
+    // the object is not open for writing (EBADF), the copy cannot be made
+    // (ENOMEM) or the file's old text could not be read whole (EIO: it is
+    // then never written over).
+    unsigned char stage_section(c_cfg_section* section);
+
+    // Gives the open file the permission bits mode through its descriptor
+    // (nothing changes when it has them already). Returns 1; 0 with errno.
+    unsigned char set_mode(mode_t mode);
 
     // Take and give the object's mutex around each INI operation.
     void mutexGet() override;
     void mutexGive() override;
 
+    // Refuses the text of a rewrite while stage_section holds rewrites back.
+    unsigned massage_outbound_data(void* data, unsigned length) override;
+
 private:
+    // open() up to the lock, run while the hooks are held.
+    bool open_regular_file_nolock();
+
     lwp_mutex_t mutex_;
+    bool holding_rewrites_ = false;
 };

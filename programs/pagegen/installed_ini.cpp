@@ -18,7 +18,7 @@ constexpr unsigned QUERY_URL_SIZE = 8192;
 
 const char VENDOR[] = "Nimbrel";
 
-// Mode installed.ini is given once written (a mode change: the umask plays no part).
+// Mode root/installed.ini is given once written (a mode change: the umask plays no part).
 constexpr mode_t INSTALLED_INI_MODE = 0666;
 
 using QueryUrl = char[QUERY_URL_SIZE];
@@ -60,59 +60,83 @@ c_cfg_section* make_component_section(ComponentTableEntry& row) {
     return nullptr;
 }
 
-// Reports that the file of ini cannot be written, for the reason errno gives.
-void report_write_failure(c_cfg_inifile& ini) {
-    int error = errno;
-    report_system_failure("write", ini.full_filename() != nullptr ? ini.full_filename() : instinifile, error);
+// The name of the file ini stands for.
+const char* file_name(c_cfg_inifile& ini) {
+    return ini.full_filename() != nullptr ? ini.full_filename() : instinifile;
 }
 
-}  // namespace
+// Reports that the file of ini cannot be written, for the reason errno gives.
+void report_write_failure(c_cfg_inifile& ini) { report_system_failure("write", file_name(ini), errno); }
 
-InstalledIniResult write_installed_ini(c_cfg_inifile& ini) {
-    if (!ini.open_truncate()) {
-        report_write_failure(ini);
-        return InstalledIniResult::NOT_WRITTEN;
-    }
-    c_cfg_section* urls = ini.read_section("URLs");
-    if (urls == nullptr) urls = make_section("URLs");
-    if (urls == nullptr) return InstalledIniResult::OUT_OF_MEMORY;
-
-    QueryUrl url;
-    ut_strcpy(url, sizeof url, UPDATE_SERVICE_BASE_URL);
-    ut_strcat(url, sizeof url, "/update_checker/updateservice?");
+// Stages, in ini's cache, the section of every installed component in table
+// order, and appends their query items to url. NOT_WRITTEN once reported,
+// OUT_OF_MEMORY unreported; else WRITTEN.
+InstalledIniResult stage_component_sections(c_inst_inifile& ini, QueryUrl& url) {
     ComponentTableEntry* previous = nullptr;
     unsigned n = 0;
     for (unsigned index = 0; Components[index].name != nullptr; ++index) {
         ComponentTableEntry& row = Components[index];
         if (isComponentInstalled(index) != COMPONENT_PRESENT) continue;
         c_cfg_section* section = row.version != nullptr ? make_component_section(row) : nullptr;
-        if (section == nullptr) {
-            ini.delete_section_object(urls);
-            return InstalledIniResult::OUT_OF_MEMORY;
-        }
-        bool written = ini.write_section(section);
-        if (!written) report_write_failure(ini);
+        if (section == nullptr) return InstalledIniResult::OUT_OF_MEMORY;
+        bool staged = ini.stage_section(section);
+        if (!staged) report_write_failure(ini);
         delete section;
-        if (!written) {
-            ini.delete_section_object(urls);
-            ini.close();
-            return InstalledIniResult::NOT_WRITTEN;
-        }
+        if (!staged) return InstalledIniResult::NOT_WRITTEN;
         append_component_items(url, ++n, row, previous);
         previous = &row;
     }
+    return InstalledIniResult::WRITTEN;
+}
 
+// Stages the "URLs" section, made anew, whose query URL is url (its last
+// character not yet removed). NOT_WRITTEN once reported, OUT_OF_MEMORY
+// unreported; else WRITTEN.
+InstalledIniResult stage_urls_section(c_inst_inifile& ini, QueryUrl& url) {
+    c_cfg_section* urls = make_section("URLs");
+    if (urls == nullptr) return InstalledIniResult::OUT_OF_MEMORY;
     url[std::strlen(url) - 1] = '\0';
     ut_strcat(url, sizeof url, "&bitness=32");
     bool made = urls->set_value("GetUpdates", url);
     ut_strcat(url, sizeof url, "&confirm=true");
     made = made && urls->set_value("CheckYesNo", url);
-    bool written = made && ini.write_section(urls);
-    if (made && !written) report_write_failure(ini);
-    ini.delete_section_object(urls);
+    bool staged = made && ini.stage_section(urls);
+    if (made && !staged) report_write_failure(ini);
+    delete urls;
     if (!made) return InstalledIniResult::OUT_OF_MEMORY;
-    ini.close();
-    if (!written) return InstalledIniResult::NOT_WRITTEN;
-    _posix_chmod(instinifile, INSTALLED_INI_MODE);
+    return staged ? InstalledIniResult::WRITTEN : InstalledIniResult::NOT_WRITTEN;
+}
+
+// Detects the components, stages every section in ini's cache and writes
+// them in one rewrite, then gives root/installed.ini its mode.
+InstalledIniResult replace_sections(c_inst_inifile& ini) {
+    ini.clear_sections();
+    QueryUrl url;
+    ut_strcpy(url, sizeof url, UPDATE_SERVICE_BASE_URL);
+    ut_strcat(url, sizeof url, "/update_checker/updateservice?");
+    InstalledIniResult staged = stage_component_sections(ini, url);
+    if (staged == InstalledIniResult::WRITTEN) staged = stage_urls_section(ini, url);
+    if (staged != InstalledIniResult::WRITTEN) return staged;
+    if (!ini.write_cache()) {
+        report_write_failure(ini);
+        return InstalledIniResult::NOT_WRITTEN;
+    }
+    // Only the root's own installed.ini is opened to everyone.
+    if (std::strcmp(file_name(ini), instinifile) == 0 && !ini.set_mode(INSTALLED_INI_MODE)) {
+        report_system_failure("set the mode of", file_name(ini), errno);
+        return InstalledIniResult::NOT_WRITTEN;
+    }
     return InstalledIniResult::WRITTEN;
+}
+
+}  // namespace
+
+InstalledIniResult write_installed_ini(c_inst_inifile& ini) {
+    if (!ini.open()) {
+        report_write_failure(ini);
+        return InstalledIniResult::NOT_WRITTEN;
+    }
+    InstalledIniResult result = replace_sections(ini);
+    ini.close();
+    return result;
 }

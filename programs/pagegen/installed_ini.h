@@ -2,21 +2,25 @@
 // holding the update query URLs.
 #pragma once
 
-#include "config/inifile.h"
+#include "inst_inifile.h"
 
 enum class InstalledIniResult {
     WRITTEN,
-    NOT_WRITTEN,    // reported on standard error
-    OUT_OF_MEMORY,  // not reported
+    NOT_WRITTEN,    // reported on standard error; the file keeps its old text
+    OUT_OF_MEMORY,  // not reported; the file keeps its old text
 };
 
-// Empties installed.ini under its lock and writes, for every component found
-// installed (in table order), a section named by the component holding
-// vendor, p, v and os, then the "URLs" section with GetUpdates and
-// CheckYesNo, and gives the file mode 0666. NOT_WRITTEN when the file cannot
-// be opened (nothing is then detected) or a section cannot be written (no
-// later section is tried and the mode is left): "pagegen: cannot write
-// '<file>': <reason>" is then on standard error. OUT_OF_MEMORY when a section
-// object, one of its entries or a component's version object cannot be
-// allocated (the file keeps what was written).
-InstalledIniResult write_installed_ini(c_cfg_inifile& ini);
+// Replaces the sections of installed.ini, under its lock and in one rewrite,
+// by a section for every component found installed (in table order), named
+// by the component and holding vendor, p, v and os, then the "URLs" section
+// with GetUpdates and CheckYesNo; so the file holds its whole old or its whole
+// new text at every moment. Then gives root/installed.ini the mode 0666
+// through its descriptor (a file that the locators placed elsewhere, for a
+// relative root, keeps the mode it was created with).
+// NOT_WRITTEN when the file cannot be opened (nothing is then detected; a
+// symbolic link, a FIFO or a device is not opened, see c_inst_inifile::open),
+// written or given its mode: "pagegen: cannot write '<file>': <reason>" or
+// "pagegen: cannot set the mode of '<file>': <reason>" is then on standard
+// error. OUT_OF_MEMORY when a section object, one of its entries
+// or a component's version object cannot be allocated.
+InstalledIniResult write_installed_ini(c_inst_inifile& ini);

@@ -43,6 +43,18 @@ int create_beside(FILE** stream, char* beside, unsigned size, const char* prefix
 
 }  // namespace
 
+bool is_name_beside_page(const char* file_name, const char* page_name) {
+    size_t page_length = std::strlen(page_name);
+    if (file_name[0] != '.' || std::strncmp(file_name + 1, page_name, page_length) != 0) return false;
+    const char* digits = file_name + 1 + page_length;
+    if (*digits++ != '.') return false;
+    for (unsigned i = 0; i < 2 * BESIDE_NAME_RANDOM_BYTES; ++i) {
+        bool upper_hex = (digits[i] >= '0' && digits[i] <= '9') || (digits[i] >= 'A' && digits[i] <= 'F');
+        if (!upper_hex) return false;
+    }
+    return digits[2 * BESIDE_NAME_RANDOM_BYTES] == '\0';
+}
+
 FILE* PageFile::open(const char* path, mode_t mode) {
     if (stream_ != nullptr) {
         errno = EBUSY;
@@ -56,7 +68,7 @@ FILE* PageFile::open(const char* path, mode_t mode) {
     const char* slash = std::strrchr(path, '/');
     const char* name = slash != nullptr ? slash + 1 : path;
     a_posix_statbuf status;
-    if (_posix_stat(path, &status) == 0) {
+    if (_posix_lstat(path, &status) == 0) {
         if (!S_ISREG(status.mode)) {
             errno = S_ISDIR(status.mode) ? EISDIR : EINVAL;
             return nullptr;

@@ -8,6 +8,10 @@
 
 #include "core/buffer_sizes.h"
 
+// True when file_name is exactly a name PageFile::open gives the file beside
+// page_name: "." + page_name + "." + 16 upper-case hexadecimal digits.
+bool is_name_beside_page(const char* file_name, const char* page_name);
+
 // The mode argument that keeps the permission bits of the page being
 // replaced; a new page keeps those it was created with (0666 less the umask).
 inline constexpr mode_t PAGE_MODE_KEPT = static_cast<mode_t>(-1);
@@ -26,7 +30,8 @@ public:
     // the permission bits the page gets, or PAGE_MODE_KEPT. Returns the stream
     // to write the page to; NULL with errno when a page is in progress already
     // (EBUSY), when something other than a regular file stands at path (EISDIR
-    // for a folder, EINVAL otherwise), when path and the name beside it do not
+    // for a folder, EINVAL otherwise, a symbolic link included: it is never
+    // followed), when path and the name beside it do not
     // fit a path buffer (ENAMETOOLONG) or when the file cannot be created.
     FILE* open(const char* path, mode_t mode);
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/buffer_sizes.h"
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
@@ -10,9 +11,6 @@
 #include "string_from_file.h"
 
 namespace {
-
-// A page path holds at most 1023 characters.
-constexpr unsigned PAGE_PATH_SIZE = 1024;
 
 // "parm=" and its value, and the texts built from them, hold at most 79 characters.
 constexpr unsigned PARAMETER_TEXT_SIZE = 80;
@@ -78,8 +76,8 @@ unsigned rewrite_page(const char* path, const char* search, const char* replacem
     return page.commit();
 }
 
-// Copies page into (path, PAGE_PATH_SIZE) when it is readable and fits.
-bool readable_page_path(const char* page, char (&path)[PAGE_PATH_SIZE]) {
+// Copies page into (path, PATH_BUFFER_SIZE) when it is readable and fits.
+bool readable_page_path(const char* page, char (&path)[PATH_BUFFER_SIZE]) {
     return FileExists(page) && ut_strcpy(path, sizeof path, page);
 }
 
@@ -97,7 +95,7 @@ unsigned replaceText(char* text, int size, const char* search, const char* repla
 }
 
 unsigned replaceURLParmValueInHTMLFile(const char* page, const char* parm, const char* value) {
-    char path[PAGE_PATH_SIZE];
+    char path[PATH_BUFFER_SIZE];
     if (!readable_page_path(page, path)) return 0;
     char key[PARAMETER_TEXT_SIZE];
     if (!ut_strcpy(key, sizeof key, parm) || !ut_strcat(key, sizeof key, "=")) return 0;
@@ -113,7 +111,7 @@ unsigned replaceURLParmValueInHTMLFile(const char* page, const char* parm, const
 }
 
 unsigned replaceBuildNumberInHTMLFile(const char* page, const char* text) {
-    char path[PAGE_PATH_SIZE];
+    char path[PATH_BUFFER_SIZE];
     if (!readable_page_path(page, path)) return 0;
     char old_number[BUILD_NUMBER_SIZE];
     if (find_string_in_file(path, old_number, sizeof old_number, "\"> ", "</A>") != FileString::COPIED) return 0;

@@ -12,9 +12,10 @@
 // <reason>". Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
 // or when a section cannot be allocated; 1 when the root is missing or not a
-// folder (nothing is touched), when installed.ini or a page cannot be written
-// (the page keeps its old content) or a section of installed.ini cannot be
-// read back for a page; else 0.
+// folder (nothing is touched), when something other than a regular file stands
+// at installed.ini (nothing is touched) or at a page (it is left as it is),
+// when installed.ini or a page cannot be written (each keeps its old content)
+// or a section of installed.ini cannot be read back for a page; else 0.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,8 @@
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
+#include "platform/file_size_signal.h"
+#include "regular_file_check.h"
 #include "support_pages.h"
 
 namespace {
@@ -50,6 +53,7 @@ bool root_is_a_folder(const char* root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignore_file_size_signal();
     const char* program = argc > 0 ? argv[0] : "pagegen";
     const char* root = nullptr;
     bool help = false;
@@ -72,6 +76,11 @@ int main(int argc, char** argv) {
     }
     if (!root_is_a_folder(root)) return 1;
 
+    // Checked before the object is built: building it may open the name.
+    if (const char* reason = refusal_reason(instinifile)) {
+        report_failure("write", instinifile, reason);
+        return 1;
+    }
     c_inst_inifile ini(instinifile);
     InstalledIniResult written = write_installed_ini(ini);
     if (written == InstalledIniResult::OUT_OF_MEMORY) {

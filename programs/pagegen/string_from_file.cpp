@@ -4,19 +4,14 @@
 
 #include <cstring>
 
+#include "core/buffer_sizes.h"
+#include "core/open_regular.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
 
-namespace {
-
-// The marker and page paths this reads are at most 1023 characters.
-constexpr unsigned FILE_PATH_SIZE = 1024;
-
-}  // namespace
-
 unsigned read_file_prefix(const char* path, char* bytes, unsigned size) {
-    int file = _posix_open(path, O_RDONLY, 0);
+    int file = _posix_open_regular(path, O_RDONLY);
     if (file < 0) return 0;
     int count = _posix_read(file, bytes, size);
     _posix_close(file);
@@ -27,7 +22,7 @@ unsigned read_file_prefix(const char* path, char* bytes, unsigned size) {
 
 FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops) {
     if (!IsFullyQualifiedPathname(path)) return FileString::NOT_FOUND;
-    char qualified[FILE_PATH_SIZE];
+    char qualified[PATH_BUFFER_SIZE];
     if (!ut_strcpy(qualified, sizeof qualified, path)) return FileString::NOT_FOUND;
     char bytes[STRING_FROM_FILE_SCAN_SIZE + 1];
     if (read_file_prefix(qualified, bytes, STRING_FROM_FILE_SCAN_SIZE) == 0) return FileString::NOT_FOUND;

@@ -13,6 +13,8 @@
 #include "files/fileutil.h"
 #include "install_paths.h"
 #include "page_template.h"
+#include "regular_file_check.h"
+#include "stray_page_files.h"
 
 namespace {
 
@@ -42,8 +44,13 @@ void support_path(PagePath& path, const char* language = nullptr, const char* pa
     }
 }
 
-// Writes one page and reports it when it cannot be written. Returns true when written.
+// Writes one page and reports it when it cannot be written (something other
+// than a regular file at path is left as it is). Returns true when written.
 bool write_page(const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t mode) {
+    if (const char* reason = refusal_reason(path)) {
+        report_failure("write", path, reason);
+        return false;
+    }
     int result = genHTML(path, &ini, lang, mode);
     if (result == 0) return true;
     int error = errno;
@@ -56,11 +63,6 @@ bool write_page(const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t 
                          "': " + std::strerror(error);
     report_failure("write", path, reason.c_str());
     return false;
-}
-
-bool regenerate_if_present(const PagePath& path, c_cfg_inifile& ini, langcode lang) {
-    if (!FileExists(path)) return true;
-    return write_page(path, ini, lang, EXISTING_PAGE_MODE);
 }
 
 // Creates the folder at path unless one stands there already. Returns true
@@ -78,31 +80,58 @@ bool make_folder_if_missing(const PagePath& path) {
     return false;
 }
 
+// What regenerating the existing pages of one folder did.
+struct FolderPages {
+    bool any_existed = false;     // a page was found there
+    bool all_written = true;      // every page found was written
+    bool generic_failed = false;  // the generic page was found and not written
+};
+
+// Regenerates in lang every page that exists in the folder of language (NULL:
+// the top of "support"), with the page mode of an existing page.
+FolderPages regenerate_existing_pages(const char* language, langcode lang, c_cfg_inifile& ini) {
+    FolderPages done;
+    PagePath path;
+    for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
+        support_path(path, language, *page);
+        if (!FileExists(path)) continue;
+        done.any_existed = true;
+        if (write_page(path, ini, lang, EXISTING_PAGE_MODE)) continue;
+        done.all_written = false;
+        if (std::strcmp(*page, GENERIC_PAGE) == 0) done.generic_failed = true;
+    }
+    return done;
+}
+
 }  // namespace
 
 unsigned regenerate_support_pages(c_cfg_inifile& ini) {
-    bool all_written = true;
-    PagePath path;
-    for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
-        support_path(path, nullptr, *page);
-        if (!regenerate_if_present(path, ini, LANG_EN)) all_written = false;
+    FolderPages top = regenerate_existing_pages(nullptr, LANG_EN, ini);
+    bool all_written = top.all_written;
+    FolderPages in_language[LANGUAGE_COUNT];
+    for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
+        in_language[lang] = regenerate_existing_pages(LANGUAGE_CODES[lang], static_cast<langcode>(lang), ini);
+        if (!in_language[lang].all_written) all_written = false;
     }
-    for (unsigned lang = 0; LANGUAGE_CODES[lang] != nullptr; ++lang) {
-        for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
-            support_path(path, LANGUAGE_CODES[lang], *page);
-            if (!regenerate_if_present(path, ini, static_cast<langcode>(lang))) all_written = false;
-        }
-    }
-    support_path(path);
-    if (!make_folder_if_missing(path)) return 0;
-    for (unsigned lang = 0; LANGUAGE_CODES[lang] != nullptr; ++lang) {
-        support_path(path, LANGUAGE_CODES[lang]);
-        if (!make_folder_if_missing(path)) {
+
+    PagePath folder;
+    support_path(folder);
+    if (!make_folder_if_missing(folder)) return 0;
+    if (top.any_existed && !remove_stray_page_files(folder, PAGE_NAMES)) all_written = false;
+    for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
+        support_path(folder, LANGUAGE_CODES[lang]);
+        if (!make_folder_if_missing(folder)) {
             all_written = false;
             continue;
         }
-        support_path(path, LANGUAGE_CODES[lang], GENERIC_PAGE);
-        if (!write_page(path, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) all_written = false;
+        // A generic page that failed above was reported once already.
+        PagePath page;
+        support_path(page, LANGUAGE_CODES[lang], GENERIC_PAGE);
+        if (!in_language[lang].generic_failed &&
+            !write_page(page, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) {
+            all_written = false;
+        }
+        if (!remove_stray_page_files(folder, PAGE_NAMES)) all_written = false;
     }
     return all_written ? 1 : 0;
 }

@@ -7,9 +7,11 @@
 // its language folders (in their language, mode 0600), then writes
 // "updchk.html" in every language folder (mode 0777), creating "support" and
 // the folder when missing. Each page reads its hidden inputs from ini and is
-// replaced only once written whole. Returns 1 when every page was written; 0
-// when a page or a folder could not be (each one reported on standard error,
-// the page keeping its old content; without "support" no generic page is
-// tried). A section of ini that cannot be read back ends the program with
-// exit status 1.
+// replaced only once written whole; something other than a regular file at a
+// page's path is left as it is. Then removes from each folder it wrote pages
+// in the files that stopped runs left beside pages (see stray_page_files.h).
+// Returns 1 when every page was written; 0 when a page, a folder or a removal
+// failed (each failure reported once, on one line of standard error, the page
+// keeping its old content; without "support" no generic page is tried). A
+// section of ini that cannot be read back ends the program with exit status 1.
 unsigned regenerate_support_pages(c_cfg_inifile& ini);

@@ -25,6 +25,7 @@
 #include "conversion_status.h"
 #include "missing_icu.h"
 #include "output_buffer.h"
+#include "platform/file_size_signal.h"
 
 // The program's locale: detects the user's character set before main.
 UTLocale locale;
@@ -204,6 +205,7 @@ int report(int32_t worst, const PosixIStream& input, const char* input_name, con
 }  // namespace
 
 int main(int argc, char** argv) {
+    ignore_file_size_signal();
     LSCharFunctions.init();
     locale.init();
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "core/olstrfun.h"
+#include "core/open_regular.h"
 #include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
@@ -156,7 +157,8 @@ an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_l
         if (_posix_lstat(path, &status) != 0 || S_ISLNK(status.mode)) return INFO_NOT_FOUND;
         flags |= O_NOFOLLOW;
     }
-    const int fd = _posix_open(path, flags, 0);
+    // A version record is read from regular files only, never waited on at a FIFO or a device.
+    const int fd = _posix_open_regular(path, flags);
     if (fd < 0) return INFO_NOT_FOUND;
     const bool taken = read_record_text(fd, info);
     _posix_close(fd);

@@ -169,7 +169,7 @@ TEST_F(PagegenDetectionTest, RowsWithoutMarkersAreAbsentAndTheCeServerIsFoundOnl
 
 TEST_F(PagegenDetectionTest, MarkerPathThatDoesNotFitCountsAsAbsentNeverCut) {
     // A root of 1001 characters with its '/': "lib32/libqxserv17_r.so" (22) fits
-    // the 1023 characters of a marker path, "documentation/en/version.txt" (28)
+    // the 1024 characters of a marker path, "documentation/en/version.txt" (28)
     // does not, and its cut form "documentation/en/versi" is there as a decoy.
     std::string long_root = make_deep_folder(root.path(), 1000);
     write_whole_file(long_root + "/documentation/en/versi");

@@ -130,12 +130,20 @@ mode_t current_umask() {
     return mask;
 }
 
-// Every file below folder with its bytes, as "path\nbytes\n" entries in path order.
+// Every entry below folder, as "path" entries in path order, followed by
+// "-> target" for a symbolic link, "fifo" for a FIFO, and the permission bits
+// and bytes for a regular file.
 std::string tree_snapshot(const std::string& folder) {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         std::string line = entry.path().string().substr(folder.size());
-        if (entry.is_regular_file()) line += "\n" + read_file(entry.path().string());
+        if (entry.is_symlink()) {
+            line += " -> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_fifo()) {
+            line += " fifo";
+        } else if (entry.is_regular_file()) {
+            line += " " + std::to_string(mode_of(entry.path().string())) + "\n" + read_file(entry.path().string());
+        }
         entries.push_back(line);
     }
     std::sort(entries.begin(), entries.end());
@@ -374,6 +382,20 @@ TEST_F(PagegenTest, GivesTheModesOfItsDescription) {
     }
 }
 
+TEST_F(PagegenTest, InstalledIniPlacedUnderHomeForARelativeRootKeepsTheModeItWasCreatedWith) {
+    // The root "inst" is relative to the working folder and holds no
+    // installed.ini yet: the file goes to $HOME/.korvane17/inst/ instead, and
+    // only the root's own installed.ini is opened to everyone.
+    base.make_dir("home/.korvane17/inst");
+    ChildResult result = run_program({pagegen, "inst"}, {"HOME=" + base.file("home")}, "", base.path());
+    ASSERT_TRUE(result.exited_with(0)) << result.err;
+    std::string placed = base.file("home/.korvane17/inst/installed.ini");
+    EXPECT_EQ(read_file(placed).substr(0, 7), "[URLs]\n");
+    EXPECT_EQ(mode_of(placed), 0660 & ~current_umask());
+    EXPECT_FALSE(std::filesystem::exists(file("installed.ini")));
+    EXPECT_TRUE(std::filesystem::exists(file("support/en/updchk.html")));
+}
+
 TEST_F(PagegenTest, RegeneratesExistingPagesInTheirFolderLanguageAndCreatesNoOthers) {
     install_server_and_english_documentation();
     base.write_file("inst/support/upkv32.html", "old\n");
@@ -422,7 +444,8 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
 }
 
 // How a failure case runs pagegen: as root, as root with a file size limit
-// that a page exceeds but installed.ini does not, or as the user nobody.
+// that a page exceeds but installed.ini does not (SIGXFSZ at its default
+// action, as `ulimit -f` leaves it), or as the user nobody.
 enum class RunAs { ROOT, ROOT_WITH_FILE_SIZE_LIMIT, NOBODY };
 
 constexpr rlim_t FILE_SIZE_LIMIT = 1024;
@@ -435,6 +458,8 @@ struct a_failure_case {
     RunAs run_as;
     std::vector<std::string> messages;  // the lines on standard error; "{root}" stands for the root
     bool touches_nothing;               // the base folder must be as it was
+    std::vector<std::pair<std::string, std::string>> links = {};  // below the base folder, with their targets
+    std::vector<std::string> fifos = {};                          // below the base folder
 };
 
 // Every "{root}" in text replaced by root.
@@ -444,9 +469,9 @@ std::string with_root(std::string text, const std::string& root) {
     return text;
 }
 
-// Runs pagegen on root as run_as asks, with an empty environment. Exit status
-// 126 when the child could not take its limits or its user, 127 when pagegen
-// could not be started.
+// Runs pagegen on root as run_as asks, with an empty environment; a run that
+// waits a minute is ended (SIGALRM). Exit status 126 when the child could not
+// take its limits or its user, 127 when pagegen could not be started.
 ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
     const passwd* nobody = getpwnam("nobody");
     uid_t nobody_uid = nobody != nullptr ? nobody->pw_uid : 0;
@@ -454,10 +479,11 @@ ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
     return run_in_child([&] {
         if (run_as == RunAs::ROOT_WITH_FILE_SIZE_LIMIT) {
             rlimit limit{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
-            if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return 126;
+            if (std::signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) return 126;
         } else if (run_as == RunAs::NOBODY) {
             if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0) return 126;
         }
+        alarm(60);
         char* const no_environment[] = {nullptr};
         execle(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr), no_environment);
         return 127;
@@ -487,12 +513,44 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          {{"inst/support/upkv32.html", "old\n"}},
          "inst",
          RunAs::ROOT,
-         {"pagegen: cannot write '{root}/installed.ini': Is a directory",
-          PAGE_HEAD + "upkv32.html': cannot open '{root}/installed.ini': Is a directory",
-          PAGE_HEAD + "en" + NO_INI_OPEN + "Is a directory", PAGE_HEAD + "de" + NO_INI_OPEN + "Is a directory",
-          PAGE_HEAD + "fr" + NO_INI_OPEN + "Is a directory", PAGE_HEAD + "ja" + NO_INI_OPEN + "Is a directory",
-          PAGE_HEAD + "zh" + NO_INI_OPEN + "Is a directory"},
-         false},
+         {"pagegen: cannot write '{root}/installed.ini': Is a directory"},
+         true},
+        {"installed.ini that is a symbolic link to a file outside the root",
+         {{"outside", 0700}},
+         {{"outside/secret", "[secret]\nk=v\n\n"}, {"inst/support/upkv32.html", "old\n"}},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Not a regular file"},
+         true,
+         {{"inst/installed.ini", "../outside/secret"}}},
+        {"installed.ini that is a symbolic link to nothing",
+         {{"outside", 0700}},
+         {},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Not a regular file"},
+         true,
+         {{"inst/installed.ini", "../outside/new.ini"}}},
+        {"installed.ini that is a FIFO",
+         {},
+         {{"inst/support/en/updchk.html", "old\n"}},
+         "inst",
+         RunAs::ROOT,
+         {"pagegen: cannot write '{root}/installed.ini': Not a regular file"},
+         true,
+         {},
+         {"inst/installed.ini"}},
+        {"pages that are symbolic links or FIFOs",
+         {{"outside", 0700}},
+         {{"outside/page.html", "kept\n"}},
+         "inst",
+         RunAs::ROOT,
+         {PAGE_HEAD + "upkv32.html': Not a regular file", PAGE_HEAD + "en/updchk.html': Not a regular file",
+          PAGE_HEAD + "de/updchk.html': Not a regular file"},
+         false,
+         {{"inst/support/upkv32.html", "../../outside/page.html"},
+          {"inst/support/de/updchk.html", "../../../outside/new.html"}},
+         {"inst/support/en/updchk.html"}},
         {"support that is a regular file",
          {},
          {{"inst/support", "not a folder\n"}},
@@ -505,8 +563,7 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          {},
          "inst",
          RunAs::ROOT,
-         {PAGE_HEAD + "upkv32.html': Is a directory", PAGE_HEAD + "de/updchk.html': Is a directory",
-          PAGE_HEAD + "de/updchk.html': Is a directory"},
+         {PAGE_HEAD + "upkv32.html': Is a directory", PAGE_HEAD + "de/updchk.html': Is a directory"},
          false},
         {"pages larger than the file size limit",
          {},
@@ -514,7 +571,7 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          "inst",
          RunAs::ROOT_WITH_FILE_SIZE_LIMIT,
          {PAGE_HEAD + "upkv32.html': File too large", PAGE_HEAD + "en/updchk.html': File too large",
-          PAGE_HEAD + "en/updchk.html': File too large", PAGE_HEAD + "de/updchk.html': File too large",
+          PAGE_HEAD + "de/updchk.html': File too large",
           PAGE_HEAD + "fr/updchk.html': File too large", PAGE_HEAD + "ja/updchk.html': File too large",
           PAGE_HEAD + "zh/updchk.html': File too large"},
          false},
@@ -546,6 +603,20 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
             tree.make_dir(name);
             ASSERT_EQ(chmod(tree.file(name).c_str(), mode), 0) << c.name;
         }
+        for (const auto& [name, target] : c.links) {
+            std::filesystem::create_directories(std::filesystem::path(tree.file(name)).parent_path());
+            ASSERT_EQ(symlink(target.c_str(), tree.file(name).c_str()), 0) << c.name;
+        }
+        for (const std::string& name : c.fifos) {
+            std::filesystem::create_directories(std::filesystem::path(tree.file(name)).parent_path());
+            ASSERT_EQ(mkfifo(tree.file(name).c_str(), 0600), 0) << c.name;
+        }
+        // Files outside the root that a link might reach are open to their owner only.
+        for (const auto& [name, bytes] : c.files) {
+            if (name.starts_with("outside/")) {
+                ASSERT_EQ(chmod(tree.file(name).c_str(), 0600), 0) << c.name;
+            }
+        }
         std::string case_root = tree.file(c.root);
         std::string before = tree_snapshot(tree.path());
 
@@ -568,9 +639,24 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
             EXPECT_EQ(read_file(tree.file(name)), bytes) << c.name << ": " << name;
         for (const auto& [name, mode] : c.folders)
             EXPECT_EQ(mode_of(tree.file(name)), mode) << c.name << ": " << name;
+        for (const auto& [name, bytes] : c.files) {
+            if (name.starts_with("outside/")) {
+                EXPECT_EQ(mode_of(tree.file(name)), 0600) << c.name << ": " << name;
+            }
+        }
+        for (const auto& [name, target] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(tree.file(name))) << c.name << ": " << name;
+            EXPECT_EQ(std::filesystem::read_symlink(tree.file(name)).string(), target) << c.name << ": " << name;
+            EXPECT_FALSE(std::filesystem::exists(tree.file("outside/new.ini"))) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(tree.file("outside/new.html"))) << c.name;
+        }
+        for (const std::string& name : c.fifos)
+            EXPECT_TRUE(std::filesystem::is_fifo(tree.file(name))) << c.name << ": " << name;
         // No file is left beside a page, and every page written is whole.
         std::set<std::string> old_files;
         for (const auto& [name, bytes] : c.files)
+            old_files.insert(tree.file(name));
+        for (const auto& [name, target] : c.links)
             old_files.insert(tree.file(name));
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.path())) {
             std::string path = entry.path().string();
@@ -581,6 +667,18 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
             }
         }
     }
+}
+
+TEST_F(PagegenTest, MarkersThatAreFifosAreNotWaitedOnAndGiveNoVersion) {
+    // A FIFO can be read, so the components count as installed; no version
+    // is read from it, so both report 17.0.11.0.
+    base.make_dir("inst/lib32");
+    base.make_dir("inst/documentation/en");
+    ASSERT_EQ(mkfifo(file("lib32/libqxserv17_r.so").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(file("documentation/en/version.txt").c_str(), 0644), 0);
+    ChildResult result = run_pagegen_as(RunAs::ROOT, root);
+    ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.signal << " " << result.err;
+    EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.0&os1=SOLARIS_X86&p2=KV:DOC_EN&bitness=32");
 }
 
 TEST_F(PagegenTest, DamagedInstalledIniIsRewrittenWhole) {

@@ -313,6 +313,21 @@ TEST_F(RecoderTest, WriteErrorIsReportedWithTheSystemReason) {
     EXPECT_EQ(result.err, "Cannot write '/dev/full': No space left on device\n");
 }
 
+TEST_F(RecoderTest, FileSizeLimitIsReportedAsAFailedWriteNotASignal) {
+    // As after `ulimit -f 4`: 4096 bytes may be written, 100000 are asked for.
+    constexpr rlim_t LIMIT = 4096;
+    const std::string input(100000, 'x');
+    dir.write_file("in.txt", input);
+    ChildResult result = run_program_with_file_size_limit(
+        {recoder, "-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}, {}, LIMIT, dir.path());
+    EXPECT_TRUE(result.exited_with(1)) << "exit " << result.exit_code << ", signal " << result.signal;
+    EXPECT_EQ(result.err, "Cannot write 'out.txt': File too large\n");
+    EXPECT_EQ(read_file(dir.file("in.txt")), input);
+    const std::string output = read_file(dir.file("out.txt"));
+    EXPECT_LE(output.size(), LIMIT);
+    EXPECT_EQ(output, input.substr(0, output.size()));
+}
+
 TEST_F(RecoderTest, InputAndOutputNamingTheSameFileAreRefusedUntouched) {
     const std::string content = "caf\xE9\n";
     std::string input = dir.write_file("in.txt", content);

@@ -110,8 +110,13 @@ ChildResult run_in_child(const std::function<int()>& body, const std::string& st
     return collect(pid, in, out, err, stdin_text);
 }
 
-ChildResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                        const std::string& stdin_text, const std::string& working_dir) {
+namespace {
+
+// run_program, with prepare run in the child after its working folder is set
+// and before the program starts; the child exits with 126 when prepare fails.
+ChildResult run_prepared_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                 const std::string& stdin_text, const std::string& working_dir,
+                                 const std::function<bool()>& prepare) {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -132,8 +137,25 @@ ChildResult run_program(const std::vector<std::string>& argv, const std::vector<
         signal(SIGPIPE, SIG_DFL);
         wire_child(in, out, err);
         if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+        if (!prepare()) _exit(126);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     return collect(pid, in, out, err, stdin_text);
+}
+
+}  // namespace
+
+ChildResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                        const std::string& stdin_text, const std::string& working_dir) {
+    return run_prepared_program(argv, env, stdin_text, working_dir, [] { return true; });
+}
+
+ChildResult run_program_with_file_size_limit(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env, rlim_t limit,
+                                             const std::string& working_dir) {
+    return run_prepared_program(argv, env, "", working_dir, [limit] {
+        const rlimit file_size{limit, limit};
+        return signal(SIGXFSZ, SIG_DFL) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &file_size) == 0;
+    });
 }

@@ -1,6 +1,8 @@
 // Runs code or a program in a child process and captures what it writes and how it ends.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,3 +26,11 @@ ChildResult run_in_child(const std::function<int()>& body, const std::string& st
 // capturing standard output and error. `working_dir` empty keeps the current one.
 ChildResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                         const std::string& stdin_text = "", const std::string& working_dir = "");
+
+// As run_program (no standard input), as `ulimit -f` leaves the program: the
+// file-size limit (RLIMIT_FSIZE) at limit bytes and SIGXFSZ at its default
+// action, which ends a process that writes past the limit unless it ignores
+// the signal. Exit status 126 when the child cannot set either.
+ChildResult run_program_with_file_size_limit(const std::vector<std::string>& argv,
+                                             const std::vector<std::string>& env, rlim_t limit,
+                                             const std::string& working_dir = "");

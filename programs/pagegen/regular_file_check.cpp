@@ -1,0 +1,13 @@
+#include "regular_file_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "core/posixio.h"
+
+const char* refusal_reason(const char* path) {
+    a_posix_statbuf status;
+    if (_posix_lstat(path, &status) != 0 || S_ISREG(status.mode)) return nullptr;
+    return S_ISDIR(status.mode) ? std::strerror(EISDIR) : "Not a regular file";
+}

@@ -1,0 +1,221 @@
+// What pagegen leaves when it is stopped: installed.ini after a kill, a full
+// disk or a file-size limit, and the files killed runs left beside pages.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/posixsyscalls.h"
+#include "inst_inifile.h"
+#include "install_paths.h"
+#include "installed_ini.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support_pages.h"
+#include <update_service_settings.h>  // generated into the build tree
+
+namespace {
+
+const std::string PAGEGEN_PROGRAM = KORVA_PAGEGEN;
+
+// installed.ini as an earlier run left it: three components, twelve entries.
+const std::string EARLIER_INSTALLED_INI =
+    "[Korvane::DB32]\nvendor=Nimbrel\np=KV:DB\nv=17.0.11.40\nos=SOLARIS_X86\n\n"
+    "[Korvane::DOC_EN]\nvendor=Nimbrel\np=KV:DOC_EN\nv=17.0.11.40\nos=SOLARIS_X86\n\n"
+    "[Korvane::TQ64]\nvendor=Nimbrel\np=KV:TQ\nv=17.0.11.40\nos=SOLARIS_X64\n\n"
+    "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n";
+
+// installed.ini of a root where no component is installed.
+const std::string EMPTY_ROOT_INSTALLED_INI = std::string("[URLs]\nGetUpdates=") + UPDATE_SERVICE_BASE_URL +
+                                             "/update_checker/updateservice&bitness=32\nCheckYesNo=" +
+                                             UPDATE_SERVICE_BASE_URL +
+                                             "/update_checker/updateservice&bitness=32&confirm=true\n\n";
+
+const std::string PAGE_END = "</HTML>\n<html><body></body></html>\n";
+
+size_t count_hidden_inputs(const std::string& page) {
+    size_t count = 0;
+    for (size_t at = page.find("type=\"hidden\""); at != std::string::npos; at = page.find("type=\"hidden\"", at + 1))
+        ++count;
+    return count;
+}
+
+// The names below folder that start with '.', one per line, in listing order.
+std::string hidden_names_below(const std::string& folder) {
+    std::string names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string()[0] == '.') names += entry.path().string() + "\n";
+    }
+    return names;
+}
+
+// Opens installed.ini as the next writer would (a rewrite stopped part-way is
+// undone then) and gives back its bytes.
+std::string installed_ini_as_found_next(const std::string& path) {
+    c_cfg_inifile next(path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    EXPECT_TRUE(next.open()) << path;
+    next.close();
+    return read_file(path);
+}
+
+class PagegenRewriteTest : public testing::Test {
+protected:
+    TempDir base;
+    std::string root = base.make_dir("inst");
+
+    std::string file(const std::string& name) const { return root + "/" + name; }
+
+    // Starts pagegen on root; the caller waits for it.
+    pid_t start_pagegen() const {
+        pid_t pid = fork();
+        if (pid == 0) {
+            char* const no_environment[] = {nullptr};
+            execle(PAGEGEN_PROGRAM.c_str(), PAGEGEN_PROGRAM.c_str(), root.c_str(), static_cast<char*>(nullptr),
+                   no_environment);
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Runs pagegen on root to its end; its exit status, or -1 after a signal.
+    int run_pagegen() const {
+        int status = 0;
+        waitpid(start_pagegen(), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(PagegenRewriteTest, KilledRunsLeaveInstalledIniWholeAndTheNextRunRemovesWhatTheyLeftBesidePages) {
+    base.write_file("inst/support/upkv32.html", "old\n");
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    // Kills fall anywhere within the time of a whole run, most of them within
+    // its first half, where installed.ini is written.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_pagegen(), 0);
+    const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                                 started);
+    ASSERT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
+
+    std::mt19937 random(30);
+    std::uniform_int_distribution<long> delay(0, whole_run.count());
+    constexpr int KILLS = 120;
+    int killed_while_running = 0;
+    for (int kill_number = 0; kill_number < KILLS; ++kill_number) {
+        SCOPED_TRACE(kill_number);
+        base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+        base.write_file("inst/support/upkv32.html", "old\n");
+        long wait = delay(random);
+        if (kill_number % 3 != 0) wait /= 2;
+        pid_t pid = start_pagegen();
+        usleep(static_cast<useconds_t>(wait));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status)) ++killed_while_running;
+
+        std::string found = installed_ini_as_found_next(file("installed.ini"));
+        EXPECT_TRUE(found == EARLIER_INSTALLED_INI || found == EMPTY_ROOT_INSTALLED_INI) << found;
+        std::string page = read_file(file("support/upkv32.html"));
+        EXPECT_TRUE(page == "old\n" || page.ends_with(PAGE_END)) << page;
+    }
+    std::string left_beside_pages = hidden_names_below(file("support"));
+    std::printf("%d of %d runs were killed while running; they left beside pages:\n%s", killed_while_running, KILLS,
+                left_beside_pages.c_str());
+    EXPECT_GT(killed_while_running, KILLS / 4);
+
+    ASSERT_EQ(run_pagegen(), 0);
+    EXPECT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
+    EXPECT_EQ(hidden_names_below(file("support")), "");
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeWrittenKeepsItsSectionsAndThePagesAreMadeFromThem) {
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    // The rewrite of installed.ini goes through the system-call table; the
+    // pages are written through the C library's streams, which reach the disk.
+    ChildResult result = run_in_child([&] {
+        ScopedOverride full_write(posix_syscalls.write, +[](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+        ScopedOverride full_reserve(posix_syscalls.fallocate, +[](int, off_t, off_t) {
+            errno = ENOSPC;
+            return -1;
+        });
+        if (!set_install_root(root.c_str())) return 2;
+        c_inst_inifile ini(instinifile);
+        InstalledIniResult written = write_installed_ini(ini);
+        unsigned pages = regenerate_support_pages(ini);
+        return written == InstalledIniResult::NOT_WRITTEN && pages == 1 ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
+    EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") + "': No space left on device\n");
+    EXPECT_EQ(read_file(file("installed.ini")), EARLIER_INSTALLED_INI);
+    for (const char* language : {"en", "de", "fr", "ja", "zh"}) {
+        EXPECT_EQ(count_hidden_inputs(read_file(file(std::string("support/") + language + "/updchk.html"))), 12u)
+            << language;
+    }
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniLongerThanTheFileSizeLimitAndEveryPageAreKept) {
+    // The earlier installed.ini is longer than the limit: saving it before a
+    // rewrite, and any page, would reach past it.
+    constexpr rlim_t LIMIT = 1024;
+    const std::string earlier = EARLIER_INSTALLED_INI + "[Padding]\nk=" + std::string(1200, 'p') + "\n\n";
+    base.write_file("inst/installed.ini", earlier);
+    base.write_file("inst/support/upkv32.html", "old\n");
+    ChildResult result = run_program_with_file_size_limit({PAGEGEN_PROGRAM, root}, {}, LIMIT);
+    EXPECT_TRUE(result.exited_with(1)) << result.exit_code << " " << result.signal;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+              "pagegen: cannot write '" + file("installed.ini") + "': File too large");
+    EXPECT_EQ(read_file(file("installed.ini")), earlier);
+    EXPECT_EQ(read_file(file("support/upkv32.html")), "old\n");
+    EXPECT_FALSE(std::filesystem::exists(file("support/en/updchk.html")));
+    EXPECT_EQ(hidden_names_below(root), "");
+}
+
+TEST_F(PagegenRewriteTest, RemovesOnlyRegularFilesNamedExactlyAsItsOwnFilesBesidePages) {
+    base.write_file("inst/support/upkv32.html", "old\n");
+    base.write_file("outside", "not pagegen's\n");
+    const std::vector<std::string> strays = {
+        "inst/support/.upkv32.html.0123456789ABCDEF",
+        "inst/support/.updchk.html.FEDCBA9876543210",
+        "inst/support/en/.updchk.html.00000000000000AF",
+        "inst/support/zh/.upgx32.html.9999999999999999",
+    };
+    const std::vector<std::string> kept = {
+        "inst/support/.upkv32.html.0123456789abcdef",    // lower-case digits
+        "inst/support/.upkv32.html.0123456789ABCDE",     // 15 digits
+        "inst/support/.upkv32.html.0123456789ABCDEF0",   // 17 digits
+        "inst/support/.upkv32.html.0123456789ABCDEG",    // not a digit
+        "inst/support/.index.html.0123456789ABCDEF",     // not one of its pages
+        "inst/support/upkv32.html.0123456789ABCDEF",     // no leading dot
+        "inst/support/.upkv32.html-0123456789ABCDEF",    // another separator
+        "inst/.updchk.html.0123456789ABCDEF",            // a folder it writes no page in
+        "inst/support/xx/.updchk.html.0123456789ABCDEF", // likewise
+    };
+    for (const std::string& name : strays)
+        base.write_file(name, "stray\n");
+    for (const std::string& name : kept)
+        base.write_file(name, "kept\n");
+    base.make_dir("inst/support/de/.updchk.html.0123456789ABCDEF");
+    base.make_dir("inst/support/fr");
+    ASSERT_EQ(symlink("../../../outside", base.file("inst/support/fr/.updchk.html.0123456789ABCDEF").c_str()), 0);
+
+    ASSERT_EQ(run_pagegen(), 0);
+    for (const std::string& name : strays)
+        EXPECT_FALSE(std::filesystem::exists(base.file(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(read_file(base.file(name)), "kept\n") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(base.file("inst/support/de/.updchk.html.0123456789ABCDEF")));
+    EXPECT_TRUE(std::filesystem::is_symlink(base.file("inst/support/fr/.updchk.html.0123456789ABCDEF")));
+    EXPECT_EQ(read_file(base.file("outside")), "not pagegen's\n");
+}
+
+}  // namespace
