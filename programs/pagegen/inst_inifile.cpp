@@ -44,16 +44,6 @@ void c_inst_inifile::clear_sections() {
     mutexGive();
 }
 
-unsigned char c_inst_inifile::stage_section(c_cfg_section* section) {
-    // write_section puts the copy in the cache, then its rewrite stops at
-    // massage_outbound_data, before the file is touched.
-    holding_rewrites_ = true;
-    errno = 0;
-    unsigned char written = write_section(section);
-    holding_rewrites_ = false;
-    return written != 0 || errno == ECANCELED ? 1 : 0;
-}
-
 unsigned char c_inst_inifile::set_mode(mode_t mode) {
     mutexGet();
     a_posix_statbuf status;
@@ -65,5 +55,3 @@ unsigned char c_inst_inifile::set_mode(mode_t mode) {
 void c_inst_inifile::mutexGet() { _lwp_mutex_lock(&mutex_); }
 
 void c_inst_inifile::mutexGive() { _lwp_mutex_unlock(&mutex_); }
-
-unsigned c_inst_inifile::massage_outbound_data(void*, unsigned) { return holding_rewrites_ ? 0 : 1; }

@@ -24,17 +24,10 @@ public:
     // EINVAL for any other file that is not regular, else the failing call's.
     unsigned char open() override;
 
-    // Empties the cache of the open file, to be refilled with stage_section
+    // Empties the cache of the open file, to be refilled with cache_section
     // and written with write_cache; the file is not touched, and the next
     // open or refresh reads it again.
     void clear_sections();
-
-    // Adds a copy of section to the cache, in place of any cached section of
-    // the same name, without rewriting the file. Returns 1; 0 with errno when
-    // the object is not open for writing (EBADF), the copy cannot be made
-    // (ENOMEM) or the file's old text could not be read whole (EIO: it is
-    // then never written over).
-    unsigned char stage_section(c_cfg_section* section);
 
     // Gives the open file the permission bits mode through its descriptor
     // (nothing changes when it has them already). Returns 1; 0 with errno.
@@ -44,13 +37,9 @@ public:
     void mutexGet() override;
     void mutexGive() override;
 
-    // Refuses the text of a rewrite while stage_section holds rewrites back.
-    unsigned massage_outbound_data(void* data, unsigned length) override;
-
 private:
     // open() up to the lock, run while the hooks are held.
     bool open_regular_file_nolock();
 
     lwp_mutex_t mutex_;
-    bool holding_rewrites_ = false;
 };

@@ -79,7 +79,7 @@ InstalledIniResult stage_component_sections(c_inst_inifile& ini, QueryUrl& url) 
         if (isComponentInstalled(index) != COMPONENT_PRESENT) continue;
         c_cfg_section* section = row.version != nullptr ? make_component_section(row) : nullptr;
         if (section == nullptr) return InstalledIniResult::OUT_OF_MEMORY;
-        bool staged = ini.stage_section(section);
+        bool staged = ini.cache_section(section);
         if (!staged) report_write_failure(ini);
         delete section;
         if (!staged) return InstalledIniResult::NOT_WRITTEN;
@@ -100,7 +100,7 @@ InstalledIniResult stage_urls_section(c_inst_inifile& ini, QueryUrl& url) {
     bool made = urls->set_value("GetUpdates", url);
     ut_strcat(url, sizeof url, "&confirm=true");
     made = made && urls->set_value("CheckYesNo", url);
-    bool staged = made && ini.stage_section(urls);
+    bool staged = made && ini.cache_section(urls);
     if (made && !staged) report_write_failure(ini);
     delete urls;
     if (!made) return InstalledIniResult::OUT_OF_MEMORY;

@@ -37,7 +37,7 @@
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
 // open_read_only, the four retrying opens, close, read_section, list_sections,
-// write_section, delete_section and write_cache. None calls another operation
+// write_section, cache_section, delete_section and write_cache. None calls another operation
 // that takes them again, so a derived class may fill them with a non-recursive
 // mutex. open(int), openex, lock, set_filename and the cache functions
 // (validate_cache, cache_init, fill_cache, cache_clear, cache_fini,
@@ -129,6 +129,14 @@ public:
     // (EBADF; cache and file unchanged), the copy cannot be allocated (ENOMEM;
     // file unchanged) or the rewrite fails.
     virtual unsigned char write_section(c_cfg_section* section);
+
+    // Replaces every cached section of the same name (ignoring ASCII case) by
+    // one copy of section at the end of the cache, as write_section does, but
+    // neither re-reads nor rewrites the file: a caller that replaces several
+    // sections writes them in one rewrite with write_cache. The caller keeps
+    // section. Returns 1; 0 with errno when section is NULL (EINVAL), the
+    // object is not open for writing (EBADF) or the copy cannot be allocated (ENOMEM).
+    unsigned char cache_section(c_cfg_section* section);
 
     // The names of the cached sections in file order, after the cache was
     // re-read if the file changed. The caller owns the list and its names; a
@@ -299,6 +307,10 @@ private:
 
     // True when a descriptor is held with write access; else false with errno EBADF.
     bool open_for_writing();
+
+    // Puts a copy of section in the cache in place of every section of its
+    // name. False with errno ENOMEM when the copy or its node cannot be allocated.
+    bool cache_copy_nolock(c_cfg_section* section);
 
     // Links section at the end of the cache, which then owns it. False when the
     // node cannot be allocated (the section is then still the caller's).

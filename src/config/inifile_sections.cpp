@@ -33,19 +33,34 @@ unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
     // of this process or another, may have rewritten the file since the cache
     // was filled.
     validate_cache();
+    if (!cache_copy_nolock(section)) return 0;
+    return write_cache_nolock();
+}
+
+unsigned char c_cfg_inifile_base::cache_section(c_cfg_section* section) {
+    HookHold hold(*this);
+    if (section == nullptr) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (!open_for_writing()) return 0;
+    return cache_copy_nolock(section) ? 1 : 0;
+}
+
+bool c_cfg_inifile_base::cache_copy_nolock(c_cfg_section* section) {
     c_cfg_section* copy = section->clone();
     if (copy == nullptr) {
         errno = ENOMEM;
-        return 0;
+        return false;
     }
     remove_from_cache(copy->get_name());
     if (!append_to_cache(copy)) {
         delete copy;
         cache_valid_ = false;
         errno = ENOMEM;
-        return 0;
+        return false;
     }
-    return write_cache_nolock();
+    return true;
 }
 
 unsigned char c_cfg_inifile_base::delete_section(const char* name) {

@@ -75,6 +75,37 @@ TEST_F(IniFileSections, WriteSectionAppendsANewSection) {
     EXPECT_EQ(read_file(path), "[S]\na=1\nb=2\n\n");
 }
 
+TEST_F(IniFileSections, CachedSectionsReachTheFileOnlyWithTheNextWriteCacheAllAtOnce) {
+    const std::string original = "[Main]\nk=1\n[other]\nx=y\n";
+    write(original);
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open(), 1u);
+    file.cache_clear();
+    ASSERT_EQ(file.cache_section(make_test_section("b", {{"k", "2"}}).get()), 1u);
+    ASSERT_EQ(file.cache_section(make_test_section("a", {{"k", "3"}}).get()), 1u);
+    ASSERT_EQ(file.cache_section(make_test_section("B", {{"k", "4"}}).get()), 1u);
+    EXPECT_EQ(read_file(path), original);
+    ASSERT_EQ(file.write_cache(), 1u);
+    file.close();
+    EXPECT_EQ(read_file(path), "[a]\nk=3\n\n[B]\nk=4\n\n");
+}
+
+TEST_F(IniFileSections, CacheSectionRefusesANullSectionAndAnObjectNotOpenForWriting) {
+    write("[a]\nk=v\n");
+    IniFileProbe file(path);
+    errno = 0;
+    EXPECT_EQ(file.cache_section(make_test_section("b", {}).get()), 0u);
+    EXPECT_EQ(errno, EBADF);
+    ASSERT_EQ(file.open_read_only(), 1u);
+    errno = 0;
+    EXPECT_EQ(file.cache_section(make_test_section("b", {}).get()), 0u);
+    EXPECT_EQ(errno, EBADF);
+    errno = 0;
+    EXPECT_EQ(file.cache_section(nullptr), 0u);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(take_names(file.list_sections()), (Names{"a"}));
+}
+
 TEST_F(IniFileSections, DeleteSectionRemovesEverySectionOfThatName) {
     write("[Main]\nk=1\n[other]\nx=y\n[MAIN]\nk=2\n");
     IniFileProbe file(path);
