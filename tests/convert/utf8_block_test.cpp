@@ -24,7 +24,7 @@ using bytes = std::vector<unsigned char>;
 
 const CharsetInfo* utf8_row() { return row("UTF-8"); }
 
-bool blocks_apply() { return utf8_block_decoding_applies(utf8_row()->packed_order->class_bits); }
+bool blocks_apply() { return utf8_block_decoder(utf8_row()->packed_order->class_bits) != nullptr; }
 
 // What the block decoder did with an input: the units written and the bytes consumed.
 struct a_block_run {
