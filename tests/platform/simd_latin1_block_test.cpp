@@ -22,14 +22,25 @@ TEST(Latin1BlockEncoding, GivesIconvsBytes) {
     const bytes expected = {0x41, 0xC2, 0x80, 0xC2, 0xBF, 0xC3, 0x80, 0xC3, 0xBF, 0x7A, 0x7F, 0xC3, 0xA9, 0x20,
                             0x61, 0x62, 0x63, 0xC2, 0xA0, 0xC2, 0xB5, 0xC3, 0x97, 0xC3, 0xB7, '0',  '1',  '2',
                             '3',  '4',  '5',  '6',  '7',  '8',  '9',  'a',  'b',  'c',  'd',  'e',  'f'};
-    // Twice, around 32 ASCII bytes, so that the 32-byte form meets a mixed
-    // block, an ASCII block and a block whose halves differ.
-    const bytes ascii(32, 'x');
-    bytes long_input = input;
-    long_input.insert(long_input.end(), ascii.begin(), ascii.end());
+    // Its two mixed quarters (8 input bytes each) in several orders, with
+    // ASCII quarters and an ASCII block, so that each quarter of a 32-byte
+    // block meets a mask of its own.
+    const bytes first_quarter(input.begin(), input.begin() + 8);
+    const bytes second_quarter(input.begin() + 8, input.begin() + 16);
+    const bytes first_quarter_utf8(expected.begin(), expected.begin() + 13);
+    const bytes second_quarter_utf8(expected.begin() + 13, expected.begin() + 25);
+    const bytes ascii(8, 'x');
+    bytes long_input;
+    bytes long_expected;
+    for (const auto* quarter : {&first_quarter, &second_quarter, &second_quarter, &first_quarter, &ascii, &ascii,
+                                &ascii, &ascii, &ascii, &first_quarter, &ascii, &second_quarter}) {
+        long_input.insert(long_input.end(), quarter->begin(), quarter->end());
+        const bytes& utf8 = quarter == &first_quarter    ? first_quarter_utf8
+                            : quarter == &second_quarter ? second_quarter_utf8
+                                                         : ascii;
+        long_expected.insert(long_expected.end(), utf8.begin(), utf8.end());
+    }
     long_input.insert(long_input.end(), input.begin(), input.end());
-    bytes long_expected = expected;
-    long_expected.insert(long_expected.end(), ascii.begin(), ascii.end());
     long_expected.insert(long_expected.end(), expected.begin(), expected.end());
     struct a_coder {
         const char* name;
