@@ -38,15 +38,14 @@ namespace {
     const __m256i third_bits = _mm256_and_si256(third, low6);
     const __m256i two_byte =
         _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(lead, _mm256_set1_epi16(0x1F)), 6), second_bits);
-    const __m256i three_byte =
-        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(lead, _mm256_set1_epi16(0x0F)), 12),
-                                        _mm256_slli_epi16(second_bits, 6)),
-                        third_bits);
-    const __m256i is_three = _mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0xDF));
-    const __m256i is_two = _mm256_andnot_si256(is_three, _mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0xBF)));
-    const __m256i is_one = _mm256_cmpgt_epi16(_mm256_set1_epi16(0x80), lead);
-    return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(is_one, lead), _mm256_and_si256(is_two, two_byte)),
-                           _mm256_and_si256(is_three, three_byte));
+    // Shifted by 6 within 16 bits, the 2-byte value of a lead 0xE0-0xEF keeps
+    // only the lead's low 4 bits: the top of the 3-byte value.
+    const __m256i three_byte = _mm256_or_si256(_mm256_slli_epi16(two_byte, 6), third_bits);
+    // Leads from 0xC0 take the 2-byte value, from 0xE0 the 3-byte one; any
+    // other lead stands for itself.
+    const __m256i from_two = _mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0xBF));
+    const __m256i from_three = _mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0xDF));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(lead, two_byte, from_two), three_byte, from_three);
 }
 
 // Stores the units of the characters starting at `starts` (bit k for
