@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Compares recoder with glibc iconv and ICU uconv on large generated files,
-# side by side in one run: wall time, CPU time (user + system) and peak
-# memory (maximum resident set) from /usr/bin/time, and whether recoder's
-# output is byte-identical to each tool's. A plain copy of the input (cat) is
-# timed too, as the floor no converter can beat. Each pair runs every tool
-# `runs` times, the tools taking turns, and the medians are reported (peak
-# memory: the largest seen).
+# side by side in one run: wall time and CPU time (user + system), both to the
+# millisecond, peak memory (maximum resident set) from /usr/bin/time, and
+# whether recoder's output is byte-identical to each tool's. A plain copy of
+# the input (cat) is timed too, as the floor no converter can beat, and
+# recoder's wall time is printed as a ratio to it and to the faster tool. Each pair runs every tool `runs` times, the tools taking
+# turns, and the medians are reported (peak memory: the largest seen).
 #
 # Usage: bench/recoder-vs-iconv.sh [recoder] [size_mb] [work_dir] [runs]
 #   recoder   the built program (default build/bin/recoder)
@@ -14,9 +14,9 @@
 #   runs      runs of each tool per pair, at least 3 (default 3)
 #
 # Inputs: Latin-1 text (bytes 0x20-0x7E and 0xA0-0xFF), the same text in
-# UTF-8, multilingual UTF-8 (Latin, Greek, Cyrillic, CJK, emoji) and Japanese
-# Shift_JIS made from UTF-8 by iconv. The Shift_JIS text avoids 0x5C and 0x7E
-# as single bytes, where glibc and ICU read Shift_JIS differently.
+# UTF-8, multilingual UTF-8 (Latin, Greek, Cyrillic, CJK, emoji), and Japanese
+# text in Shift_JIS and in UTF-8. The Japanese text avoids 0x5C and 0x7E as
+# single bytes, where glibc and ICU read and write Shift_JIS differently.
 set -euo pipefail
 
 usage() {
@@ -88,6 +88,7 @@ generate "$work/latin1.txt" "$latin_text" latin-1
 generate "$work/utf8-latin.txt" "$latin_text" utf-8
 generate "$work/utf8-multi.txt" "$multilingual_text" utf-8
 generate "$work/sjis.txt" "$japanese_text" shift_jis
+generate "$work/utf8-japanese.txt" "$japanese_text" utf-8
 # name | input | recoder source | recoder target | iconv from | iconv to | uconv from | uconv to | ICU needed
 pairs=(
   "Latin-1 -> UTF-8|latin1.txt|ISO_8859-1:1987|UTF-8|ISO-8859-1|UTF-8|ISO-8859-1|UTF-8|no"
@@ -95,15 +96,35 @@ pairs=(
   "UTF-8 -> UTF-16LE|utf8-multi.txt|UTF-8|UTF-16LE|UTF-8|UTF-16LE|UTF-8|UTF-16LE|no"
   "Latin-1 -> windows-1252|latin1.txt|ISO_8859-1:1987|windows-1252|ISO-8859-1|CP1252|ISO-8859-1|windows-1252|no"
   "Shift_JIS -> UTF-8|sjis.txt|Shift_JIS|UTF-8|SHIFT_JIS|UTF-8|Shift_JIS|UTF-8|yes"
+  "UTF-8 -> Shift_JIS|utf8-japanese.txt|UTF-8|Shift_JIS|UTF-8|SHIFT_JIS|UTF-8|Shift_JIS|yes"
   "UTF-8 -> UTF-8|utf8-multi.txt|UTF-8|UTF-8|UTF-8|UTF-8|UTF-8|UTF-8|no"
 )
 
-# Runs a command under /usr/bin/time; prints "wall cpu peak_kib".
+# Runs a command under /usr/bin/time with its output thrown away and its
+# errors in $work/stderr.txt; prints "wall cpu peak_kib": the wall time from
+# the spawn to the reap and the CPU time (user + system, from the kernel's
+# accounting of the reaped process) in seconds to the millisecond, and the
+# peak resident set from /usr/bin/time (whose own figures are rounded to
+# 10 ms). Fails when the command does.
+cat >"$work/measure.py" <<'PY'
+import os, sys, time
+stats_path, stderr_path, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+           (os.POSIX_SPAWN_OPEN, 2, stderr_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o666)]
+start = time.perf_counter()
+pid = os.posix_spawn("/usr/bin/time", ["/usr/bin/time", "-o", stats_path, "-f", "%M"] + command, os.environ,
+                     file_actions=actions)
+_, status, usage = os.wait4(pid, 0)
+wall = time.perf_counter() - start
+if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+    sys.exit(1)
+with open(stats_path) as stats:
+    peak_kib = int(stats.read().split()[-1])
+sys.stdout.write("%.3f %.3f %d" % (wall, usage.ru_utime + usage.ru_stime, peak_kib))
+PY
 measure() {
-  local stats=$work/time.txt
-  /usr/bin/time -o "$stats" -f "%e %U %S %M" "$@" >/dev/null 2>"$work/stderr.txt" ||
+  python3 "$work/measure.py" "$work/time.txt" "$work/stderr.txt" "$@" ||
     { echo "failed: $*" >&2; cat "$work/stderr.txt" >&2; exit 1; }
-  awk '{ printf "%.2f %.2f %d", $1, $2 + $3, $4 }' "$stats"
 }
 
 # Runs measure on the command after $1 and adds its line to the file $1.
@@ -149,11 +170,13 @@ for entry in "${pairs[@]}"; do
   printf '%-24s %-8s %8s %8s %10s\n' "" iconv "$iw" "$ic" "$im"
   printf '%-24s %-8s %8s %8s %10s\n' "" uconv "$uw" "$uc" "$um"
   printf '%-24s %-8s %8s %8s %10s\n' "" "cat" "$cw" "$cc" "$cm"
-  faster=$(awk -v i="$iw" -v u="$uw" 'BEGIN { printf "%.2f", i < u ? i : u }')
+  faster=$(awk -v i="$iw" -v u="$uw" 'BEGIN { printf "%.3f", i < u ? i : u }')
   ratio=$(awk -v r="$rw" -v f="$faster" 'BEGIN { printf "%.2f", (f > 0 ? r / f : 0) }')
   echo "  recoder / faster tool: ${ratio}x"
+  floor_ratio=$(awk -v r="$rw" -v c="$cw" 'BEGIN { printf "%.2f", (c > 0 ? r / c : 0) }')
+  echo "  recoder / cat: ${floor_ratio}x"
   if [[ $icu == no ]]; then
-    goal=$(awk -v f="$faster" 'BEGIN { printf "%.2f", f / 2 }')
+    goal=$(awk -v f="$faster" 'BEGIN { printf "%.3f", f / 2 }')
     verdict=$(awk -v r="$rw" -v g="$goal" 'BEGIN { print (r <= g ? "met" : "missed") }')
     echo "  goal (no ICU): wall at most half the faster tool's, ${goal} s: $verdict"
   else

@@ -102,15 +102,18 @@ ZOR_CONV_RET PivotCharsetConverter::ContinueConvert(PivotBuffer& pivot, void** o
         return result;
     };
 
-    if (sbcs_to_utf8.usable() && halves_idle(pivot)) {
-        convert_whole_fills(pivot, &o, static_cast<const unsigned char*>(out_end), &i,
-                            static_cast<const unsigned char*>(in_end));
-    }
-
     for (;;) {
         const unsigned char* input_before = i;
         unsigned char* output_before = o;
         unsigned char* fill_before = pivot.fill;
+
+        // Whenever the halves have drained (at the start of a call, or after
+        // they took a fill that did not fit a window), the shortcut takes the
+        // whole fills that follow.
+        if (sbcs_to_utf8.usable() && halves_idle(pivot)) {
+            convert_whole_fills(pivot, &o, static_cast<const unsigned char*>(out_end), &i,
+                                static_cast<const unsigned char*>(in_end));
+        }
 
         // First half: input into the pivot text. After a stop it takes nothing
         // more; the text converted before the stop is still delivered.

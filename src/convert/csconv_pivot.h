@@ -43,7 +43,7 @@ public:
 
     CharsetConverterBase* to_utf16;    // the first half in to_utf16_storage, or NULL
     CharsetConverterBase* from_utf16;  // the second half in from_utf16_storage, or NULL
-    // A single-byte map into UTF-8 skips the pivot text while both halves
+    // A single-byte map into UTF-8 skips the pivot text whenever both halves
     // are idle (usable only for that pair); see convert_whole_fills.
     SBCSToUTF8Shortcut sbcs_to_utf8;
 

@@ -16,6 +16,14 @@ bool eight_ascii_bytes(const unsigned char* p) {
     return (word & 0x8080808080808080ull) == 0;
 }
 
+// The widest Latin-1 block encoder this processor runs, or NULL.
+a_latin1_block_encoder latin1_block_encoder() {
+    if (wide_block_coding_available()) {
+        return encode_latin1_wide_blocks;
+    }
+    return block_coding_available() ? encode_latin1_blocks : nullptr;
+}
+
 // The form's length, kept in its last byte.
 unsigned form_length(uint32_t form) {
     unsigned char bytes[4];
@@ -25,11 +33,11 @@ unsigned form_length(uint32_t form) {
 
 }  // namespace
 
-SBCSToUTF8Shortcut::SBCSToUTF8Shortcut() : utf8_form{}, ascii_unchanged(false), latin1_blocks(false), ready(false) {}
+SBCSToUTF8Shortcut::SBCSToUTF8Shortcut() : utf8_form{}, ascii_unchanged(false), latin1_blocks(nullptr), ready(false) {}
 
 void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
     ready = false;
-    latin1_blocks = false;
+    latin1_blocks = nullptr;
     ascii_unchanged = true;
     bool every_byte_unchanged = true;
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -43,7 +51,9 @@ void SBCSToUTF8Shortcut::prepare(const uint16_t* map) {
         every_byte_unchanged = every_byte_unchanged && unit == byte;
         ascii_unchanged = ascii_unchanged && (byte >= 0x80 || unit == byte);
     }
-    latin1_blocks = every_byte_unchanged && block_coding_available();
+    if (every_byte_unchanged) {
+        latin1_blocks = latin1_block_encoder();
+    }
     ready = true;
 }
 
@@ -51,8 +61,8 @@ void SBCSToUTF8Shortcut::convert(unsigned char** out, const unsigned char* out_e
                                  const unsigned char* in_end) const {
     unsigned char* o = *out;
     const unsigned char* i = *in;
-    if (latin1_blocks) {
-        encode_latin1_blocks(&o, out_end, &i, in_end);
+    if (latin1_blocks != nullptr) {
+        latin1_blocks(&o, out_end, &i, in_end);
     }
     // Whole blocks while 8 bytes of input and their longest form fit (24
     // bytes, and the last byte of the last 4-byte store): ASCII blocks copy as

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/simd_latin1_block.h"
+
 class SBCSToUTF8Shortcut {
 public:
     // An unusable shortcut; prepare makes it usable.
@@ -34,6 +36,8 @@ private:
     // in the last of the 4 bytes: one load serves the copy and the advance.
     uint32_t utf8_form[256];
     bool ascii_unchanged;  // bytes 0x00-0x7F map to themselves
-    bool latin1_blocks;    // every byte maps to itself: vector blocks apply
+    // Every byte maps to itself: the widest Latin-1 block encoder this
+    // processor runs takes the text ahead of the map (NULL: none).
+    a_latin1_block_encoder latin1_blocks;
     bool ready;
 };

@@ -42,7 +42,7 @@ UTF8ToUTF16CharsetConverter::UTF8ToUTF16CharsetConverter(UTLocale* locale, const
                                                          const CharsetInfo* source, const CharsetInfo* utf8_row)
     : ToUTF16CharsetConverterBase(locale, target, source),
       utf8_row(utf8_row),
-      block_decoding(utf8_block_decoding_applies(charset_class_bits(utf8_row))) {
+      block_decoder(utf8_block_decoder(charset_class_bits(utf8_row))) {
     valid = is_pair(source, target) ? 1 : 0;
 }
 
@@ -54,8 +54,8 @@ ZOR_CONV_RET UTF8ToUTF16CharsetConverter::to_utf16_aligned(unsigned char** out, 
     ZOR_CONV_RET result = CONV_OK;
     const a_lax_utf8_form form = {charset_class_bits(utf8_row), UTF8_LAST_LEAD};
     while (i < in_end && o < out_end) {
-        if (block_decoding) {
-            decode_utf8_blocks(&o, out_end, &i, in_end);
+        if (block_decoder != nullptr) {
+            block_decoder(&o, out_end, &i, in_end);
             if (i >= in_end || o >= out_end) {
                 break;
             }

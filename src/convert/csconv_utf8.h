@@ -6,6 +6,7 @@
 #pragma once
 
 #include "convert/csconv_staging.h"
+#include "platform/simd_utf8_block.h"
 
 class UTF8ToUTF16CharsetConverter : public ToUTF16CharsetConverterBase {
 public:
@@ -26,9 +27,10 @@ public:
                                   const unsigned char* in_end, unsigned flush) override;
 
     const CharsetInfo* utf8_row;
-    // The row gives the usual sequence lengths, so text may be decoded a
-    // block at a time.
-    bool block_decoding;
+    // Where the row gives the usual sequence lengths, the block decoder that
+    // takes text ahead of the character decoder (the widest this processor
+    // runs); NULL decodes character by character.
+    a_utf8_block_decoder block_decoder;
 };
 
 class UTF16ToUTF8CharsetConverter final : public FromUTF16CharsetConverterBase {

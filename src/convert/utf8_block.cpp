@@ -4,13 +4,14 @@
 
 namespace {
 
-// True when class_bits gives 0xC2-0xDF one trail byte and 0xE0-0xEF two.
+// True when class_bits gives 0xC2-0xDF one trail byte, 0xE0-0xEF two and
+// 0xF0-0xF4 three.
 bool usual_lengths(const unsigned char* class_bits) {
     if (class_bits == nullptr) {
         return false;
     }
-    for (unsigned lead = 0xC2; lead <= 0xEF; ++lead) {
-        const unsigned usual_trail_count = lead < 0xE0 ? 1 : 2;
+    for (unsigned lead = 0xC2; lead <= 0xF4; ++lead) {
+        const unsigned usual_trail_count = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
         if ((class_bits[lead] & COLLATION_CLASS_TRAIL_COUNT) != usual_trail_count) {
             return false;
         }
@@ -20,6 +21,12 @@ bool usual_lengths(const unsigned char* class_bits) {
 
 }  // namespace
 
-bool utf8_block_decoding_applies(const unsigned char* class_bits) {
-    return usual_lengths(class_bits) && block_coding_available();
+a_utf8_block_decoder utf8_block_decoder(const unsigned char* class_bits) {
+    if (!usual_lengths(class_bits)) {
+        return nullptr;
+    }
+    if (wide_block_coding_available()) {
+        return decode_utf8_wide_blocks;
+    }
+    return block_coding_available() ? decode_utf8_blocks : nullptr;
 }

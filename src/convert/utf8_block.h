@@ -7,7 +7,8 @@
 
 #include "platform/simd_utf8_block.h"
 
-// True when blocks can be decoded here for a row whose class table (indexed
-// by byte) is class_bits: the table gives the usual lengths to 0xC2-0xEF and
-// the processor has SSSE3. False for NULL.
-bool utf8_block_decoding_applies(const unsigned char* class_bits);
+// The block decoder for a row whose class table (indexed by byte) is
+// class_bits: when the table gives the usual lengths to 0xC2-0xF4, the widest
+// one this processor runs (32 bytes with AVX2, 16 with SSSE3); else, and for
+// NULL or a processor with neither, NULL.
+a_utf8_block_decoder utf8_block_decoder(const unsigned char* class_bits);

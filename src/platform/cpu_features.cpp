@@ -9,3 +9,12 @@ bool cpu_has_ssse3() {
     return false;
 #endif
 }
+
+bool cpu_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+#else
+    return false;
+#endif
+}

@@ -9,3 +9,11 @@ bool block_coding_available() {
     return false;
 #endif
 }
+
+bool wide_block_coding_available() {
+#if defined(__x86_64__)
+    return block_coding_available() && cpu_has_avx2();
+#else
+    return false;
+#endif
+}

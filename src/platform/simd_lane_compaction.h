@@ -40,6 +40,10 @@ constexpr std::array<a_lane_compaction, 256> make_lane_compactions(bool keep_fir
     return compactions;
 }
 
+// For the block decoders of UTF-8: a character's unit stays in the lane where
+// it starts; other lanes are dropped.
+inline constexpr std::array<a_lane_compaction, 256> CHARACTER_START_COMPACTIONS = make_lane_compactions(false);
+
 // Stores the bytes of `lanes` that `c` keeps at o, in order, and returns how
 // many (16 bytes are written).
 [[gnu::target("ssse3")]] inline unsigned store_compacted(unsigned char* o, __m128i lanes, const a_lane_compaction& c) {

@@ -3,22 +3,15 @@
 #if defined(__x86_64__)
 #include <emmintrin.h>
 
-#include <array>
-#include <bit>
+#include <cstdint>
 
 #include "platform/simd_lane_compaction.h"
+#include "platform/simd_utf8_starts.h"
 
 namespace {
 
-// Positions (bit k for byte k) of the block's byte classes.
-struct a_block_classes {
-    unsigned trail;    // 0x80-0xBF
-    unsigned lead2;    // 0xC2-0xDF
-    unsigned lead3;    // 0xE0-0xEF
-    unsigned unusual;  // 0xC0, 0xC1, 0xF0-0xFF: left to the one-by-one decoder
-};
-
-a_block_classes classify(__m128i bytes) {
+// The positions of the block's byte classes.
+a_utf8_block_classes classify(__m128i bytes) {
     // With the top bit flipped, bytes compare as signed: 0x80 -> 0, 0xC0 -> 0x40.
     const __m128i x = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
     auto at_least = [&](int value) { return _mm_cmpgt_epi8(x, _mm_set1_epi8(static_cast<char>(value - 1))); };
@@ -27,43 +20,13 @@ a_block_classes classify(__m128i bytes) {
     const __m128i from_c2 = at_least(0x42);
     const __m128i from_e0 = at_least(0x60);
     const __m128i from_f0 = at_least(0x70);
-    auto bits = [](__m128i mask) { return static_cast<unsigned>(_mm_movemask_epi8(mask)); };
-    a_block_classes classes;
+    auto bits = [](__m128i mask) { return static_cast<uint32_t>(_mm_movemask_epi8(mask)); };
+    a_utf8_block_classes classes;
     classes.trail = bits(_mm_andnot_si128(from_c0, from_trail));
     classes.lead2 = bits(_mm_andnot_si128(from_e0, from_c2));
     classes.lead3 = bits(_mm_andnot_si128(from_f0, from_e0));
     classes.unusual = bits(_mm_or_si128(_mm_andnot_si128(from_c2, from_c0), from_f0));
     return classes;
-}
-
-// The bytes (bit k for byte k) whose characters are decoded: up to the first
-// byte that breaks the usual form, leaving out a character that reaches it;
-// in a block without such a byte, up to the last start of a character that
-// surely ends in the block. Returns the starts of those characters and sets
-// *span to the bytes they cover.
-unsigned decoded_starts(const a_block_classes& c, unsigned* span) {
-    constexpr unsigned block_bits = 0xFFFF;
-    const unsigned starts = ~c.trail & block_bits;
-    // Trail bytes the lead bytes call for, against the trail bytes present.
-    const unsigned expected_trail = (((c.lead2 | c.lead3) << 1) | (c.lead3 << 2)) & block_bits;
-    const unsigned broken = (expected_trail ^ c.trail) | c.unusual;
-    if (broken == 0) {
-        // A character starting at 14 or 15 may go on past the block.
-        *span = static_cast<unsigned>(std::countr_zero((starts & 0xC000u) | 0x10000u));
-    } else {
-        const unsigned first_broken = static_cast<unsigned>(std::countr_zero(broken));
-        const unsigned starts_before = starts & ((1u << first_broken) - 1);
-        if (starts_before == 0) {
-            *span = 0;
-            return 0;
-        }
-        // Every character before the last start is whole; the last one is
-        // whole when its trail bytes end before the broken byte.
-        const unsigned last_start = static_cast<unsigned>(std::bit_width(starts_before)) - 1;
-        const unsigned length = 1 + (((c.lead2 | c.lead3) >> last_start) & 1) + ((c.lead3 >> last_start) & 1);
-        *span = last_start + length <= first_broken ? first_broken : last_start;
-    }
-    return starts & ((1u << *span) - 1);
 }
 
 // The code unit of the character that would start at each of 8 positions,
@@ -84,9 +47,6 @@ unsigned decoded_starts(const a_block_classes& c, unsigned* span) {
                         _mm_and_si128(is_three, three_byte));
 }
 
-// A character's unit stays where it starts; other lanes are dropped.
-constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compactions(false);
-
 }  // namespace
 
 [[gnu::target("ssse3")]] void decode_utf8_blocks(unsigned char** out, const unsigned char* out_end,
@@ -96,6 +56,13 @@ constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compa
     const __m128i zero = _mm_setzero_si128();
     while (static_cast<size_t>(in_end - i) >= BLOCK_INPUT_SIZE &&
            static_cast<size_t>(out_end - o) >= BLOCK_OUTPUT_SIZE) {
+        if (*i >= 0xF0) {
+            // A character outside the BMP starts the block: its pair, or stop.
+            if (!decode_utf8_four_byte_character(&o, &i)) {
+                break;
+            }
+            continue;
+        }
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i));
         if (_mm_movemask_epi8(bytes) == 0) {
             // ASCII: each byte is a whole character and its own unit.
@@ -106,7 +73,7 @@ constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compa
             continue;
         }
         unsigned span;
-        const unsigned starts = decoded_starts(classify(bytes), &span);
+        const uint32_t starts = decoded_utf8_starts<BLOCK_INPUT_SIZE>(classify(bytes), &span);
         if (span == 0) {
             break;
         }
@@ -116,8 +83,8 @@ constexpr std::array<a_lane_compaction, 256> START_COMPACTIONS = make_lane_compa
             units_at(_mm_unpacklo_epi8(bytes, zero), _mm_unpacklo_epi8(second, zero), _mm_unpacklo_epi8(third, zero));
         const __m128i high_units =
             units_at(_mm_unpackhi_epi8(bytes, zero), _mm_unpackhi_epi8(second, zero), _mm_unpackhi_epi8(third, zero));
-        o += store_compacted(o, low_units, START_COMPACTIONS[starts & 0xFF]);
-        o += store_compacted(o, high_units, START_COMPACTIONS[starts >> 8]);
+        o += store_compacted(o, low_units, CHARACTER_START_COMPACTIONS[starts & 0xFF]);
+        o += store_compacted(o, high_units, CHARACTER_START_COMPACTIONS[starts >> 8]);
         i += span;
     }
     *out = o;

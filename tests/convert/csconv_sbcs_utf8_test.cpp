@@ -264,3 +264,50 @@ TEST(SbcsToUtf8Shortcut, WritesNothingPastAnOutputWindowOfExactlyTheTextsSize) {
         }
     }
 }
+
+TEST(SbcsToUtf8Shortcut, TakesTheTextAgainOnceTheHalvesHaveDrainedAfterAPartialFill) {
+    // A first call with a 5-byte window leaves a fill of 0xE9 half-written in
+    // the halves; the next call drains them and the shortcut takes the rest,
+    // so the 'z's never reach the pivot text. Expected bytes: iconv -f
+    // ISO-8859-1 -t UTF-8 ("é" is C3 A9).
+    const bytes input = joined(bytes(600, 0xE9), bytes(3000, 'z'));
+    const bytes expected = joined(repeated({0xC3, 0xA9}, 600), bytes(3000, 'z'));
+    auto with = make_pivot_to_utf8("ISO_8859-1:1987");
+    auto without = make_pivot_to_utf8("ISO_8859-1:1987");
+    static_cast<PivotCharsetConverter&>(*without).sbcs_to_utf8.forget();
+    PivotBuffer with_pivot;
+    PivotBuffer without_pivot;
+    std::fill(std::begin(with_pivot.data), std::end(with_pivot.data), 0xEE);
+    std::fill(std::begin(without_pivot.data), std::end(without_pivot.data), 0xEE);
+    const void* with_in = input.data();
+    const void* without_in = input.data();
+    const void* in_end = input.data() + input.size();
+    bytes with_output;
+    bytes without_output;
+    for (size_t window : {5u, 8192u}) {
+        bytes with_out(window);
+        bytes without_out(window);
+        void* with_o = with_out.data();
+        void* without_o = without_out.data();
+        const ZOR_CONV_RET result =
+            with->ContinueConvert(with_pivot, &with_o, with_out.data() + window, &with_in, in_end, 1);
+        const ZOR_CONV_RET halves_result =
+            without->ContinueConvert(without_pivot, &without_o, without_out.data() + window, &without_in, in_end, 1);
+        EXPECT_EQ(result, window == 5 ? CONV_BUFFER_OVERRUN : CONV_OK);
+        EXPECT_EQ(result, halves_result) << "window " << window;
+        EXPECT_EQ(with_in, without_in) << "window " << window;
+        with_output.insert(with_output.end(), with_out.data(), static_cast<unsigned char*>(with_o));
+        without_output.insert(without_output.end(), without_out.data(), static_cast<unsigned char*>(without_o));
+    }
+    EXPECT_EQ(with_output, expected);
+    EXPECT_EQ(without_output, expected);
+
+    // The halves alone staged the 'z's as code units 7A 00; with the
+    // shortcut, no 'z' went into the pivot text.
+    const unsigned char z_unit[2] = {'z', 0};
+    auto holds_z_unit = [&](const PivotBuffer& pivot) {
+        return std::search(std::begin(pivot.data), std::end(pivot.data), z_unit, z_unit + 2) != std::end(pivot.data);
+    };
+    EXPECT_TRUE(holds_z_unit(without_pivot));
+    EXPECT_FALSE(holds_z_unit(with_pivot));
+}

@@ -2,9 +2,10 @@
 // block-at-a-time loops: the same bytes, results and stop points as character
 // by character, however the input is cut and however little output is offered.
 //
-// Only a call with room for a whole block's output (32 bytes) converts blocks:
-// the one-call conversions of the long text below run the block loops and are
-// checked against literal bytes. The chunking runs offer at most 9 bytes a
+// Only a call with room for a whole block's output (32 or 64 bytes) converts
+// blocks: the one-call conversions of the long text below run the block loops,
+// decoding with each block decoder this processor runs and without one, and
+// are checked against literal bytes. The chunking runs offer at most 9 bytes a
 // call, so they go character by character and need only a short text holding
 // every kind of character and fault; that text still spans several blocks, so
 // its own one-call reference crosses block boundaries. Every split, output
@@ -92,9 +93,12 @@ bytes utf8_of(const std::vector<a_piece>& text) {
 
 TEST(Utf8LongInput, BothDirectionsGiveTheCharactersBytesWhateverTheChunking) {
     const std::vector<a_piece> text = long_text();
-    a_conversion_outcome decoded = convert_in_one_call({"into UTF-16", make_utf8_to_utf16, utf8_of(text)});
-    EXPECT_EQ(decoded.output, utf16_of(text));
-    EXPECT_EQ(decoded.status, 0u);
+    for (const a_utf8_decoding& decoding : runnable_utf8_decodings()) {
+        auto make = [&] { return make_utf8_to_utf16_decoding_with(decoding.decoder); };
+        a_conversion_outcome decoded = convert_in_one_call({decoding.name, make, utf8_of(text)});
+        EXPECT_EQ(decoded.output, utf16_of(text)) << decoding.name;
+        EXPECT_EQ(decoded.status, 0u) << decoding.name;
+    }
     a_conversion_outcome encoded = convert_in_one_call({"out of UTF-16", make_utf16_to_utf8, utf16_of(text)});
     EXPECT_EQ(encoded.output, utf8_of(text));
     EXPECT_EQ(encoded.status, 0u);
@@ -141,19 +145,22 @@ TEST(Utf8LongInput, MalformedAndCutSequencesAmidLongTextDecodeAsOneByOne) {
     const bytes cut = {0xF0, 0x9F, 0x98};
     const bytes input = joined(joined(joined(utf8_of(text), malformed), utf8_of(text)), cut);
 
-    a_conversion_outcome decoded = convert_in_one_call({"", make_utf8_to_utf16, input});
     const bytes malformed_units = {0x00, 0x00, 0x80, 0x00, 0xF5, 0x00, 0x80, 0x00};
     const bytes decoded_prefix = joined(joined(utf16_of(text), malformed_units), utf16_of(text));
-    // The cut character becomes one U+FFFD when the input is flushed.
-    EXPECT_EQ(decoded.output, joined(decoded_prefix, {0xFD, 0xFF}));
-    EXPECT_EQ(decoded.result, CONV_OK);
-    EXPECT_EQ(decoded.status, CONV_FLAG_TRUNCATED);
+    for (const a_utf8_decoding& decoding : runnable_utf8_decodings()) {
+        auto make = [&] { return make_utf8_to_utf16_decoding_with(decoding.decoder); };
+        // The cut character becomes one U+FFFD when the input is flushed.
+        a_conversion_outcome decoded = convert_in_one_call({decoding.name, make, input});
+        EXPECT_EQ(decoded.output, joined(decoded_prefix, {0xFD, 0xFF})) << decoding.name;
+        EXPECT_EQ(decoded.result, CONV_OK) << decoding.name;
+        EXPECT_EQ(decoded.status, CONV_FLAG_TRUNCATED) << decoding.name;
 
-    // Under the option the conversion stops at the cut character instead.
-    a_conversion_outcome stopped = convert_in_one_call({"", make_utf8_to_utf16, input, CONV_FLAG_TRUNCATED});
-    EXPECT_EQ(stopped.output, decoded_prefix);
-    EXPECT_EQ(stopped.result, CONV_TRUNCATED_CHAR);
-    EXPECT_EQ(stopped.status, CONV_FLAG_TRUNCATED);
+        // Under the option the conversion stops at the cut character instead.
+        a_conversion_outcome stopped = convert_in_one_call({decoding.name, make, input, CONV_FLAG_TRUNCATED});
+        EXPECT_EQ(stopped.output, decoded_prefix) << decoding.name;
+        EXPECT_EQ(stopped.result, CONV_TRUNCATED_CHAR) << decoding.name;
+        EXPECT_EQ(stopped.status, CONV_FLAG_TRUNCATED) << decoding.name;
+    }
 
     const std::vector<a_piece> chunked = short_text();
     const bytes short_input = joined(joined(joined(utf8_of(chunked), malformed), utf8_of(chunked)), cut);

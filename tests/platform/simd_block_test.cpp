@@ -41,15 +41,21 @@ TEST(BlockCoding, ConvertsAWholeBlockThatJustFitsAndNothingOneByteShort) {
         const char* name;
         a_block_coder coder;
         bool utf16_input;
+        size_t input_size;
+        size_t output_size;
     };
-    const a_coder coders[] = {
-        {"UTF-8 into UTF-16", decode_utf8_blocks, false},
-        {"UTF-16 into UTF-8", encode_utf16_blocks, true},
-        {"Latin-1 into UTF-8", encode_latin1_blocks, false},
+    std::vector<a_coder> coders = {
+        {"UTF-8 into UTF-16", decode_utf8_blocks, false, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE},
+        {"UTF-16 into UTF-8", encode_utf16_blocks, true, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE},
+        {"Latin-1 into UTF-8", encode_latin1_blocks, false, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE},
     };
+    if (wide_block_coding_available()) {
+        coders.push_back({"UTF-8 into UTF-16, wide", decode_utf8_wide_blocks, false, WIDE_BLOCK_INPUT_SIZE,
+                          WIDE_BLOCK_OUTPUT_SIZE});
+    }
     for (const a_coder& c : coders) {
-        EXPECT_EQ(consumed(c.coder, c.utf16_input, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE), BLOCK_INPUT_SIZE) << c.name;
-        EXPECT_EQ(consumed(c.coder, c.utf16_input, BLOCK_INPUT_SIZE - 1, BLOCK_OUTPUT_SIZE), 0u) << c.name;
-        EXPECT_EQ(consumed(c.coder, c.utf16_input, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE - 1), 0u) << c.name;
+        EXPECT_EQ(consumed(c.coder, c.utf16_input, c.input_size, c.output_size), c.input_size) << c.name;
+        EXPECT_EQ(consumed(c.coder, c.utf16_input, c.input_size - 1, c.output_size), 0u) << c.name;
+        EXPECT_EQ(consumed(c.coder, c.utf16_input, c.input_size, c.output_size - 1), 0u) << c.name;
     }
 }
