@@ -252,7 +252,7 @@ TEST_F(RecoderTest, AnIcuBuildFoundButNotLoadedIsNamedWithTheLoadersReason) {
     dir.write_file("in.txt", "abc");
     // Long enough for the loader to read a whole header before it refuses.
     const std::string text(1024, 't');
-    const std::string elf32_header = std::string("\x7F" "ELF\x01\x01\x01", 7) + std::string(1017, '\0');
+    const std::string elf32_header = std::string("\177ELF\1\1\1", 7) + std::string(1017, '\0');
 
     struct a_case {
         const char* name;
@@ -274,8 +274,7 @@ TEST_F(RecoderTest, AnIcuBuildFoundButNotLoadedIsNamedWithTheLoadersReason) {
         } else {
             dir.write_file(std::string(c.folder) + "/libqxicu17_r.so", c.bytes);
         }
-        ChildResult result =
-            run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {"KORVA17=" + root}, lonely);
+        ChildResult result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {"KORVA17=" + root}, lonely);
         std::filesystem::remove(planted);
         EXPECT_TRUE(result.exited_with(1));
         const std::string expected =
