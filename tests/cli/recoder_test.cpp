@@ -372,12 +372,21 @@ TEST_F(RecoderTest, OutputFileIsCreatedReadWriteLessTheUmask) {
     }
 }
 
-TEST_F(RecoderTest, VersionLineOnRequest) {
+TEST_F(RecoderTest, BothProgramsPrintTheUnameEntryOfTheirVersionRecordOnRequest) {
     dir.write_file("in.txt", "abc");
-    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}, {"VORNA_VERSION_INFO="});
-    EXPECT_TRUE(result.exited_with(0));
-    ASSERT_FALSE(result.out.empty());
-    EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
+    // pagegen without a root prints its usage line on standard error after the start-up line.
+    const std::pair<std::string, Args> runs[] = {{recoder, {"-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}},
+                                                 {KORVA_PAGEGEN, {}}};
+    for (const auto& [program, args] : runs) {
+        SCOPED_TRACE(program);
+        for (const char* value : {"", "1"}) {
+            ChildResult result = run(args, {std::string("VORNA_VERSION_INFO=") + value}, program);
+            EXPECT_TRUE(result.out.starts_with("UNAME=")) << result.out;
+            EXPECT_GT(result.out.size(), std::string("UNAME=\n").size());
+            EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
+        }
+        EXPECT_EQ(run(args, {}, program).out, "");
+    }
 }
 
 }  // namespace
