@@ -9,30 +9,47 @@
 #   bench  the build set, ICU's uconv and GNU time (bench/recoder-vs-iconv.sh), and
 #          pkg-config, through which CMake finds the benchmarks' libraries
 # Other words are package names (bench/ini-vs-inih.sh adds libinih-dev).
+# The build and test sets come without the packages theirs only recommend
+# (Chromium's printing, sound, desktop and network services): the build and
+# every test run without them. The other sets keep what their tools recommend
+# (clang's symbolizer among them).
 set -euo pipefail
 
-packages=(g++ cmake ninja-build python3 libicu-dev)  # the build set
+lean=(g++ cmake ninja-build python3 libicu-dev)  # the build set
+full=()
 for word in "$@"; do
   case "$word" in
     build) ;;
-    test)  packages+=(libgtest-dev chromium) ;;
-    fuzz)  packages+=(clang libclang-rt-14-dev) ;;
-    bench) packages+=(icu-devtools time pkg-config) ;;
-    *)     packages+=("$word") ;;
+    test)  lean+=(libgtest-dev chromium) ;;
+    fuzz)  full+=(clang libclang-rt-14-dev) ;;
+    bench) full+=(icu-devtools time pkg-config) ;;
+    *)     full+=("$word") ;;
   esac
 done
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
+# The packages of the arguments that are not installed, one a line.
+missing() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "$package"
+    fi
+  done
+}
+mapfile -t missing_lean < <(missing "${lean[@]}")
+mapfile -t missing_full < <(missing "${full[@]}")
 
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+if ((${#missing_lean[@]} + ${#missing_full[@]})); then
+  all_missing=("${missing_lean[@]}" "${missing_full[@]}")
+  echo "setup: installing ${all_missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -q)
   "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+  if ((${#missing_lean[@]})); then
+    "${sudo_cmd[@]}" "${install[@]}" --no-install-recommends "${missing_lean[@]}"
+  fi
+  if ((${#missing_full[@]})); then
+    "${sudo_cmd[@]}" "${install[@]}" "${missing_full[@]}"
+  fi
 fi

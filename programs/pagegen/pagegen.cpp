@@ -11,14 +11,16 @@
 // failure is one line on standard error: "pagegen: cannot <do> '<path>':
 // <reason>". Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
-// or when a section cannot be allocated; 1 when the root is missing or not a
-// folder (nothing is touched), when something other than a regular file stands
-// at installed.ini (nothing is touched) or at a page (it is left as it is),
-// when installed.ini or a page cannot be written (each keeps its old content)
-// or a section of installed.ini cannot be read back for a page; else 0.
+// or when a section cannot be allocated; 1 when the root, or the folder that
+// installed.ini is placed in, is missing or not a folder (nothing is touched),
+// when something other than a regular file stands at installed.ini (nothing is
+// touched) or at a page (it is left as it is), when installed.ini or a page
+// cannot be written (each keeps its old content) or a section of installed.ini
+// cannot be read back for a page; else 0.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #include "component_table.h"
@@ -37,16 +39,32 @@ namespace {
 // Writes the usage line to standard error.
 void print_usage(const char* program) { std::fprintf(stderr, "Use: %s [-sm | -kvmon] root\n", program); }
 
-// True when a folder stands at root (the working folder for an empty root);
-// else reports why not and answers false.
-bool root_is_a_folder(const char* root) {
-    const char* folder = root[0] != '\0' ? root : ".";
+// 0 when a folder stands at path (the working folder for ""), else the error
+// number that says why not: ENOTDIR when something else stands there.
+int folder_error(const char* path) {
     a_posix_statbuf status;
-    if (_posix_stat(folder, &status) == 0) {
-        if (S_ISDIR(status.mode)) return true;
-        errno = ENOTDIR;
-    }
-    report_system_failure("use root", root, errno);
+    if (_posix_stat(path[0] != '\0' ? path : ".", &status) != 0) return errno;
+    return S_ISDIR(status.mode) ? 0 : ENOTDIR;
+}
+
+// True when a folder stands at root; else reports why not and answers false.
+bool root_is_a_folder(const char* root) {
+    int error = folder_error(root);
+    if (error != 0) report_system_failure("use root", root, error);
+    return error == 0;
+}
+
+// True when the folder of ini_file stands. A relative root's installed.ini
+// may be placed in the user's data folder, below which the folder named by
+// the root is not created; then every write of installed.ini and every page
+// (which reads installed.ini back) would fail on it, so it is reported once,
+// by name, and answers false.
+bool installed_ini_folder_exists(const char* ini_file) {
+    const char* slash = std::strrchr(ini_file, '/');
+    std::string folder = slash == nullptr ? "" : std::string(ini_file, slash == ini_file ? 1 : slash - ini_file);
+    int error = folder_error(folder.c_str());
+    if (error == 0) return true;
+    report_failure("write", ini_file, ("folder '" + folder + "': " + std::strerror(error)).c_str());
     return false;
 }
 
@@ -82,6 +100,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     c_inst_inifile ini(instinifile);
+    if (ini.full_filename() != nullptr && !installed_ini_folder_exists(ini.full_filename())) return 1;
     InstalledIniResult written = write_installed_ini(ini);
     if (written == InstalledIniResult::OUT_OF_MEMORY) {
         ComponentTableFini();

@@ -92,16 +92,26 @@ void report_missing_icu(std::FILE* stream, const char* source_label, const char*
     const char* name = UTICU::library_name();
     std::fprintf(stream, "Conversion from '%s' to '%s' needs the ICU library '%s', ", source_label, target_label, name);
     char found[PATH_BUFFER_SIZE];
+    char reason[PATH_BUFFER_SIZE] = "";
     if (LS_QualifyKorvaFile(LS_KIND_SHARED_LIBRARY, name, found, sizeof found, defaultQualifyCB) != 0) {
-        char reason[PATH_BUFFER_SIZE];
-        if (UTGetLoadError(reason, sizeof reason)) {
-            std::fprintf(stream, "which could not be loaded from '%s': %s\n", found, reason);
-        } else {
-            std::fprintf(stream, "which could not be loaded from '%s'\n", found);
-        }
+        // The search accepted this file and the binding's load of it failed.
+        UTGetLoadError(reason, sizeof reason);
+    } else if (LS_QualifyKorvaFile(LS_KIND_SHARED_LIBRARY, name, found, sizeof found, nullptr) != 0) {
+        // The search passed over this file, which is no library of this
+        // process's class: the loader refuses it before running any of it,
+        // and that refusal is the reason.
+        void* handle = UTLoadLibrary(found);
+        if (handle == nullptr) UTGetLoadError(reason, sizeof reason);
+        UTUnloadLibrary(handle);
+    } else {
+        std::fputs("which was not found", stream);
+        print_searched_places(stream);
+        std::fputc('\n', stream);
         return;
     }
-    std::fputs("which was not found", stream);
-    print_searched_places(stream);
-    std::fputc('\n', stream);
+    if (reason[0] != '\0') {
+        std::fprintf(stream, "which could not be loaded from '%s': %s\n", found, reason);
+    } else {
+        std::fprintf(stream, "which could not be loaded from '%s'\n", found);
+    }
 }

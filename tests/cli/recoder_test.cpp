@@ -242,23 +242,53 @@ TEST_F(RecoderTest, WithoutTheIcuBuildAnIcuPairSaysWhereTheBuildWasLookedFor) {
 }
 
 TEST_F(RecoderTest, AnIcuBuildFoundButNotLoadedIsNamedWithTheLoadersReason) {
-    // A file with the build's name that the loader refuses: a program, not a library.
+    // Files with the build's name that the loader refuses, beside the program
+    // or in the installation root: a program (which the search takes for a
+    // library), and a text file and a 32-bit ELF header (which it passes over).
     const std::string lonely_dir = dir.make_dir("lonely");
     const std::string lonely = lonely_dir + "/recoder";
     std::filesystem::copy_file(recoder, lonely);
-    std::filesystem::copy_file(recoder, lonely_dir + "/libqxicu17_r.so");
+    const std::string root = dir.make_dir("root");
     dir.write_file("in.txt", "abc");
+    // Long enough for the loader to read a whole header before it refuses.
+    const std::string text(1024, 't');
+    const std::string elf32_header = std::string("\177ELF\1\1\1", 7) + std::string(1017, '\0');
 
-    ChildResult result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {}, lonely);
-    EXPECT_TRUE(result.exited_with(1));
-    const std::string expected =
-        "Conversion from 'latin1' to 'Shift_JIS' needs the ICU library 'libqxicu17_r.so', "
-        "which could not be loaded from '" +
-        lonely_dir + "/libqxicu17_r.so': ";
-    EXPECT_EQ(result.err.substr(0, expected.size()), expected);
-    EXPECT_GT(result.err.size(), expected.size() + 1);
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
-    EXPECT_FALSE(exists("out.txt"));
+    struct a_case {
+        const char* name;
+        const char* folder;  // below the scratch folder
+        std::string bytes;   // empty: a copy of the program
+        std::string reason;  // the loader's text after the path, "" for any
+    };
+    const a_case cases[] = {
+        {"a program beside recoder", "lonely", "", ""},
+        {"a text file beside recoder", "lonely", text, "invalid ELF header"},
+        {"a text file in the installation root", "root", text, "invalid ELF header"},
+        {"a 32-bit ELF header in the installation root", "root", elf32_header, "wrong ELF class: ELFCLASS32"},
+    };
+    for (const a_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string planted = dir.file(std::string(c.folder) + "/libqxicu17_r.so");
+        if (c.bytes.empty()) {
+            std::filesystem::copy_file(recoder, planted);
+        } else {
+            dir.write_file(std::string(c.folder) + "/libqxicu17_r.so", c.bytes);
+        }
+        ChildResult result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {"KORVA17=" + root}, lonely);
+        std::filesystem::remove(planted);
+        EXPECT_TRUE(result.exited_with(1));
+        const std::string expected =
+            "Conversion from 'latin1' to 'Shift_JIS' needs the ICU library 'libqxicu17_r.so', "
+            "which could not be loaded from '" +
+            planted + "': ";
+        EXPECT_EQ(result.err.substr(0, expected.size()), expected) << result.err;
+        EXPECT_GT(result.err.size(), expected.size() + 1);
+        if (!c.reason.empty()) {
+            EXPECT_TRUE(result.err.ends_with(c.reason + "\n")) << result.err;
+        }
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1);
+        EXPECT_FALSE(exists("out.txt"));
+    }
 }
 
 TEST_F(RecoderTest, APairTheLoadedIcuBuildCannotConvertIsNotSupported) {
@@ -357,12 +387,21 @@ TEST_F(RecoderTest, OutputFileIsCreatedReadWriteLessTheUmask) {
     }
 }
 
-TEST_F(RecoderTest, VersionLineOnRequest) {
+TEST_F(RecoderTest, BothProgramsPrintTheUnameEntryOfTheirVersionRecordOnRequest) {
     dir.write_file("in.txt", "abc");
-    ChildResult result = run({"-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}, {"VORNA_VERSION_INFO="});
-    EXPECT_TRUE(result.exited_with(0));
-    ASSERT_FALSE(result.out.empty());
-    EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
+    // pagegen without a root prints its usage line on standard error after the start-up line.
+    const std::pair<std::string, Args> runs[] = {{recoder, {"-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}},
+                                                 {KORVA_PAGEGEN, {}}};
+    for (const auto& [program, args] : runs) {
+        SCOPED_TRACE(program);
+        for (const char* value : {"", "1"}) {
+            ChildResult result = run(args, {std::string("VORNA_VERSION_INFO=") + value}, program);
+            EXPECT_TRUE(result.out.starts_with("UNAME=")) << result.out;
+            EXPECT_GT(result.out.size(), std::string("UNAME=\n").size());
+            EXPECT_EQ(result.out.find('\n'), result.out.size() - 1);
+        }
+        EXPECT_EQ(run(args, {}, program).out, "");
+    }
 }
 
 }  // namespace
