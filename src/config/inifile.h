@@ -221,6 +221,10 @@ protected:
     a_cfg_section_node* ring_;
     unsigned section_count_;
     char* resolved_name_;
+    // The resolved name with its symbolic links resolved, once, when the name
+    // is resolved: the rollback journal sits beside the real file, so every
+    // path to the file finds it.
+    char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;
     // Set when a read of the file failed or lost sections: the cache may lack
@@ -234,6 +238,9 @@ protected:
     // rewrite_stamp_ is the file's stamp just after that rewrite.
     bool rewrote_plain_;
     a_cfg_file_stamp rewrite_stamp_;
+    // The errno of the last fill of the cache that found a journal it needed
+    // but could not read; 0 when there was none.
+    int journal_error_;
 
 private:
     // Takes the hooks for the life of a scope.
@@ -272,8 +279,24 @@ private:
     // (except as said there for a folder that takes no journal).
     bool replace_file_text(const char* bytes, unsigned length);
 
-    // The file's text as read_file gives it, or the old text of a complete
-    // journal when a rewrite was stopped part-way and not yet undone.
+    // The offset of the first byte where the file's first old_length bytes and
+    // (bytes, length) differ (the shorter length when one starts the other).
+    // False with errno when the file cannot be read.
+    bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
+
+    // Replaces the resolved name by name (a ut_alloc block, taken over; NULL
+    // allowed) and works out its real name. False with errno ENOMEM when that
+    // cannot be allocated.
+    bool adopt_resolved_name(char* name);
+
+    // After an open: refreshes the cache; when a journal the read needed could
+    // not be read, closes the file and returns 0 with the system's errno. Else 1.
+    unsigned char refresh_after_open_nolock();
+
+    // The file's text as read_file gives it, or its old text through a
+    // complete journal when a rewrite was stopped part-way and not yet undone.
+    // NULL with errno when either cannot be read; a journal that cannot be read
+    // also sets journal_error_.
     char* read_current_text(unsigned long* length);
 
     // True when the object may open (no descriptor is held), and then forgets
