@@ -87,6 +87,10 @@ e_cfg_journal_found c_cfg_found_journal::sort(const a_posix_statbuf& file) {
         return errno == 0 ? e_cfg_journal_found::TORN : unreadable();
     }
     if (header_.device != file.device || header_.inode != file.inode) return e_cfg_journal_found::STALE;
+    // A rewrite leaves the bytes before the offset alone and empties the file
+    // only when its new text is empty. A file shorter than that was made anew
+    // (a deleted file's inode number given again) or holds the empty new text.
+    if (file.size < header_.offset || (file.size == 0 && header_.old_length != 0)) return e_cfg_journal_found::STALE;
     if (_posix_lseek(fd_, CFG_JOURNAL_HEADER_SIZE, SEEK_SET) != CFG_JOURNAL_HEADER_SIZE) return unreadable();
     return e_cfg_journal_found::COMPLETE;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -678,6 +679,37 @@ TEST_F(IniFileRewrite, WithoutAJournalAFullDiskFoundByTheReservationLeavesTheFil
     EXPECT_EQ(changes()[0].apply(file), 0u);
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_TRUE(read_file(path) == old_text) << read_file(path).size() << " bytes";
+}
+
+// Bytes written through the seam, by the last part of the file's name.
+std::map<std::string, size_t> bytes_written;
+
+ssize_t write_counted_by_name(int fd, const void* bytes, size_t count) {
+    const ssize_t written = ::write(fd, bytes, count);
+    if (written > 0) bytes_written[name_of(fd)] += static_cast<size_t>(written);
+    return written;
+}
+
+TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
+    // The last of 200 sections (19 bytes each) is replaced, then removed.
+    const std::vector<std::pair<const char*, std::function<unsigned char(IniFileProbe&)>>> last_section_changes = {
+        {"replaced", [](IniFileProbe& file) { return file.write_section(make_test_section("s0199", {{"k", "x"}}).get()); }},
+        {"removed", [](IniFileProbe& file) { return file.delete_section("s0199"); }},
+    };
+    for (const auto& [what, change] : last_section_changes) {
+        SCOPED_TRACE(what);
+        write_old_file();
+        IniFileProbe file(path);
+        ASSERT_EQ(file.open(), 1u);
+        bytes_written.clear();
+        {
+            ScopedOverride<decltype(posix_syscalls.write)> counting(posix_syscalls.write, &write_counted_by_name);
+            ASSERT_EQ(change(file), 1u);
+        }
+        EXPECT_LE(bytes_written["app.ini"], 19u);
+        EXPECT_LE(bytes_written["app.ini-journal"], 48u + 19u);
+        EXPECT_GT(bytes_written["app.ini-journal"], 48u);
+    }
 }
 
 TEST_F(IniFileRewrite, AnEncryptedRewriteByASecondObjectOfTheProcessSurvivesTheFirstObjectsClose) {
