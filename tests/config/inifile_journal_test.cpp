@@ -272,10 +272,10 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
     const std::vector<Later> laters = {
         {"an editor renamed its copy over the file",
          [&] {
-             dir.write_file("app.ini.edited", std::string(SECRET_TEXT) + "[added]\nk=1\n\n");
+             dir.write_file("app.ini.edited", "[secret]\npassword=edited\n\n[added]\nk=1\n\n");
              ASSERT_EQ(::rename(dir.file("app.ini.edited").c_str(), path.c_str()), 0);
          },
-         "hunter2"},
+         "edited"},
         {"the file was deleted", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }, "(none)"},
     };
     for (const Later& later : laters) {
@@ -382,6 +382,26 @@ TEST_F(IniJournal, TheFileSizeLimitGivesEfbigNeverTheSignalAndAFileAtTheLimitCan
         }
         EXPECT_FALSE(path_exists(path + "-journal"));
     }
+    // Writing a stopped rewrite back past the limit is refused; the journal stays.
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    EXPECT_EQ(run_forked([&] {
+                  std::signal(SIGXFSZ, SIG_DFL);
+                  struct rlimit bound {};
+                  getrlimit(RLIMIT_FSIZE, &bound);
+                  bound.rlim_cur = 5;
+                  setrlimit(RLIMIT_FSIZE, &bound);
+                  IniFileProbe file(path);
+                  errno = 0;
+                  if (file.open() == 1) return 0;
+                  return errno == EFBIG ? 1 : 2;
+              }),
+              1);
+    ASSERT_TRUE(path_exists(path + "-journal"));
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(password_seen(writer), "hunter2");
+    writer.close();
     // The last section's removal saves a few bytes and writes none.
     dir.write_file("app.ini", text);
     EXPECT_EQ(rewrite_under_limit(path, text.size(), shrink_last), 0);
