@@ -655,10 +655,12 @@ TEST_F(IniFileRewrite, AJournalThatCannotBeOpenedIsNotTakenForNoJournal) {
     }
 }
 
-// A fallocate that grows the file by part of what it was asked and then
-// finds the disk full.
-int fallocate_half_then_full(int fd, off_t offset, off_t length) {
-    if (::ftruncate(fd, offset + length / 2) != 0) return -1;
+// A fallocate that grows the file to one byte short of what it was asked
+// and then finds the disk full.
+int fallocate_short_then_full(int fd, off_t offset, off_t length) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return -1;
+    if (offset + length - 1 > status.st_size && ::ftruncate(fd, offset + length - 1) != 0) return -1;
     errno = ENOSPC;
     return -1;
 }
@@ -671,7 +673,7 @@ int open_refusing_new_journals(const char* name, int flags, mode_t mode) {
 
 TEST_F(IniFileRewrite, WithoutAJournalAFullDiskFoundByTheReservationLeavesTheFileAsItWas) {
     ScopedOverride<decltype(posix_syscalls.open)> no_journal(posix_syscalls.open, &open_refusing_new_journals);
-    ScopedOverride<decltype(posix_syscalls.fallocate)> full(posix_syscalls.fallocate, &fallocate_half_then_full);
+    ScopedOverride<decltype(posix_syscalls.fallocate)> full(posix_syscalls.fallocate, &fallocate_short_then_full);
     write_old_file();
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
