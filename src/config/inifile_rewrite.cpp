@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <utility>
+#include <cstring>
 
 #include "config/inicrypt.h"
 #include "config/ini_journal.h"
@@ -180,9 +180,12 @@ bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, i
         const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_PIECE_SIZE));
         read = _posix_read_all(fd_, piece, count);
         if (!read) break;
-        const std::pair<const char*, const char*> differ = std::mismatch(piece, piece + count, bytes + same);
-        same += differ.first - piece;
-        if (differ.first != piece + count) break;
+        if (std::memcmp(piece, bytes + same, count) == 0) {
+            same += count;
+            continue;
+        }
+        same += std::mismatch(piece, piece + count, bytes + same).first - piece;
+        break;
     }
     keeping_errno([&] { ut_free(piece); });
     *offset = same;
