@@ -131,7 +131,11 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
     return e_cfg_journal_save::FAILED;
 }
 
-bool c_cfg_rollback_journal::roll_back(int file_fd) {
+bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true); }
+
+bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false); }
+
+bool c_cfg_rollback_journal::settle(int file_fd, bool write_back) {
     a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
@@ -152,32 +156,13 @@ bool c_cfg_rollback_journal::roll_back(int file_fd) {
     case e_cfg_journal_found::COMPLETE:
         break;
     }
+    if (!write_back) return unlink_and_sync_folder();
     const a_cfg_journal_header& header = found.header();
     const bool applied = within_size_limit(header.old_length) &&
                          _posix_lseek(file_fd, header.offset, SEEK_SET) == header.offset &&
                          copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset, nullptr) &&
                          _posix_ftruncate(file_fd, header.old_length) == 0 && _posix_fsync(file_fd) == 0;
     return applied && unlink_and_sync_folder();
-}
-
-bool c_cfg_rollback_journal::drop(int file_fd) {
-    a_posix_statbuf file;
-    if (name_ == nullptr) {
-        errno = ENOMEM;
-        return false;
-    }
-    if (_posix_fstat(file_fd, &file) != 0) return false;
-    const c_cfg_found_journal found(name_, file);
-    switch (found.state()) {
-    case e_cfg_journal_found::NONE:
-    case e_cfg_journal_found::FOREIGN:
-        return true;
-    case e_cfg_journal_found::UNREADABLE:
-        errno = found.error();
-        return false;
-    default:
-        return unlink_and_sync_folder();
-    }
 }
 
 bool c_cfg_rollback_journal::remove() {

@@ -38,16 +38,14 @@ enum class e_cfg_journal_save {
 class c_cfg_rollback_journal {
 public:
     // The journal of the file whose name, symbolic links resolved, is
-    // real_name; nothing is opened. name() is NULL when real_name is NULL or
-    // the journal's name cannot be allocated; every call then fails with ENOMEM.
+    // real_name, at the path journal_name_of gives; nothing is opened. When
+    // real_name is NULL or that path cannot be allocated, every call fails
+    // with ENOMEM.
     explicit c_cfg_rollback_journal(const char* real_name);
     ~c_cfg_rollback_journal();
 
     c_cfg_rollback_journal(const c_cfg_rollback_journal&) = delete;
     c_cfg_rollback_journal& operator=(const c_cfg_rollback_journal&) = delete;
-
-    // The journal's path (see journal_name_of); NULL as said above.
-    const char* name() const { return name_; }
 
     // Saves the bytes from offset to the end of the file open on file_fd
     // (read from there; the file's position is moved) in a new journal, then
@@ -83,6 +81,9 @@ public:
     char* old_bytes(int file_fd, int64_t* length);
 
 private:
+    // roll_back when write_back is set, else drop.
+    bool settle(int file_fd, bool write_back);
+
     // Removes the journal at the name and syncs the folder. True or false with errno.
     bool unlink_and_sync_folder();
 

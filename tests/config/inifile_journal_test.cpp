@@ -51,6 +51,17 @@ std::string password_seen(IniFileProbe& file) {
     return value == nullptr ? "(none)" : value;
 }
 
+// Expects an object reading path without the lock, then one taking it
+// (which settles a stopped rewrite), to find password hunter2.
+void expect_old_password_found(const std::string& path) {
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(password_seen(reader), "hunter2");
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(password_seen(writer), "hunter2");
+}
+
 int unlink_ending_at_journal(const char* path) {
     if (std::string(path).ends_with("-journal")) _exit(0);
     return ::unlink(path);
@@ -121,12 +132,9 @@ TEST_F(IniJournal, ThroughASymbolicLinkTheJournalSitsBesideTheRealFile) {
 
     // Every path to the file sees its old text until a writer settles it, and
     // a writer through the real path puts it back.
-    IniFileProbe reader(real);
-    ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "hunter2");
+    expect_old_password_found(real);
     IniFileProbe writer(real);
     ASSERT_EQ(writer.open(), 1u);
-    EXPECT_EQ(password_seen(writer), "hunter2");
     ASSERT_EQ(writer.write_section(make_test_section("later", {{"k", "1"}}).get()), 1u);
     writer.close();
     IniFileProbe through_link(link);
@@ -333,12 +341,9 @@ TEST_F(IniJournal, AFileWhoseNameLeavesNoRoomForTheSuffixStillHasAJournal) {
             if (std::string(entry->d_name).ends_with("-journal")) journals.push_back(entry->d_name);
         ::closedir(listing);
         ASSERT_EQ(journals.size(), 1u);
-        IniFileProbe reader(file);
-        ASSERT_EQ(reader.open_read_only(), 1u);
-        EXPECT_EQ(password_seen(reader), "hunter2");
+        expect_old_password_found(file);
         IniFileProbe writer(file);
         ASSERT_EQ(writer.open(), 1u);
-        EXPECT_EQ(password_seen(writer), "hunter2");
         EXPECT_EQ(writer.write_section(make_test_section("secret", {{"password", "next"}}).get()), 1u);
         writer.close();
         EXPECT_FALSE(path_exists(folder.file(journals[0])));
@@ -346,18 +351,24 @@ TEST_F(IniJournal, AFileWhoseNameLeavesNoRoomForTheSuffixStillHasAJournal) {
     }
 }
 
+// Sets the soft file-size limit of this (child) process to limit bytes, with
+// SIGXFSZ at its default: a write past the limit ends the process.
+void limit_file_size_with_the_signal(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit bound {};
+    getrlimit(RLIMIT_FSIZE, &bound);
+    bound.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &bound);
+}
+
 // In a child with SIGXFSZ at its default, applies change to a file holding
 // text under the file-size limit: 0 when it answered 1, 1 when it answered 0
 // with EFBIG, 2 otherwise; 128 + SIGXFSZ when the limit ended the child.
 int rewrite_under_limit(const std::string& path, rlim_t limit, const std::function<unsigned char(IniFileProbe&)>& change) {
     return run_forked([&] {
-        std::signal(SIGXFSZ, SIG_DFL);
         IniFileProbe file(path);
         if (file.open() != 1) return 3;
-        struct rlimit bound {};
-        getrlimit(RLIMIT_FSIZE, &bound);
-        bound.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &bound);
+        limit_file_size_with_the_signal(limit);
         errno = 0;
         if (change(file) == 1) return 0;
         return errno == EFBIG ? 1 : 2;
@@ -386,11 +397,7 @@ TEST_F(IniJournal, TheFileSizeLimitGivesEfbigNeverTheSignalAndAFileAtTheLimitCan
     dir.write_file("app.ini", SECRET_TEXT);
     rewrite_ended_before_journal_removal(path, "changed");
     EXPECT_EQ(run_forked([&] {
-                  std::signal(SIGXFSZ, SIG_DFL);
-                  struct rlimit bound {};
-                  getrlimit(RLIMIT_FSIZE, &bound);
-                  bound.rlim_cur = 5;
-                  setrlimit(RLIMIT_FSIZE, &bound);
+                  limit_file_size_with_the_signal(5);
                   IniFileProbe file(path);
                   errno = 0;
                   if (file.open() == 1) return 0;

@@ -265,15 +265,20 @@ protected:
         const std::vector<std::string> log = log_of(change);
         const int at = static_cast<int>(std::find(log.begin(), log.end(), "unlink app.ini-journal") - log.begin());
         ASSERT_LT(at, static_cast<int>(log.size()));
-        write_old_file();
-        ASSERT_EQ(run_forked([&] {
-                      IniFileProbe file(path);
-                      if (file.open() != 1) return 10;
-                      StoppableCalls ending(Stop::KILL, at);
-                      return change.apply(file) == 1 ? 0 : 11;
-                  }),
-                  0);
+        ASSERT_EQ(apply_ending_before(change, at), 0);
         ASSERT_TRUE(exists(path + "-journal"));
+    }
+
+    // Applies the change to a fresh copy of the old file in a child that
+    // ends just before call at; the child's status (0 when it ended there).
+    int apply_ending_before(const Change& change, int at) {
+        write_old_file();
+        return run_forked([&] {
+            IniFileProbe file(path);
+            if (file.open() != 1) return 10;
+            StoppableCalls ending(Stop::KILL, at);
+            return change.apply(file) == 1 ? 0 : 11;
+        });
     }
 };
 
@@ -329,6 +334,14 @@ TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) 
     }
 }
 
+// The calls of log on one line, for a failure's trace.
+std::string listed(const std::vector<std::string>& log) {
+    std::string line;
+    for (const std::string& call : log)
+        line += call + "; ";
+    return line;
+}
+
 // The position of the first entry of log equal to call at or after from; log.size() when none.
 size_t position_of(const std::vector<std::string>& log, const std::string& call, size_t from = 0) {
     return static_cast<size_t>(std::find(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), call) -
@@ -345,10 +358,7 @@ TEST_F(IniFileRewrite, TheRewriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheF
     for (const Change& change : changes()) {
         SCOPED_TRACE(change.what);
         const std::vector<std::string> log = log_of(change);
-        std::string listed;
-        for (const std::string& call : log)
-            listed += call + "; ";
-        SCOPED_TRACE(listed);
+        SCOPED_TRACE(listed(log));
         const size_t journal_synced = position_of(log, "fsync app.ini-journal");
         const size_t folder_synced = position_of(log, "fsync (folder)", journal_synced);
         const size_t first_write = position_of(log, "write app.ini");
@@ -373,10 +383,7 @@ TEST_F(IniFileRewrite, TheRollBackSyncsTheFileBeforeTheJournalGoesAndTheFolderAf
         ASSERT_EQ(writer.open(), 1u);
         log = logging.log();
     }
-    std::string listed;
-    for (const std::string& call : log)
-        listed += call + "; ";
-    SCOPED_TRACE(listed);
+    SCOPED_TRACE(listed(log));
     EXPECT_EQ(read_snapshot(writer), old_sections);
     const size_t last_write = last_position_of(log, "write app.ini");
     const size_t file_synced = position_of(log, "fsync app.ini", last_write);
@@ -392,14 +399,7 @@ TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
         const int calls = calls_of(change);
         for (int at = 0; at <= calls; ++at) {
             SCOPED_TRACE(testing::Message() << change.what << ", ended before call " << at << " of " << calls);
-            write_old_file();
-            const int status = run_forked([&] {
-                IniFileProbe file(path);
-                if (file.open() != 1) return 10;
-                StoppableCalls ending(Stop::KILL, at);
-                return change.apply(file) == 1 ? 0 : 11;
-            });
-            ASSERT_EQ(status, 0);
+            ASSERT_EQ(apply_ending_before(change, at), 0);
             const std::string found = verdict(settled_snapshot(path), old_sections, change.after);
             EXPECT_TRUE(found == "old" || found == "new") << found;
             if (at == calls) {
@@ -425,14 +425,7 @@ TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJou
     const int calls = calls_of(shorter);
     for (int at = 0; at <= calls; ++at) {
         SCOPED_TRACE(testing::Message() << "first rewrite ended before call " << at << " of " << calls);
-        write_old_file();
-        ASSERT_EQ(run_forked([&] {
-                      IniFileProbe file(path);
-                      if (file.open() != 1) return 10;
-                      StoppableCalls ending(Stop::KILL, at);
-                      return shorter.apply(file) == 1 ? 0 : 11;
-                  }),
-                  0);
+        ASSERT_EQ(apply_ending_before(shorter, at), 0);
         IniFileProbe reader(path);
         ASSERT_EQ(reader.open_read_only(), 1u);
         const Snapshot before = read_snapshot(reader);
