@@ -1,11 +1,12 @@
 // Costs of the INI file object on generated files: open + list_sections on a
 // file of 10,000 sections against one parse of the same bytes from memory; the
-// bytes a second list_sections reads from the unchanged file; and the cost of
-// one write_section as the file grows (1,000 / 10,000 / 100,000 sections),
-// which rewrites the whole file all or nothing (rollback journal, reserved
-// blocks, syncs), beside two floors on the same bytes: a bare overwrite
-// (truncate + write, what the rewrite cost before it was made safe) and the
-// same overwrite synced. Medians of the runs are printed.
+// bytes a second list_sections reads from the unchanged file; the cost of one
+// write_section replacing the first, a middle or the last section as the file
+// grows (1,000 / 10,000 / 100,000 sections), all or nothing (rollback journal
+// from the first changed byte, reserved blocks, syncs), beside two floors on
+// the whole file: a bare overwrite (truncate + write) and the same overwrite
+// synced; and what the sync of the folder after the journal's removal adds to
+// a removal. Medians of the runs are printed.
 //
 // Usage: ini_file_object [runs]   (default 7, at least 3)
 #include <algorithm>
@@ -48,11 +49,14 @@ std::string generate_text(unsigned sections) {
     return text;
 }
 
+// Writes text as the whole file at path and syncs it, so that no timed sync
+// pays for these bytes.
 void write_whole_file(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file.write(text.data(), static_cast<std::streamsize>(text.size())) || !file.flush()) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd == -1 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || ::fsync(fd) != 0) {
         fail("cannot write the test file");
     }
+    ::close(fd);
 }
 
 // Drops what the parse builds.
@@ -114,21 +118,56 @@ void time_listing(const std::string& folder, unsigned runs) {
                 median(second_list_times) * 1e6, second_list_bytes, runs);
 }
 
-// The median time of one write_section replacing a section of a file of sections sections.
-double time_one_write(const std::string& folder, unsigned sections, unsigned runs) {
+// Where in the file the section a write_section replaces stands.
+struct ChangedSection {
+    const char* where;
+    unsigned (*index)(unsigned sections);
+};
+constexpr ChangedSection CHANGED_SECTIONS[] = {
+    {"first", [](unsigned) { return 0u; }},
+    {"middle", [](unsigned sections) { return sections / 2; }},
+    {"last", [](unsigned sections) { return sections - 1; }},
+};
+
+// The median time of one write_section replacing section number index of a
+// file of sections sections (it moves to the end). The file is written anew
+// and synced before each timed write, so that each finds the same file.
+double time_one_write(const std::string& folder, unsigned sections, unsigned index, unsigned runs) {
     const std::string path = folder + "/growing.ini";
-    write_whole_file(path, generate_text(sections));
-    c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
-    if (!file.open()) fail("cannot open the test file");
-    std::unique_ptr<c_cfg_section> section(make_section("written_by_the_benchmark"));
+    const std::string text = generate_text(sections);
+    char name[32];
+    std::snprintf(name, sizeof name, "section_%06u", index);
+    std::unique_ptr<c_cfg_section> section(make_section(name));
     std::vector<double> times;
     for (unsigned write = 0; write < runs * WRITES_PER_RUN; ++write) {
+        write_whole_file(path, text);
+        c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+        if (!file.open()) fail("cannot open the test file");
         section->set_value("run", static_cast<uint32_t>(write));
         const auto start = Clock::now();
         if (!file.write_section(section.get())) fail("write_section failed");
         times.push_back(seconds_since(start));
+        file.close();
     }
-    file.close();
+    return median(times);
+}
+
+// The median time of removing a small file, followed by a sync of its
+// folder when synced is set: what makes a journal's removal survive a power loss.
+double time_removal(const std::string& folder, bool synced, unsigned runs) {
+    const std::string path = folder + "/removed";
+    std::vector<double> times;
+    for (unsigned run = 0; run < runs * WRITES_PER_RUN; ++run) {
+        write_whole_file(path, "x");
+        const auto start = Clock::now();
+        if (::unlink(path.c_str()) != 0) fail("cannot remove the test file");
+        if (synced) {
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd == -1 || ::fsync(fd) != 0) fail("cannot sync the scratch folder");
+            ::close(fd);
+        }
+        times.push_back(seconds_since(start));
+    }
     return median(times);
 }
 
@@ -161,16 +200,20 @@ int main(int argc, char** argv) {
     if (folder == nullptr) fail("cannot make a scratch folder");
 
     time_listing(folder, runs);
-    double previous = 0;
     for (unsigned sections : GROWING_SIZES) {
-        const double seconds = time_one_write(folder, sections, runs);
-        std::printf("one write_section in a file of %6u sections: %9.3f ms", sections, seconds * 1e3);
-        if (previous > 0) std::printf(" (%.1fx the smaller file)", seconds / previous);
+        std::printf("one write_section in a file of %6u sections:", sections);
+        double last = 0;
+        for (const ChangedSection& changed : CHANGED_SECTIONS) {
+            last = time_one_write(folder, sections, changed.index(sections), runs);
+            std::printf(" %s %.3f ms,", changed.where, last * 1e3);
+        }
         const std::string path = std::string(folder) + "/growing.ini";
-        std::printf("; bare overwrite %.3f ms, synced overwrite %.3f ms\n", time_overwrite(path, false, runs) * 1e3,
-                    time_overwrite(path, true, runs) * 1e3);
-        previous = seconds;
+        const double synced = time_overwrite(path, true, runs);
+        std::printf(" bare overwrite %.3f ms, synced overwrite %.3f ms (last: %.2fx the synced overwrite)\n",
+                    time_overwrite(path, false, runs) * 1e3, synced * 1e3, last / synced);
     }
+    std::printf("removing a file: %.3f ms; with its folder synced after: %.3f ms\n", time_removal(folder, false, runs) * 1e3,
+                time_removal(folder, true, runs) * 1e3);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;

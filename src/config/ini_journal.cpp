@@ -1,157 +1,125 @@
-// The INI file's rollback journal: the old bytes, then a 24-byte trailer
-// (signature, their length and their FNV-1a checksum, both little-endian).
+// The INI file's rollback journal: saving the old bytes, writing them back,
+// removing it, and reading the old text through it.
 #include "config/ini_journal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "config/cfgfileops.h"
+#include "config/ini_journal_format.h"
+#include "config/ini_journal_inspect.h"
+#include "config/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "platform/endian.h"
+#include "platform/file_size_limit.h"
 
 namespace {
 
-constexpr char JOURNAL_SUFFIX[] = "-journal";
-constexpr unsigned char JOURNAL_SIGNATURE[8] = {'K', 'V', 'J', 'O', 'U', 'R', 'N', 'L'};
-constexpr unsigned TRAILER_SIZE = 24;
-// The journal is created as the INI files are.
-constexpr int JOURNAL_MODE = 0660;
-
-// The 64-bit FNV-1a checksum of a byte run, taken piece by piece.
-class Fnv1a64 {
-public:
-    void add(const char* bytes, unsigned count) {
-        for (unsigned i = 0; i < count; ++i) {
-            value_ ^= static_cast<unsigned char>(bytes[i]);
-            value_ *= 0x100000001b3ULL;
-        }
-    }
-    uint64_t value() const { return value_; }
-
-private:
-    uint64_t value_ = 0xcbf29ce484222325ULL;
-};
-
-// A ut_alloc block of one copy piece, freed with the scope.
-class CopyPiece {
-public:
-    CopyPiece() : bytes_(static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE))) {}
-    ~CopyPiece() { ut_free(bytes_); }
-    CopyPiece(const CopyPiece&) = delete;
-    CopyPiece& operator=(const CopyPiece&) = delete;
-    char* bytes() const { return bytes_; }
-
-private:
-    char* bytes_;
-};
-
-// Reads the first length bytes of fd from its start, in pieces, and calls
-// each(piece, count) on every piece. False with errno when a seek, a read, an
-// allocation or each fails.
-template <typename Each>
-bool for_each_piece(int fd, int64_t length, Each each) {
-    CopyPiece piece;
-    if (piece.bytes() == nullptr) {
+// Copies count bytes from from_fd to to_fd, each from its position, in
+// pieces, adding them to checksum when one is given. False with errno.
+bool copy_bytes(int from_fd, int to_fd, int64_t count, c_cfg_journal_checksum* checksum) {
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    if (piece == nullptr) {
         errno = ENOMEM;
         return false;
     }
-    if (_posix_lseek(fd, 0, SEEK_SET) != 0) return false;
-    for (int64_t offset = 0; offset < length;) {
-        const unsigned count = static_cast<unsigned>(std::min<int64_t>(length - offset, INI_JOURNAL_PIECE_SIZE));
-        if (!_posix_read_all(fd, piece.bytes(), count) || !each(piece.bytes(), count)) return false;
-        offset += count;
+    bool copied = true;
+    for (int64_t left = count; copied && left > 0;) {
+        const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
+        copied = _posix_read_all(from_fd, piece, n) && _posix_write_all(to_fd, piece, n);
+        if (copied && checksum != nullptr) checksum->add(piece, n);
+        left -= n;
     }
-    return true;
+    keeping_errno([&] { ut_free(piece); });
+    return copied;
 }
 
-// Copies the first length bytes of from_fd over the start of to_fd; both
-// positions are moved. False with errno.
-bool copy_start(int from_fd, int to_fd, int64_t length) {
-    return _posix_lseek(to_fd, 0, SEEK_SET) == 0 &&
-           for_each_piece(from_fd, length,
-                          [&](const char* bytes, unsigned count) { return _posix_write_all(to_fd, bytes, count); });
+// Writes the journal of the file open on file_fd, whose header is header,
+// into journal_fd. False with errno.
+bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header) {
+    unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
+    encode_journal_header(header, header_bytes);
+    c_cfg_journal_checksum checksum;
+    checksum.add(header_bytes, sizeof header_bytes);
+    if (!_posix_write_all(journal_fd, header_bytes, sizeof header_bytes) ||
+        _posix_lseek(file_fd, header.offset, SEEK_SET) != header.offset ||
+        !copy_bytes(file_fd, journal_fd, header.old_length - header.offset, &checksum))
+        return false;
+    unsigned char checksum_bytes[CFG_JOURNAL_CHECKSUM_SIZE];
+    store_le64(checksum_bytes, checksum.value());
+    return _posix_write_all(journal_fd, checksum_bytes, sizeof checksum_bytes);
 }
 
-// Writes the first length bytes of file_fd and the trailer into journal_fd.
-bool write_journal(int file_fd, int journal_fd, int64_t length) {
-    Fnv1a64 checksum;
-    const bool copied = for_each_piece(file_fd, length, [&](const char* bytes, unsigned count) {
-        checksum.add(bytes, count);
-        return _posix_write_all(journal_fd, bytes, count);
-    });
-    if (!copied) return false;
-    unsigned char trailer[TRAILER_SIZE];
-    std::memcpy(trailer, JOURNAL_SIGNATURE, sizeof JOURNAL_SIGNATURE);
-    store_le64(trailer + 8, static_cast<uint64_t>(length));
-    store_le64(trailer + 16, checksum.value());
-    return _posix_write_all(journal_fd, trailer, TRAILER_SIZE);
-}
-
-// Reads the journal open on fd: *complete tells whether its trailer matches
-// the bytes before it, whose count goes to *length. False with errno when it
-// cannot be read.
-bool inspect_journal(int fd, bool* complete, int64_t* length) {
-    *complete = false;
-    a_posix_statbuf status;
-    if (_posix_fstat(fd, &status) != 0) return false;
-    if (status.size < static_cast<int64_t>(TRAILER_SIZE)) return true;
-    unsigned char trailer[TRAILER_SIZE];
-    *length = status.size - TRAILER_SIZE;
-    if (_posix_lseek(fd, *length, SEEK_SET) != *length || !_posix_read_all(fd, trailer, TRAILER_SIZE)) return false;
-    if (std::memcmp(trailer, JOURNAL_SIGNATURE, sizeof JOURNAL_SIGNATURE) != 0 ||
-        load_le64(trailer + 8) != static_cast<uint64_t>(*length))
-        return true;
-    Fnv1a64 checksum;
-    const bool read = for_each_piece(fd, *length, [&](const char* bytes, unsigned count) {
-        checksum.add(bytes, count);
-        return true;
-    });
-    if (!read) return false;
-    *complete = checksum.value() == load_le64(trailer + 16);
-    return true;
+// Gives the new journal open on journal_fd no permission that the file whose
+// status is file lacks: the file's owner and group where the process may give
+// them (as root), then the file's mode, less the group's bits when the
+// journal's group is not the file's. False with errno.
+bool give_file_permissions(int journal_fd, const a_posix_statbuf& file) {
+    if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
+    a_posix_statbuf journal;
+    if (_posix_fstat(journal_fd, &journal) != 0) return false;
+    mode_t mode = file.mode & 0666;
+    if (journal.owner != file.owner) mode = (mode & 066) | 0600;  // the writer, who may read and write the file
+    if (journal.group != file.group) mode &= ~070;
+    return _posix_fchmod(journal_fd, mode) == 0;
 }
 
 // True for the errors with which a folder refuses a new file in it.
-bool folder_refuses_new_file(int error) {
-    return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+bool folder_refuses_new_file(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// True when the file's bytes up to length can be written under the file-size
+// limit; else false with errno EFBIG.
+bool within_size_limit(int64_t length) {
+    if (length <= process_file_size_limit()) return true;
+    errno = EFBIG;
+    return false;
 }
 
 }  // namespace
 
-c_cfg_rollback_journal::c_cfg_rollback_journal(const char* file_name) : name_(nullptr), folder_(nullptr) {
-    if (file_name == nullptr) return;
+c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
+    : name_(nullptr), folder_(nullptr) {
+    char* name = journal_name_of(real_name);
+    if (name == nullptr) return;
     // One block holds the journal's name and, after its NUL, its folder's.
-    const char* slash = std::strrchr(file_name, '/');
-    const char* folder = slash == nullptr ? "." : file_name;
-    const size_t folder_length = slash == nullptr ? 1 : slash == file_name ? 1 : slash - file_name;
-    const size_t length = std::strlen(file_name);
-    if (length + folder_length > UINT32_MAX - sizeof JOURNAL_SUFFIX - 1) return;
-    name_ = static_cast<char*>(ut_alloc(static_cast<unsigned>(length + sizeof JOURNAL_SUFFIX + folder_length + 1)));
-    if (name_ == nullptr) return;
-    std::memcpy(name_, file_name, length);
-    std::memcpy(name_ + length, JOURNAL_SUFFIX, sizeof JOURNAL_SUFFIX);
-    folder_ = name_ + length + sizeof JOURNAL_SUFFIX;
-    std::memcpy(folder_, folder, folder_length);
-    folder_[folder_length] = '\0';
+    const size_t length = std::strlen(name);
+    const char* slash = std::strrchr(name, '/');
+    const char* folder = slash == nullptr ? "." : slash == name ? "/" : name;
+    const size_t folder_length = slash == nullptr || slash == name ? 1 : static_cast<size_t>(slash - name);
+    name_ = static_cast<char*>(ut_alloc(static_cast<unsigned>(length + 1 + folder_length + 1)));
+    if (name_ != nullptr) {
+        std::memcpy(name_, name, length + 1);
+        folder_ = name_ + length + 1;
+        std::memcpy(folder_, folder, folder_length);
+        folder_[folder_length] = '\0';
+    }
+    ut_free(name);
 }
 
 c_cfg_rollback_journal::~c_cfg_rollback_journal() { ut_free(name_); }
 
-e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t length) {
+e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
+    a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
         return e_cfg_journal_save::FAILED;
     }
-    const int fd = _posix_open(name_, O_WRONLY | O_CREAT | O_TRUNC, JOURNAL_MODE);
+    if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
+    const a_cfg_journal_header header{file.device, file.inode, file.size, offset};
+    const int fd = _posix_open(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd == -1)
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
-    const bool written = write_journal(file_fd, fd, length) && _posix_fsync(fd) == 0;
+    // The limit is checked once the folder took the journal: without a
+    // journal, the rewrite may still go ahead.
+    const bool written = within_size_limit(header.journal_size()) && give_file_permissions(fd, file) &&
+                         write_journal(file_fd, fd, header) && _posix_fsync(fd) == 0;
     const bool closed = written ? _posix_close(fd) == 0 : keeping_errno([&] { return _posix_close(fd); }) == 0;
     if (written && closed) {
         // As SQLite does, a folder that cannot be synced does not fail the
@@ -163,65 +131,90 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t length) {
     return e_cfg_journal_save::FAILED;
 }
 
-bool c_cfg_rollback_journal::roll_back(int file_fd) {
+bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true); }
+
+bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false); }
+
+bool c_cfg_rollback_journal::settle(int file_fd, bool write_back) {
+    a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
         return false;
     }
-    const int fd = _posix_open(name_, O_RDONLY, 0);
-    if (fd == -1) return errno == ENOENT;
-    bool complete = false;
-    int64_t length = 0;
-    bool applied = inspect_journal(fd, &complete, &length);
-    if (applied && complete) {
-        applied =
-            copy_start(fd, file_fd, length) && _posix_ftruncate(file_fd, length) == 0 && _posix_fsync(file_fd) == 0;
+    if (_posix_fstat(file_fd, &file) != 0) return false;
+    const c_cfg_found_journal found(name_, file);
+    switch (found.state()) {
+    case e_cfg_journal_found::NONE:
+    case e_cfg_journal_found::FOREIGN:
+        return true;
+    case e_cfg_journal_found::UNREADABLE:
+        errno = found.error();
+        return false;
+    case e_cfg_journal_found::TORN:
+    case e_cfg_journal_found::STALE:
+        return unlink_and_sync_folder();
+    case e_cfg_journal_found::COMPLETE:
+        break;
     }
-    keeping_errno([&] { _posix_close(fd); });
-    return applied && discard();
+    if (!write_back) return unlink_and_sync_folder();
+    const a_cfg_journal_header& header = found.header();
+    const bool applied = within_size_limit(header.old_length) &&
+                         _posix_lseek(file_fd, header.offset, SEEK_SET) == header.offset &&
+                         copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset, nullptr) &&
+                         _posix_ftruncate(file_fd, header.old_length) == 0 && _posix_fsync(file_fd) == 0;
+    return applied && unlink_and_sync_folder();
 }
 
-bool c_cfg_rollback_journal::discard() {
+bool c_cfg_rollback_journal::remove() {
     if (name_ == nullptr) {
         errno = ENOMEM;
         return false;
     }
-    return _posix_unlink(name_) == 0 || errno == ENOENT;
+    return unlink_and_sync_folder();
 }
 
-char* c_cfg_rollback_journal::old_bytes(int64_t* length) {
+bool c_cfg_rollback_journal::unlink_and_sync_folder() {
+    if (_posix_unlink(name_) != 0 && errno != ENOENT) return false;
+    // A folder that cannot be synced does not fail: see save.
+    _posix_sync_folder(folder_);
+    return true;
+}
+
+char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
     *length = 0;
+    a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
         return nullptr;
     }
-    const int fd = _posix_open(name_, O_RDONLY, 0);
-    if (fd == -1) return nullptr;
-    bool complete = false;
-    int64_t count = 0;
-    char* bytes = nullptr;
-    if (inspect_journal(fd, &complete, &count)) {
-        if (!complete) {
-            errno = ENOENT;
-        } else if (count > CFG_LARGEST_TEXT) {
-            errno = EOVERFLOW;
-        } else {
-            bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(count + 1)));
-            int64_t filled = 0;
-            const auto keep = [&](const char* piece, unsigned n) {
-                std::memcpy(bytes + filled, piece, n);
-                filled += n;
-                return true;
-            };
-            if (bytes == nullptr) {
-                errno = ENOMEM;
-            } else if (!for_each_piece(fd, count, keep)) {
-                ut_free(bytes);
-                bytes = nullptr;
-            }
-        }
+    if (_posix_fstat(file_fd, &file) != 0) return nullptr;
+    const c_cfg_found_journal found(name_, file);
+    if (found.state() == e_cfg_journal_found::UNREADABLE) {
+        errno = found.error();
+        return nullptr;
     }
-    keeping_errno([&] { _posix_close(fd); });
-    if (bytes != nullptr) *length = count;
+    if (found.state() != e_cfg_journal_found::COMPLETE) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const a_cfg_journal_header& header = found.header();
+    if (header.old_length > CFG_LARGEST_TEXT) {
+        errno = EOVERFLOW;
+        return nullptr;
+    }
+    char* bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(header.old_length + 1)));
+    if (bytes == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const unsigned kept = static_cast<unsigned>(header.offset);
+    const bool read = _posix_lseek(file_fd, 0, SEEK_SET) == 0 && _posix_read_all(file_fd, bytes, kept) &&
+                      _posix_read_all(found.descriptor(), bytes + kept,
+                                      static_cast<unsigned>(header.old_length - header.offset));
+    if (!read) {
+        keeping_errno([&] { ut_free(bytes); });
+        return nullptr;
+    }
+    *length = header.old_length;
     return bytes;
 }

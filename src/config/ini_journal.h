@@ -1,13 +1,29 @@
 // The rollback journal that makes the in-place rewrite of an INI file all or
-// nothing. Before the first byte of the file is overwritten, its old bytes are
-// copied into "<file>-journal" beside it, followed by a trailer (a signature,
-// their length and a checksum), and the journal and its folder are synced. The
-// journal is removed once the new text is synced. A rewrite stopped at any
-// point in between (a failing write, a full disk, a killed process) leaves a
-// complete journal, which the next holder of the file's lock writes back over
-// the file, and which a reader without the lock reads in place of the file.
-// A journal whose trailer does not match what precedes it was cut short while
-// it was being written, before the file was touched, and is simply removed.
+// nothing. Before the first byte of the file changes, the old bytes from the
+// first one the rewrite changes to the old end are saved in a journal beside
+// the real file (its symbolic links resolved, see ini_journal_name.h), after
+// a header naming the file (device, inode), its old length and that offset,
+// and followed by a checksum of both (layout in ini_journal_format.h). The
+// journal and its folder are synced before the file is touched; once the new
+// text is synced the journal is removed and its folder synced, so that a
+// power loss cannot bring it back. A rewrite stopped in between (a failing
+// write, a full disk, a killed process) leaves a complete journal, which the
+// next holder of the file's lock writes back over the file, and which a reader
+// without the lock reads in place of the file's changed bytes.
+//
+// Only our own journal of this very file is ever read, applied or removed: it
+// is opened without following a symbolic link or waiting on a FIFO, and it
+// must be a regular file whose owner may write the file (root, the file's
+// owner, or a member of a group, or anyone, that the file's mode lets write),
+// starting with the journal's signature. Anything else at the name is left
+// untouched, and a rewrite then fails with EEXIST. Our journal cut short while
+// it was written (the file was not touched yet), or naming another device or
+// inode (a stale journal: the file was replaced or deleted since, e.g. by an
+// editor that renames its copy over it), is never applied: a writer removes it.
+// A journal is created exclusively (never over anything, never through a
+// link) with no permission the file lacks: as root it is given the file's
+// owner and group, and its mode is the file's, less the group's bits when its
+// group is not the file's.
 #pragma once
 
 #include <cstdint>
@@ -15,48 +31,62 @@
 // What saving the old bytes came to.
 enum class e_cfg_journal_save {
     SAVED,           // the journal is complete and on disk
-    NO_ROOM_BESIDE,  // the folder takes no new file (EACCES, EPERM, EROFS, ENAMETOOLONG); nothing was written
-    FAILED,          // writing or syncing it failed (errno kept); no journal is left
+    NO_ROOM_BESIDE,  // the folder takes no new file (EACCES, EPERM, EROFS); nothing was written
+    FAILED,          // errno kept (EEXIST: something is at the journal's name); no journal is left
 };
 
 class c_cfg_rollback_journal {
 public:
-    // The journal of the file named file_name; nothing is opened. name() is
-    // NULL when file_name is NULL or the journal's name cannot be allocated.
-    explicit c_cfg_rollback_journal(const char* file_name);
+    // The journal of the file whose name, symbolic links resolved, is
+    // real_name, at the path journal_name_of gives; nothing is opened. When
+    // real_name is NULL or that path cannot be allocated, every call fails
+    // with ENOMEM.
+    explicit c_cfg_rollback_journal(const char* real_name);
     ~c_cfg_rollback_journal();
 
     c_cfg_rollback_journal(const c_cfg_rollback_journal&) = delete;
     c_cfg_rollback_journal& operator=(const c_cfg_rollback_journal&) = delete;
 
-    // The journal's path, "<file>-journal"; NULL as said above.
-    const char* name() const { return name_; }
+    // Saves the bytes from offset to the end of the file open on file_fd
+    // (read from there; the file's position is moved) in a new journal, then
+    // syncs the journal and its folder. A journal larger than the file-size
+    // limit fails with EFBIG before a byte of it is written. See e_cfg_journal_save;
+    // a FAILED save removes what it wrote.
+    e_cfg_journal_save save(int file_fd, int64_t offset);
 
-    // Copies the first length bytes of the file open on file_fd (read with
-    // pread; the file's position is left alone) into a new journal, replacing
-    // any journal there, then syncs the journal and its folder. See
-    // e_cfg_journal_save for the answers; a FAILED save removes what it wrote.
-    e_cfg_journal_save save(int file_fd, int64_t length);
-
-    // Puts the file open for writing on file_fd back as the journal says: a
-    // complete journal's bytes are written over the file, the file is cut to
-    // their length and synced, then the journal is removed; a journal that is
-    // not complete is removed unused. True when no journal is left (also when
-    // there was none); false with errno when the journal cannot be read or
-    // applied, or removed after it was applied (it is then kept for a later try).
+    // Settles the journal of the file open for writing on file_fd: a complete
+    // journal of this file is written back over it, the file cut to its old
+    // length and synced, then the journal removed; our journal cut short or
+    // stale is removed unused; anything else is left. True when no journal of
+    // ours is left; false with errno when what is at the name cannot be read
+    // (EACCES, EMFILE, ...), the old length is past the file-size limit (EFBIG),
+    // or writing back or removing fails (the journal is then kept).
     bool roll_back(int file_fd);
 
-    // Removes the journal. True when none is left (also when there was none);
+    // Removes our journal of whatever state (the file's old text is not
+    // wanted); anything else is left. True when no journal of ours is left;
     // false with errno otherwise.
-    bool discard();
+    bool drop(int file_fd);
 
-    // The old bytes of a complete journal in a new ut_alloc block with room
-    // for one byte more (free it with ut_free), their count in *length. NULL
-    // with errno ENOENT when there is no complete journal, or with the
+    // Removes the journal this object saved, then syncs its folder, so that
+    // the removal survives a power loss. True, or false with errno.
+    bool remove();
+
+    // The file's old text while a complete journal of the file open on
+    // file_fd is there: the file's unchanged bytes before the journal's
+    // offset, then the journal's bytes, in a new ut_alloc block with room for
+    // one byte more (free it with ut_free), their count in *length. NULL with
+    // errno ENOENT when there is no complete journal of this file, or with the
     // system's errno when it cannot be read.
-    char* old_bytes(int64_t* length);
+    char* old_bytes(int file_fd, int64_t* length);
 
 private:
+    // roll_back when write_back is set, else drop.
+    bool settle(int file_fd, bool write_back);
+
+    // Removes the journal at the name and syncs the folder. True or false with errno.
+    bool unlink_and_sync_folder();
+
     char* name_;    // also holds folder_
     char* folder_;  // the folder the journal is in
 };

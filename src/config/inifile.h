@@ -8,16 +8,24 @@
 // A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
 // quota, the file-size limit, a failing write, truncate or sync, a killed
 // process), whoever opens the file next finds its whole old text or its whole
-// new text; a rewrite that answers 1 has its new text synced to disk before it
-// returns. The file is rewritten in place, not renamed over, because other
-// processes wait for the lock on this very file. Before the first byte changes,
-// the old bytes are saved in a rollback journal "<file>-journal" (see
-// ini_journal.h) and the blocks for the longer of the two texts are reserved.
-// A failure undoes the rewrite at once; after a kill, the next open that takes
-// the write lock writes the journal back, and an open without the lock reads
-// the journal's old text in place of the file. Where the folder takes no new
-// file (no write permission), the rewrite goes ahead without a journal: the
-// reservation and a check of the file-size limit still make a full disk, a
+// new text; a rewrite that answers 1 has its new text synced to disk, and its
+// journal's removal too, before it returns, so a power loss cannot bring the
+// old text back. The file is rewritten in place, not renamed over, because
+// other processes wait for the lock on this very file. Before the first byte
+// changes, the old bytes from the first one that changes are saved in a
+// rollback journal beside the real file (its symbolic links resolved once,
+// when the name is resolved: every path to the file finds the journal; see
+// ini_journal.h), and the blocks a longer text needs are reserved. Only the
+// bytes from that first change on are written. A failure undoes the rewrite
+// at once; after a kill, the next open that takes the write lock writes the
+// journal back, and an open without the lock reads the old text through it.
+// An open that finds a journal it cannot read fails with the system's errno
+// rather than read a file that may be torn. Every file the rewrite writes
+// (the journal: header and saved bytes; the file: up to its new length) is
+// checked against the file-size limit first (EFBIG, never the signal); a file
+// at the limit can still be cut shorter when the journal fits. Where the
+// folder takes no new file (no write permission), the rewrite goes ahead
+// without a journal: the reservation and the limit still make a full disk, a
 // quota or the limit fail before anything changes, but an I/O error or a kill
 // part-way may then leave a file that is neither text.
 //
@@ -33,6 +41,20 @@
 // same size written within one tick of the file system's clock. Two objects
 // that each read a section, change it and write it back may still both start
 // from the same value: only their processes are serialised.
+//
+// The journal is our own and belongs to this file only: it grants no one more
+// than the file, is created exclusively and never through a link, and is
+// applied only when it is a regular file of a user who may write the file,
+// whose header names this file's device and inode. Anything else at its name
+// is left untouched, and a rewrite then fails with EEXIST. A stale journal
+// (naming another inode, or a file too short to be the one it saved: the file
+// was replaced, say by an editor renaming its copy over it, or deleted and
+// made again) is never applied: the next writer removes it, since the text
+// that replaced the file is the one its user wants. Its limit: a change made
+// in place after a kill, keeping the inode and the length past the saved
+// offset (an editor writing into the same file, or a deleted file's inode
+// number given again to a new file), cannot be told from the rewrite that
+// was stopped, and is undone by the journal.
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
@@ -103,13 +125,15 @@ public:
     // Opens the file read-write, creating it, takes the whole-file lock (waiting
     // for it), undoes a rewrite that was stopped part-way, then refreshes the
     // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
-    // the open, the lock or the undoing fails. With the fallback flag
+    // the open, the lock or the undoing fails (also when the journal cannot be
+    // read, or writing it back would pass the file-size limit: EFBIG). With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
     // folder and that copy is opened instead.
     virtual unsigned char open();
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
-    // 1; 0 with errno when the object is open already (EBUSY) or the open fails.
+    // 1; 0 with errno when the object is open already (EBUSY), the open fails,
+    // or a stopped rewrite's journal is there and cannot be read.
     virtual unsigned char open_read_only();
 
     // A copy of the first section named name (ignoring ASCII case), after the
@@ -212,7 +236,8 @@ public:
     // open for writing (EBADF), the cache lacks part of the file because
     // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
     // ECANCELED when the outbound hook refuses), or putting it in place fails
-    // (ENOSPC, EFBIG, EIO, ...: the cache is then re-read on the next refresh).
+    // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
+    // name, ...: the cache is then re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -248,6 +273,10 @@ protected:
     a_cfg_section_node* ring_;
     unsigned section_count_;
     char* resolved_name_;
+    // The resolved name with its symbolic links resolved, once, when the name
+    // is resolved: the rollback journal sits beside the real file, so every
+    // path to the file finds it.
+    char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;
     // Set when a read of the file failed or lost sections: the cache may lack
@@ -257,6 +286,9 @@ protected:
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
     char comment_char_;
+    // The errno of the last fill of the cache that found a journal it needed
+    // but could not read; 0 when there was none.
+    int journal_error_;
 
 private:
     // Takes the hooks for the life of a scope.
@@ -298,8 +330,24 @@ private:
     // (except as said there for a folder that takes no journal).
     bool replace_file_text(const char* bytes, unsigned length);
 
-    // The file's text as read_file gives it, or the old text of a complete
-    // journal when a rewrite was stopped part-way and not yet undone.
+    // The offset of the first byte where the file's first old_length bytes and
+    // (bytes, length) differ (the shorter length when one starts the other).
+    // False with errno when the file cannot be read.
+    bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
+
+    // Replaces the resolved name by name (a ut_alloc block, taken over; NULL
+    // allowed) and works out its real name. False with errno ENOMEM when that
+    // cannot be allocated.
+    bool adopt_resolved_name(char* name);
+
+    // After an open: refreshes the cache; when a journal the read needed could
+    // not be read, closes the file and returns 0 with the system's errno. Else 1.
+    unsigned char refresh_after_open_nolock();
+
+    // The file's text as read_file gives it, or its old text through a
+    // complete journal when a rewrite was stopped part-way and not yet undone.
+    // NULL with errno when either cannot be read; a journal that cannot be read
+    // also sets journal_error_.
     char* read_current_text(unsigned long* length);
 
     // True when the object may open (no descriptor is held); else false with errno EBUSY.

@@ -45,12 +45,17 @@ bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
 
 char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
     // A complete journal means the file may hold part of a rewrite that was
-    // stopped: its old text is what the file holds for every reader.
-    c_cfg_rollback_journal journal(resolved_name_);
+    // stopped: its old text is what the file holds for every reader. A journal
+    // that cannot be read leaves that unknown: the read fails.
+    journal_error_ = 0;
+    c_cfg_rollback_journal journal(real_name_);
     int64_t count = 0;
-    char* old_bytes = journal.old_bytes(&count);
+    char* old_bytes = journal.old_bytes(fd_, &count);
     if (old_bytes != nullptr) return decode_file_bytes(old_bytes, count, length);
-    if (errno != ENOENT) return nullptr;
+    if (errno != ENOENT) {
+        journal_error_ = errno;
+        return nullptr;
+    }
     return read_file(length);
 }
 
@@ -60,7 +65,7 @@ void c_cfg_inifile_base::fill_cache() {
     char* text = read_current_text(&length);
     if (text == nullptr) {
         // Only an empty file gives no text and loses nothing.
-        cache_incomplete_ = size_ != 0;
+        cache_incomplete_ = size_ != 0 || journal_error_ != 0;
         return;
     }
     c_cfg_cache_filler filler(*this);
@@ -113,7 +118,7 @@ void c_cfg_inifile_base::validate_cache() {
         fill_cache();
         cached_stamp_ = stamp;
         cache_valid_ = true;
-        if (pass == REFRESH_PASSES) break;
+        if (pass == REFRESH_PASSES || journal_error_ != 0) break;
         if (read_stamp(stamp) && stamp == cached_stamp_) return;
     }
     cache_valid_ = false;
@@ -130,7 +135,7 @@ void c_cfg_inifile_base::cache_init() {
     if (cache_valid_ && stamp == cached_stamp_) return;
     fill_cache();
     cached_stamp_ = stamp;
-    cache_valid_ = true;
+    cache_valid_ = journal_error_ == 0;
 }
 
 a_cfg_section_node* c_cfg_inifile_base::find_node(const char* name) const {

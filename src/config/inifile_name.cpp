@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include "config/inifile.h"
+#include "config/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
@@ -62,26 +63,37 @@ c_cfg_inifile_base::c_cfg_inifile_base(const char* name, unsigned skip_ini_locat
       ring_(nullptr),
       section_count_(0),
       resolved_name_(nullptr),
+      real_name_(nullptr),
       cached_stamp_{},
       cache_valid_(false),
       cache_incomplete_(false),
       max_sections_(max_sections),
       encrypt_on_write_(encrypt),
       fallback_to_user_data_(0),
-      comment_char_(comment) {
-    if (name != nullptr) resolved_name_ = resolve_ini_name(name, skip_ini_location, qualify, kind);
+      comment_char_(comment),
+      journal_error_(0) {
+    if (name != nullptr) adopt_resolved_name(resolve_ini_name(name, skip_ini_location, qualify, kind));
 }
 
 c_cfg_inifile_base::~c_cfg_inifile_base() {
     cache_fini();
     ut_free(resolved_name_);
+    ut_free(real_name_);
 }
 
 unsigned char c_cfg_inifile_base::set_filename(const char* name, unsigned skip_ini_location, unsigned qualify,
                                                e_cfg_ds_dir kind) {
+    return adopt_resolved_name(resolve_ini_name(name, skip_ini_location, qualify, kind)) && resolved_name_ != nullptr
+               ? 1
+               : 0;
+}
+
+bool c_cfg_inifile_base::adopt_resolved_name(char* name) {
     ut_free(resolved_name_);
-    resolved_name_ = resolve_ini_name(name, skip_ini_location, qualify, kind);
-    return resolved_name_ != nullptr ? 1 : 0;
+    ut_free(real_name_);
+    resolved_name_ = name;
+    real_name_ = name == nullptr ? nullptr : resolve_ini_links(name);
+    return name == nullptr || real_name_ != nullptr;
 }
 
 const char* c_cfg_inifile_base::full_filename() { return resolved_name_; }

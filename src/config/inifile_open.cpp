@@ -36,10 +36,10 @@ bool c_cfg_inifile_base::ready_to_open() {
 }
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
-    c_cfg_rollback_journal journal(resolved_name_);
-    // The file is emptied before its journal goes: stopped in between, the
-    // journal still gives every reader the old text in place of a torn one.
-    if (empty_the_file ? empty_file_nolock() && journal.discard() : journal.roll_back(fd_)) return true;
+    c_cfg_rollback_journal journal(real_name_);
+    // The file is emptied before its journal goes: stopped in between, readers
+    // find the old text through the journal or the emptied file, never a torn one.
+    if (empty_the_file ? empty_file_nolock() && journal.drop(fd_) : journal.roll_back(fd_)) return true;
     close_after_failure_nolock();
     return false;
 }
@@ -50,6 +50,13 @@ bool c_cfg_inifile_base::empty_file_nolock() {
     return true;
 }
 
+unsigned char c_cfg_inifile_base::refresh_after_open_nolock() {
+    cache_init();
+    if (journal_error_ == 0) return 1;
+    errno = journal_error_;
+    return close_after_failure_nolock();
+}
+
 unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
     keeping_errno([&] { cfg_close(); });
     return 0;
@@ -58,8 +65,7 @@ unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(empty_the_file)) return 0;
-    cache_init();
-    return 1;
+    return refresh_after_open_nolock();
 }
 
 unsigned char c_cfg_inifile_base::open() {
@@ -85,21 +91,18 @@ unsigned char c_cfg_inifile_base::open_truncate() {
 unsigned char c_cfg_inifile_base::open_read_only() {
     HookHold hold(*this);
     if (!ready_to_open() || !cfg_open(resolved_name_, O_RDONLY, INI_FILE_MODE)) return 0;
-    cache_init();
-    return 1;
+    return refresh_after_open_nolock();
 }
 
 unsigned char c_cfg_inifile_base::open(int flags) {
     if (!ready_to_open() || !cfg_open(resolved_name_, flags, INI_FILE_MODE)) return 0;
-    cache_init();
-    return 1;
+    return refresh_after_open_nolock();
 }
 
 unsigned char c_cfg_inifile_base::openex(int flags, int share) {
     if (!ready_to_open() || !cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) return 0;
     if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-    cache_init();
-    return 1;
+    return refresh_after_open_nolock();
 }
 
 unsigned char c_cfg_inifile_base::open_fallback_nolock() {
@@ -119,12 +122,10 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
         return 0;
     }
     char* copy_name = ut_strdup(path);
-    if (copy_name == nullptr) {
+    if (copy_name == nullptr || !adopt_resolved_name(copy_name)) {
         errno = ENOMEM;
         return 0;
     }
-    ut_free(resolved_name_);
-    resolved_name_ = copy_name;
 
     if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
@@ -140,8 +141,7 @@ unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int fla
         if (attempt > 0) _posix_sleep(1);
         if (cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) {
             if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-            cache_init();
-            return 1;
+            return refresh_after_open_nolock();
         }
         if (!stop_early) continue;
         const bool missing = stop_if_missing && keeping_errno([&] { return !FileExists(resolved_name_); });

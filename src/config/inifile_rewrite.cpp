@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <cstring>
 
 #include "config/inicrypt.h"
 #include "config/ini_journal.h"
 #include "config/inifile.h"
 #include "config/ini_write.h"
+#include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
@@ -119,26 +121,28 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
 }
 
 bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
-    c_cfg_rollback_journal journal(resolved_name_);
+    c_cfg_rollback_journal journal(real_name_);
     a_posix_statbuf status;
     // A journal left by a rewrite that was stopped is undone first, so that it
     // is never replaced by a copy of the part-written file.
     if (!journal.roll_back(fd_) || cfg_fstat(&status) != 0) return false;
     const int64_t old_length = status.size;
-    const e_cfg_journal_save saved = journal.save(fd_, old_length);
-    if (saved == e_cfg_journal_save::FAILED) return false;
-    const bool journaled = saved == e_cfg_journal_save::SAVED;
-
-    // With the blocks reserved up to the longer of the two texts, a full disk,
-    // a quota or the file-size limit fails here, before a byte has changed.
-    // Without a journal the limit is also checked first: it refuses a write
-    // past it even inside a file already that long, which no reservation shows.
-    const int64_t reserved = std::max<int64_t>(old_length, length);
-    if (!journaled && reserved > process_file_size_limit()) {
+    int64_t offset = 0;
+    if (!find_first_change(bytes, length, old_length, &offset)) return false;
+    // Only the bytes from the first change on are written; a write that would
+    // reach past the file-size limit is refused before anything changes (the
+    // journal checks its own size). Cutting a file shorter writes nothing.
+    if (offset < length && length > process_file_size_limit()) {
         errno = EFBIG;
         return false;
     }
-    if (reserved > 0 && _posix_fallocate(fd_, 0, reserved) != 0) {
+    const e_cfg_journal_save saved = journal.save(fd_, offset);
+    if (saved == e_cfg_journal_save::FAILED) return false;
+    const bool journaled = saved == e_cfg_journal_save::SAVED;
+
+    // With the blocks reserved for a longer text, a full disk or a quota
+    // fails here, before a byte has changed.
+    if (length > old_length && _posix_fallocate(fd_, old_length, length - old_length) != 0) {
         keeping_errno([&] {
             if (journaled) {
                 journal.roll_back(fd_);
@@ -148,9 +152,36 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
         });
         return false;
     }
-    const bool in_place = cfg_lseek(0, SEEK_SET) == 0 && _posix_write_all(fd_, bytes, length) &&
-                          cfg_ftruncate(length) == 0 && _posix_fsync(fd_) == 0 && (!journaled || journal.discard());
+    const bool in_place = cfg_lseek(offset, SEEK_SET) == offset &&
+                          _posix_write_all(fd_, bytes + offset, static_cast<unsigned>(length - offset)) &&
+                          cfg_ftruncate(length) == 0 && _posix_fsync(fd_) == 0 && (!journaled || journal.remove());
     if (in_place) return true;
     if (journaled) keeping_errno([&] { journal.roll_back(fd_); });
     return false;
+}
+
+bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length,
+                                           int64_t* offset) {
+    const int64_t common = std::min<int64_t>(length, old_length);
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    if (piece == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    bool read = cfg_lseek(0, SEEK_SET) == 0;
+    int64_t same = 0;
+    while (read && same < common) {
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_PIECE_SIZE));
+        read = _posix_read_all(fd_, piece, count);
+        if (!read) break;
+        if (std::memcmp(piece, bytes + same, count) == 0) {
+            same += count;
+            continue;
+        }
+        same += std::mismatch(piece, piece + count, bytes + same).first - piece;
+        break;
+    }
+    keeping_errno([&] { ut_free(piece); });
+    *offset = same;
+    return read;
 }

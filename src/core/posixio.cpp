@@ -125,6 +125,10 @@ int _posix_fchmod(int fd, mode_t mode) {
     return retry_interrupted([&] { return posix_syscalls.fchmod(fd, mode); });
 }
 
+int _posix_fchown(int fd, uid_t owner, gid_t group) {
+    return retry_interrupted([&] { return posix_syscalls.fchown(fd, owner, group); });
+}
+
 int _posix_chdir(const char* path) {
     return retry_interrupted([&] { return posix_syscalls.chdir(path); });
 }

@@ -30,6 +30,10 @@ int _posix_chmod(const char* path, mode_t mode);
 // Returns 0, or -1 with errno.
 int _posix_fchmod(int fd, mode_t mode);
 
+// fchown(fd, owner, group): the owner and group of the file open on fd (-1
+// leaves one as it is), retried while interrupted. Returns 0, or -1 with errno.
+int _posix_fchown(int fd, uid_t owner, gid_t group);
+
 // chdir(path), retried while interrupted. Returns 0, or -1 with errno.
 int _posix_chdir(const char* path);
 

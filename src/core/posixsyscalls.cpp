@@ -40,6 +40,7 @@ constinit PosixSyscalls posix_syscalls = {
     .access = ::access,
     .chmod = ::chmod,
     .fchmod = ::fchmod,
+    .fchown = ::fchown,
     .chdir = ::chdir,
     .getcwd = ::getcwd,
     .realpath = ::realpath,

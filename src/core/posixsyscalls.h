@@ -36,6 +36,7 @@ struct PosixSyscalls {
     int (*access)(const char* path, int mode);
     int (*chmod)(const char* path, mode_t mode);
     int (*fchmod)(int fd, mode_t mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*chdir)(const char* path);
     char* (*getcwd)(char* buf, size_t size);
     char* (*realpath)(const char* path, char* resolved);

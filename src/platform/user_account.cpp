@@ -1,6 +1,7 @@
-// The password database over getpwuid_r.
+// The password and group databases over getpwuid_r and getgrouplist.
 #include "platform/user_account.h"
 
+#include <grp.h>
 #include <unistd.h>
 
 passwd* password_entry_of(long uid, passwd* entry, char* buf, size_t size) {
@@ -12,3 +13,19 @@ passwd* password_entry_of(long uid, passwd* entry, char* buf, size_t size) {
 }
 
 long current_user_id() { return static_cast<long>(getuid()); }
+
+bool user_is_in_group(uint32_t uid, uint32_t gid) {
+    passwd entry;
+    char texts[16384];
+    const passwd* found = password_entry_of(uid, &entry, texts, sizeof texts);
+    if (found == nullptr) return false;
+    if (found->pw_gid == gid) return true;
+    // A user in more groups than this is taken as no member: the caller then
+    // trusts less, never more.
+    gid_t groups[1024];
+    int count = static_cast<int>(sizeof groups / sizeof groups[0]);
+    if (getgrouplist(found->pw_name, found->pw_gid, groups, &count) == -1) return false;
+    for (int i = 0; i < count; ++i)
+        if (groups[i] == gid) return true;
+    return false;
+}

@@ -3,15 +3,19 @@
 // file next finds exactly its old sections or exactly its new ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -138,16 +142,19 @@ private:
     void (*saved_handler_)(int) = SIG_DFL;
 };
 
-// Counts the calls through the seam that a rewrite makes and stops the
-// numbered one: it fails (errno EIO, ENOSPC for fallocate), or it ends the
-// process before the call is made.
+// Counts the calls through the seam that a rewrite makes, logs them ("fsync
+// app.ini", "unlink app.ini-journal", "fsync (folder)": the last part of the
+// name the descriptor was opened on) and stops the numbered one: it fails
+// (errno EIO, ENOSPC for fallocate), or it ends the process before the call.
 struct Stop {
     enum Kind { NONE, FAIL, KILL } kind = NONE;
     int at = -1;
     int calls = 0;
     int error = EIO;
+    std::vector<std::string> log;
 
-    bool now(int fail_errno = EIO) {
+    bool now(const std::string& call, int fail_errno = EIO) {
+        log.push_back(call);
         if (kind == NONE || calls++ != at) return false;
         if (kind == KILL) _exit(0);
         error = fail_errno;
@@ -156,22 +163,41 @@ struct Stop {
 };
 Stop stop;
 
+std::string last_part(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash == nullptr ? path : slash + 1;
+}
+
+// "(folder)", or the last part of the name the file open on fd has now.
+std::string name_of(int fd) {
+    struct stat status;
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) return "(folder)";
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (length < 0) return "?";
+    target[length] = '\0';
+    return last_part(target);
+}
+
 ssize_t stoppable_write(int fd, const void* bytes, size_t count) {
-    return stop.now() ? (errno = stop.error, -1) : ::write(fd, bytes, count);
+    return stop.now("write " + name_of(fd)) ? (errno = stop.error, -1) : ::write(fd, bytes, count);
 }
 off_t stoppable_lseek(int fd, off_t offset, int whence) {
-    return stop.now() ? (errno = stop.error, -1) : ::lseek(fd, offset, whence);
+    return stop.now("lseek " + name_of(fd)) ? (errno = stop.error, -1) : ::lseek(fd, offset, whence);
 }
-int stoppable_fsync(int fd) { return stop.now() ? (errno = stop.error, -1) : ::fsync(fd); }
+int stoppable_fsync(int fd) { return stop.now("fsync " + name_of(fd)) ? (errno = stop.error, -1) : ::fsync(fd); }
 int stoppable_ftruncate(int fd, off_t length) {
-    return stop.now() ? (errno = stop.error, -1) : ::ftruncate(fd, length);
+    return stop.now("ftruncate " + name_of(fd)) ? (errno = stop.error, -1) : ::ftruncate(fd, length);
 }
-int stoppable_unlink(const char* path) { return stop.now() ? (errno = stop.error, -1) : ::unlink(path); }
+int stoppable_unlink(const char* path) {
+    return stop.now("unlink " + last_part(path)) ? (errno = stop.error, -1) : ::unlink(path);
+}
 int stoppable_open(const char* path, int flags, mode_t mode) {
-    return stop.now() ? (errno = stop.error, -1) : ::open(path, flags, mode);
+    const std::string name = (flags & O_DIRECTORY) != 0 ? "(folder)" : last_part(path);
+    return stop.now("open " + name) ? (errno = stop.error, -1) : ::open(path, flags, mode);
 }
 int stoppable_fallocate(int fd, off_t offset, off_t length) {
-    if (stop.now(ENOSPC)) return errno = stop.error, -1;
+    if (stop.now("fallocate " + name_of(fd), ENOSPC)) return errno = stop.error, -1;
     const int error = ::posix_fallocate(fd, offset, length);
     return error == 0 ? 0 : (errno = error, -1);
 }
@@ -179,11 +205,16 @@ int stoppable_fallocate(int fd, off_t offset, off_t length) {
 // Routes the calls a rewrite makes through stop for the life of the guard.
 class StoppableCalls {
 public:
-    StoppableCalls(Stop::Kind kind, int at) { stop = Stop{kind, at}; }
+    StoppableCalls(Stop::Kind kind, int at) {
+        stop = Stop{};
+        stop.kind = kind;
+        stop.at = at;
+    }
     ~StoppableCalls() { stop = Stop{}; }
     StoppableCalls(const StoppableCalls&) = delete;
     StoppableCalls& operator=(const StoppableCalls&) = delete;
     int calls() const { return stop.calls; }
+    std::vector<std::string> log() const { return stop.log; }
 
 private:
     ScopedOverride<decltype(posix_syscalls.write)> write_{posix_syscalls.write, stoppable_write};
@@ -216,10 +247,31 @@ protected:
         return {answer, errno};
     }
 
-    // Writes the old file, then applies the change in a child process that
-    // ends before the seam call numbered at (never, when at is past the last).
-    // The child's status: 0, or 10 and 11 when the open or the change failed.
-    int change_ended_before(const Change& change, int at) {
+    // The calls through the seam that the change makes when nothing stops
+    // it, as Stop logs them.
+    std::vector<std::string> log_of(const Change& change) {
+        write_old_file();
+        IniFileProbe file(path);
+        EXPECT_EQ(file.open(), 1u);
+        StoppableCalls counting(Stop::FAIL, -1);  // counts, and stops nothing: at is -1
+        EXPECT_EQ(change.apply(file), 1u);
+        return counting.log();
+    }
+    int calls_of(const Change& change) { return static_cast<int>(log_of(change).size()); }
+
+    // Leaves the journal of the change's rewrite ended just before the
+    // journal was to be removed: complete, beside the file's new text.
+    void end_before_journal_removal(const Change& change) {
+        const std::vector<std::string> log = log_of(change);
+        const int at = static_cast<int>(std::find(log.begin(), log.end(), "unlink app.ini-journal") - log.begin());
+        ASSERT_LT(at, static_cast<int>(log.size()));
+        ASSERT_EQ(apply_ending_before(change, at), 0);
+        ASSERT_TRUE(exists(path + "-journal"));
+    }
+
+    // Applies the change to a fresh copy of the old file in a child that
+    // ends just before call at; the child's status (0 when it ended there).
+    int apply_ending_before(const Change& change, int at) {
         write_old_file();
         return run_forked([&] {
             IniFileProbe file(path);
@@ -227,17 +279,6 @@ protected:
             StoppableCalls ending(Stop::KILL, at);
             return change.apply(file) == 1 ? 0 : 11;
         });
-    }
-
-    // The calls through the seam that the change makes when nothing stops it.
-    int calls_of(const Change& change) {
-        write_old_file();
-        IniFileProbe file(path);
-        EXPECT_EQ(file.open(), 1u);
-        StoppableCalls counting(Stop::NONE, -1);
-        stop.kind = Stop::FAIL;  // counts, and stops nothing: at is -1
-        EXPECT_EQ(change.apply(file), 1u);
-        return counting.calls();
     }
 };
 
@@ -263,10 +304,12 @@ TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) 
 
 TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) {
     for (const Change& change : changes()) {
-        const int calls = calls_of(change);
+        const std::vector<std::string> log = log_of(change);
+        const int calls = static_cast<int>(log.size());
         ASSERT_GT(calls, 8);
         for (int at = 0; at < calls; ++at) {
-            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls << " fails");
+            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls << " fails: "
+                                            << log[static_cast<size_t>(at)]);
             write_old_file();
             IniFileProbe file(path);
             ASSERT_EQ(file.open(), 1u);
@@ -275,8 +318,14 @@ TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) 
                 StoppableCalls failing(Stop::FAIL, at);
                 answer = change.apply(file);
             }
+            // A failed rewrite leaves no journal behind, not even a partial one.
+            EXPECT_FALSE(exists(path + "-journal"));
             file.close();
             // Only the folder's sync may fail without failing the rewrite.
+            const bool folder_sync = log[static_cast<size_t>(at)].ends_with("(folder)");
+            if (!folder_sync) {
+                EXPECT_EQ(answer, 0u);
+            }
             if (answer == 0) {
                 EXPECT_TRUE(read_file(path) == old_text);
             }
@@ -285,19 +334,72 @@ TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) 
     }
 }
 
+// The calls of log on one line, for a failure's trace.
+std::string listed(const std::vector<std::string>& log) {
+    std::string line;
+    for (const std::string& call : log)
+        line += call + "; ";
+    return line;
+}
+
+// The position of the first entry of log equal to call at or after from; log.size() when none.
+size_t position_of(const std::vector<std::string>& log, const std::string& call, size_t from = 0) {
+    return static_cast<size_t>(std::find(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), call) -
+                               log.begin());
+}
+
+// The position of the last entry of log equal to call; log.size() when none.
+size_t last_position_of(const std::vector<std::string>& log, const std::string& call) {
+    const auto found = std::find(log.rbegin(), log.rend(), call);
+    return found == log.rend() ? log.size() : static_cast<size_t>(log.rend() - found) - 1;
+}
+
+TEST_F(IniFileRewrite, TheRewriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheFileBeforeTheJournalGoes) {
+    for (const Change& change : changes()) {
+        SCOPED_TRACE(change.what);
+        const std::vector<std::string> log = log_of(change);
+        SCOPED_TRACE(listed(log));
+        const size_t journal_synced = position_of(log, "fsync app.ini-journal");
+        const size_t folder_synced = position_of(log, "fsync (folder)", journal_synced);
+        const size_t first_write = position_of(log, "write app.ini");
+        const size_t last_write = last_position_of(log, "write app.ini");
+        const size_t file_synced = position_of(log, "fsync app.ini", last_write);
+        const size_t removed = position_of(log, "unlink app.ini-journal");
+        const size_t removal_synced = position_of(log, "fsync (folder)", removed);
+        EXPECT_LT(position_of(log, "write app.ini-journal"), journal_synced);
+        EXPECT_LT(journal_synced, folder_synced);
+        EXPECT_LT(folder_synced, first_write);
+        EXPECT_LT(file_synced, removed);
+        EXPECT_LT(removal_synced, log.size());
+    }
+}
+
+TEST_F(IniFileRewrite, TheRollBackSyncsTheFileBeforeTheJournalGoesAndTheFolderAfter) {
+    end_before_journal_removal(changes()[1]);
+    IniFileProbe writer(path);
+    std::vector<std::string> log;
+    {
+        StoppableCalls logging(Stop::FAIL, -1);
+        ASSERT_EQ(writer.open(), 1u);
+        log = logging.log();
+    }
+    SCOPED_TRACE(listed(log));
+    EXPECT_EQ(read_snapshot(writer), old_sections);
+    const size_t last_write = last_position_of(log, "write app.ini");
+    const size_t file_synced = position_of(log, "fsync app.ini", last_write);
+    const size_t removed = position_of(log, "unlink app.ini-journal");
+    EXPECT_LT(last_write, log.size());
+    EXPECT_LT(file_synced, removed);
+    EXPECT_LT(removed, log.size());
+    EXPECT_LT(position_of(log, "fsync (folder)", removed), log.size());
+}
+
 TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
     for (const Change& change : changes()) {
         const int calls = calls_of(change);
         for (int at = 0; at <= calls; ++at) {
             SCOPED_TRACE(testing::Message() << change.what << ", ended before call " << at << " of " << calls);
-            write_old_file();
-            const int status = run_forked([&] {
-                IniFileProbe file(path);
-                if (file.open() != 1) return 10;
-                StoppableCalls ending(Stop::KILL, at);
-                return change.apply(file) == 1 ? 0 : 11;
-            });
-            ASSERT_EQ(status, 0);
+            ASSERT_EQ(apply_ending_before(change, at), 0);
             const std::string found = verdict(settled_snapshot(path), old_sections, change.after);
             EXPECT_TRUE(found == "old" || found == "new") << found;
             if (at == calls) {
@@ -323,7 +425,7 @@ TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJou
     const int calls = calls_of(shorter);
     for (int at = 0; at <= calls; ++at) {
         SCOPED_TRACE(testing::Message() << "first rewrite ended before call " << at << " of " << calls);
-        ASSERT_EQ(change_ended_before(shorter, at), 0);
+        ASSERT_EQ(apply_ending_before(shorter, at), 0);
         IniFileProbe reader(path);
         ASSERT_EQ(reader.open_read_only(), 1u);
         const Snapshot before = read_snapshot(reader);
@@ -343,22 +445,19 @@ TEST_F(IniFileRewrite, AStoppedRewriteIsUndoneBeforeTheNextRewriteSavesItsOwnJou
 }
 
 TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileDropsAStoppedRewritesJournal) {
-    // Ended just before its journal was removed: the journal is complete.
-    const Change shorter = changes()[1];
-    const int calls = calls_of(shorter);
-    for (const bool retrying : {false, true}) {
-        SCOPED_TRACE(retrying ? "open_truncate_retry" : "open_truncate");
-        write_old_file();
-        ASSERT_EQ(run_forked([&] {
-                      IniFileProbe file(path);
-                      if (file.open() != 1) return 10;
-                      StoppableCalls ending(Stop::KILL, calls - 1);
-                      return shorter.apply(file) == 1 ? 0 : 11;
-                  }),
-                  0);
-        ASSERT_TRUE(exists(path + "-journal"));
+    // The journal holds the old text beside the new one: writing it back
+    // would leave that old text in the emptied file.
+    const std::vector<std::pair<const char*, std::function<unsigned char(IniFileProbe&)>>> emptying_opens = {
+        {"open_truncate", [](IniFileProbe& file) { return file.open_truncate(); }},
+        {"open_truncate_retry", [](IniFileProbe& file) { return file.open_truncate_retry(1); }},
+        {"openex with O_TRUNC", [](IniFileProbe& file) { return file.openex(O_RDWR | O_TRUNC, 0x10); }},
+    };
+    for (const auto& [what, empty] : emptying_opens) {
+        SCOPED_TRACE(what);
+        end_before_journal_removal(changes()[1]);
         IniFileProbe emptying(path);
-        ASSERT_EQ(retrying ? emptying.open_truncate_retry(1) : emptying.open_truncate(), 1u);
+        ASSERT_EQ(empty(emptying), 1u);
+        EXPECT_EQ(emptying.section_count(), 0u);
         emptying.close();
         EXPECT_FALSE(exists(path + "-journal"));
         EXPECT_EQ(read_file(path), "");
@@ -378,7 +477,7 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewO
                 SCOPED_TRACE(testing::Message()
                              << (retrying ? "open_truncate_retry" : "open_truncate") << " ended before call "
                              << emptying_at << ", after a rewrite ended before call " << at);
-                ASSERT_EQ(change_ended_before(shorter, at), 0);
+                ASSERT_EQ(apply_ending_before(shorter, at), 0);
                 const int status = run_forked([&] {
                     IniFileProbe emptying(path);
                     StoppableCalls ending(Stop::KILL, emptying_at);
@@ -484,20 +583,163 @@ TEST_F(IniFileRewrite, WithoutRoomForAJournalAFullDiskOrSizeLimitStillLosesNothi
     }
 }
 
-TEST_F(IniFileRewrite, AJournalCutShortIsIgnoredByReadersAndRemovedByTheNextWriter) {
+TEST_F(IniFileRewrite, AJournalCutShortOrWithAFlippedByteIsNeverApplied) {
+    // A complete journal, then the file and journal as they stood when the
+    // journal was being written (the file not yet touched), and beside the
+    // new text the complete journal with one byte of its saved text flipped.
+    const Change shorter = changes()[1];
+    end_before_journal_removal(shorter);
+    const std::string journal = read_file(path + "-journal");
+    const std::string new_text = read_file(path);
+    ASSERT_GT(journal.size(), 100u);
+    for (size_t cut : {size_t{0}, size_t{5}, size_t{39}, size_t{40}, size_t{41}, journal.size() - 8,
+                       journal.size() - 1}) {
+        SCOPED_TRACE(testing::Message() << "journal cut to " << cut << " of " << journal.size() << " bytes");
+        write_old_file();
+        dir.write_file("app.ini-journal", journal.substr(0, cut));
+        EXPECT_EQ(verdict(settled_snapshot(path), old_sections, shorter.after), "old");
+        EXPECT_EQ(read_file(path), old_text);
+    }
+    for (size_t flipped : {size_t{45}, journal.size() / 2, journal.size() - 9}) {
+        SCOPED_TRACE(testing::Message() << "byte " << flipped << " flipped");
+        std::string damaged = journal;
+        damaged[flipped] = static_cast<char>(damaged[flipped] ^ 0x20);
+        dir.write_file("app.ini", new_text);
+        dir.write_file("app.ini-journal", damaged);
+        EXPECT_EQ(verdict(settled_snapshot(path), old_sections, shorter.after), "new");
+    }
+}
+
+TEST_F(IniFileRewrite, TheJournalOfAnEmptyFileEmptiesItAgain) {
+    // The journal of an empty file holds a header and no bytes: it still
+    // undoes the part-written text.
+    const auto write_new = [](IniFileProbe& file) {
+        return file.write_section(make_test_section("s0001", {{"k", "new"}}).get());
+    };
+    int calls = 0;
+    {
+        dir.write_file("app.ini", "");
+        IniFileProbe file(path);
+        ASSERT_EQ(file.open(), 1u);
+        StoppableCalls counting(Stop::FAIL, -1);
+        ASSERT_EQ(write_new(file), 1u);
+        calls = counting.calls();
+    }
+    const auto rewrite_empty = [&](int end_at) {
+        dir.write_file("app.ini", "");
+        return run_forked([&] {
+            IniFileProbe file(path);
+            if (file.open() != 1) return 10;
+            StoppableCalls ending(Stop::KILL, end_at);
+            return write_new(file) == 1 ? 0 : 11;
+        });
+    };
+    ASSERT_GT(calls, 5);
+    for (int at = 0; at < calls; ++at) {
+        SCOPED_TRACE(testing::Message() << "ended before call " << at << " of " << calls);
+        ASSERT_EQ(rewrite_empty(at), 0);
+        const Snapshot found = settled_snapshot(path);
+        EXPECT_TRUE(found.empty() || found == (Snapshot{{"s0001", "new"}})) << found.size() << " sections";
+        if (found.empty()) {
+            EXPECT_EQ(read_file(path), "");
+        }
+    }
+}
+
+// The errno with which opening the journal fails while a test holds the guard.
+int journal_open_error = 0;
+
+int open_fails_on_journal(const char* path, int flags, mode_t mode) {
+    const std::string name = path;
+    if (name.ends_with("-journal")) return errno = journal_open_error, -1;
+    return ::open(path, flags, mode);
+}
+
+TEST_F(IniFileRewrite, AJournalThatCannotBeOpenedIsNotTakenForNoJournal) {
+    for (const int error : {EMFILE, EACCES, EIO}) {
+        SCOPED_TRACE(testing::Message() << "the journal's open fails with " << strerrorname_np(error));
+        end_before_journal_removal(changes()[1]);
+        const std::string journal = read_file(path + "-journal");
+        journal_open_error = error;
+        {
+            ScopedOverride<decltype(posix_syscalls.open)> failing(posix_syscalls.open, &open_fails_on_journal);
+            IniFileProbe reader(path);
+            errno = 0;
+            EXPECT_EQ(reader.open_read_only(), 0u);
+            EXPECT_EQ(errno, error);
+            IniFileProbe writer(path);
+            errno = 0;
+            EXPECT_EQ(writer.open(), 0u);
+            EXPECT_EQ(errno, error);
+            // A writer without the lock must not save the part-written text
+            // over the journal either.
+            IniFileProbe unlocked(path);
+            if (unlocked.open(O_RDWR) == 1) {
+                EXPECT_EQ(unlocked.write_section(make_test_section("extra", {{"k", "x"}}).get()), 0u);
+            }
+        }
+        EXPECT_TRUE(read_file(path + "-journal") == journal);
+        EXPECT_EQ(verdict(settled_snapshot(path), old_sections, changes()[1].after), "old");
+    }
+}
+
+// A fallocate that grows the file to one byte short of what it was asked
+// and then finds the disk full.
+int fallocate_short_then_full(int fd, off_t offset, off_t length) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) return -1;
+    if (offset + length - 1 > status.st_size && ::ftruncate(fd, offset + length - 1) != 0) return -1;
+    errno = ENOSPC;
+    return -1;
+}
+
+int open_refusing_new_journals(const char* name, int flags, mode_t mode) {
+    const std::string text = name;
+    if (text.ends_with("-journal") && (flags & O_CREAT)) return errno = EACCES, -1;
+    return ::open(name, flags, mode);
+}
+
+TEST_F(IniFileRewrite, WithoutAJournalAFullDiskFoundByTheReservationLeavesTheFileAsItWas) {
+    ScopedOverride<decltype(posix_syscalls.open)> no_journal(posix_syscalls.open, &open_refusing_new_journals);
+    ScopedOverride<decltype(posix_syscalls.fallocate)> full(posix_syscalls.fallocate, &fallocate_short_then_full);
     write_old_file();
-    dir.write_file("app.ini-journal", "[s0000]\nk=partial copy, no trailer");
-    IniFileProbe reader(path);
-    ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(read_snapshot(reader), old_sections);
-    reader.close();
-    EXPECT_TRUE(exists(path + "-journal"));
-    IniFileProbe writer(path);
-    ASSERT_EQ(writer.open(), 1u);
-    EXPECT_EQ(read_snapshot(writer), old_sections);
-    writer.close();
-    EXPECT_FALSE(exists(path + "-journal"));
-    EXPECT_EQ(read_file(path), old_text);
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open(), 1u);
+    errno = 0;
+    EXPECT_EQ(changes()[0].apply(file), 0u);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_TRUE(read_file(path) == old_text) << read_file(path).size() << " bytes";
+}
+
+// Bytes written through the seam, by the last part of the file's name.
+std::map<std::string, size_t> bytes_written;
+
+ssize_t write_counted_by_name(int fd, const void* bytes, size_t count) {
+    const ssize_t written = ::write(fd, bytes, count);
+    if (written > 0) bytes_written[name_of(fd)] += static_cast<size_t>(written);
+    return written;
+}
+
+TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
+    // The last of 200 sections (19 bytes each) is replaced, then removed.
+    const std::vector<std::pair<const char*, std::function<unsigned char(IniFileProbe&)>>> last_section_changes = {
+        {"replaced", [](IniFileProbe& file) { return file.write_section(make_test_section("s0199", {{"k", "x"}}).get()); }},
+        {"removed", [](IniFileProbe& file) { return file.delete_section("s0199"); }},
+    };
+    for (const auto& [what, change] : last_section_changes) {
+        SCOPED_TRACE(what);
+        write_old_file();
+        IniFileProbe file(path);
+        ASSERT_EQ(file.open(), 1u);
+        bytes_written.clear();
+        {
+            ScopedOverride<decltype(posix_syscalls.write)> counting(posix_syscalls.write, &write_counted_by_name);
+            ASSERT_EQ(change(file), 1u);
+        }
+        EXPECT_LE(bytes_written["app.ini"], 19u);
+        EXPECT_LE(bytes_written["app.ini-journal"], 48u + 19u);
+        EXPECT_GT(bytes_written["app.ini-journal"], 48u);
+    }
 }
 
 TEST_F(IniFileRewrite, AnEncryptedRewriteByASecondObjectOfTheProcessSurvivesTheFirstObjectsClose) {

@@ -1,0 +1,18 @@
+// Where an INI file's rollback journal lives: beside the real file, whatever
+// path names it, under a name that always fits.
+#pragma once
+
+// name with its symbolic links resolved, in a new ut_alloc block: every path
+// to one file gives one answer, so every path finds the file's journal. A
+// file that does not exist yet is resolved through its folder (a dangling
+// link as the last part is kept as it is: the journal then sits beside the
+// link); a name whose folder cannot be resolved is copied unchanged.
+// NULL (errno ENOMEM) when the block cannot be allocated.
+char* resolve_ini_links(const char* name);
+
+// The journal's path for the file real_name, in a new ut_alloc block:
+// "<real_name>-journal", or, when that last part would be longer than a
+// file name may be, the file's name cut to 200 bytes, '~', 16 hex digits of
+// a checksum of its whole name, then "-journal". NULL when real_name is NULL
+// or the block cannot be allocated.
+char* journal_name_of(const char* real_name);

@@ -1,0 +1,418 @@
+// The rewrite's rollback journal as a hostile local user, an administrator or
+// an editor meets it: it sits beside the real file whatever path names it,
+// grants no one more than the file, is only ever our own journal of this very
+// file, never undoes a change made after it, and a reader that cannot read it
+// fails rather than seeing a torn file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "config/inifile.h"
+#include "core/posixsyscalls.h"
+#include "inifile_probe.h"
+#include "inifile_test_helpers.h"
+#include "support/fork_helper.h"
+#include "support/temp_dir.h"
+#include "support/umask_guard.h"
+
+namespace {
+
+constexpr uid_t NOBODY_ID = 65534;  // user nobody, group nogroup
+
+const char SECRET_TEXT[] = "[secret]\npassword=hunter2\n\n";
+const char ATTACKER_TEXT[] = "[secret]\npassword=attacker\n\n";
+
+bool path_exists(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+struct stat status_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// The value of key "password" in section "secret" as an object finds it; "(none)" when there is none.
+std::string password_seen(IniFileProbe& file) {
+    SectionPtr section(file.read_section("secret"));
+    const char* value = section == nullptr ? nullptr : section->get_value("password");
+    return value == nullptr ? "(none)" : value;
+}
+
+// Expects an object reading path without the lock, then one taking it
+// (which settles a stopped rewrite), to find password hunter2.
+void expect_old_password_found(const std::string& path) {
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(password_seen(reader), "hunter2");
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(password_seen(writer), "hunter2");
+}
+
+int unlink_ending_at_journal(const char* path) {
+    if (std::string(path).ends_with("-journal")) _exit(0);
+    return ::unlink(path);
+}
+
+// Runs a write_section of section [secret] password=<password> on the file
+// at path (opened through that name) in a child that ends just before the
+// journal would be removed: the new text is in the file, the complete
+// journal beside it.
+void rewrite_ended_before_journal_removal(const std::string& path, const char* password) {
+    ASSERT_EQ(run_forked([&] {
+                  IniFileProbe file(path);
+                  if (file.open() != 1) return 10;
+                  ScopedOverride ending(posix_syscalls.unlink, &unlink_ending_at_journal);
+                  return file.write_section(make_test_section("secret", {{"password", password}}).get()) == 1 ? 0
+                                                                                                              : 11;
+              }),
+              0);
+}
+
+// The journal of the rewrite of a file holding old_text to password
+// "stolen", as bytes, from a rewrite ended before its removal.
+std::string genuine_journal(const std::string& path, const std::string& old_text) {
+    {
+        FILE* file = std::fopen(path.c_str(), "r+");
+        EXPECT_NE(file, nullptr);
+        std::fwrite(old_text.data(), 1, old_text.size(), file);
+        EXPECT_EQ(::ftruncate(fileno(file), static_cast<off_t>(old_text.size())), 0);
+        std::fclose(file);
+    }
+    rewrite_ended_before_journal_removal(path, "stolen");
+    const std::string journal = read_file(path + "-journal");
+    EXPECT_EQ(::unlink((path + "-journal").c_str()), 0);
+    return journal;
+}
+
+// Writes bytes into the file at path in place (keeping its inode).
+void overwrite_in_place(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// Runs body as user nobody in a child; its answer, or 100 when the switch failed.
+int as_nobody(const std::function<int()>& body) {
+    return run_forked([&] {
+        if (setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0) return 100;
+        return body();
+    });
+}
+
+class IniJournal : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("app.ini");
+};
+
+TEST_F(IniJournal, ThroughASymbolicLinkTheJournalSitsBesideTheRealFile) {
+    dir.make_dir("A");
+    dir.write_file("B/real.ini", SECRET_TEXT);
+    const std::string real = dir.file("B/real.ini");
+    const std::string link = dir.file("A/link.ini");
+    ASSERT_EQ(::symlink("../B/real.ini", link.c_str()), 0);
+    rewrite_ended_before_journal_removal(link, "changed");
+    EXPECT_TRUE(path_exists(real + "-journal"));
+    EXPECT_FALSE(path_exists(link + "-journal"));
+
+    // Every path to the file sees its old text until a writer settles it, and
+    // a writer through the real path puts it back.
+    expect_old_password_found(real);
+    IniFileProbe writer(real);
+    ASSERT_EQ(writer.open(), 1u);
+    ASSERT_EQ(writer.write_section(make_test_section("later", {{"k", "1"}}).get()), 1u);
+    writer.close();
+    IniFileProbe through_link(link);
+    ASSERT_EQ(through_link.open(), 1u);
+    EXPECT_EQ(password_seen(through_link), "hunter2");
+    SectionPtr later(through_link.read_section("later"));
+    EXPECT_NE(later, nullptr);
+    EXPECT_FALSE(path_exists(real + "-journal"));
+}
+
+TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
+    struct Case {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    const UmaskGuard permissive(002);
+    for (const Case& file : {Case{0600, 0, 0}, Case{0640, 0, NOBODY_ID}, Case{0604, NOBODY_ID, NOBODY_ID},
+                             Case{0664, NOBODY_ID, 0}}) {
+        SCOPED_TRACE(testing::Message() << "file mode 0" << std::oct << file.mode << std::dec << ", owner "
+                                        << file.owner << ", group " << file.group);
+        dir.write_file("app.ini", SECRET_TEXT);
+        ASSERT_EQ(::chown(path.c_str(), file.owner, file.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), file.mode), 0);
+        rewrite_ended_before_journal_removal(path, "changed");
+        const struct stat journal = status_of(path + "-journal");
+        EXPECT_EQ(journal.st_mode & 07777, file.mode);
+        EXPECT_EQ(journal.st_uid, file.owner);
+        EXPECT_EQ(journal.st_gid, file.group);
+        ASSERT_EQ(::unlink((path + "-journal").c_str()), 0);
+    }
+}
+
+TEST_F(IniJournal, AnythingButOurJournalAtItsNameIsLeftAndTheRewriteFails) {
+    const std::string journal = path + "-journal";
+    const std::string victim = dir.write_file("victim.txt", "keep me\n");
+    struct Plant {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> still_there;
+    };
+    const std::vector<Plant> plants = {
+        {"the user's own file", [&] { dir.write_file("app.ini-journal", "my notes\n"); },
+         [&] { return read_file(journal) == "my notes\n"; }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(journal.c_str(), 0666), 0); },
+         [&] { return S_ISFIFO(status_of(journal).st_mode); }},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(journal.c_str(), 0755), 0); },
+         [&] { return S_ISDIR(status_of(journal).st_mode); }},
+        {"a symbolic link", [&] { ASSERT_EQ(::symlink(victim.c_str(), journal.c_str()), 0); },
+         [&] { return S_ISLNK(status_of(journal).st_mode) && read_file(victim) == "keep me\n"; }},
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        dir.write_file("app.ini", SECRET_TEXT);
+        plant.make();
+        ::alarm(30);  // a FIFO that made an open wait ends the test instead of hanging it
+        IniFileProbe reader(path);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+        EXPECT_EQ(password_seen(reader), "hunter2");
+        reader.close();
+        IniFileProbe writer(path);
+        ASSERT_EQ(writer.open(), 1u);
+        EXPECT_EQ(password_seen(writer), "hunter2");
+        errno = 0;
+        EXPECT_EQ(writer.write_section(make_test_section("secret", {{"password", "changed"}}).get()), 0u);
+        EXPECT_EQ(errno, EEXIST);
+        writer.close();
+        ::alarm(0);
+        EXPECT_EQ(read_file(path), SECRET_TEXT);
+        EXPECT_TRUE(plant.still_there());
+        if (S_ISDIR(status_of(journal).st_mode)) {
+            ::rmdir(journal.c_str());
+        } else {
+            ::unlink(journal.c_str());
+        }
+    }
+}
+
+TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
+    // A sticky folder open to all, and root's file in it. Another user plants
+    // a complete journal of that very file (made by a genuine rewrite), whose
+    // old text is the attacker's. It counts only when the file's mode lets
+    // that user write the file anyway.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string shared = dir.make_dir("shared");
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string file = shared + "/app.ini";
+    const std::string journal_path = file + "-journal";
+    struct Case {
+        mode_t mode;
+        gid_t group;
+        bool nobody_may_write;
+    };
+    for (const Case& setting : {Case{0600, 0, false}, Case{0644, NOBODY_ID, false}, Case{0664, 0, false},
+                                Case{0664, NOBODY_ID, true}, Case{0646, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << "file mode 0" << std::oct << setting.mode << std::dec << ", group "
+                                        << setting.group);
+        dir.write_file("shared/app.ini", "");
+        ASSERT_EQ(::chown(file.c_str(), 0, setting.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), setting.mode), 0);
+        const std::string planted = genuine_journal(file, ATTACKER_TEXT);
+        overwrite_in_place(file, SECRET_TEXT);
+        ASSERT_EQ(as_nobody([&] {
+                      const int fd = ::open(journal_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                      if (fd == -1) return 1;
+                      const bool written = ::write(fd, planted.data(), planted.size()) ==
+                                           static_cast<ssize_t>(planted.size());
+                      ::close(fd);
+                      return written ? 0 : 2;
+                  }),
+                  0);
+        const std::string expected = setting.nobody_may_write ? "attacker" : "hunter2";
+        IniFileProbe reader(file);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+        EXPECT_EQ(password_seen(reader), expected);
+        reader.close();
+        IniFileProbe writer(file);
+        ASSERT_EQ(writer.open(), 1u);
+        EXPECT_EQ(password_seen(writer), expected);
+        EXPECT_EQ(path_exists(journal_path), !setting.nobody_may_write);
+        errno = 0;
+        const unsigned char answer = writer.write_section(make_test_section("other", {{"k", "1"}}).get());
+        const int error = errno;
+        writer.close();
+        if (setting.nobody_may_write) {
+            EXPECT_EQ(answer, 1u);
+        } else {
+            EXPECT_EQ(answer, 0u);
+            EXPECT_EQ(error, EEXIST);
+            EXPECT_EQ(read_file(file), SECRET_TEXT);
+            EXPECT_EQ(read_file(journal_path), planted);
+            ASSERT_EQ(::unlink(journal_path.c_str()), 0);
+        }
+    }
+}
+
+TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
+    struct Later {
+        const char* what;
+        std::function<void()> change;
+        std::string password;  // what the next open must find
+    };
+    const std::vector<Later> laters = {
+        {"an editor renamed its copy over the file",
+         [&] {
+             dir.write_file("app.ini.edited", "[secret]\npassword=edited\n\n[added]\nk=1\n\n");
+             ASSERT_EQ(::rename(dir.file("app.ini.edited").c_str(), path.c_str()), 0);
+         },
+         "edited"},
+        {"the file was deleted", [&] { ASSERT_EQ(::unlink(path.c_str()), 0); }, "(none)"},
+    };
+    for (const Later& later : laters) {
+        SCOPED_TRACE(later.what);
+        dir.write_file("app.ini", SECRET_TEXT);
+        rewrite_ended_before_journal_removal(path, "changed");
+        later.change();
+        IniFileProbe reader(path);
+        if (path_exists(path)) {
+            ASSERT_EQ(reader.open_read_only(), 1u);
+            EXPECT_EQ(password_seen(reader), later.password);
+            reader.close();
+        }
+        IniFileProbe writer(path);
+        ASSERT_EQ(writer.open(), 1u);
+        EXPECT_EQ(password_seen(writer), later.password);
+        writer.close();
+        EXPECT_FALSE(path_exists(path + "-journal"));
+        if (later.password == "(none)") {
+            EXPECT_EQ(read_file(path), "");
+        }
+    }
+}
+
+TEST_F(IniJournal, AReaderThatCannotReadTheJournalFailsInsteadOfSeeingTheTornFile) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    dir.write_file("app.ini", SECRET_TEXT);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    rewrite_ended_before_journal_removal(path, "changed");
+    // 1: the old text, through the journal; 2: another answer; 3: the open failed with EACCES.
+    const auto read_as_nobody = [&] {
+        return as_nobody([&] {
+            IniFileProbe reader(path);
+            errno = 0;
+            if (reader.open_read_only() != 1) return errno == EACCES ? 3 : 4;
+            return password_seen(reader) == "hunter2" ? 1 : 2;
+        });
+    };
+    EXPECT_EQ(read_as_nobody(), 1);  // the journal is as readable as the file
+    ASSERT_EQ(::chmod((path + "-journal").c_str(), 0600), 0);
+    EXPECT_EQ(read_as_nobody(), 3);
+}
+
+TEST_F(IniJournal, AFileWhoseNameLeavesNoRoomForTheSuffixStillHasAJournal) {
+    for (const size_t length : {size_t{247}, size_t{248}, size_t{255}}) {
+        SCOPED_TRACE(testing::Message() << "a name of " << length << " bytes");
+        TempDir folder;
+        const std::string name = std::string(length - 4, 'n') + ".ini";
+        const std::string file = folder.write_file(name, SECRET_TEXT);
+        rewrite_ended_before_journal_removal(file, "changed");
+        std::vector<std::string> journals;
+        DIR* listing = ::opendir(folder.path().c_str());
+        ASSERT_NE(listing, nullptr);
+        while (const dirent* entry = ::readdir(listing))
+            if (std::string(entry->d_name).ends_with("-journal")) journals.push_back(entry->d_name);
+        ::closedir(listing);
+        ASSERT_EQ(journals.size(), 1u);
+        expect_old_password_found(file);
+        IniFileProbe writer(file);
+        ASSERT_EQ(writer.open(), 1u);
+        EXPECT_EQ(writer.write_section(make_test_section("secret", {{"password", "next"}}).get()), 1u);
+        writer.close();
+        EXPECT_FALSE(path_exists(folder.file(journals[0])));
+        EXPECT_EQ(read_file(file), "[secret]\npassword=next\n\n");
+    }
+}
+
+// Sets the soft file-size limit of this (child) process to limit bytes, with
+// SIGXFSZ at its default: a write past the limit ends the process.
+void limit_file_size_with_the_signal(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    struct rlimit bound {};
+    getrlimit(RLIMIT_FSIZE, &bound);
+    bound.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &bound);
+}
+
+// In a child with SIGXFSZ at its default, applies change to a file holding
+// text under the file-size limit: 0 when it answered 1, 1 when it answered 0
+// with EFBIG, 2 otherwise; 128 + SIGXFSZ when the limit ended the child.
+int rewrite_under_limit(const std::string& path, rlim_t limit, const std::function<unsigned char(IniFileProbe&)>& change) {
+    return run_forked([&] {
+        IniFileProbe file(path);
+        if (file.open() != 1) return 3;
+        limit_file_size_with_the_signal(limit);
+        errno = 0;
+        if (change(file) == 1) return 0;
+        return errno == EFBIG ? 1 : 2;
+    });
+}
+
+TEST_F(IniJournal, TheFileSizeLimitGivesEfbigNeverTheSignalAndAFileAtTheLimitCanStillShrink) {
+    std::string text;
+    for (int i = 0; i < 50; ++i)
+        text += "[s" + std::to_string(100 + i) + "]\nk=value\n\n";
+    const auto grow_first = [](IniFileProbe& file) {
+        return file.write_section(make_test_section("s100", {{"k", "a longer value than before"}}).get());
+    };
+    const auto shrink_last = [](IniFileProbe& file) { return file.delete_section("s149"); };
+    for (rlim_t limit = 0; limit <= text.size() + 200; limit += 13) {
+        SCOPED_TRACE(testing::Message() << "limit " << limit);
+        dir.write_file("app.ini", text);
+        const int status = rewrite_under_limit(path, limit, grow_first);
+        EXPECT_TRUE(status == 0 || status == 1) << status;
+        if (status == 1) {
+            EXPECT_EQ(read_file(path), text);
+        }
+        EXPECT_FALSE(path_exists(path + "-journal"));
+    }
+    // Writing a stopped rewrite back past the limit is refused; the journal stays.
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    EXPECT_EQ(run_forked([&] {
+                  limit_file_size_with_the_signal(5);
+                  IniFileProbe file(path);
+                  errno = 0;
+                  if (file.open() == 1) return 0;
+                  return errno == EFBIG ? 1 : 2;
+              }),
+              1);
+    ASSERT_TRUE(path_exists(path + "-journal"));
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(password_seen(writer), "hunter2");
+    writer.close();
+    // The last section's removal saves a few bytes and writes none.
+    dir.write_file("app.ini", text);
+    EXPECT_EQ(rewrite_under_limit(path, text.size(), shrink_last), 0);
+    EXPECT_EQ(read_file(path), text.substr(0, text.size() - std::string("[s149]\nk=value\n\n").size()));
+}
+
+}  // namespace
