@@ -6,11 +6,9 @@
 
 #include "core/keep_errno.h"
 #include "core/posixio.h"
-#include "files/fileutil.h"
 
 c_inst_inifile::c_inst_inifile(const char* name)
-    : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0,
-                    /*qualify=*/IsFullyQualifiedPathname(name) ? 0 : 1, CFG_DS_DIR_PRODUCT,
+    : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0, /*qualify=*/1, CFG_DS_DIR_PRODUCT,
                     /*fileops_value=*/0, /*encrypt=*/0, /*comment=*/'\0') {}
 
 bool c_inst_inifile::open_regular_file_nolock() {

@@ -11,8 +11,8 @@
 class c_inst_inifile : public c_cfg_inifile {
 public:
     // The object on name: used unchanged when it is absolute or names a
-    // readable file, else placed by the product file locators. No file is
-    // opened for an absolute name (so nothing there can block the start).
+    // file that opens for reading (a FIFO there is not waited on), else
+    // placed by the product file locators. No file stays open.
     explicit c_inst_inifile(const char* name);
 
     // Opens the file read-write, creating it (mode 0660 less the umask),

@@ -94,13 +94,14 @@ int main(int argc, char** argv) {
     }
     if (!root_is_a_folder(root)) return 1;
 
-    // Checked before the object is built: building it may open the name.
-    if (const char* reason = refusal_reason(instinifile)) {
-        report_failure("write", instinifile, reason);
-        return 1;
-    }
     c_inst_inifile ini(instinifile);
-    if (ini.full_filename() != nullptr && !installed_ini_folder_exists(ini.full_filename())) return 1;
+    if (const char* ini_file = ini.full_filename()) {
+        if (!installed_ini_folder_exists(ini_file)) return 1;
+        if (const char* reason = refusal_reason(ini_file)) {
+            report_failure("write", ini_file, reason);
+            return 1;
+        }
+    }
     InstalledIniResult written = write_installed_ini(ini);
     if (written == InstalledIniResult::OUT_OF_MEMORY) {
         ComponentTableFini();

@@ -17,7 +17,8 @@ namespace {
 
 // True when name opens for reading as it stands.
 bool opens_for_reading(const char* name) {
-    const int fd = _posix_open(name, O_RDONLY, 0);
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    const int fd = _posix_open(name, O_RDONLY | O_NONBLOCK, 0);
     if (fd == -1) return false;
     _posix_close(fd);
     return true;

@@ -78,6 +78,17 @@ TEST(IniFileName, ResolutionKeepsAnOpenableOrAbsoluteNameAndElsePlacesTheFile) {
     }
 }
 
+TEST(IniFileName, ResolutionNeverWaitsOnAFifoAtTheName) {
+    InstallTree tree;
+    tree.enter_work_dir();
+    ASSERT_EQ(::mkfifo("pipe.ini", 0600), 0);
+    const int status = run_forked([] {
+        ::alarm(10);  // a resolution that waits for a writer ends here
+        return resolved("pipe.ini", 0, 1, CFG_DS_DIR_PRODUCT) == "pipe.ini" ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 TEST(IniFileName, WithoutANameEveryOpenFails) {
     c_cfg_inifile file(nullptr, 0, 0, 1, CFG_DS_DIR_INI, 0, 0, '\0');
     EXPECT_EQ(file.full_filename(), nullptr);
