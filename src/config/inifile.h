@@ -319,7 +319,9 @@ private:
     // false with errno.
     bool settle_journal_nolock(bool empty_the_file);
 
-    // Empties the open file unless it is empty already. False with errno.
+    // Empties the open file unless it is empty already (as the file stands now,
+    // not as it stood at the open: another process may have written it while
+    // this one waited for the lock). False with errno.
     bool empty_file_nolock();
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.

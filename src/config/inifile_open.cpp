@@ -45,7 +45,8 @@ bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
 }
 
 bool c_cfg_inifile_base::empty_file_nolock() {
-    if (size_ != 0 && cfg_ftruncate(0) != 0) return false;
+    a_posix_statbuf status;
+    if (cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
     size_ = 0;
     return true;
 }

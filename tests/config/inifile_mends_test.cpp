@@ -86,6 +86,28 @@ TEST_F(IniFileMends, OpenTruncateEmptiesTheFileOnlyOnceItHoldsTheLock) {
     EXPECT_EQ(file.section_count(), 0u);
 }
 
+TEST_F(IniFileMends, OpenTruncateEmptiesWhatTheHolderWroteWhileItWaitedForTheLock) {
+    // The file is empty when open_truncate opens it; the holder fills it
+    // before letting go of the lock.
+    dir.write_file("app.ini", "");
+    ForkedChild writer([&](const std::function<void()>& ready) {
+        c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+        if (!file.open()) return 10;
+        ready();
+        std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
+        if (!file.write_section(make_test_section("child", {{"k", "c"}}).get())) return 11;
+        file.close();
+        return 0;
+    });
+    ASSERT_TRUE(writer.ready());
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open_truncate(), 1u);
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(file.section_count(), 0u);
+    file.close();
+    EXPECT_EQ(read_file(path), "");
+}
+
 TEST_F(IniFileMends, AnEncryptedFileOpenedAndClosedByAPlainObjectStaysByteIdentical) {
     const std::string original = read_file(golden_file_path("short_form.enc"));
     dir.write_file("app.ini", original);
