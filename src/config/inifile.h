@@ -45,7 +45,8 @@
 // The journal is our own and belongs to this file only: it grants no one more
 // than the file, is created exclusively and never through a link, and is
 // applied only when it is a regular file of a user who may write the file,
-// whose header names this file's device and inode. Anything else at its name
+// whose header names this file's inode (its device number may change across a
+// restart, so it is recorded but not compared). Anything else at its name
 // is left untouched, and a rewrite then fails with EEXIST. A stale journal
 // (naming another inode, or a file too short to be the one it saved: the file
 // was replaced, say by an editor renaming its copy over it, or deleted and
