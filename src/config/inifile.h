@@ -194,7 +194,8 @@ public:
     // As open(), and the file is emptied once the lock is held, never before,
     // so a file another process holds locked is not touched; a journal left by
     // a stopped rewrite is dropped only after that, so that a stop in between
-    // leaves readers the old text. Returns 1, or 0 with errno.
+    // leaves readers the emptied file (beside which that journal is stale),
+    // never a torn one. Returns 1, or 0 with errno.
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
