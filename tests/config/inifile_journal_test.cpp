@@ -146,6 +146,24 @@ TEST_F(IniJournal, ThroughASymbolicLinkTheJournalSitsBesideTheRealFile) {
     EXPECT_FALSE(path_exists(real + "-journal"));
 }
 
+TEST_F(IniJournal, ThroughALinkToAFileNotYetMadeTheJournalSitsBesideTheFileTheOpenMakes) {
+    // link.ini points at real.ini, which the rewrite's open creates; real.ini
+    // is reached through a linked folder as well.
+    dir.make_dir("A");
+    dir.make_dir("B/store");
+    ASSERT_EQ(::symlink("store", dir.file("B/current").c_str()), 0);
+    const std::string real = dir.file("B/store/real.ini");
+    const std::string link = dir.file("A/link.ini");
+    ASSERT_EQ(::symlink("../B/current/real.ini", link.c_str()), 0);
+    rewrite_ended_before_journal_removal(link, "changed");
+    EXPECT_TRUE(path_exists(real + "-journal"));
+    EXPECT_FALSE(path_exists(link + "-journal"));
+    // The file was empty before the rewrite: every path finds it empty.
+    IniFileProbe reader(real);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(password_seen(reader), "(none)");
+}
+
 TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
     struct Case {
         mode_t mode;
