@@ -17,9 +17,10 @@
 // owner, or a member of a group, or anyone, that the file's mode lets write),
 // starting with the journal's signature. Anything else at the name is left
 // untouched, and a rewrite then fails with EEXIST. Our journal cut short while
-// it was written (the file was not touched yet), or naming another device or
-// inode (a stale journal: the file was replaced or deleted since, e.g. by an
-// editor that renames its copy over it), is never applied: a writer removes it.
+// it was written (the file was not touched yet), or naming another inode (a
+// stale journal: the file was replaced or deleted since, e.g. by an editor
+// that renames its copy over it), is never applied: a writer removes it. The
+// device it records is not compared: it may change across a restart.
 // A journal is created exclusively (never over anything, never through a
 // link) with no permission the file lacks: as root it is given the file's
 // owner and group, and its mode is the file's, less the group's bits when its

@@ -86,7 +86,10 @@ e_cfg_journal_found c_cfg_found_journal::sort(const a_posix_statbuf& file) {
     if (!checksum_matches(fd_, header_bytes, header_)) {
         return errno == 0 ? e_cfg_journal_found::TORN : unreadable();
     }
-    if (header_.device != file.device || header_.inode != file.inode) return e_cfg_journal_found::STALE;
+    // The inode alone names the file: the journal sits beside it, on its file
+    // system, and a device number is handed out at mount time, so after the
+    // restart that follows a power loss it may differ from the one recorded.
+    if (header_.inode != file.inode) return e_cfg_journal_found::STALE;
     // A rewrite leaves the bytes before the offset alone and empties the file
     // only when its new text is empty. A file shorter than that was made anew
     // (a deleted file's inode number given again) or holds the empty new text.

@@ -11,7 +11,7 @@ enum class e_cfg_journal_found {
     FOREIGN,   // something that is not ours: not a regular file, a symbolic link, an owner who may not
                // write the file, or bytes that do not start with the journal's signature; left untouched
     TORN,      // ours, cut short while it was written (before the file was touched): removable
-    STALE,     // ours and complete, but of another file (another device or inode, or a file too short to be
+    STALE,     // ours and complete, but of another file (another inode, or a file too short to be
                // the one it was saved from): never applied, removable
     COMPLETE,  // ours, complete, of this file: it holds the file's old bytes
     UNREADABLE,  // it could not be opened or read (errno kept); nothing may be concluded

@@ -16,6 +16,8 @@ namespace {
 constexpr char JOURNAL_SUFFIX[] = "-journal";
 // A file name too long for its journal's name keeps this much of itself.
 constexpr size_t KEPT_NAME_BYTES = 200;
+// The symbolic links the system follows in one path before it answers ELOOP.
+constexpr int MAX_LINKS_FOLLOWED = 40;
 
 // The resolved folder of name joined with its last part, in a new ut_alloc
 // block; NULL when the folder cannot be resolved or the block allocated.
@@ -47,12 +49,37 @@ char* resolve_through_folder(const char* name) {
     return joined;
 }
 
+// When name is a symbolic link, the path it points at into (out, PATH_MAX):
+// a relative target is taken from the link's folder. False when name is no
+// link, or its target cannot be read or does not fit.
+bool link_target(const char* name, char (&out)[PATH_MAX]) {
+    char target[PATH_MAX];
+    if (_posix_readlink(name, target, sizeof target) <= 0) return false;
+    const char* slash = std::strrchr(name, '/');
+    const size_t folder_length = target[0] == '/' || slash == nullptr ? 0 : static_cast<size_t>(slash - name) + 1;
+    const size_t target_length = std::strlen(target);
+    if (folder_length + target_length >= sizeof out) return false;
+    std::memcpy(out, name, folder_length);
+    std::memcpy(out + folder_length, target, target_length + 1);
+    return true;
+}
+
 }  // namespace
 
 char* resolve_ini_links(const char* name) {
     char resolved[PATH_MAX];
-    if (_posix_realpath(name, resolved) != nullptr) return ut_strdup(resolved);
-    if (char* joined = resolve_through_folder(name)) return joined;
+    char followed[PATH_MAX];
+    const char* current = name;
+    // A link to a file not made yet leads where an open through it makes the
+    // file, as many links deep as the system itself follows.
+    for (int links = 0; links <= MAX_LINKS_FOLLOWED; ++links) {
+        if (_posix_realpath(current, resolved) != nullptr) return ut_strdup(resolved);
+        char target[PATH_MAX];
+        if (!link_target(current, target)) break;
+        std::memcpy(followed, target, std::strlen(target) + 1);
+        current = followed;
+    }
+    if (char* joined = resolve_through_folder(current)) return joined;
     char* copy = ut_strdup(name);
     if (copy == nullptr) errno = ENOMEM;
     return copy;

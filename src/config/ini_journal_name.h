@@ -4,9 +4,9 @@
 
 // name with its symbolic links resolved, in a new ut_alloc block: every path
 // to one file gives one answer, so every path finds the file's journal. A
-// file that does not exist yet is resolved through its folder (a dangling
-// link as the last part is kept as it is: the journal then sits beside the
-// link); a name whose folder cannot be resolved is copied unchanged.
+// file that does not exist yet is resolved through its folder, and a link to
+// one through the link's target: where an open through the name creates it;
+// a name whose folder cannot be resolved is copied unchanged.
 // NULL (errno ENOMEM) when the block cannot be allocated.
 char* resolve_ini_links(const char* name);
 

@@ -45,7 +45,8 @@
 // The journal is our own and belongs to this file only: it grants no one more
 // than the file, is created exclusively and never through a link, and is
 // applied only when it is a regular file of a user who may write the file,
-// whose header names this file's device and inode. Anything else at its name
+// whose header names this file's inode (its device number may change across a
+// restart, so it is recorded but not compared). Anything else at its name
 // is left untouched, and a rewrite then fails with EEXIST. A stale journal
 // (naming another inode, or a file too short to be the one it saved: the file
 // was replaced, say by an editor renaming its copy over it, or deleted and
@@ -193,7 +194,8 @@ public:
     // As open(), and the file is emptied once the lock is held, never before,
     // so a file another process holds locked is not touched; a journal left by
     // a stopped rewrite is dropped only after that, so that a stop in between
-    // leaves readers the old text. Returns 1, or 0 with errno.
+    // leaves readers the emptied file (beside which that journal is stale),
+    // never a torn one. Returns 1, or 0 with errno.
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
@@ -319,7 +321,9 @@ private:
     // false with errno.
     bool settle_journal_nolock(bool empty_the_file);
 
-    // Empties the open file unless it is empty already. False with errno.
+    // Empties the open file unless it is empty already (as the file stands now,
+    // not as it stood at the open: another process may have written it while
+    // this one waited for the lock). False with errno.
     bool empty_file_nolock();
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.

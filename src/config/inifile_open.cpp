@@ -38,14 +38,15 @@ bool c_cfg_inifile_base::ready_to_open() {
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     c_cfg_rollback_journal journal(real_name_);
     // The file is emptied before its journal goes: stopped in between, readers
-    // find the old text through the journal or the emptied file, never a torn one.
+    // find the emptied file (the journal beside it is then stale), never a torn one.
     if (empty_the_file ? empty_file_nolock() && journal.drop(fd_) : journal.roll_back(fd_)) return true;
     close_after_failure_nolock();
     return false;
 }
 
 bool c_cfg_inifile_base::empty_file_nolock() {
-    if (size_ != 0 && cfg_ftruncate(0) != 0) return false;
+    a_posix_statbuf status;
+    if (cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
     size_ = 0;
     return true;
 }

@@ -44,6 +44,7 @@ constinit PosixSyscalls posix_syscalls = {
     .chdir = ::chdir,
     .getcwd = ::getcwd,
     .realpath = ::realpath,
+    .readlink = ::readlink,
     .mkdir = ::mkdir,
     .rename = ::rename,
     .unlink = ::unlink,

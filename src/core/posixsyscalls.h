@@ -40,6 +40,7 @@ struct PosixSyscalls {
     int (*chdir)(const char* path);
     char* (*getcwd)(char* buf, size_t size);
     char* (*realpath)(const char* path, char* resolved);
+    ssize_t (*readlink)(const char* path, char* buf, size_t size);
     int (*mkdir)(const char* path, mode_t mode);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);

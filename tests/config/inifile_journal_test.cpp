@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -143,6 +144,24 @@ TEST_F(IniJournal, ThroughASymbolicLinkTheJournalSitsBesideTheRealFile) {
     SectionPtr later(through_link.read_section("later"));
     EXPECT_NE(later, nullptr);
     EXPECT_FALSE(path_exists(real + "-journal"));
+}
+
+TEST_F(IniJournal, ThroughALinkToAFileNotYetMadeTheJournalSitsBesideTheFileTheOpenMakes) {
+    // link.ini points at real.ini, which the rewrite's open creates; real.ini
+    // is reached through a linked folder as well.
+    dir.make_dir("A");
+    dir.make_dir("B/store");
+    ASSERT_EQ(::symlink("store", dir.file("B/current").c_str()), 0);
+    const std::string real = dir.file("B/store/real.ini");
+    const std::string link = dir.file("A/link.ini");
+    ASSERT_EQ(::symlink("../B/current/real.ini", link.c_str()), 0);
+    rewrite_ended_before_journal_removal(link, "changed");
+    EXPECT_TRUE(path_exists(real + "-journal"));
+    EXPECT_FALSE(path_exists(link + "-journal"));
+    // The file was empty before the rewrite: every path finds it empty.
+    IniFileProbe reader(real);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(password_seen(reader), "(none)");
 }
 
 TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
@@ -306,6 +325,34 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
             EXPECT_EQ(read_file(path), "");
         }
     }
+}
+
+// The 64-bit FNV-1a of bytes: the checksum a journal ends with.
+uint64_t fnv1a_64(const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+TEST_F(IniJournal, AJournalIsAppliedAfterARestartGaveItsFileSystemAnotherDeviceNumber) {
+    // Device numbers are handed out at mount time (a btrfs subvolume, a disk
+    // found in another order): after a power loss the file's may differ from
+    // the one its journal recorded, while its inode is the same.
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    const std::string journal_path = path + "-journal";
+    std::string journal = read_file(journal_path);
+    ASSERT_GT(journal.size(), 48u);
+    journal[8] = static_cast<char>(journal[8] ^ 0x5a);  // the device number's low byte
+    uint64_t checksum = fnv1a_64(journal.substr(0, journal.size() - 8));
+    for (size_t i = journal.size() - 8; i < journal.size(); ++i, checksum >>= 8)
+        journal[i] = static_cast<char>(checksum & 0xff);
+    overwrite_in_place(journal_path, journal);
+    expect_old_password_found(path);
+    EXPECT_FALSE(path_exists(journal_path));
 }
 
 TEST_F(IniJournal, AReaderThatCannotReadTheJournalFailsInsteadOfSeeingTheTornFile) {

@@ -43,14 +43,9 @@ void set_modification_time(const std::string& path, time_t seconds, long nanosec
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-class IniFileMends : public ::testing::Test {
-protected:
-    TempDir dir;
-    std::string path = dir.write_file("app.ini", "[a]\nk=1\n\n");
-};
-
-TEST_F(IniFileMends, OpenTakesTheLockBeforeItReadsSoAWaitingWriterLosesNoUpdate) {
-    ForkedChild writer([&](const std::function<void()>& ready) {
+// In a child: opens path, tells the parent, holds the lock a while, then
+// writes the section [child] k=c and closes. Returns the child's exit status.
+int write_child_section(const std::string& path, const std::function<void()>& ready) {
         c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
         if (!file.open()) return 10;
         ready();
@@ -58,7 +53,16 @@ TEST_F(IniFileMends, OpenTakesTheLockBeforeItReadsSoAWaitingWriterLosesNoUpdate)
         if (!file.write_section(make_test_section("child", {{"k", "c"}}).get())) return 11;
         file.close();
         return 0;
-    });
+}
+
+class IniFileMends : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.write_file("app.ini", "[a]\nk=1\n\n");
+};
+
+TEST_F(IniFileMends, OpenTakesTheLockBeforeItReadsSoAWaitingWriterLosesNoUpdate) {
+    ForkedChild writer([&](const std::function<void()>& ready) { return write_child_section(path, ready); });
     ASSERT_TRUE(writer.ready());
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
@@ -84,6 +88,20 @@ TEST_F(IniFileMends, OpenTruncateEmptiesTheFileOnlyOnceItHoldsTheLock) {
     EXPECT_EQ(opened, 1u);
     EXPECT_EQ(read_file(path), "");
     EXPECT_EQ(file.section_count(), 0u);
+}
+
+TEST_F(IniFileMends, OpenTruncateEmptiesWhatTheHolderWroteWhileItWaitedForTheLock) {
+    // The file is empty when open_truncate opens it; the holder fills it
+    // before letting go of the lock.
+    dir.write_file("app.ini", "");
+    ForkedChild writer([&](const std::function<void()>& ready) { return write_child_section(path, ready); });
+    ASSERT_TRUE(writer.ready());
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open_truncate(), 1u);
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(file.section_count(), 0u);
+    file.close();
+    EXPECT_EQ(read_file(path), "");
 }
 
 TEST_F(IniFileMends, AnEncryptedFileOpenedAndClosedByAPlainObjectStaysByteIdentical) {
