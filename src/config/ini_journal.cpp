@@ -71,6 +71,41 @@ bool give_file_permissions(int journal_fd, const a_posix_statbuf& file) {
     return _posix_fchmod(journal_fd, mode) == 0;
 }
 
+// Writes length as the old length in the header of the journal open for
+// writing on journal_fd, in place. False with errno.
+bool write_old_length(int journal_fd, int64_t length) {
+    unsigned char bytes[8];
+    store_le64(bytes, static_cast<uint64_t>(length));
+    return _posix_lseek(journal_fd, CFG_JOURNAL_OLD_LENGTH_AT, SEEK_SET) == CFG_JOURNAL_OLD_LENGTH_AT &&
+           _posix_write_all(journal_fd, bytes, sizeof bytes);
+}
+
+// Makes the journal open for writing on journal_fd invalid in place and syncs
+// it: from then on it reads as cut short, which nothing applies, whatever a
+// power loss does to its name. False with errno.
+bool invalidate(int journal_fd) {
+    return write_old_length(journal_fd, CFG_JOURNAL_NO_LENGTH) && _posix_fsync(journal_fd) == 0;
+}
+
+// The journal found at name, open again for writing without following a
+// symbolic link or waiting on a FIFO; -1 with errno, EEXIST when the name no
+// longer leads to the file found.
+int reopen_for_writing(const char* name, const c_cfg_found_journal& found) {
+    a_posix_statbuf was;
+    if (_posix_fstat(found.descriptor(), &was) != 0) return -1;
+    const int fd = _posix_open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd == -1) return -1;
+    a_posix_statbuf now;
+    if (_posix_fstat(fd, &now) != 0) {
+        keeping_errno([&] { _posix_close(fd); });
+        return -1;
+    }
+    if (now.device == was.device && now.inode == was.inode) return fd;
+    _posix_close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
 // True for the errors with which a folder refuses a new file in it.
 bool folder_refuses_new_file(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -85,7 +120,7 @@ bool within_size_limit(int64_t length) {
 }  // namespace
 
 c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
-    : name_(nullptr), folder_(nullptr) {
+    : name_(nullptr), folder_(nullptr), saved_fd_(-1), saved_{} {
     char* name = journal_name_of(real_name);
     if (name == nullptr) return;
     // One block holds the journal's name and, after its NUL, its folder's.
@@ -103,7 +138,10 @@ c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
     ut_free(name);
 }
 
-c_cfg_rollback_journal::~c_cfg_rollback_journal() { ut_free(name_); }
+c_cfg_rollback_journal::~c_cfg_rollback_journal() {
+    if (saved_fd_ != -1) keeping_errno([&] { _posix_close(saved_fd_); });
+    ut_free(name_);
+}
 
 e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
     a_posix_statbuf file;
@@ -120,14 +158,19 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
     // journal, the rewrite may still go ahead.
     const bool written = within_size_limit(header.journal_size()) && give_file_permissions(fd, file) &&
                          write_journal(file_fd, fd, header) && _posix_fsync(fd) == 0;
-    const bool closed = written ? _posix_close(fd) == 0 : keeping_errno([&] { return _posix_close(fd); }) == 0;
-    if (written && closed) {
-        // As SQLite does, a folder that cannot be synced does not fail the
-        // rewrite: some file systems refuse fsync on a folder.
+    if (written) {
+        // Kept open for remove, which makes it invalid in place. As SQLite
+        // does, a folder that cannot be synced does not fail the rewrite:
+        // some file systems refuse fsync on a folder.
+        saved_fd_ = fd;
+        saved_ = header;
         _posix_sync_folder(folder_);
         return e_cfg_journal_save::SAVED;
     }
-    keeping_errno([&] { _posix_unlink(name_); });
+    keeping_errno([&] {
+        _posix_close(fd);
+        _posix_unlink(name_);
+    });
     return e_cfg_journal_save::FAILED;
 }
 
@@ -152,33 +195,53 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back) {
         return false;
     case e_cfg_journal_found::TORN:
     case e_cfg_journal_found::STALE:
-        return unlink_and_sync_folder();
+        // Never applied here, so not made invalid: a stale one may be a link
+        // to another file's journal. The folder is synced as far as it goes.
+        if (!unlink_journal()) return false;
+        _posix_sync_folder(folder_);
+        return true;
     case e_cfg_journal_found::COMPLETE:
         break;
     }
-    if (!write_back) return unlink_and_sync_folder();
-    const a_cfg_journal_header& header = found.header();
-    const bool applied = within_size_limit(header.old_length) &&
-                         _posix_lseek(file_fd, header.offset, SEEK_SET) == header.offset &&
-                         copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset, nullptr) &&
-                         _posix_ftruncate(file_fd, header.old_length) == 0 && _posix_fsync(file_fd) == 0;
-    return applied && unlink_and_sync_folder();
+    if (write_back) {
+        const a_cfg_journal_header& header = found.header();
+        const bool applied = within_size_limit(header.old_length) &&
+                             _posix_lseek(file_fd, header.offset, SEEK_SET) == header.offset &&
+                             copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset, nullptr) &&
+                             _posix_ftruncate(file_fd, header.old_length) == 0 && _posix_fsync(file_fd) == 0;
+        if (!applied) return false;
+    }
+    // A complete journal of this file is made invalid before its name goes, so
+    // that the name brought back by a power loss (the folder is not synced
+    // for it) cannot apply it again over a later change.
+    const int fd = reopen_for_writing(name_, found);
+    if (fd == -1) return false;
+    const bool invalid = invalidate(fd);
+    keeping_errno([&] { _posix_close(fd); });
+    return invalid && unlink_journal();
 }
 
 bool c_cfg_rollback_journal::remove() {
-    if (name_ == nullptr) {
-        errno = ENOMEM;
+    if (saved_fd_ == -1) {
+        errno = EBADF;
         return false;
     }
-    return unlink_and_sync_folder();
-}
-
-bool c_cfg_rollback_journal::unlink_and_sync_folder() {
-    if (_posix_unlink(name_) != 0 && errno != ENOENT) return false;
-    // A folder that cannot be synced does not fail: see save.
-    _posix_sync_folder(folder_);
+    if (!invalidate(saved_fd_)) {
+        // The file holds its new text: the journal is made whole again for
+        // the roll-back that follows.
+        keeping_errno([&] { write_old_length(saved_fd_, saved_.old_length); });
+        return false;
+    }
+    _posix_close(saved_fd_);
+    saved_fd_ = -1;
+    // The rewrite is done: the journal on disk reads as cut short, so a name
+    // that cannot be removed, or that a power loss brings back (the folder is
+    // not synced for it), is left to the next writer, and readers ignore it.
+    unlink_journal();
     return true;
 }
+
+bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlink(name_) == 0 || errno == ENOENT; }
 
 char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
     *length = 0;

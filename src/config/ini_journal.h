@@ -4,12 +4,15 @@
 // the real file (its symbolic links resolved, see ini_journal_name.h), after
 // a header naming the file (device, inode), its old length and that offset,
 // and followed by a checksum of both (layout in ini_journal_format.h). The
-// journal and its folder are synced before the file is touched; once the new
-// text is synced the journal is removed and its folder synced, so that a
-// power loss cannot bring it back. A rewrite stopped in between (a failing
-// write, a full disk, a killed process) leaves a complete journal, which the
-// next holder of the file's lock writes back over the file, and which a reader
-// without the lock reads in place of the file's changed bytes.
+// journal and its folder are synced before the file is touched. Once the new
+// text is synced, the journal is made invalid in place (its header's old
+// length becomes one no header holds, so it reads as cut short) and synced:
+// that is the point from which the new text stands, whatever a power loss
+// then does to the journal's name. Only then is the name removed. A rewrite
+// stopped before that point (a failing write, a full disk, a killed process)
+// leaves a complete journal, which the next holder of the file's lock writes
+// back over the file, and which a reader without the lock reads in place of
+// the file's changed bytes.
 //
 // Only our own journal of this very file is ever read, applied or removed: it
 // is opened without following a symbolic link or waiting on a FIFO, and it
@@ -28,6 +31,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "config/ini_journal_format.h"
 
 // What saving the old bytes came to.
 enum class e_cfg_journal_save {
@@ -52,25 +57,35 @@ public:
     // (read from there; the file's position is moved) in a new journal, then
     // syncs the journal and its folder. A journal larger than the file-size
     // limit fails with EFBIG before a byte of it is written. See e_cfg_journal_save;
-    // a FAILED save removes what it wrote.
+    // a FAILED save removes what it wrote. A SAVED journal is kept open for remove.
     e_cfg_journal_save save(int file_fd, int64_t offset);
 
     // Settles the journal of the file open for writing on file_fd: a complete
     // journal of this file is written back over it, the file cut to its old
-    // length and synced, then the journal removed; our journal cut short or
-    // stale is removed unused; anything else is left. True when no journal of
-    // ours is left; false with errno when what is at the name cannot be read
-    // (EACCES, EMFILE, ...), the old length is past the file-size limit (EFBIG),
-    // or writing back or removing fails (the journal is then kept).
+    // length and synced, then the journal, opened again for writing (the same
+    // file, never through a link), is made invalid in place and synced, and
+    // removed; our journal cut short or stale is removed unused, and its
+    // folder synced as far as it goes; anything else is left. True when no journal of ours is left; false with errno when
+    // what is at the name cannot be read or written (EACCES, EMFILE, ...), the
+    // old length is past the file-size limit (EFBIG), or writing back, making
+    // invalid or removing fails (the file's old text may already be back, and
+    // the journal is then kept, whole or invalid).
     bool roll_back(int file_fd);
 
     // Removes our journal of whatever state (the file's old text is not
-    // wanted); anything else is left. True when no journal of ours is left;
-    // false with errno otherwise.
+    // wanted), a complete one made invalid first as in roll_back; anything
+    // else is left. True when no journal of ours is left; false with errno
+    // otherwise.
     bool drop(int file_fd);
 
-    // Removes the journal this object saved, then syncs its folder, so that
-    // the removal survives a power loss. True, or false with errno.
+    // Makes the journal this object saved invalid in place and syncs it, then
+    // removes its name as far as it goes: from the sync on, a power loss
+    // cannot bring back a journal that applies, so the folder is not synced
+    // (a name it brings back, or one that could not be removed, reads as cut
+    // short: readers ignore it, the next writer removes it). True once the
+    // journal is invalid on disk. False with errno when making it invalid
+    // fails: the journal is then made whole again, for roll_back; EBADF
+    // without a saved journal.
     bool remove();
 
     // The file's old text while a complete journal of the file open on
@@ -85,9 +100,11 @@ private:
     // roll_back when write_back is set, else drop.
     bool settle(int file_fd, bool write_back);
 
-    // Removes the journal at the name and syncs the folder. True or false with errno.
-    bool unlink_and_sync_folder();
+    // Removes the journal's name (gone already counts). True or false with errno.
+    bool unlink_journal();
 
     char* name_;    // also holds folder_
     char* folder_;  // the folder the journal is in
+    int saved_fd_;  // the journal save made, open for writing until remove; else -1
+    a_cfg_journal_header saved_;  // its header
 };

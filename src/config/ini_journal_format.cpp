@@ -15,7 +15,7 @@ void encode_journal_header(const a_cfg_journal_header& header, unsigned char out
     std::memcpy(out, JOURNAL_SIGNATURE, CFG_JOURNAL_SIGNATURE_SIZE);
     store_le64(out + 8, header.device);
     store_le64(out + 16, header.inode);
-    store_le64(out + 24, static_cast<uint64_t>(header.old_length));
+    store_le64(out + CFG_JOURNAL_OLD_LENGTH_AT, static_cast<uint64_t>(header.old_length));
     store_le64(out + 32, static_cast<uint64_t>(header.offset));
 }
 
@@ -23,7 +23,7 @@ bool decode_journal_header(const unsigned char bytes[CFG_JOURNAL_HEADER_SIZE], a
     if (std::memcmp(bytes, JOURNAL_SIGNATURE, CFG_JOURNAL_SIGNATURE_SIZE) != 0) return false;
     header->device = load_le64(bytes + 8);
     header->inode = load_le64(bytes + 16);
-    header->old_length = static_cast<int64_t>(load_le64(bytes + 24));
+    header->old_length = static_cast<int64_t>(load_le64(bytes + CFG_JOURNAL_OLD_LENGTH_AT));
     header->offset = static_cast<int64_t>(load_le64(bytes + 32));
     // Bounded well below INT64_MAX, so that journal_size() cannot overflow.
     constexpr int64_t LARGEST_LENGTH = INT64_MAX / 2;

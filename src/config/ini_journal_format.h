@@ -8,7 +8,9 @@
 //  40  .  the saved bytes
 //   .  8  the 64-bit FNV-1a checksum of the header and the saved bytes
 // A journal is complete when its size is exactly that of its header, bytes
-// and checksum and the checksum matches.
+// and checksum and the checksum matches. A journal is made invalid in place by
+// writing CFG_JOURNAL_NO_LENGTH as its old length: no header holds it, so the
+// journal then reads as cut short.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 constexpr unsigned CFG_JOURNAL_SIGNATURE_SIZE = 8;
 constexpr unsigned CFG_JOURNAL_HEADER_SIZE = 40;
 constexpr unsigned CFG_JOURNAL_CHECKSUM_SIZE = 8;
+constexpr unsigned CFG_JOURNAL_OLD_LENGTH_AT = 24;
+constexpr int64_t CFG_JOURNAL_NO_LENGTH = -1;
 
 // What a journal's header says.
 struct a_cfg_journal_header {

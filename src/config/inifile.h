@@ -9,8 +9,11 @@
 // quota, the file-size limit, a failing write, truncate or sync, a killed
 // process), whoever opens the file next finds its whole old text or its whole
 // new text; a rewrite that answers 1 has its new text synced to disk, and its
-// journal's removal too, before it returns, so a power loss cannot bring the
-// old text back. The file is rewritten in place, not renamed over, because
+// journal made invalid in place and synced, before it returns, so a power loss
+// cannot bring the old text back, even where the folder cannot be synced (a
+// journal name it brings back reads as cut short: ignored, then removed). A
+// rewrite that answers 0 keeps the old text: a failure up to that sync is
+// undone. The file is rewritten in place, not renamed over, because
 // other processes wait for the lock on this very file. Before the first byte
 // changes, the old bytes from the first one that changes are saved in a
 // rollback journal beside the real file (its symbolic links resolved once,

@@ -63,20 +63,24 @@ void expect_old_password_found(const std::string& path) {
     EXPECT_EQ(password_seen(writer), "hunter2");
 }
 
-int unlink_ending_at_journal(const char* path) {
-    if (std::string(path).ends_with("-journal")) _exit(0);
-    return ::unlink(path);
+// Ends the process at the first seek in a journal: the rewrite seeks in its
+// journal only to make it invalid, once the file holds the new text.
+off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string(target, static_cast<size_t>(length)).ends_with("-journal")) _exit(0);
+    return ::lseek(fd, offset, whence);
 }
 
 // Runs a write_section of section [secret] password=<password> on the file
 // at path (opened through that name) in a child that ends just before the
-// journal would be removed: the new text is in the file, the complete
-// journal beside it.
+// journal would be made invalid and removed: the new text is in the file,
+// the complete journal beside it.
 void rewrite_ended_before_journal_removal(const std::string& path, const char* password) {
     ASSERT_EQ(run_forked([&] {
                   IniFileProbe file(path);
                   if (file.open() != 1) return 10;
-                  ScopedOverride ending(posix_syscalls.unlink, &unlink_ending_at_journal);
+                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
                   return file.write_section(make_test_section("secret", {{"password", password}}).get()) == 1 ? 0
                                                                                                               : 11;
               }),
@@ -335,6 +339,63 @@ uint64_t fnv1a_64(const std::string& bytes) {
         hash *= 0x100000001b3ULL;
     }
     return hash;
+}
+
+// What the roll-back's second open of the journal (for writing, to make it
+// invalid) finds: swap_journal_name has put something else at the name.
+std::function<void(const std::string&)> swap_journal_name;
+
+int open_after_swapping_the_journal(const char* name, int flags, mode_t mode) {
+    if (std::string(name).ends_with("-journal") && (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 &&
+        swap_journal_name) {
+        swap_journal_name(name);
+        swap_journal_name = nullptr;
+    }
+    return ::open(name, flags, mode);
+}
+
+TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookItsName) {
+    const std::string victim_text(64, 'v');
+    const std::string victim = dir.file("victim");
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> swap;
+        int error;
+    } swaps[] = {
+        {"another file renamed over it",
+         [&](const std::string& journal) {
+             dir.write_file("other", victim_text);
+             ASSERT_EQ(::rename(dir.file("other").c_str(), journal.c_str()), 0);
+         },
+         EEXIST},
+        {"a symbolic link to a victim",
+         [&](const std::string& journal) {
+             ASSERT_EQ(::unlink(journal.c_str()), 0);
+             ASSERT_EQ(::symlink(victim.c_str(), journal.c_str()), 0);
+         },
+         ELOOP},
+    };
+    for (const auto& [what, swap, error] : swaps) {
+        SCOPED_TRACE(what);
+        dir.write_file("app.ini", SECRET_TEXT);
+        dir.write_file("victim", victim_text);
+        rewrite_ended_before_journal_removal(path, "changed");
+        swap_journal_name = swap;
+        {
+            ScopedOverride opening(posix_syscalls.open, &open_after_swapping_the_journal);
+            IniFileProbe writer(path);
+            errno = 0;
+            EXPECT_EQ(writer.open(), 0u);
+            EXPECT_EQ(errno, error);
+        }
+        EXPECT_EQ(read_file(victim), victim_text);
+        if (error == EEXIST) {
+            EXPECT_EQ(read_file(path + "-journal"), victim_text);
+        }
+        // The old text was written back before the name was found changed.
+        EXPECT_EQ(read_file(path), SECRET_TEXT);
+        ASSERT_EQ(::unlink((path + "-journal").c_str()), 0);
+    }
 }
 
 TEST_F(IniJournal, AJournalIsAppliedAfterARestartGaveItsFileSystemAnotherDeviceNumber) {

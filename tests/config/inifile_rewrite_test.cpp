@@ -260,10 +260,11 @@ protected:
     int calls_of(const Change& change) { return static_cast<int>(log_of(change).size()); }
 
     // Leaves the journal of the change's rewrite ended just before the
-    // journal was to be removed: complete, beside the file's new text.
+    // journal was to be made invalid and removed: complete, beside the file's
+    // new text. The rewrite seeks in its journal only to make it invalid.
     void end_before_journal_removal(const Change& change) {
         const std::vector<std::string> log = log_of(change);
-        const int at = static_cast<int>(std::find(log.begin(), log.end(), "unlink app.ini-journal") - log.begin());
+        const int at = static_cast<int>(std::find(log.begin(), log.end(), "lseek app.ini-journal") - log.begin());
         ASSERT_LT(at, static_cast<int>(log.size()));
         ASSERT_EQ(apply_ending_before(change, at), 0);
         ASSERT_TRUE(exists(path + "-journal"));
@@ -302,38 +303,6 @@ TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) 
     }
 }
 
-TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) {
-    for (const Change& change : changes()) {
-        const std::vector<std::string> log = log_of(change);
-        const int calls = static_cast<int>(log.size());
-        ASSERT_GT(calls, 8);
-        for (int at = 0; at < calls; ++at) {
-            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls << " fails: "
-                                            << log[static_cast<size_t>(at)]);
-            write_old_file();
-            IniFileProbe file(path);
-            ASSERT_EQ(file.open(), 1u);
-            unsigned char answer;
-            {
-                StoppableCalls failing(Stop::FAIL, at);
-                answer = change.apply(file);
-            }
-            // A failed rewrite leaves no journal behind, not even a partial one.
-            EXPECT_FALSE(exists(path + "-journal"));
-            file.close();
-            // Only the folder's sync may fail without failing the rewrite.
-            const bool folder_sync = log[static_cast<size_t>(at)].ends_with("(folder)");
-            if (!folder_sync) {
-                EXPECT_EQ(answer, 0u);
-            }
-            if (answer == 0) {
-                EXPECT_TRUE(read_file(path) == old_text);
-            }
-            EXPECT_EQ(verdict(settled_snapshot(path), old_sections, change.after), answer == 1 ? "new" : "old");
-        }
-    }
-}
-
 // The calls of log on one line, for a failure's trace.
 std::string listed(const std::vector<std::string>& log) {
     std::string line;
@@ -354,7 +323,57 @@ size_t last_position_of(const std::vector<std::string>& log, const std::string& 
     return found == log.rend() ? log.size() : static_cast<size_t>(log.rend() - found) - 1;
 }
 
-TEST_F(IniFileRewrite, TheRewriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheFileBeforeTheJournalGoes) {
+// The position in log of the sync that makes the journal invalid on disk:
+// the journal's first fsync after its first seek (the rewrite seeks in its
+// journal only to make it invalid); log.size() when none.
+size_t invalidation_synced(const std::vector<std::string>& log) {
+    return position_of(log, "fsync app.ini-journal", position_of(log, "lseek app.ini-journal"));
+}
+
+TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) {
+    for (const Change& change : changes()) {
+        const std::vector<std::string> log = log_of(change);
+        const int calls = static_cast<int>(log.size());
+        ASSERT_GT(calls, 8);
+        const size_t committed = invalidation_synced(log);
+        ASSERT_LT(committed, log.size());
+        for (int at = 0; at < calls; ++at) {
+            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls << " fails: "
+                                            << log[static_cast<size_t>(at)]);
+            write_old_file();
+            IniFileProbe file(path);
+            ASSERT_EQ(file.open(), 1u);
+            unsigned char answer;
+            {
+                StoppableCalls failing(Stop::FAIL, at);
+                answer = change.apply(file);
+            }
+            file.close();
+            // Once the journal is invalid on disk the new text stands: a
+            // failing removal of its name or sync of its folder answers 1, and
+            // only a name that could not be removed is left (which reads as
+            // cut short). Any earlier failure answers 0 and leaves no journal,
+            // not even a partial one.
+            // Before that, only the sync of the folder that takes the new
+            // journal may fail without failing the rewrite.
+            if (at > static_cast<int>(committed)) {
+                EXPECT_EQ(answer, 1u);
+                EXPECT_EQ(exists(path + "-journal"), log[static_cast<size_t>(at)] == "unlink app.ini-journal");
+            } else {
+                if (!log[static_cast<size_t>(at)].ends_with("(folder)")) {
+                    EXPECT_EQ(answer, 0u);
+                }
+                EXPECT_FALSE(exists(path + "-journal"));
+                if (answer == 0) {
+                    EXPECT_TRUE(read_file(path) == old_text);
+                }
+            }
+            EXPECT_EQ(verdict(settled_snapshot(path), old_sections, change.after), answer == 1 ? "new" : "old");
+        }
+    }
+}
+
+TEST_F(IniFileRewrite, TheRewriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheFileBeforeTheJournalIsMadeInvalid) {
     for (const Change& change : changes()) {
         SCOPED_TRACE(change.what);
         const std::vector<std::string> log = log_of(change);
@@ -364,17 +383,19 @@ TEST_F(IniFileRewrite, TheRewriteSyncsTheJournalAndItsFolderBeforeTheFileAndTheF
         const size_t first_write = position_of(log, "write app.ini");
         const size_t last_write = last_position_of(log, "write app.ini");
         const size_t file_synced = position_of(log, "fsync app.ini", last_write);
+        const size_t invalidated = position_of(log, "write app.ini-journal", file_synced);
         const size_t removed = position_of(log, "unlink app.ini-journal");
-        const size_t removal_synced = position_of(log, "fsync (folder)", removed);
         EXPECT_LT(position_of(log, "write app.ini-journal"), journal_synced);
         EXPECT_LT(journal_synced, folder_synced);
         EXPECT_LT(folder_synced, first_write);
-        EXPECT_LT(file_synced, removed);
-        EXPECT_LT(removal_synced, log.size());
+        EXPECT_LT(file_synced, invalidated);
+        EXPECT_LT(invalidated, invalidation_synced(log));
+        EXPECT_LT(invalidation_synced(log), removed);
+        EXPECT_LT(removed, log.size());
     }
 }
 
-TEST_F(IniFileRewrite, TheRollBackSyncsTheFileBeforeTheJournalGoesAndTheFolderAfter) {
+TEST_F(IniFileRewrite, TheRollBackSyncsTheFileBeforeTheJournalIsMadeInvalidAndItBeforeItGoes) {
     end_before_journal_removal(changes()[1]);
     IniFileProbe writer(path);
     std::vector<std::string> log;
@@ -387,11 +408,45 @@ TEST_F(IniFileRewrite, TheRollBackSyncsTheFileBeforeTheJournalGoesAndTheFolderAf
     EXPECT_EQ(read_snapshot(writer), old_sections);
     const size_t last_write = last_position_of(log, "write app.ini");
     const size_t file_synced = position_of(log, "fsync app.ini", last_write);
+    const size_t reopened = position_of(log, "open app.ini-journal", file_synced);
     const size_t removed = position_of(log, "unlink app.ini-journal");
     EXPECT_LT(last_write, log.size());
-    EXPECT_LT(file_synced, removed);
+    EXPECT_LT(file_synced, reopened);
+    EXPECT_LT(reopened, invalidation_synced(log));
+    EXPECT_LT(invalidation_synced(log), removed);
     EXPECT_LT(removed, log.size());
-    EXPECT_LT(position_of(log, "fsync (folder)", removed), log.size());
+}
+
+// The bytes of the journal as they stood when its name was removed.
+std::string journal_at_removal;
+
+int unlink_keeping_the_journal(const char* path) {
+    if (std::string(path).ends_with("-journal")) journal_at_removal = read_file(path);
+    return stoppable_unlink(path);
+}
+
+TEST_F(IniFileRewrite, AJournalBroughtBackByAPowerLossAfterTheRewriteAnsweredNeverUndoesIt) {
+    // The folder's sync after the journal's removal fails, so a power loss
+    // may bring the name back with the bytes the journal had on disk.
+    for (const Change& change : changes()) {
+        SCOPED_TRACE(change.what);
+        const std::vector<std::string> log = log_of(change);
+        const size_t removed = position_of(log, "unlink app.ini-journal");
+        ASSERT_LT(removed, log.size());
+        write_old_file();
+        IniFileProbe file(path);
+        ASSERT_EQ(file.open(), 1u);
+        journal_at_removal.clear();
+        {
+            StoppableCalls failing(Stop::FAIL, static_cast<int>(position_of(log, "fsync (folder)", removed)));
+            ScopedOverride<decltype(posix_syscalls.unlink)> keeping(posix_syscalls.unlink, unlink_keeping_the_journal);
+            ASSERT_EQ(change.apply(file), 1u);
+        }
+        file.close();
+        ASSERT_FALSE(journal_at_removal.empty());
+        dir.write_file("app.ini-journal", journal_at_removal);
+        EXPECT_EQ(verdict(settled_snapshot(path), old_sections, change.after), "new");
+    }
 }
 
 TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
@@ -737,7 +792,9 @@ TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
             ASSERT_EQ(change(file), 1u);
         }
         EXPECT_LE(bytes_written["app.ini"], 19u);
-        EXPECT_LE(bytes_written["app.ini-journal"], 48u + 19u);
+        // The journal's header and checksum, the saved bytes, and the 8 bytes
+        // that make it invalid before its name goes.
+        EXPECT_LE(bytes_written["app.ini-journal"], 48u + 19u + 8u);
         EXPECT_GT(bytes_written["app.ini-journal"], 48u);
     }
 }
