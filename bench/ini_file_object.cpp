@@ -5,8 +5,9 @@
 // grows (1,000 / 10,000 / 100,000 sections), all or nothing (rollback journal
 // from the first changed byte, reserved blocks, syncs), beside two floors on
 // the whole file: a bare overwrite (truncate + write) and the same overwrite
-// synced; and what the sync of the folder after the journal's removal adds to
-// a removal. Medians of the runs are printed.
+// synced; and what each way of removing a journal costs (making it invalid in
+// place and syncing it, syncing its folder after the unlink, both, neither).
+// Medians of the runs are printed.
 //
 // Usage: ini_file_object [runs]   (default 7, at least 3)
 #include <algorithm>
@@ -152,19 +153,42 @@ double time_one_write(const std::string& folder, unsigned sections, unsigned ind
     return median(times);
 }
 
-// The median time of removing a small file, followed by a sync of its
-// folder when synced is set: what makes a journal's removal survive a power loss.
-double time_removal(const std::string& folder, bool synced, unsigned runs) {
+// The ways of removing a journal, timed by time_removal: invalidated, the
+// journal's header is first made invalid in place (8 bytes) and synced, which
+// alone keeps a power loss from bringing back a journal that applies;
+// folder_synced, the folder is synced after the unlink.
+struct RemovalWay {
+    const char* what;
+    bool invalidated;
+    bool folder_synced;
+};
+constexpr RemovalWay REMOVAL_WAYS[] = {
+    {"unlink", false, false},
+    {"unlink + folder sync", false, true},
+    {"invalidate + fsync + unlink", true, false},
+    {"invalidate + fsync + unlink + folder sync", true, true},
+};
+
+// The median time of removing a small journal-sized file the way says,
+// from its descriptor still open for writing, as the rewrite keeps it.
+double time_removal(const std::string& folder, const RemovalWay& way, unsigned runs) {
     const std::string path = folder + "/removed";
+    const std::string journal(100, 'j');
+    const unsigned char no_length[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     std::vector<double> times;
     for (unsigned run = 0; run < runs * WRITES_PER_RUN; ++run) {
-        write_whole_file(path, "x");
+        write_whole_file(path, journal);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd == -1) fail("cannot open the test file");
         const auto start = Clock::now();
+        if (way.invalidated && (::pwrite(fd, no_length, sizeof no_length, 24) != 8 || ::fsync(fd) != 0))
+            fail("cannot invalidate the test file");
+        ::close(fd);
         if (::unlink(path.c_str()) != 0) fail("cannot remove the test file");
-        if (synced) {
-            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-            if (fd == -1 || ::fsync(fd) != 0) fail("cannot sync the scratch folder");
-            ::close(fd);
+        if (way.folder_synced) {
+            const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (folder_fd == -1 || ::fsync(folder_fd) != 0) fail("cannot sync the scratch folder");
+            ::close(folder_fd);
         }
         times.push_back(seconds_since(start));
     }
@@ -212,8 +236,10 @@ int main(int argc, char** argv) {
         std::printf(" bare overwrite %.3f ms, synced overwrite %.3f ms (last: %.2fx the synced overwrite)\n",
                     time_overwrite(path, false, runs) * 1e3, synced * 1e3, last / synced);
     }
-    std::printf("removing a file: %.3f ms; with its folder synced after: %.3f ms\n", time_removal(folder, false, runs) * 1e3,
-                time_removal(folder, true, runs) * 1e3);
+    std::printf("removing a journal:");
+    for (const RemovalWay& way : REMOVAL_WAYS)
+        std::printf(" %s %.3f ms;", way.what, time_removal(folder, way, runs) * 1e3);
+    std::printf("\n");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;
