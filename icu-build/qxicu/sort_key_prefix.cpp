@@ -4,8 +4,7 @@
 // iterators and ICU's UTF-8 compare read it), so that every form gives the
 // key ICU's compare orders by.
 #include "entry_points.h"
-#include <unicode/utf16.h>
-#include <unicode/utf8.h>
+#include "utf8_to_utf16.h"
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -118,24 +117,13 @@ int32_t ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char
     if (!key_wanted(collator, text, len, key, key_size, complete, status)) {
         return 0;
     }
-    // A UTF-8 text never needs more UTF-16 units than it has bytes; an
-    // ill-formed sequence becomes U+FFFD as in the fragmented iterators.
+    // A UTF-8 text never needs more UTF-16 units than it has bytes.
     UnitRoom room;
     UChar* units = room.get(len);
     if (units == nullptr) {
         *status = U_MEMORY_ALLOCATION_ERROR;
         return 0;
     }
-    int32_t length = 0;
-    const int32_t bytes = static_cast<int32_t>(len);
-    for (int32_t i = 0; i < bytes;) {
-        if (text[i] < 0x80) {
-            units[length++] = text[i++];
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT_OR_FFFD(text, i, bytes, c);
-        U16_APPEND_UNSAFE(units, length, c);
-    }
+    const int32_t length = utf8_to_utf16(text, static_cast<int32_t>(len), units);
     return key_prefix(collator, units, length, key, key_size, status);
 }

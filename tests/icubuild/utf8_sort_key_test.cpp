@@ -1,0 +1,199 @@
+// UTF-8 sort keys of the ICU build: the UTF-8 form of a text gets the key ICU
+// gives its UTF-16 form, written here as a literal, at the edges of the
+// decoder's shortcuts (ASCII runs before every kind of sequence, well-formed
+// and not, texts that are read whole or not, every placement in memory, texts
+// around 1024 bytes).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "qxicu_library.h"
+
+namespace {
+
+using qxicu::UErrorCode;
+
+// A German collator at tertiary strength, closed at the end of the test.
+class KeyCollator {
+public:
+    explicit KeyCollator(const qxicu::Entries& icu) : icu_(icu) {
+        UErrorCode status = qxicu::U_ZERO_ERROR;
+        collator_ = icu.ucol_open("de", &status);
+        if (collator_ != nullptr) {
+            icu.ucol_setStrength(collator_, qxicu::UCOL_TERTIARY);
+        }
+    }
+    ~KeyCollator() { icu_.ucol_close(collator_); }
+    KeyCollator(const KeyCollator&) = delete;
+    KeyCollator& operator=(const KeyCollator&) = delete;
+    const qxicu::UCollator* get() const { return collator_; }
+
+private:
+    const qxicu::Entries& icu_;
+    qxicu::UCollator* collator_;
+};
+
+constexpr uint32_t WHOLE_KEY_SIZE = 16384;
+
+// The whole key of UTF-16 text, from ICU's UTF-16 entry point.
+std::vector<uint8_t> key_of_utf16(const qxicu::Entries& icu, const qxicu::UCollator* collator,
+                                  const std::u16string& text) {
+    std::vector<uint8_t> key(WHOLE_KEY_SIZE);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    const int32_t length = icu.ucol_getSortKeyPrefix(collator, text.data(), static_cast<uint32_t>(text.size()),
+                                                     key.data(), WHOLE_KEY_SIZE, 1, &status);
+    key.resize(status == qxicu::U_ZERO_ERROR && length > 0 ? static_cast<size_t>(length) : 0);
+    return key;
+}
+
+// The whole key of UTF-8 text placed `offset` bytes into a buffer of its own.
+std::vector<uint8_t> key_of_utf8(const qxicu::Entries& icu, const qxicu::UCollator* collator, const std::string& text,
+                                 size_t offset) {
+    std::vector<unsigned char> placed(offset + text.size());
+    std::copy(text.begin(), text.end(), placed.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::vector<uint8_t> key(WHOLE_KEY_SIZE);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    const int32_t length = icu.ucol_getSortKeyPrefixUTF8(collator, placed.data() + offset,
+                                                         static_cast<uint32_t>(text.size()), key.data(),
+                                                         WHOLE_KEY_SIZE, 1, &status);
+    key.resize(status == qxicu::U_ZERO_ERROR && length > 0 ? static_cast<size_t>(length) : 0);
+    return key;
+}
+
+// A UTF-8 piece and its UTF-16 reading (each ill-formed sequence one U+FFFD).
+struct Utf8Piece {
+    std::string utf8;
+    std::u16string utf16;
+};
+
+// Characters at the ends of each sequence length and ill-formed sequences of
+// every kind: overlong, surrogate, past U+10FFFF, refused leads, stray trail
+// bytes, sequences cut short.
+const Utf8Piece FOLLOWERS[] = {
+    {"", u""},
+    {"\xC2\x80", u"\u0080"},
+    {"\xDF\xBF", u"\u07FF"},
+    {"\xC3\xA9", u"\u00E9"},
+    {"\xE0\xA0\x80", u"\u0800"},
+    {"\xE4\xB8\xAD", u"\u4E2D"},
+    {"\xED\x9F\xBF", u"\uD7FF"},
+    {"\xEE\x80\x80", u"\uE000"},
+    {"\xEF\xBF\xBF", u"\uFFFF"},
+    {"\xF0\x90\x80\x80", u"\U00010000"},
+    {"\xF0\x9F\x98\x80", u"\U0001F600"},
+    {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+    {"\xC0\xAF", u"\uFFFD\uFFFD"},
+    {"\xC1\xBF", u"\uFFFD\uFFFD"},
+    {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+    {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"\xF5\x80", u"\uFFFD\uFFFD"},
+    {"\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"\xFF", u"\uFFFD"},
+    {"\x80", u"\uFFFD"},
+    {"\xBF\x80", u"\uFFFD\uFFFD"},
+    {"\xC3", u"\uFFFD"},
+    {"\xE4\xB8", u"\uFFFD"},
+    {"\xE4", u"\uFFFD"},
+    {"\xF0\x9F\x98", u"\uFFFD"},
+    {"\xF0\x9F", u"\uFFFD"},
+    {"\xE4\xB8\xE4\xB8\xAD", u"\uFFFD\u4E2D"},
+    {"\xC3\x41", u"\uFFFDA"},
+    {std::string(1, '\0'), std::u16string(1, u'\0')},
+};
+
+// What may follow: nothing (a cut sequence ends the text), ASCII, a two-byte
+// and a three-byte character.
+const Utf8Piece TAILS[] = {{"", u""}, {"z", u"z"}, {"\xD0\x96", u"\u0416"}, {"\xE4\xB8\xAD", u"\u4E2D"}};
+
+constexpr size_t PLACEMENTS = 16;
+
+TEST(IcuBuildUtf8SortKeys, AsciiRunsOfEveryLengthBeforeAnySequenceKeyAsTheirUtf16Form) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    KeyCollator german(*icu);
+    ASSERT_NE(german.get(), nullptr);
+    int failures = 0;
+    std::string first_failure;
+    for (size_t run = 0; run <= 40; ++run) {
+        std::string ascii;
+        std::u16string ascii16;
+        for (size_t i = 0; i < run; ++i) {
+            const char letter = static_cast<char>((i % 5 == 4) ? ' ' : 'a' + static_cast<char>(i % 26));
+            ascii += letter;
+            ascii16 += static_cast<char16_t>(letter);
+        }
+        for (const Utf8Piece& follower : FOLLOWERS) {
+            for (const Utf8Piece& tail : TAILS) {
+                const std::string text = ascii + follower.utf8 + tail.utf8;
+                const std::vector<uint8_t> expected = key_of_utf16(*icu, german.get(), ascii16 + follower.utf16 + tail.utf16);
+                for (size_t offset = 0; offset < PLACEMENTS; ++offset) {
+                    if (key_of_utf8(*icu, german.get(), text, offset) != expected && failures++ == 0) {
+                        first_failure = "run " + std::to_string(run) + ", offset " + std::to_string(offset) +
+                                        ", follower of " + std::to_string(follower.utf8.size()) + " bytes, tail of " +
+                                        std::to_string(tail.utf8.size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "first: " << first_failure;
+}
+
+// Texts of `count` copies of a piece with `follower` inserted after `at` copies.
+Utf8Piece repeated_with(const Utf8Piece& piece, size_t count, const Utf8Piece& follower, size_t at) {
+    Utf8Piece text;
+    for (size_t i = 0; i < count; ++i) {
+        if (i == at) {
+            text.utf8 += follower.utf8;
+            text.utf16 += follower.utf16;
+        }
+        text.utf8 += piece.utf8;
+        text.utf16 += piece.utf16;
+    }
+    return text;
+}
+
+TEST(IcuBuildUtf8SortKeys, MixedTextsOfEveryLengthUpTo80BytesKeyAsTheirUtf16Form) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    KeyCollator german(*icu);
+    ASSERT_NE(german.get(), nullptr);
+    // Words of one to three bytes a character, as short texts mix them.
+    const Utf8Piece word = {"a\xD0\x96\xE4\xB8\xAD\xC3\xA9 ", u"a\u0416\u4E2D\u00E9 "};
+    int failures = 0;
+    std::string first_failure;
+    for (size_t count = 0; count <= 9; ++count) {
+        for (size_t at = 0; at <= count; ++at) {
+            for (const Utf8Piece& follower : FOLLOWERS) {
+                const Utf8Piece text = repeated_with(word, count, follower, at);
+                const std::vector<uint8_t> expected = key_of_utf16(*icu, german.get(), text.utf16);
+                for (size_t offset = 0; offset < PLACEMENTS; offset += 5) {
+                    if (key_of_utf8(*icu, german.get(), text.utf8, offset) != expected && failures++ == 0) {
+                        first_failure = std::to_string(text.utf8.size()) + " bytes, follower of " +
+                                        std::to_string(follower.utf8.size()) + " bytes after word " +
+                                        std::to_string(at) + ", offset " + std::to_string(offset);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "first: " << first_failure;
+}
+
+TEST(IcuBuildUtf8SortKeys, TextsAround1024BytesKeyAsTheirUtf16Form) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    KeyCollator german(*icu);
+    ASSERT_NE(german.get(), nullptr);
+    for (size_t filler = 1016; filler <= 1028; ++filler) {
+        for (const Utf8Piece& follower : FOLLOWERS) {
+            const std::string text = std::string(filler, 'x') + follower.utf8 + "y";
+            const std::u16string text16 = std::u16string(filler, u'x') + follower.utf16 + u"y";
+            EXPECT_EQ(key_of_utf8(*icu, german.get(), text, filler % 7), key_of_utf16(*icu, german.get(), text16))
+                << filler << " bytes of filler, follower of " << follower.utf8.size() << " bytes";
+        }
+    }
+}
+
+}  // namespace
