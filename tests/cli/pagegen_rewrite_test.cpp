@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -96,11 +97,16 @@ TEST_F(PagegenRewriteTest, KilledRunsLeaveInstalledIniWholeAndTheNextRunRemovesW
     base.write_file("inst/support/upkv32.html", "old\n");
     base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
     // Kills fall anywhere within the time of a whole run, most of them within
-    // its first half, where installed.ini is written.
-    auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run_pagegen(), 0);
-    const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                 started);
+    // its first half, where installed.ini is written. The run is timed as the
+    // fastest of three, so that one slow run on a busy machine does not put
+    // most kills after the end.
+    auto whole_run = std::chrono::microseconds::max();
+    for (int timing = 0; timing < 3; ++timing) {
+        auto started = std::chrono::steady_clock::now();
+        ASSERT_EQ(run_pagegen(), 0);
+        whole_run = std::min(whole_run, std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - started));
+    }
     ASSERT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
 
     std::mt19937 random(30);
