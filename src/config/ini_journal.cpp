@@ -10,7 +10,7 @@
 
 #include "config/cfgfileops.h"
 #include "config/ini_journal_format.h"
-#include "config/ini_journal_inspect.h"
+#include "config/ini_journal_found.h"
 #include "config/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"

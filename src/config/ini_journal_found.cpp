@@ -1,6 +1,6 @@
 // Sorting what lies at the rollback journal's name: ours or not, whole or
 // torn, of this file or of another.
-#include "config/ini_journal_inspect.h"
+#include "config/ini_journal_found.h"
 
 #include <algorithm>
 #include <cerrno>
