@@ -40,7 +40,8 @@ bool key_wanted(const UCollator* collator, const void* text, uint32_t len, const
 // many bytes, the most the collations hand over); longer texts use the heap.
 constexpr uint32_t STACK_UNITS = 1024;
 
-// Room for the UTF-16 form of a text.
+// Room for the UTF-16 form of a text, and the units past it the UTF-8
+// decoder may overwrite.
 class UnitRoom {
 public:
     // Room for `units` units; NULL when memory runs out.
@@ -48,7 +49,7 @@ public:
         if (units <= STACK_UNITS) {
             return stack_;
         }
-        heap_.reset(static_cast<UChar*>(std::malloc(units * sizeof(UChar))));
+        heap_.reset(static_cast<UChar*>(std::malloc((size_t{units} + UTF8_TO_UTF16_SLACK_UNITS) * sizeof(UChar))));
         return heap_.get();
     }
 
@@ -56,7 +57,7 @@ private:
     struct Free {
         void operator()(UChar* units) const { std::free(units); }
     };
-    UChar stack_[STACK_UNITS];
+    UChar stack_[STACK_UNITS + UTF8_TO_UTF16_SLACK_UNITS];
     std::unique_ptr<UChar, Free> heap_;
 };
 

@@ -1,14 +1,19 @@
-// UTF-8 to UTF-16 for the sort keys, whose texts are mostly short: ASCII and
-// well-formed sequences of two and three bytes (every character of the BMP)
-// are decoded inline; anything else, and a sequence that starts within the
-// last two bytes of the text, goes through U8_NEXT_OR_FFFD, whose reading this
-// keeps.
+// UTF-8 to UTF-16 for the sort keys, whose texts are mostly short: well-formed
+// blocks of 16 or 32 bytes where the processor can, then one character
+// at a time: ASCII and well-formed sequences of two and three bytes (every
+// character of the BMP) inline; anything else, and a sequence that starts
+// within the last two bytes of the text, through U8_NEXT_OR_FFFD, whose
+// reading this keeps.
 #include "utf8_to_utf16.h"
+#include "utf8_blocks.h"
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #include <cstdint>
 
-int32_t utf8_to_utf16(const unsigned char* text, int32_t bytes, UChar* units) {
+namespace {
+
+// The one-character-at-a-time decoder.
+int32_t utf8_to_utf16_by_character(const unsigned char* text, int32_t bytes, UChar* units) {
     const unsigned char* at = text;
     const unsigned char* const end = text + bytes;
     UChar* out = units;
@@ -48,4 +53,14 @@ int32_t utf8_to_utf16(const unsigned char* text, int32_t bytes, UChar* units) {
         out = units + written;
     }
     return static_cast<int32_t>(out - units);
+}
+
+}  // namespace
+
+int32_t utf8_to_utf16(const unsigned char* text, int32_t bytes, UChar* units) {
+    Utf8BlockProgress done{0, 0};
+    if (utf8_blocks_available()) {
+        done = utf8_to_utf16_blocks(text, bytes, units);
+    }
+    return done.written + utf8_to_utf16_by_character(text + done.read, bytes - done.read, units + done.written);
 }

@@ -31,9 +31,9 @@ bool bind_all(void* library, Entries& e) {
            bind(library, "ZORGetICUDataset", e.ZORGetICUDataset);
 }
 
-const Entries* load_entries() {
-    static Entries loaded;
-    std::string path = build_bin_path("libqxicu17_r.so");
+// The entries of the ICU build at path, bound into `loaded`; NULL when the
+// library or one of the entries is missing.
+const Entries* load_entries(const std::string& path, Entries& loaded) {
     void* library = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     return library != nullptr && bind_all(library, loaded) ? &loaded : nullptr;
 }
@@ -46,7 +46,20 @@ std::string build_bin_path(const char* file_name) {
 }
 
 const Entries* entries() {
-    static const Entries* loaded = load_entries();
+    static Entries bound;
+    static const Entries* loaded = load_entries(build_bin_path("libqxicu17_r.so"), bound);
+    return loaded;
+}
+
+const Entries* blocks_of_16_entries() {
+    static Entries bound;
+    static const Entries* loaded = load_entries(KORVA_ICU_FIXTURES_DIR "/icu-blocks-of-16/libqxicu17_r.so", bound);
+    return loaded;
+}
+
+const Entries* by_character_entries() {
+    static Entries bound;
+    static const Entries* loaded = load_entries(KORVA_ICU_FIXTURES_DIR "/icu-blocks-of-0/libqxicu17_r.so", bound);
     return loaded;
 }
 

@@ -89,6 +89,11 @@ std::string build_bin_path(const char* file_name);
 // NULL when the library or one of the entries is missing.
 const Entries* entries();
 
+// The same of the test builds whose UTF-8 decoder reads blocks of at most 16
+// bytes, or one character at a time (no blocks), each loaded once.
+const Entries* blocks_of_16_entries();
+const Entries* by_character_entries();
+
 // Releases a fragmented iterator as the binding does: the third entry of the
 // table its first word points to, called with (iterator, 0).
 void release_fragmented(UCharIterator* iterator);

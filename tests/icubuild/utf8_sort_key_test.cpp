@@ -2,8 +2,14 @@
 // gives its UTF-16 form, written here as a literal, at the edges of the
 // decoder's shortcuts (ASCII runs before every kind of sequence, well-formed
 // and not, texts that are read whole or not, every placement in memory, texts
-// around 1024 bytes).
+// around 1024 bytes, every kind of sequence at every place of the 16-byte
+// and 32-byte blocks, texts that end at the end of a memory page), in the
+// build that decodes the widest blocks the processor has and in test builds
+// held to 16-byte blocks and to one character at a time.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "qxicu_library.h"
@@ -52,9 +58,8 @@ std::vector<uint8_t> key_of_utf8(const qxicu::Entries& icu, const qxicu::UCollat
     std::copy(text.begin(), text.end(), placed.begin() + static_cast<std::ptrdiff_t>(offset));
     std::vector<uint8_t> key(WHOLE_KEY_SIZE);
     UErrorCode status = qxicu::U_ZERO_ERROR;
-    const int32_t length = icu.ucol_getSortKeyPrefixUTF8(collator, placed.data() + offset,
-                                                         static_cast<uint32_t>(text.size()), key.data(),
-                                                         WHOLE_KEY_SIZE, 1, &status);
+    const int32_t length = icu.ucol_getSortKeyPrefixUTF8(
+        collator, placed.data() + offset, static_cast<uint32_t>(text.size()), key.data(), WHOLE_KEY_SIZE, 1, &status);
     key.resize(status == qxicu::U_ZERO_ERROR && length > 0 ? static_cast<size_t>(length) : 0);
     return key;
 }
@@ -108,36 +113,69 @@ const Utf8Piece TAILS[] = {{"", u""}, {"z", u"z"}, {"\xD0\x96", u"\u0416"}, {"\x
 
 constexpr size_t PLACEMENTS = 16;
 
+// The ICU build (blocks of 32 bytes where the processor has AVX2, else of 16
+// where it has SSSE3) and the test builds held to 16-byte blocks and to one
+// character at a time.
+struct Decoder {
+    const char* name;
+    const qxicu::Entries* icu;
+};
+
+std::vector<Decoder> decoders() {
+    return {{"widest blocks the processor has", qxicu::entries()},
+            {"blocks of 16 bytes where the processor has them", qxicu::blocks_of_16_entries()},
+            {"one character at a time", qxicu::by_character_entries()}};
+}
+
+// `count` bytes of text cycling through characters of three, two and one
+// bytes (ASCII where a longer one no longer fits), and its UTF-16 form.
+Utf8Piece mixed_bytes(size_t count, size_t phase) {
+    static const Utf8Piece cycle[] = {
+        {"\xE4\xB8\xAD", u"\u4E2D"}, {"\xD0\x96", u"\u0416"}, {"k", u"k"},
+        {"\xED\x9F\xBF", u"\uD7FF"}, {"\xC3\xA9", u"\u00E9"}, {"\xE0\xA0\x80", u"\u0800"}};
+    Utf8Piece text;
+    for (size_t i = phase; text.utf8.size() < count; ++i) {
+        const Utf8Piece& piece = cycle[i % std::size(cycle)];
+        const Utf8Piece& next = piece.utf8.size() <= count - text.utf8.size() ? piece : cycle[2];
+        text.utf8 += next.utf8;
+        text.utf16 += next.utf16;
+    }
+    return text;
+}
+
 TEST(IcuBuildUtf8SortKeys, AsciiRunsOfEveryLengthBeforeAnySequenceKeyAsTheirUtf16Form) {
-    const qxicu::Entries* icu = qxicu::entries();
-    ASSERT_NE(icu, nullptr);
-    KeyCollator german(*icu);
-    ASSERT_NE(german.get(), nullptr);
-    int failures = 0;
-    std::string first_failure;
-    for (size_t run = 0; run <= 40; ++run) {
-        std::string ascii;
-        std::u16string ascii16;
-        for (size_t i = 0; i < run; ++i) {
-            const char letter = static_cast<char>((i % 5 == 4) ? ' ' : 'a' + static_cast<char>(i % 26));
-            ascii += letter;
-            ascii16 += static_cast<char16_t>(letter);
-        }
-        for (const Utf8Piece& follower : FOLLOWERS) {
-            for (const Utf8Piece& tail : TAILS) {
-                const std::string text = ascii + follower.utf8 + tail.utf8;
-                const std::vector<uint8_t> expected = key_of_utf16(*icu, german.get(), ascii16 + follower.utf16 + tail.utf16);
-                for (size_t offset = 0; offset < PLACEMENTS; ++offset) {
-                    if (key_of_utf8(*icu, german.get(), text, offset) != expected && failures++ == 0) {
-                        first_failure = "run " + std::to_string(run) + ", offset " + std::to_string(offset) +
-                                        ", follower of " + std::to_string(follower.utf8.size()) + " bytes, tail of " +
-                                        std::to_string(tail.utf8.size());
+    for (const Decoder& decoder : decoders()) {
+        const qxicu::Entries* icu = decoder.icu;
+        ASSERT_NE(icu, nullptr) << decoder.name;
+        KeyCollator german(*icu);
+        ASSERT_NE(german.get(), nullptr);
+        int failures = 0;
+        std::string first_failure;
+        for (size_t run = 0; run <= 40; ++run) {
+            std::string ascii;
+            std::u16string ascii16;
+            for (size_t i = 0; i < run; ++i) {
+                const char letter = static_cast<char>((i % 5 == 4) ? ' ' : 'a' + static_cast<char>(i % 26));
+                ascii += letter;
+                ascii16 += static_cast<char16_t>(letter);
+            }
+            for (const Utf8Piece& follower : FOLLOWERS) {
+                for (const Utf8Piece& tail : TAILS) {
+                    const std::string text = ascii + follower.utf8 + tail.utf8;
+                    const std::vector<uint8_t> expected =
+                        key_of_utf16(*icu, german.get(), ascii16 + follower.utf16 + tail.utf16);
+                    for (size_t offset = 0; offset < PLACEMENTS; ++offset) {
+                        if (key_of_utf8(*icu, german.get(), text, offset) != expected && failures++ == 0) {
+                            first_failure = "run " + std::to_string(run) + ", offset " + std::to_string(offset) +
+                                            ", follower of " + std::to_string(follower.utf8.size()) +
+                                            " bytes, tail of " + std::to_string(tail.utf8.size());
+                        }
                     }
                 }
             }
         }
+        EXPECT_EQ(failures, 0) << decoder.name << ", first: " << first_failure;
     }
-    EXPECT_EQ(failures, 0) << "first: " << first_failure;
 }
 
 // Texts of `count` copies of a piece with `follower` inserted after `at` copies.
@@ -155,43 +193,139 @@ Utf8Piece repeated_with(const Utf8Piece& piece, size_t count, const Utf8Piece& f
 }
 
 TEST(IcuBuildUtf8SortKeys, MixedTextsOfEveryLengthUpTo80BytesKeyAsTheirUtf16Form) {
-    const qxicu::Entries* icu = qxicu::entries();
-    ASSERT_NE(icu, nullptr);
-    KeyCollator german(*icu);
-    ASSERT_NE(german.get(), nullptr);
-    // Words of one to three bytes a character, as short texts mix them.
-    const Utf8Piece word = {"a\xD0\x96\xE4\xB8\xAD\xC3\xA9 ", u"a\u0416\u4E2D\u00E9 "};
-    int failures = 0;
-    std::string first_failure;
-    for (size_t count = 0; count <= 9; ++count) {
-        for (size_t at = 0; at <= count; ++at) {
-            for (const Utf8Piece& follower : FOLLOWERS) {
-                const Utf8Piece text = repeated_with(word, count, follower, at);
-                const std::vector<uint8_t> expected = key_of_utf16(*icu, german.get(), text.utf16);
-                for (size_t offset = 0; offset < PLACEMENTS; offset += 5) {
-                    if (key_of_utf8(*icu, german.get(), text.utf8, offset) != expected && failures++ == 0) {
-                        first_failure = std::to_string(text.utf8.size()) + " bytes, follower of " +
-                                        std::to_string(follower.utf8.size()) + " bytes after word " +
-                                        std::to_string(at) + ", offset " + std::to_string(offset);
+    for (const Decoder& decoder : decoders()) {
+        const qxicu::Entries* icu = decoder.icu;
+        ASSERT_NE(icu, nullptr) << decoder.name;
+        KeyCollator german(*icu);
+        ASSERT_NE(german.get(), nullptr);
+        // Words of one to three bytes a character, as short texts mix them.
+        const Utf8Piece word = {"a\xD0\x96\xE4\xB8\xAD\xC3\xA9 ", u"a\u0416\u4E2D\u00E9 "};
+        int failures = 0;
+        std::string first_failure;
+        for (size_t count = 0; count <= 9; ++count) {
+            for (size_t at = 0; at <= count; ++at) {
+                for (const Utf8Piece& follower : FOLLOWERS) {
+                    const Utf8Piece text = repeated_with(word, count, follower, at);
+                    const std::vector<uint8_t> expected = key_of_utf16(*icu, german.get(), text.utf16);
+                    for (size_t offset = 0; offset < PLACEMENTS; offset += 5) {
+                        if (key_of_utf8(*icu, german.get(), text.utf8, offset) != expected && failures++ == 0) {
+                            first_failure = std::to_string(text.utf8.size()) + " bytes, follower of " +
+                                            std::to_string(follower.utf8.size()) + " bytes after word " +
+                                            std::to_string(at) + ", offset " + std::to_string(offset);
+                        }
                     }
                 }
             }
         }
+        EXPECT_EQ(failures, 0) << decoder.name << ", first: " << first_failure;
     }
-    EXPECT_EQ(failures, 0) << "first: " << first_failure;
 }
 
 TEST(IcuBuildUtf8SortKeys, TextsAround1024BytesKeyAsTheirUtf16Form) {
-    const qxicu::Entries* icu = qxicu::entries();
-    ASSERT_NE(icu, nullptr);
-    KeyCollator german(*icu);
-    ASSERT_NE(german.get(), nullptr);
-    for (size_t filler = 1016; filler <= 1028; ++filler) {
-        for (const Utf8Piece& follower : FOLLOWERS) {
-            const std::string text = std::string(filler, 'x') + follower.utf8 + "y";
-            const std::u16string text16 = std::u16string(filler, u'x') + follower.utf16 + u"y";
-            EXPECT_EQ(key_of_utf8(*icu, german.get(), text, filler % 7), key_of_utf16(*icu, german.get(), text16))
-                << filler << " bytes of filler, follower of " << follower.utf8.size() << " bytes";
+    for (const Decoder& decoder : decoders()) {
+        const qxicu::Entries* icu = decoder.icu;
+        ASSERT_NE(icu, nullptr) << decoder.name;
+        KeyCollator german(*icu);
+        ASSERT_NE(german.get(), nullptr);
+        for (size_t filler = 1016; filler <= 1028; ++filler) {
+            for (const Utf8Piece& follower : FOLLOWERS) {
+                const std::string text = std::string(filler, 'x') + follower.utf8 + "y";
+                const std::u16string text16 = std::u16string(filler, u'x') + follower.utf16 + u"y";
+                EXPECT_EQ(key_of_utf8(*icu, german.get(), text, filler % 7), key_of_utf16(*icu, german.get(), text16))
+                    << decoder.name << ", " << filler << " bytes of filler, follower of " << follower.utf8.size()
+                    << " bytes";
+            }
+        }
+    }
+}
+
+TEST(IcuBuildUtf8SortKeys, EverySequenceAtEveryPlaceOfTheBlocksKeysAsItsUtf16Form) {
+    for (const Decoder& decoder : decoders()) {
+        ASSERT_NE(decoder.icu, nullptr) << decoder.name;
+        KeyCollator german(*decoder.icu);
+        ASSERT_NE(german.get(), nullptr);
+        int failures = 0;
+        std::string first_failure;
+        // Texts of 15 to 70 bytes: mixed characters before and after each
+        // follower, which starts at every byte of the first three blocks.
+        for (size_t before = 0; before < 48; ++before) {
+            for (const Utf8Piece& follower : FOLLOWERS) {
+                for (size_t total = 15; total <= 70; total += (total < 34 ? 1 : 9)) {
+                    if (before + follower.utf8.size() > total) {
+                        continue;
+                    }
+                    const Utf8Piece head = mixed_bytes(before, before);
+                    const Utf8Piece tail = mixed_bytes(total - before - follower.utf8.size(), total);
+                    const std::string text = head.utf8 + follower.utf8 + tail.utf8;
+                    const std::vector<uint8_t> expected =
+                        key_of_utf16(*decoder.icu, german.get(), head.utf16 + follower.utf16 + tail.utf16);
+                    if (key_of_utf8(*decoder.icu, german.get(), text, total % 3) != expected && failures++ == 0) {
+                        first_failure = std::to_string(total) + " bytes, follower of " +
+                                        std::to_string(follower.utf8.size()) + " bytes at " + std::to_string(before);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0) << decoder.name << ", first: " << first_failure;
+    }
+}
+
+// Two pages of which the second cannot be read, unmapped at the end.
+class PageBeforeAHole {
+public:
+    PageBeforeAHole() {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* pages = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED && mprotect(static_cast<char*>(pages) + page_, page_, PROT_NONE) == 0) {
+            pages_ = static_cast<unsigned char*>(pages);
+        } else if (pages != MAP_FAILED) {
+            munmap(pages, 2 * page_);
+        }
+    }
+    ~PageBeforeAHole() {
+        if (pages_ != nullptr) {
+            munmap(pages_, 2 * page_);
+        }
+    }
+    PageBeforeAHole(const PageBeforeAHole&) = delete;
+    PageBeforeAHole& operator=(const PageBeforeAHole&) = delete;
+    // A copy of text whose last byte is the last readable one; NULL when the
+    // pages could not be set up.
+    const unsigned char* ending_at_the_hole(const std::string& text) {
+        if (pages_ == nullptr || text.size() > page_) {
+            return nullptr;
+        }
+        unsigned char* at = pages_ + page_ - text.size();
+        std::memcpy(at, text.data(), text.size());
+        return at;
+    }
+
+private:
+    size_t page_ = 0;
+    unsigned char* pages_ = nullptr;
+};
+
+TEST(IcuBuildUtf8SortKeys, TextsEndingAtAnUnreadablePageKeyAsTheirUtf16Form) {
+    for (const Decoder& decoder : decoders()) {
+        const qxicu::Entries* icu = decoder.icu;
+        ASSERT_NE(icu, nullptr) << decoder.name;
+        KeyCollator german(*icu);
+        ASSERT_NE(german.get(), nullptr);
+        PageBeforeAHole memory;
+        for (size_t length = 1; length <= 40; ++length) {
+            for (const Utf8Piece& follower : FOLLOWERS) {
+                const Utf8Piece head = mixed_bytes(length, 0);
+                const std::string text = head.utf8 + follower.utf8;
+                const unsigned char* placed = memory.ending_at_the_hole(text);
+                ASSERT_NE(placed, nullptr);
+                std::vector<uint8_t> key(WHOLE_KEY_SIZE);
+                UErrorCode status = qxicu::U_ZERO_ERROR;
+                const int32_t key_length = icu->ucol_getSortKeyPrefixUTF8(
+                    german.get(), placed, static_cast<uint32_t>(text.size()), key.data(), WHOLE_KEY_SIZE, 1, &status);
+                key.resize(status == qxicu::U_ZERO_ERROR && key_length > 0 ? static_cast<size_t>(key_length) : 0);
+                EXPECT_EQ(key, key_of_utf16(*icu, german.get(), head.utf16 + follower.utf16))
+                    << decoder.name << ", " << length << " bytes, follower of " << follower.utf8.size() << " bytes";
+            }
         }
     }
 }
