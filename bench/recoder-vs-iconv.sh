@@ -11,7 +11,7 @@
 #   recoder   the built program (default build/bin/recoder)
 #   size_mb   size of each generated input in MB (default 100)
 #   work_dir  where inputs and outputs go (default: a fresh temp folder, removed at the end)
-#   runs      runs of each tool per pair, at least 3 (default 3)
+#   runs      runs of each tool per pair, at least 3 (default 9)
 #
 # Inputs: Latin-1 text (bytes 0x20-0x7E and 0xA0-0xFF), the same text in
 # UTF-8, multilingual UTF-8 (Latin, Greek, Cyrillic, CJK, emoji), and Japanese
@@ -25,7 +25,7 @@ usage: bench/recoder-vs-iconv.sh [recoder] [size_mb] [work_dir] [runs]
   recoder   the built program (default build/bin/recoder)
   size_mb   size of each generated input in MB (default 100)
   work_dir  where inputs and outputs go (default: a fresh temp folder, removed at the end)
-  runs      runs of each tool per pair, at least 3 (default 3)
+  runs      runs of each tool per pair, at least 3 (default 9)
 USAGE
 }
 # The usage on standard error and status 2, after the reason.
@@ -41,12 +41,12 @@ case "${1:-}" in
 esac
 (( $# <= 4 )) || bad_usage "too many arguments"
 [[ ${2:-100} =~ ^[1-9][0-9]*$ ]] || bad_usage "size_mb must be a whole number of MB, not '$2'"
-[[ ${4:-3} =~ ^[0-9]+$ ]] && (( ${4:-3} >= 3 )) || bad_usage "runs must be a number, at least 3, not '$4'"
+[[ ${4:-9} =~ ^[0-9]+$ ]] && (( ${4:-9} >= 3 )) || bad_usage "runs must be a number, at least 3, not '$4'"
 
 cd "$(dirname "$0")/.."
 recoder=$(realpath "${1:-build/bin/recoder}")
 size_mb=${2:-100}
-runs=${4:-3}
+runs=${4:-9}
 if [[ -n "${3:-}" ]]; then
   work=$3
   mkdir -p "$work"
@@ -127,10 +127,13 @@ measure() {
     { echo "failed: $*" >&2; cat "$work/stderr.txt" >&2; exit 1; }
 }
 
-# Runs measure on the command after $1 and adds its line to the file $1.
+# Removes the output file $2, then runs measure on the command after $2 and adds
+# its line to the file $1: the removal stays out of the timing, so no run pays
+# for truncating the previous run's output.
 record() {
-  local file=$1
-  shift
+  local file=$1 output=$2
+  shift 2
+  rm -f "$output"
   measure "$@" >>"$file"
   echo >>"$file"
 }
@@ -155,10 +158,10 @@ for entry in "${pairs[@]}"; do
     { echo "recoder failed on $name:" >&2; cat "$work/stderr.txt" >&2; exit 1; }
   : >"$work/runs-recoder"; : >"$work/runs-iconv"; : >"$work/runs-uconv"; : >"$work/runs-cat"
   for ((run = 0; run < runs; run++)); do
-    record "$work/runs-recoder" env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder"
-    record "$work/runs-iconv" iconv -f "$if" -t "$it" -o "$work/out-iconv" "$in"
-    record "$work/runs-uconv" uconv --callback substitute -f "$uf" -t "$ut" -o "$work/out-uconv" "$in"
-    record "$work/runs-cat" sh -c 'cat "$1" >"$2"' copy "$in" "$work/out-cat"
+    record "$work/runs-recoder" "$work/out-recoder" env -i "$recoder" -s "$rs" -t "$rt" "$in" "$work/out-recoder"
+    record "$work/runs-iconv" "$work/out-iconv" iconv -f "$if" -t "$it" -o "$work/out-iconv" "$in"
+    record "$work/runs-uconv" "$work/out-uconv" uconv --callback substitute -f "$uf" -t "$ut" -o "$work/out-uconv" "$in"
+    record "$work/runs-cat" "$work/out-cat" sh -c 'cat "$1" >"$2"' copy "$in" "$work/out-cat"
   done
   read -r rw rc rm <<<"$(summarise "$work/runs-recoder")"
   read -r iw ic im <<<"$(summarise "$work/runs-iconv")"

@@ -61,41 +61,79 @@ bool record_bad_character(CharsetConverterBase& converter, UConverterCallbackRea
 
 }  // namespace
 
-ToUTF16ICUCharsetConverter::ToUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target,
-                                                       const CharsetInfo* source, UTICU* icu)
-    : ToUTF16CharsetConverterBase(locale, target, source),
+const CharsetInfo* ICUToUnicode::converted_row(const CharsetInfo*, const CharsetInfo* source) { return source; }
+
+void ICUToUnicode::set_callback(UTICU* icu, UConverter* converter, Callback callback, const void* context,
+                                Callback* saved_callback, const void** saved_context, UErrorCode* error) {
+    icu->ucnv_setToUCallBack(converter, callback, context, saved_callback, saved_context, error);
+}
+
+void ICUToUnicode::reset(UTICU* icu, UConverter* converter) { icu->ucnv_resetToUnicode(converter); }
+
+const CharsetInfo* ICUFromUnicode::converted_row(const CharsetInfo* target, const CharsetInfo*) { return target; }
+
+void ICUFromUnicode::set_callback(UTICU* icu, UConverter* converter, Callback callback, const void* context,
+                                  Callback* saved_callback, const void** saved_context, UErrorCode* error) {
+    icu->ucnv_setFromUCallBack(converter, callback, context, saved_callback, saved_context, error);
+}
+
+void ICUFromUnicode::reset(UTICU* icu, UConverter* converter) { icu->ucnv_resetFromUnicode(converter); }
+
+template <class Direction>
+ICUCharsetConverter<Direction>::ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target,
+                                                    const CharsetInfo* source, UTICU* icu,
+                                                    typename Direction::Callback on_error)
+    : Direction::StagingBase(locale, target, source),
       converter(nullptr),
       icu(icu),
       saved_callback(nullptr),
       saved_context(nullptr),
       output_may_wait(false) {
-    const char* name = icu_converter_name(source);
+    const char* name = icu_converter_name(Direction::converted_row(target, source));
     if (icu == nullptr || name == nullptr) return;
     UErrorCode error = U_ZERO_ERROR;
     converter = icu->ucnv_open(name, &error);
     if (converter == nullptr) return;
     icu->ucnv_setFallback(converter, 1);
-    icu->ucnv_setToUCallBack(converter, &on_error, this, &saved_callback, &saved_context, &error);
-    valid = error == U_ZERO_ERROR ? 1 : 0;
+    Direction::set_callback(icu, converter, on_error, this, &saved_callback, &saved_context, &error);
+    this->valid = error == U_ZERO_ERROR ? 1 : 0;
 }
 
-ToUTF16ICUCharsetConverter::~ToUTF16ICUCharsetConverter() { ToUTF16ICUCharsetConverter::close(); }
+template <class Direction>
+ICUCharsetConverter<Direction>::~ICUCharsetConverter() {
+    ICUCharsetConverter::close();
+}
 
-void ToUTF16ICUCharsetConverter::Reset() {
-    ToUTF16CharsetConverterBase::Reset();
+template <class Direction>
+void ICUCharsetConverter<Direction>::Reset() {
+    Direction::StagingBase::Reset();
     output_may_wait = false;
-    if (converter != nullptr) icu->ucnv_resetToUnicode(converter);
+    if (converter != nullptr) Direction::reset(icu, converter);
 }
 
-bool ToUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
+template <class Direction>
+bool ICUCharsetConverter<Direction>::converter_holds_output() const {
+    return output_may_wait;
+}
 
-bool ToUTF16ICUCharsetConverter::is_idle() const { return false; }
+template <class Direction>
+bool ICUCharsetConverter<Direction>::is_idle() const {
+    return false;
+}
 
-void ToUTF16ICUCharsetConverter::close() {
+template <class Direction>
+void ICUCharsetConverter<Direction>::close() {
     if (converter != nullptr) icu->ucnv_close(converter);
     converter = nullptr;
-    valid = 0;
+    this->valid = 0;
 }
+
+template class ICUCharsetConverter<ICUToUnicode>;
+template class ICUCharsetConverter<ICUFromUnicode>;
+
+ToUTF16ICUCharsetConverter::ToUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target,
+                                                       const CharsetInfo* source, UTICU* icu)
+    : ICUCharsetConverter(locale, target, source, icu, &on_error) {}
 
 ZOR_CONV_RET ToUTF16ICUCharsetConverter::to_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                           const unsigned char** in, const unsigned char* in_end,
@@ -123,39 +161,7 @@ void ToUTF16ICUCharsetConverter::on_error(const void* context, UConverterToUnico
 
 FromUTF16ICUCharsetConverter::FromUTF16ICUCharsetConverter(UTLocale* locale, const CharsetInfo* target,
                                                            const CharsetInfo* source, UTICU* icu)
-    : FromUTF16CharsetConverterBase(locale, target, source),
-      converter(nullptr),
-      icu(icu),
-      saved_callback(nullptr),
-      saved_context(nullptr),
-      output_may_wait(false) {
-    const char* name = icu_converter_name(target);
-    if (icu == nullptr || name == nullptr) return;
-    UErrorCode error = U_ZERO_ERROR;
-    converter = icu->ucnv_open(name, &error);
-    if (converter == nullptr) return;
-    icu->ucnv_setFallback(converter, 1);
-    icu->ucnv_setFromUCallBack(converter, &on_error, this, &saved_callback, &saved_context, &error);
-    valid = error == U_ZERO_ERROR ? 1 : 0;
-}
-
-FromUTF16ICUCharsetConverter::~FromUTF16ICUCharsetConverter() { FromUTF16ICUCharsetConverter::close(); }
-
-void FromUTF16ICUCharsetConverter::Reset() {
-    FromUTF16CharsetConverterBase::Reset();
-    output_may_wait = false;
-    if (converter != nullptr) icu->ucnv_resetFromUnicode(converter);
-}
-
-bool FromUTF16ICUCharsetConverter::converter_holds_output() const { return output_may_wait; }
-
-bool FromUTF16ICUCharsetConverter::is_idle() const { return false; }
-
-void FromUTF16ICUCharsetConverter::close() {
-    if (converter != nullptr) icu->ucnv_close(converter);
-    converter = nullptr;
-    valid = 0;
-}
+    : ICUCharsetConverter(locale, target, source, icu, &on_error) {}
 
 ZOR_CONV_RET FromUTF16ICUCharsetConverter::from_utf16_aligned(unsigned char** out, const unsigned char* out_end,
                                                               const unsigned char** in, const unsigned char* in_end,

@@ -16,11 +16,11 @@ constexpr unsigned STREAM_COMPARE_PIECE_SIZE = 1024;
 
 // The output stream buffer that sits between a converting stream and the
 // output file, so that a file is written in large pieces.
-constexpr unsigned OSTREAM_BUFFER_SIZE = 64 * 1024;
+constexpr unsigned OSTREAM_BUFFER_SIZE = 256 * 1024;
 
 // The input stream buffer that recoder reads its input file through, so that
 // a file is read, and handed to the converter, in large pieces.
-constexpr unsigned ISTREAM_BUFFER_SIZE = 64 * 1024;
+constexpr unsigned ISTREAM_BUFFER_SIZE = 256 * 1024;
 
 // Key=value parser: the error-text buffer of a_string_parms (255 bytes of the
 // text a failed parse stopped at, and a NUL).
