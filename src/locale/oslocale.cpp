@@ -27,13 +27,23 @@ const char* os_locale_name(char (&buffer)[LOCALE_ENV_VALUE_SIZE]) {
     return get_alias(get_unix_locale(buffer, sizeof buffer));
 }
 
+// The character-set row the locale name names: the text after its first '.',
+// up to an '@' that starts a modifier ("de_DE.ISO-8859-15@euro" names
+// ISO-8859-15); Latin-1 for a name without '.'; NULL without a locale name or
+// when the tables know no such label.
 const CharsetInfo* charset_of_locale_name() {
     char buffer[LOCALE_ENV_VALUE_SIZE];
     const char* name = os_locale_name(buffer);
     if (name == nullptr) return nullptr;
     const char* dot = std::strchr(name, '.');
     if (dot == nullptr) return fallback_charset();
-    return UTLocaleBase::GetCharsetInfoFromLabel(dot + 1, 0xFFFFFFFF);
+    const char* codeset = dot + 1;
+    char label[LOCALE_ENV_VALUE_SIZE];
+    char* end = nullptr;
+    unsigned room = 0;
+    const unsigned length = static_cast<unsigned>(std::strcspn(codeset, "@"));
+    if (!ut_strncpy(label, sizeof label, codeset, length, &end, &room)) return nullptr;
+    return UTLocaleBase::GetCharsetInfoFromLabel(label, 0xFFFFFFFF);
 }
 
 // Writes the language code of a locale name into code (3 bytes): "tw" for

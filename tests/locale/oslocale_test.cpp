@@ -54,6 +54,10 @@ TEST(OSLocale, CharacterSetAndLanguageComeFromTheAliasedLocaleName) {
         {"fr_FR.ISO8859-15", "ISO-8859-15", "french"},
         {"ko", "EUC-KR", "korean"},
         {"ru_RU.KOI8-R", "KOI8-R", "russian"},
+        {"de_DE.ISO-8859-15@euro", "ISO-8859-15", "german"},  // the modifier is not part of the set
+        {"sr_RS.UTF-8@latin", "UTF-8", "us_english"},
+        {"de_DE@euro", "ISO-8859-15", "german"},           // aliased to de_DE.ISO8859-15
+        {"en_US.@euro", "ISO_8859-1:1987", "us_english"},  // an empty set name
         {"xx_YY.nonsense", "ISO_8859-1:1987", "us_english"},
         {"d", "ISO_8859-1:1987", "us_english"},
         {"", "ISO_8859-1:1987", "us_english"},
