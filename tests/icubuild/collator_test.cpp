@@ -1,5 +1,5 @@
-// Collators of the ICU build: open statuses, the single-byte compare and the
-// sort-key prefixes.
+// Collators of the ICU build: open statuses, the UTF-8 and single-byte
+// compares and the sort-key prefixes.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -79,6 +79,56 @@ TEST(IcuBuildCollatorOpen, AnEarlierFailureOpensNothing) {
     UErrorCode status2 = qxicu::U_ZERO_ERROR;
     EXPECT_EQ(icu->ZOR_ucol_open("de", &status, &status2), nullptr);
     EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+}
+
+TEST(IcuBuildUtf8Compare, OrdersUTF8TextAsICUOrdersTheSameUTF16Text) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    ASSERT_NE(german.get(), nullptr);
+    struct Word {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Word words[] = {{"", u""},
+                          {"a", u"a"},
+                          {"A", u"A"},
+                          {"\xC3\xA4", u"\u00E4"},
+                          {"a\xCC\x88", u"a\u0308"},
+                          {"M\xC3\xBCller", u"M\u00FCller"},
+                          {"Mueller", u"Mueller"},
+                          {"\xC3\x9F", u"\u00DF"},
+                          {"ss", u"ss"},
+                          {"a-b", u"a-b"},
+                          {"\xE4\xB8\xAD", u"\u4E2D"},
+                          {"\xF0\x9F\x98\x80", u"\U0001F600"},
+                          {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+                          {"\xFF", u"\uFFFD"},
+                          {"a\xE4\xB8", u"a\uFFFD"}};
+    for (const Word& a : words) {
+        for (const Word& b : words) {
+            UErrorCode status = qxicu::U_ZERO_ERROR;
+            EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(german.get(), a.utf8.data(), static_cast<int32_t>(a.utf8.size()),
+                                                b.utf8.data(), static_cast<int32_t>(b.utf8.size()), &status),
+                      icu->ucol_strcoll(german.get(), a.utf16.data(), static_cast<int32_t>(a.utf16.size()),
+                                        b.utf16.data(), static_cast<int32_t>(b.utf16.size())))
+                << a.utf8 << " / " << b.utf8;
+            EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+        }
+    }
+}
+
+TEST(IcuBuildUtf8Compare, WithoutACollatorOrAfterAFailureAnswersEqualAndKeepsTheFailure) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(nullptr, "b", 1, "a", 1, &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+    status = qxicu::U_INDEX_OUTOFBOUNDS_ERROR;
+    EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(german.get(), "b", 1, "a", 1, &status), 0);
+    EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+    EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(german.get(), "b", 1, "a", 1, nullptr), 0);
 }
 
 TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text) {
