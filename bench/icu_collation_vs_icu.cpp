@@ -1,8 +1,9 @@
 // Compares the ICU collation behind UTCollation with ICU 72 called directly,
-// on two corpora: real European words from word lists (runs of neighbouring
+// on three corpora: real European words from word lists (runs of neighbouring
 // entries, which share their stems, with case and accent variants; pairs of
-// neighbours and pairs drawn at random), and short texts of random code points
-// from six scripts. Each pair is compared and both texts given sort keys,
+// neighbours and pairs drawn at random), the same words in ISO-8859-1 (those
+// it holds; ICU is given their UTF-8 form), and short texts of random code
+// points from six scripts. Each pair is compared and both texts given sort keys,
 // through UTCollation (trancmp, sortkey_prefix) and through ucol_strcollUTF8
 // and ucol_getSortKey on the same collator (the one the ICU collation opened:
 // our ICU build runs on the same ICU 72). The UTF-16 copies that
@@ -111,11 +112,27 @@ Pairs word_pairs(unsigned pairs, size_t texts, std::mt19937& random) {
     return chosen;
 }
 
-// Times both sides on the chosen pairs of texts and prints the corpus's row;
-// true when both sides order every pair alike and key every text alike.
-bool measure(const char* corpus, const UTCollation& collation, void* collator, const std::vector<std::string>& texts,
-             const Pairs& chosen) {
+// The texts in ISO-8859-1, those that have every character in it (each UTF-16
+// unit below 256 is its byte); their UTF-8 forms go to utf8.
+std::vector<std::string> latin1_texts(const std::vector<std::string>& texts, std::vector<std::string>& utf8) {
     const std::vector<std::u16string> texts16 = icu_utf16_copies(texts);
+    std::vector<std::string> latin1;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts16[i].empty() ||
+            std::any_of(texts16[i].begin(), texts16[i].end(), [](char16_t u) { return u > 0xFF; }))
+            continue;
+        latin1.emplace_back(texts16[i].begin(), texts16[i].end());
+        utf8.push_back(texts[i]);
+    }
+    return latin1;
+}
+
+// Times both sides on the chosen pairs of texts and prints the corpus's row:
+// UTCollation on texts (in its charset), ICU on their UTF-8 forms utf8. True
+// when both sides order every pair alike and key every text alike.
+bool measure(const char* corpus, const UTCollation& collation, void* collator, const std::vector<std::string>& texts,
+             const std::vector<std::string>& utf8, const Pairs& chosen) {
+    const std::vector<std::u16string> texts16 = icu_utf16_copies(utf8);
     const size_t pairs = chosen.size();
     // Each round goes through the pairs CHUNK at a time, the sides taking
     // turns on every chunk (which goes first alternates), so that both meet
@@ -152,7 +169,7 @@ bool measure(const char* corpus, const UTCollation& collation, void* collator, c
             };
             const auto direct_side = [&] {
                 std::clock_t start = std::clock();
-                icu_direct_compare(collator, texts, chosen, begin, end, direct);
+                icu_direct_compare(collator, utf8, chosen, begin, end, direct);
                 direct_compare[round] += processor_seconds_since(start);
                 start = std::clock();
                 direct_key_bytes += icu_direct_keys(collator, texts16, chosen, begin, end, KEY_SIZE);
@@ -205,6 +222,19 @@ bool measure(const char* corpus, const UTCollation& collation, void* collator, c
     return disagreements == 0 && different_keys == 0 && our_key_bytes == direct_key_bytes;
 }
 
+// Sets the holder to the ICU collation of "UCA" on the charset (upper case
+// first, accents respected); false when it holds none.
+bool open_collation(UTCollation& holder, UTLocale& locale, const char* charset_label) {
+    const CharsetInfo* charset = UTLocale::GetCharsetInfoFromLabel(charset_label, CS_LABEL_ALL_KINDS);
+    return holder.do_set_collation(1, &locale, UTLocale::GetCollationInfoFromLabel("UCA"), charset, nullptr,
+                                   UTCollationTailoring("CaseSensitivity=UpperFirst;AccentSensitivity=Respect"),
+                                   0) != 0 &&
+           holder.holds_icu_collation();
+}
+
+// The ICU collator of a holder's ICU collation.
+void* collator_of(UTCollation& holder) { return static_cast<ICUCollation&>(holder.implementation()).collator; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -221,15 +251,11 @@ int main(int argc, char** argv) {
     install_icu_collations();
     UTLocale locale;
     UTCollation collation(nullptr);
-    const CharsetInfo* utf8 = UTLocale::GetCharsetInfoFromLabel("UTF-8", CS_LABEL_ALL_KINDS);
-    if (collation.do_set_collation(1, &locale, UTLocale::GetCollationInfoFromLabel("UCA"), utf8, nullptr,
-                                   UTCollationTailoring("CaseSensitivity=UpperFirst;AccentSensitivity=Respect"),
-                                   0) == 0 ||
-        !collation.holds_icu_collation()) {
+    UTCollation latin1_collation(nullptr);
+    if (!open_collation(collation, locale, "UTF-8") || !open_collation(latin1_collation, locale, "ISO_8859-1:1987")) {
         std::fprintf(stderr, "no ICU collation: point KORVA17 at the folder of libqxicu17_r.so\n");
         return 2;
     }
-    void* collator = static_cast<ICUCollation&>(collation.implementation()).collator;
 
     std::mt19937 random(2026);
     const std::vector<std::string> words =
@@ -238,10 +264,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no words in the word lists given\n");
         return 2;
     }
+    std::vector<std::string> latin1_utf8;
+    const std::vector<std::string> latin1_words = latin1_texts(words, latin1_utf8);
     const std::vector<std::string> code_points = make_texts(random);
-    const bool words_agree =
-        measure("real words", collation, collator, words, word_pairs(word_pair_count, words.size(), random));
-    const bool code_points_agree = measure("short mixed-script texts of random code points", collation, collator,
-                                           code_points, random_pairs(random_pair_count, code_points.size(), random));
-    return words_agree && code_points_agree ? 0 : 1;
+    const bool words_agree = measure("real words", collation, collator_of(collation), words, words,
+                                     word_pairs(word_pair_count, words.size(), random));
+    const bool latin1_agree =
+        measure("real words in ISO-8859-1", latin1_collation, collator_of(latin1_collation), latin1_words, latin1_utf8,
+                word_pairs(word_pair_count, latin1_words.size(), random));
+    const bool code_points_agree =
+        measure("short mixed-script texts of random code points", collation, collator_of(collation), code_points,
+                code_points, random_pairs(random_pair_count, code_points.size(), random));
+    return words_agree && latin1_agree && code_points_agree ? 0 : 1;
 }
