@@ -154,6 +154,34 @@ TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text) {
     }
 }
 
+TEST(IcuBuildSbcsCompare, TextsOnEitherSideOfTheStackSizeOrderAsTheirUTF16Form) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    ASSERT_NE(german.get(), nullptr);
+    // Texts of 1023 to 1026 bytes, mapped on the stack up to 1024 and read
+    // through iterators beyond, differing in their last letters.
+    std::vector<std::u16string> texts;
+    for (size_t filler : {1021u, 1022u, 1023u, 1024u}) {
+        for (const char16_t* ending : {u"\u00E4b", u"Ab", u"ab", u"\u00DF"}) {
+            texts.push_back(std::u16string(filler, u'x') + ending);
+        }
+    }
+    for (const std::u16string& a : texts) {
+        for (const std::u16string& b : texts) {
+            const std::string a_bytes = latin1(a);
+            const std::string b_bytes = latin1(b);
+            EXPECT_EQ(icu->ucol_strcoll_sbcs(german.get(), qxicu::latin1_map(), bytes(a_bytes),
+                                             static_cast<uint32_t>(a_bytes.size()), bytes(b_bytes),
+                                             static_cast<uint32_t>(b_bytes.size())),
+                      icu->ucol_strcoll(german.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                        static_cast<int32_t>(b.size())))
+                << a_bytes.size() << " " << a_bytes.substr(1020) << " / " << b_bytes.size() << " "
+                << b_bytes.substr(1020);
+        }
+    }
+}
+
 TEST(IcuBuildSbcsCompare, AnswersMinusOneZeroOrOneByTheCollatorNotTheBytes) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
