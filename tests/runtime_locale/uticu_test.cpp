@@ -124,42 +124,30 @@ TEST_F(BindingTest, TheFullBuildBindsEveryEntryToTheLibraryItself) {
     EXPECT_GE(icu.ZORGetICUDataset(), 2);
 }
 
-// Every slot but the missing entry's is bound to the library in folder; that
-// one holds its fallback.
-void expect_bound_but(UTICU& icu, const std::string& folder, const std::string& missing) {
-    ASSERT_NE(icu.library, nullptr);
-    const std::string library = canonical(folder + "/" + ICU_LIBRARY_THREADED);
-    for (const a_slot& slot : SLOTS) {
-        if (slot.symbol == missing) {
-            EXPECT_EQ(slot.address(icu), slot.fallback);
-        } else {
-            EXPECT_EQ(object_holding(slot.address(icu)), library) << slot.symbol;
+TEST_F(BindingTest, ABuildWithoutAnEntryKeepsItsFallbackAndOnlyARequiredOneIsAMismatch) {
+    struct Case {
+        const char* folder;
+        std::string missing;
+        uint32_t mismatch;
+    };
+    const Case cases[] = {{KORVA_ICU_PARTIAL_DIR, "ZOR_ucol_open", 1},
+                          {KORVA_ICU_OLDER_DIR, "ZOR_ucol_strcollUTF8", 0}};
+    for (const Case& c : cases) {
+        point_installation_at(c.folder);
+        UTICU icu;
+
+        ASSERT_NE(icu.library, nullptr) << c.folder;
+        EXPECT_EQ(icu.version_mismatch, c.mismatch) << c.missing;
+        const std::string library = canonical(std::string(c.folder) + "/" + ICU_LIBRARY_THREADED);
+        for (const a_slot& slot : SLOTS) {
+            if (slot.symbol == c.missing) {
+                EXPECT_EQ(slot.address(icu), slot.fallback) << slot.symbol;
+            } else {
+                EXPECT_EQ(object_holding(slot.address(icu)), library) << c.missing << ": " << slot.symbol;
+            }
         }
+        EXPECT_GE(icu.ZORGetICUDataset(), 2) << c.missing;
     }
-}
-
-TEST_F(BindingTest, APartialBuildKeepsTheFallbackOfTheMissingEntryAndFlagsTheMismatch) {
-    point_installation_at(KORVA_ICU_PARTIAL_DIR);
-    UTICU icu;
-
-    expect_bound_but(icu, KORVA_ICU_PARTIAL_DIR, "ZOR_ucol_open");
-    EXPECT_EQ(icu.version_mismatch, 1u);
-    UErrorCode status = U_ZERO_ERROR;
-    UErrorCode status2 = U_ZERO_ERROR;
-    EXPECT_EQ(icu.ZOR_ucol_open("en", &status, &status2), nullptr);
-    EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
-    EXPECT_GE(icu.ZORGetICUDataset(), 2);
-}
-
-TEST_F(BindingTest, AnOlderBuildWithoutTheUtf8CompareKeepsItsFallbackAndIsNoMismatch) {
-    point_installation_at(KORVA_ICU_OLDER_DIR);
-    UTICU icu;
-
-    expect_bound_but(icu, KORVA_ICU_OLDER_DIR, "ZOR_ucol_strcollUTF8");
-    EXPECT_EQ(icu.version_mismatch, 0u);
-    UErrorCode status = U_ZERO_ERROR;
-    EXPECT_EQ(icu.ZOR_ucol_strcollUTF8(nullptr, "a", 1, "b", 1, &status), -1);
-    EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
 }
 
 TEST_F(BindingTest, AThreadedProcessLooksOnlyForTheThreadSafeName) {
@@ -244,6 +232,8 @@ TEST(ICUFallbacks, EntriesWithAStatusReportTheMissingResourceAndProduceNothing) 
     EXPECT_EQ(key[0], 7);
 
     EXPECT_EQ(fail_ucol_strcollIter(nullptr, &a, &b, fresh(status)), -1);
+    EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
+    EXPECT_EQ(fail_ZOR_ucol_strcollUTF8(nullptr, "b", 1, "a", 1, fresh(status)), -1);
     EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
     EXPECT_EQ(fail_ZOR_strToUpper(nullptr, nullptr, nullptr, nullptr, "", fresh(status)), 0);
     EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
