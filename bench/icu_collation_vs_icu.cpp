@@ -1,17 +1,24 @@
-// Compares the ICU collation behind UTCollation with ICU 72 called directly:
-// 1,000,000 pairs of short mixed-script UTF-8 texts, each pair compared and
-// both texts given sort keys, through UTCollation (trancmp, sortkey_prefix)
-// and through ucol_strcollUTF8 and ucol_getSortKey on the same collator (the
-// one the ICU collation opened: our ICU build runs on the same ICU 72). The
-// UTF-16 copies that ucol_getSortKey needs are made before timing. The sides
-// take turns, round after round; prints the median time of each phase and the
-// ratios, and checks that both sides order every pair alike and give every
-// text the same key bytes.
+// Compares the ICU collation behind UTCollation with ICU 72 called directly,
+// on three corpora: real European words from word lists (runs of neighbouring
+// entries, which share their stems, with case and accent variants; pairs of
+// neighbours and pairs drawn at random), the same words in ISO-8859-1 (those
+// it holds; ICU is given their UTF-8 form), and short texts of random code
+// points from six scripts. Each pair is compared and both texts given sort keys,
+// through UTCollation (trancmp, sortkey_prefix) and through ucol_strcollUTF8
+// and ucol_getSortKey on the same collator (the one the ICU collation opened:
+// our ICU build runs on the same ICU 72). The UTF-16 copies that
+// ucol_getSortKey needs are made before timing. The sides take turns, chunk
+// of pairs after chunk, round after round, timed in processor time; prints
+// for each corpus the median time of each phase and the ratios, and checks
+// that both sides order every pair alike and give every text the same key
+// bytes.
 //
-// Usage: icu_collation_vs_icu [pairs]   (KORVA17 names the folder of our ICU build;
-// bench/icu-collation-vs-icu.sh sets it)
+// Usage: icu_collation_vs_icu WORD_PAIRS RANDOM_PAIRS WORD_LIST...   (KORVA17
+// names the folder of our ICU build; bench/icu-collation-vs-icu.sh sets it)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,12 +30,16 @@
 #include "convert/utf8.h"
 #include "icu_direct.h"
 #include "runtime_locale/utlocale.h"
+#include "word_corpus.h"
 
 namespace {
 
 constexpr unsigned TEXT_COUNT = 4096;
+constexpr unsigned WORD_RUN = 16;
+constexpr unsigned NEIGHBOURHOOD = 4;
 constexpr unsigned KEY_SIZE = 512;
-constexpr unsigned ROUNDS = 7;
+constexpr unsigned ROUNDS = 11;
+constexpr size_t CHUNK = 4096;
 
 // Code point ranges the texts draw from: ASCII letters, Latin-1 letters,
 // Greek, Cyrillic, CJK and Hangul.
@@ -80,71 +91,106 @@ const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast
 
 unsigned size_of(const std::string& text) { return static_cast<unsigned>(text.size()); }
 
-}  // namespace
+using Pairs = std::vector<std::pair<unsigned, unsigned>>;
 
-int main(int argc, char** argv) {
-    const unsigned pairs = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1000000;
-    install_icu_collations();
-    UTLocale locale;
-    UTCollation collation(nullptr);
-    const CharsetInfo* utf8 = UTLocale::GetCharsetInfoFromLabel("UTF-8", CS_LABEL_ALL_KINDS);
-    if (collation.do_set_collation(1, &locale, UTLocale::GetCollationInfoFromLabel("UCA"), utf8, nullptr,
-                                   UTCollationTailoring("CaseSensitivity=UpperFirst;AccentSensitivity=Respect"),
-                                   0) == 0 ||
-        !collation.holds_icu_collation()) {
-        std::fprintf(stderr, "no ICU collation: point KORVA17 at the folder of libqxicu17_r.so\n");
-        return 2;
-    }
-    void* collator = static_cast<ICUCollation&>(collation.implementation()).collator;
-
-    std::mt19937 random(2026);
-    const std::vector<std::string> texts = make_texts(random);
-    const std::vector<std::u16string> texts16 = icu_utf16_copies(texts);
-    std::vector<std::pair<unsigned, unsigned>> chosen(pairs);
+// Pairs of texts drawn at random.
+Pairs random_pairs(unsigned pairs, size_t texts, std::mt19937& random) {
+    Pairs chosen(pairs);
     for (auto& pair : chosen)
-        pair = {random() % TEXT_COUNT, random() % TEXT_COUNT};
+        pair = {static_cast<unsigned>(random() % texts), static_cast<unsigned>(random() % texts)};
+    return chosen;
+}
 
-    // The sides take turns, ROUNDS times; each phase is reported by the median
-    // of its rounds.
+// Half the pairs are a text and one of its next NEIGHBOURHOOD texts (a shared
+// stem, or a variant), half are drawn at random.
+Pairs word_pairs(unsigned pairs, size_t texts, std::mt19937& random) {
+    Pairs chosen = random_pairs(pairs, texts, random);
+    for (size_t i = 0; i < chosen.size(); i += 2) {
+        const unsigned first = chosen[i].first;
+        chosen[i].second = static_cast<unsigned>(std::min<size_t>(first + 1 + random() % NEIGHBOURHOOD, texts - 1));
+    }
+    return chosen;
+}
+
+// The texts in ISO-8859-1, those that have every character in it (each UTF-16
+// unit below 256 is its byte); their UTF-8 forms go to utf8.
+std::vector<std::string> latin1_texts(const std::vector<std::string>& texts, std::vector<std::string>& utf8) {
+    const std::vector<std::u16string> texts16 = icu_utf16_copies(texts);
+    std::vector<std::string> latin1;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts16[i].empty() ||
+            std::any_of(texts16[i].begin(), texts16[i].end(), [](char16_t u) { return u > 0xFF; }))
+            continue;
+        latin1.emplace_back(texts16[i].begin(), texts16[i].end());
+        utf8.push_back(texts[i]);
+    }
+    return latin1;
+}
+
+// Times both sides on the chosen pairs of texts and prints the corpus's row:
+// UTCollation on texts (in its charset), ICU on their UTF-8 forms utf8. True
+// when both sides order every pair alike and key every text alike.
+bool measure(const char* corpus, const UTCollation& collation, void* collator, const std::vector<std::string>& texts,
+             const std::vector<std::string>& utf8, const Pairs& chosen) {
+    const std::vector<std::u16string> texts16 = icu_utf16_copies(utf8);
+    const size_t pairs = chosen.size();
+    // Each round goes through the pairs CHUNK at a time, the sides taking
+    // turns on every chunk (which goes first alternates), so that both meet
+    // the same load; times are processor time, which other processes' turns
+    // do not inflate. Each phase is reported by the median of its rounds.
     std::vector<signed char> ours(pairs);
     std::vector<signed char> direct(pairs);
     uint64_t our_key_bytes = 0;
     uint64_t direct_key_bytes = 0;
-    std::vector<double> our_compare, our_keys, direct_compare, direct_keys;
+    std::vector<double> our_compare(ROUNDS), our_keys(ROUNDS), direct_compare(ROUNDS), direct_keys(ROUNDS);
     for (unsigned round = 0; round < ROUNDS; ++round) {
-        Clock::time_point start = Clock::now();
-        for (unsigned i = 0; i < pairs; ++i) {
-            const std::string& a = texts[chosen[i].first];
-            const std::string& b = texts[chosen[i].second];
-            ours[i] =
-                static_cast<signed char>(sign_of(collation->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b))));
-        }
-        our_compare.push_back(seconds_since(start));
-        start = Clock::now();
         our_key_bytes = 0;
-        unsigned char key[KEY_SIZE];
-        for (const auto& pair : chosen) {
-            for (unsigned which : {pair.first, pair.second}) {
-                our_key_bytes +=
-                    collation->sortkey_prefix(key, KEY_SIZE, bytes_of(texts[which]), size_of(texts[which]));
+        direct_key_bytes = 0;
+        for (size_t begin = 0, chunk = 0; begin < pairs; begin += CHUNK, ++chunk) {
+            const size_t end = std::min(begin + CHUNK, pairs);
+            const auto our_side = [&] {
+                std::clock_t start = std::clock();
+                for (size_t i = begin; i < end; ++i) {
+                    const std::string& a = texts[chosen[i].first];
+                    const std::string& b = texts[chosen[i].second];
+                    ours[i] = static_cast<signed char>(
+                        sign_of(collation->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b))));
+                }
+                our_compare[round] += processor_seconds_since(start);
+                start = std::clock();
+                unsigned char key[KEY_SIZE];
+                for (size_t i = begin; i < end; ++i) {
+                    for (unsigned which : {chosen[i].first, chosen[i].second}) {
+                        our_key_bytes +=
+                            collation->sortkey_prefix(key, KEY_SIZE, bytes_of(texts[which]), size_of(texts[which]));
+                    }
+                }
+                our_keys[round] += processor_seconds_since(start);
+            };
+            const auto direct_side = [&] {
+                std::clock_t start = std::clock();
+                icu_direct_compare(collator, utf8, chosen, begin, end, direct);
+                direct_compare[round] += processor_seconds_since(start);
+                start = std::clock();
+                direct_key_bytes += icu_direct_keys(collator, texts16, chosen, begin, end, KEY_SIZE);
+                direct_keys[round] += processor_seconds_since(start);
+            };
+            if (chunk % 2 == 0) {
+                our_side();
+                direct_side();
+            } else {
+                direct_side();
+                our_side();
             }
         }
-        our_keys.push_back(seconds_since(start));
-
-        start = Clock::now();
-        icu_direct_compare(collator, texts, chosen, direct);
-        direct_compare.push_back(seconds_since(start));
-        start = Clock::now();
-        direct_key_bytes = icu_direct_keys(collator, texts16, chosen, KEY_SIZE);
-        direct_keys.push_back(seconds_since(start));
     }
 
     unsigned disagreements = 0;
-    for (unsigned i = 0; i < pairs; ++i)
+    for (size_t i = 0; i < pairs; ++i)
         disagreements += ours[i] != direct[i] ? 1 : 0;
     // Every text's key, byte for byte (the timed rounds key the same texts).
     unsigned different_keys = 0;
-    for (unsigned i = 0; i < TEXT_COUNT; ++i) {
+    for (size_t i = 0; i < texts.size(); ++i) {
         unsigned char key[KEY_SIZE];
         const unsigned length = collation->sortkey_prefix(key, KEY_SIZE, bytes_of(texts[i]), size_of(texts[i]));
         different_keys +=
@@ -160,20 +206,74 @@ int main(int argc, char** argv) {
         keys_ratios.push_back(our_keys[round] / direct_keys[round]);
         total_ratios.push_back(our_totals[round] / direct_totals[round]);
     }
-    const double compare_ours = median(our_compare), keys_ours = median(our_keys);
-    const double compare_direct = median(direct_compare), keys_direct = median(direct_keys);
-    const double our_seconds = median(our_totals);
-    const double direct_seconds = median(direct_totals);
-    std::printf("%u pairs of short mixed-script UTF-8 texts: compare + two sort keys each (median of %u rounds)\n",
-                pairs, ROUNDS);
+    const auto [compare_low, compare_high] = std::minmax_element(compare_ratios.begin(), compare_ratios.end());
+    std::printf("%zu pairs of %s (%zu texts): compare + two sort keys each (processor time, median of %u rounds)\n",
+                pairs, corpus, texts.size(), ROUNDS);
     std::printf("                                     compare      keys     total\n");
-    std::printf("UTCollation (ICU collation):        %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", compare_ours,
-                keys_ours, our_seconds, static_cast<unsigned long long>(our_key_bytes));
-    std::printf("ucol_strcollUTF8 + ucol_getSortKey: %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", compare_direct,
-                keys_direct, direct_seconds, static_cast<unsigned long long>(direct_key_bytes));
-    std::printf("ratio, median of the rounds' ratios: %.2fx (compare %.2fx, keys %.2fx)\n", median(total_ratios),
-                median(compare_ratios), median(keys_ratios));
+    std::printf("UTCollation (ICU collation):        %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n", median(our_compare),
+                median(our_keys), median(our_totals), static_cast<unsigned long long>(our_key_bytes));
+    std::printf("ucol_strcollUTF8 + ucol_getSortKey: %8.3f s %8.3f s %8.3f s  (%llu key bytes)\n",
+                median(direct_compare), median(direct_keys), median(direct_totals),
+                static_cast<unsigned long long>(direct_key_bytes));
+    std::printf("ratio, median of the rounds' ratios: %.2fx (compare %.2fx, range %.2f-%.2f; keys %.2fx)\n",
+                median(total_ratios), median(compare_ratios), *compare_low, *compare_high, median(keys_ratios));
     std::printf("pairs ordered differently: %u\n", disagreements);
-    std::printf("texts with different key bytes: %u of %u\n", different_keys, TEXT_COUNT);
-    return disagreements == 0 && different_keys == 0 && our_key_bytes == direct_key_bytes ? 0 : 1;
+    std::printf("texts with different key bytes: %u of %zu\n\n", different_keys, texts.size());
+    return disagreements == 0 && different_keys == 0 && our_key_bytes == direct_key_bytes;
+}
+
+// Sets the holder to the ICU collation of "UCA" on the charset (upper case
+// first, accents respected); false when it holds none.
+bool open_collation(UTCollation& holder, UTLocale& locale, const char* charset_label) {
+    const CharsetInfo* charset = UTLocale::GetCharsetInfoFromLabel(charset_label, CS_LABEL_ALL_KINDS);
+    return holder.do_set_collation(1, &locale, UTLocale::GetCollationInfoFromLabel("UCA"), charset, nullptr,
+                                   UTCollationTailoring("CaseSensitivity=UpperFirst;AccentSensitivity=Respect"),
+                                   0) != 0 &&
+           holder.holds_icu_collation();
+}
+
+// The ICU collator of a holder's ICU collation.
+void* collator_of(UTCollation& holder) { return static_cast<ICUCollation&>(holder.implementation()).collator; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: icu_collation_vs_icu WORD_PAIRS RANDOM_PAIRS WORD_LIST...\n");
+        return 2;
+    }
+    const unsigned word_pair_count = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
+    const unsigned random_pair_count = static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10));
+    if (word_pair_count == 0 || random_pair_count == 0) {
+        std::fprintf(stderr, "icu_collation_vs_icu: the pair counts must be whole numbers above 0\n");
+        return 2;
+    }
+    install_icu_collations();
+    UTLocale locale;
+    UTCollation collation(nullptr);
+    UTCollation latin1_collation(nullptr);
+    if (!open_collation(collation, locale, "UTF-8") || !open_collation(latin1_collation, locale, "ISO_8859-1:1987")) {
+        std::fprintf(stderr, "no ICU collation: point KORVA17 at the folder of libqxicu17_r.so\n");
+        return 2;
+    }
+
+    std::mt19937 random(2026);
+    const std::vector<std::string> words =
+        word_corpus(std::vector<std::string>(argv + 3, argv + argc), TEXT_COUNT, WORD_RUN, random);
+    if (words.empty()) {
+        std::fprintf(stderr, "no words in the word lists given\n");
+        return 2;
+    }
+    std::vector<std::string> latin1_utf8;
+    const std::vector<std::string> latin1_words = latin1_texts(words, latin1_utf8);
+    const std::vector<std::string> code_points = make_texts(random);
+    const bool words_agree = measure("real words", collation, collator_of(collation), words, words,
+                                     word_pairs(word_pair_count, words.size(), random));
+    const bool latin1_agree =
+        measure("real words in ISO-8859-1", latin1_collation, collator_of(latin1_collation), latin1_words, latin1_utf8,
+                word_pairs(word_pair_count, latin1_words.size(), random));
+    const bool code_points_agree =
+        measure("short mixed-script texts of random code points", collation, collator_of(collation), code_points,
+                code_points, random_pairs(random_pair_count, code_points.size(), random));
+    return words_agree && latin1_agree && code_points_agree ? 0 : 1;
 }

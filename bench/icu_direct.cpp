@@ -20,9 +20,10 @@ std::vector<std::u16string> icu_utf16_copies(const std::vector<std::string>& tex
 }
 
 void icu_direct_compare(void* collator_pointer, const std::vector<std::string>& texts,
-                        const std::vector<std::pair<unsigned, unsigned>>& chosen, std::vector<signed char>& order) {
+                        const std::vector<std::pair<unsigned, unsigned>>& chosen, size_t begin, size_t end,
+                        std::vector<signed char>& order) {
     const UCollator* collator = static_cast<const UCollator*>(collator_pointer);
-    for (size_t i = 0; i < chosen.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const std::string& a = texts[chosen[i].first];
         const std::string& b = texts[chosen[i].second];
         UErrorCode status = U_ZERO_ERROR;
@@ -41,12 +42,13 @@ std::vector<uint8_t> icu_direct_key(void* collator_pointer, const std::u16string
 }
 
 uint64_t icu_direct_keys(void* collator_pointer, const std::vector<std::u16string>& texts16,
-                         const std::vector<std::pair<unsigned, unsigned>>& chosen, unsigned key_size) {
+                         const std::vector<std::pair<unsigned, unsigned>>& chosen, size_t begin, size_t end,
+                         unsigned key_size) {
     const UCollator* collator = static_cast<const UCollator*>(collator_pointer);
     std::vector<uint8_t> key(key_size);
     uint64_t key_bytes = 0;
-    for (const auto& pair : chosen) {
-        for (unsigned which : {pair.first, pair.second}) {
+    for (size_t i = begin; i < end; ++i) {
+        for (unsigned which : {chosen[i].first, chosen[i].second}) {
             const std::u16string& text = texts16[which];
             key_bytes += ucol_getSortKey(collator, reinterpret_cast<const UChar*>(text.data()),
                                          static_cast<int32_t>(text.size()), key.data(), static_cast<int32_t>(key_size));

@@ -6,8 +6,10 @@
 #          Python runs the table generators)
 #   test   the build set, GoogleTest, and Chromium for the page test
 #   fuzz   the build set, clang and libFuzzer's runtime (libclang-rt-14-dev)
-#   bench  the build set, ICU's uconv and GNU time (bench/recoder-vs-iconv.sh), and
-#          pkg-config, through which CMake finds the benchmarks' libraries
+#   bench  the build set, ICU's uconv and GNU time (bench/recoder-vs-iconv.sh),
+#          pkg-config, through which CMake finds the benchmarks' libraries, and the
+#          German, French, Spanish, Italian and English word lists
+#          (bench/icu-collation-vs-icu.sh)
 # Other words are package names (bench/ini-vs-inih.sh adds libinih-dev).
 # The build and test sets come without the packages theirs only recommend
 # (Chromium's printing, sound, desktop and network services): the build and
@@ -22,7 +24,7 @@ for word in "$@"; do
     build) ;;
     test)  lean+=(libgtest-dev chromium) ;;
     fuzz)  full+=(clang libclang-rt-14-dev) ;;
-    bench) full+=(icu-devtools time pkg-config) ;;
+    bench) full+=(icu-devtools time pkg-config wngerman wfrench wspanish witalian wamerican) ;;
     *)     full+=("$word") ;;
   esac
 done

@@ -8,10 +8,11 @@ our ICU build (icu-build/qxicu/entry_points.h, over ICU's types) and by the
 binding (its slots, typed as the fallbacks of src/runtime_locale/uticu_fallbacks.h,
 over the binding's own declarations of ICU's types in uticu_types.h). The loader
 cannot see a mismatch, so this reads the headers' text and compares the two:
-every bind(slot, "name", fallback) call of src/runtime_locale/uticu.cpp names
-an entry point the build declares with the fallback's signature once each
-side's type aliases are expanded; the build declares no entry point the binding
-does not bind; uticu.cpp holds N such calls (default 33); and both sides spell
+every bind(slot, "name", fallback) and bind_optional(slot, "name", fallback)
+call of src/runtime_locale/uticu.cpp names an entry point the build declares
+with the fallback's signature once each side's type aliases are expanded; the
+build declares no entry point the binding does not bind; uticu.cpp holds N such
+calls (default 34); and both sides spell
 ICU's status word and code unit as the same integer types. A type name the
 build uses without declaring it (UBool, UChar32, UConverter...) is ICU's own,
 and the binding's is compared by name. --build-header reads FILE in place of
@@ -28,7 +29,7 @@ BUILD_HEADER = "icu-build/qxicu/entry_points.h"
 BINDING_TYPES = "src/runtime_locale/uticu_types.h"
 BINDING_FALLBACKS = "src/runtime_locale/uticu_fallbacks.h"
 BINDING_SOURCE = "src/runtime_locale/uticu.cpp"
-BINDINGS = 33
+BINDINGS = 34
 
 COMMENT = re.compile(r"//[^\n]*|/\*[\s\S]*?\*/", re.ASCII)
 TOKEN = re.compile(r"\w+|\*|&", re.ASCII)
@@ -37,7 +38,7 @@ PLAIN_TYPEDEF = re.compile(r"typedef\s+([^;()]+?)\s+(\w+)\s*;", re.ASCII)
 POINTER_USING = re.compile(r"using\s+(\w+)\s*=\s*([^;()]+?)\s*\(\s*\*\s*\)\s*\(([^)]*)\)\s*;", re.ASCII)
 PLAIN_USING = re.compile(r"using\s+(\w+)\s*=\s*([^;()]+?)\s*;", re.ASCII)
 FUNCTION = re.compile(r"\s*([\w\s*]+?)\b(\w+)\s*\(([^()]*)\)\s*", re.ASCII)
-BIND = re.compile(r'bind\(\s*\w+\s*,\s*"(\w+)"\s*,\s*(\w+)\s*\)', re.ASCII)
+BIND = re.compile(r'\bbind(?:_optional)?\(\s*\w+\s*,\s*"(\w+)"\s*,\s*(\w+)\s*\)', re.ASCII)
 EXTERN_C = 'extern "C" {'
 BLANKS = " \t\n"
 
@@ -153,7 +154,7 @@ def mismatches(root, build_header, expected_bindings):
     bound, build, binding = read_sides(root, build_header)
     problems = []
     if len(bound) != expected_bindings:
-        problems.append(f"{BINDING_SOURCE}: {len(bound)} bind(slot, \"name\", fallback) calls, "
+        problems.append(f"{BINDING_SOURCE}: {len(bound)} bind or bind_optional(slot, \"name\", fallback) calls, "
                         f"not {expected_bindings}")
     for name, fallback in bound:
         if name not in build.functions:

@@ -127,6 +127,14 @@ UCollator* ZOR_ucol_open(const char* locale, ZORStatus* status, ZORStatus* statu
 int32_t ucol_strcoll_sbcs(const UCollator* collator, const ZORUnit* map, const unsigned char* a, uint32_t a_len,
                           const unsigned char* b, uint32_t b_len);
 
+// Orders two UTF-8 texts as ICU's ucol_strcollUTF8 does: -1, 0 or 1 (an
+// ill-formed sequence counts as U+FFFD). A NULL collator, or a NULL text with a
+// non-zero length: 0 and U_ILLEGAL_ARGUMENT_ERROR; a NULL status: 0. A binding may lack it and
+// compare through ucol_strcollIter_3_4 over two uiter_setUTF8_3_4 iterators,
+// which gives the same order.
+int32_t ZOR_ucol_strcollUTF8(const UCollator* collator, const char* a, int32_t a_len, const char* b, int32_t b_len,
+                             ZORStatus* status);
+
 // Sort-key prefix of a text: writes at most key_size bytes of its sort key,
 // without the terminating 0x00, and returns the count written (key_size when the
 // key was cut, which leaves *status 0). complete 0 says more text may follow the

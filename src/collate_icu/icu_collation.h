@@ -60,11 +60,17 @@ public:
     // length-and-bytes rule.
     int do_contig_sbcs_compare(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const;
 
-    // Orders two UTF-8 texts in memory: ICU's UTF-8 iterators over the visible
-    // bytes, set up on the stack (the ICU build compares two of them whole,
-    // with no allocation), then the length-and-bytes rule. An ill-formed
-    // sequence counts as U+FFFD, as through the fragmented iterators.
+    // Orders two UTF-8 texts in memory: ICU's UTF-8 compare over the visible
+    // bytes in one call (ICU's UTF-8 iterators when the build lacks that
+    // entry), then the length-and-bytes rule. An ill-formed sequence counts as
+    // U+FFFD, as through the fragmented iterators. An ICU failure raises the
+    // assertion "strcollIter failed".
     int do_contig_utf8_compare(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const;
+
+    // ICU's order of two whole UTF-8 texts through ICU's UTF-8 iterators, set
+    // up on the stack (the ICU build compares two of them whole, with no
+    // allocation); fails as collate_iterators does.
+    int collate_utf8_iterators(const unsigned char* a, unsigned a_len, const unsigned char* b, unsigned b_len) const;
 
     // ICU's order of the texts of two iterators set up through the binding:
     // -1, 0 or 1. Without a collator, with an iterator left unset (no ICU

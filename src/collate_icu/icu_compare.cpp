@@ -56,17 +56,29 @@ int ICUCollation::do_contig_sbcs_compare(const unsigned char* a, unsigned a_len,
 
 int ICUCollation::do_contig_utf8_compare(const unsigned char* a, unsigned a_len, const unsigned char* b,
                                          unsigned b_len) const {
+    const unsigned a_visible = trimmed_prefix_len(a, a_len);
+    const unsigned b_visible = trimmed_prefix_len(b, b_len);
+    UErrorCode status = U_ZERO_ERROR;
+    int order = icu->ZOR_ucol_strcollUTF8(collator, reinterpret_cast<const char*>(a), static_cast<int32_t>(a_visible),
+                                          reinterpret_cast<const char*>(b), static_cast<int32_t>(b_visible), &status);
+    if (status == U_MISSING_RESOURCE_ERROR) {
+        order = collate_utf8_iterators(a, a_visible, b, b_visible);
+    } else if (status > U_ZERO_ERROR) {
+        UT_AssertStrFn("strcollIter failed", ASSERTION_SOURCE, STRCOLL_ASSERTION_LINE);
+    }
+    return order != 0 ? order : binary_compare(a, a_len, b, b_len);
+}
+
+int ICUCollation::collate_utf8_iterators(const unsigned char* a, unsigned a_len, const unsigned char* b,
+                                         unsigned b_len) const {
     // The set-up fills the whole iterator; without an ICU build it fills
     // nothing, and the missing operations tell collate_iterators so.
     UCharIterator a_iterator;
     UCharIterator b_iterator;
     a_iterator.move = b_iterator.move = nullptr;
-    icu->uiter_setUTF8(&a_iterator, reinterpret_cast<const char*>(a),
-                       static_cast<int32_t>(trimmed_prefix_len(a, a_len)));
-    icu->uiter_setUTF8(&b_iterator, reinterpret_cast<const char*>(b),
-                       static_cast<int32_t>(trimmed_prefix_len(b, b_len)));
-    const int order = collate_iterators(&a_iterator, &b_iterator);
-    return order != 0 ? order : binary_compare(a, a_len, b, b_len);
+    icu->uiter_setUTF8(&a_iterator, reinterpret_cast<const char*>(a), static_cast<int32_t>(a_len));
+    icu->uiter_setUTF8(&b_iterator, reinterpret_cast<const char*>(b), static_cast<int32_t>(b_len));
+    return collate_iterators(&a_iterator, &b_iterator);
 }
 
 int ICUCollation::collate_iterators(UCharIterator* a, UCharIterator* b) const {

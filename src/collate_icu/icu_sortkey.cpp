@@ -119,7 +119,9 @@ unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, UTI
 unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
                                       unsigned len) const {
     const unsigned window = window_piece(in);
-    const unsigned complete = window >= len || window >= ICU_COLLATION_VISIBLE_SIZE ? 1u : 0u;
+    // The window shows the visible bytes only when it holds the whole text or
+    // more than 1024 bytes: a window of exactly 1024 may end inside a character.
+    const unsigned complete = window >= len || window > ICU_COLLATION_VISIBLE_SIZE ? 1u : 0u;
     UErrorCode status = U_ZERO_ERROR;
     unsigned k = icu_key_prefix(key, key_size, in.cursor, trimmed_prefix_len(in.cursor, window), complete, &status);
     if (status == U_INDEX_OUTOFBOUNDS_ERROR && complete == 0) {

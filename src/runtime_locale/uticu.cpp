@@ -31,6 +31,7 @@ UTICU::UTICU() : version_mismatch(0), library(nullptr) {
     bind(uiter_setUTF8, "uiter_setUTF8_3_4", fail_uiter_setUTF8);
     bind(ucol_strcoll, "ucol_strcoll_3_4", fail_ucol_strcoll);
     bind(ucol_strcoll_sbcs, "ucol_strcoll_sbcs", fail_ucol_strcoll_sbcs);
+    bind_optional(ZOR_ucol_strcollUTF8, "ZOR_ucol_strcollUTF8", fail_ZOR_ucol_strcollUTF8);
     bind(ucol_strcollIter, "ucol_strcollIter_3_4", fail_ucol_strcollIter);
     bind(ZOR_strToUpper, "ZOR_strToUpper", fail_ZOR_strToUpper);
     bind(ZOR_strToLower, "ZOR_strToLower", fail_ZOR_strToLower);
@@ -50,9 +51,13 @@ UTICU::~UTICU() {
     if (library != nullptr) UTUnloadLibrary(library);
 }
 
+void* UTICU::find_symbol(const char* name) const {
+    return library != nullptr ? UTGetProcAddress(library, name) : nullptr;
+}
+
 void* UTICU::load_symbol(const char* name, void* fallback) {
     if (library == nullptr) return fallback;
-    void* address = UTGetProcAddress(library, name);
+    void* address = find_symbol(name);
     if (address != nullptr) return address;
     version_mismatch = 1;
     return fallback;

@@ -1,9 +1,10 @@
 // UTICU: the binding to the product's ICU build, loaded at run time and reached
-// only through this table of 33 entry points. A missing library or entry point
+// only through this table of 34 entry points. A missing library or entry point
 // leaves the matching fail_* function (runtime_locale/uticu_fallbacks.h) in its slot,
 // which answers as a failing ICU call would, so every user keeps working and
-// simply sees ICU fail. The table is filled once, in the constructor, and only
-// read afterwards.
+// simply sees ICU fail. One entry is optional (ZOR_ucol_strcollUTF8): an older
+// build without it is no version mismatch, and its caller takes another way.
+// The table is filled once, in the constructor, and only read afterwards.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
                                                  const UChar* b, int32_t b_len);
     using ucol_strcoll_sbcs_fn = int32_t (*)(const UCollator* collator, const UChar* map, const unsigned char* a,
                                              uint32_t a_len, const unsigned char* b, uint32_t b_len);
+    using ZOR_ucol_strcollUTF8_fn = int32_t (*)(const UCollator* collator, const char* a, int32_t a_len, const char* b,
+                                                int32_t b_len, UErrorCode* status);
     using ucol_strcollIter_fn = UCollationResult (*)(const UCollator* collator, UCharIterator* a, UCharIterator* b,
                                                      UErrorCode* status);
     using ZOR_strToCase_fn = int32_t (*)(ZORCaseWrite write, void* write_context, ZORCaseRead read, void* read_context,
@@ -109,6 +112,7 @@ public:
     uiter_setUTF8_fn uiter_setUTF8;
     ucol_strcoll_fn ucol_strcoll;
     ucol_strcoll_sbcs_fn ucol_strcoll_sbcs;
+    ZOR_ucol_strcollUTF8_fn ZOR_ucol_strcollUTF8;  // optional
     ucol_strcollIter_fn ucol_strcollIter;
     ZOR_strToCase_fn ZOR_strToUpper;
     ZOR_strToCase_fn ZOR_strToLower;
@@ -135,4 +139,15 @@ private:
     void bind(Entry& slot, const char* name, Entry fallback) {
         slot = reinterpret_cast<Entry>(load_symbol(name, reinterpret_cast<void*>(fallback)));
     }
+
+    // The same for an entry an older build lacks: its absence is no mismatch.
+    template <typename Entry>
+    void bind_optional(Entry& slot, const char* name, Entry fallback) {
+        void* address = find_symbol(name);
+        slot = address != nullptr ? reinterpret_cast<Entry>(address) : fallback;
+    }
+
+    // The address of `name` in the loaded library; NULL when it is missing or
+    // no library was loaded.
+    void* find_symbol(const char* name) const;
 };

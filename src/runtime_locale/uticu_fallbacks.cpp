@@ -81,6 +81,11 @@ int32_t fail_ucol_strcoll_sbcs(const UCollator*, const UChar*, const unsigned ch
     return -1;
 }
 
+int32_t fail_ZOR_ucol_strcollUTF8(const UCollator*, const char*, int32_t, const char*, int32_t, UErrorCode* status) {
+    report_missing(status);
+    return -1;
+}
+
 UCollationResult fail_ucol_strcollIter(const UCollator*, UCharIterator*, UCharIterator*, UErrorCode* status) {
     report_missing(status);
     return -1;

@@ -42,11 +42,15 @@ int32_t fail_ucol_getSortKeyPrefixSBCS(const UCollator* collator, const unsigned
 int32_t fail_ucol_getSortKeyPrefixUTF8(const UCollator* collator, const unsigned char* text, uint32_t len, uint8_t* key,
                                        uint32_t key_size, UBool complete, UErrorCode* status);
 
-// Compares: -1 (less); the iterator compare also stores status 2.
+// Compares: -1 (less); the iterator compare and the UTF-8 compare also store
+// status 2 (on which a caller of the UTF-8 compare, an optional entry, takes
+// the iterators instead).
 UCollationResult fail_ucol_strcoll(const UCollator* collator, const UChar* a, int32_t a_len, const UChar* b,
                                    int32_t b_len);
 int32_t fail_ucol_strcoll_sbcs(const UCollator* collator, const UChar* map, const unsigned char* a, uint32_t a_len,
                                const unsigned char* b, uint32_t b_len);
+int32_t fail_ZOR_ucol_strcollUTF8(const UCollator* collator, const char* a, int32_t a_len, const char* b, int32_t b_len,
+                                  UErrorCode* status);
 UCollationResult fail_ucol_strcollIter(const UCollator* collator, UCharIterator* a, UCharIterator* b,
                                        UErrorCode* status);
 

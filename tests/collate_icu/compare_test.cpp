@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "collate/test_streams.h"
-#include "icu_fixture.h"
 #include "collate_icu/split_streams.h"
+#include "icu_fixture.h"
+#include "runtime_locale/uticu_fallbacks.h"
 
 namespace {
 
@@ -194,6 +195,65 @@ TEST(IcuCompare, TextsInMemoryCompareAsTheStreamPathComparesThem) {
     }
 }
 
+// Words on which collations part, a group a line: accents (in French order
+// too) and punctuation; case and expansions; ligatures and combining marks
+// against precomposed letters; digits, dotted and dotless i; Greek and
+// Cyrillic; Hangul syllables against their jamo and U+FFFD itself against
+// ill-formed bytes; Spanish, digraphs and Vietnamese stacked accents.
+const std::vector<std::vector<std::string>> TRICKY_WORDS = {
+    {"cote", "côte", "coté", "côté", "Côte", "COTE", "cote-d", "coted", "cote d"},
+    {"Müller", "Mueller", "muller", "Muller", "MÜLLER", "Straße", "Strasse", "STRASSE", "strasse"},
+    {"ﬁn", "fin", "Fin", "Æon", "aeon", "Aeon", "œuvre", "oeuvre", "e\xCC\x81te", "\xC3\xA9te", "ete", "Ete"},
+    {"a-b", "ab", "a b", "a_b", "a10", "a9", "a1", "ı", "i", "I", "İ"},
+    {"σς", "ΣΣ", "σσ", "ёж", "еж", "Ёж"},
+    {"\xED\x95\x9C", "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB", "\xEF\xBF\xBD", "\uFFFDa", "\xFF", "\377a"},
+    {"español", "espanol", "Español", "ñu", "nu", "ǅemal", "Dzemal", "DŽemal", "viê̂t", "việt", "Việt", "viet"}};
+
+// Puts the fallback in the UTF-8 compare's slot of a binding while it lives,
+// as an older build leaves it.
+class WithoutTheUtf8Compare {
+public:
+    explicit WithoutTheUtf8Compare(UTICU& binding) : binding_(binding), entry_(binding.ZOR_ucol_strcollUTF8) {
+        binding_.ZOR_ucol_strcollUTF8 = fail_ZOR_ucol_strcollUTF8;
+    }
+    ~WithoutTheUtf8Compare() { binding_.ZOR_ucol_strcollUTF8 = entry_; }
+    WithoutTheUtf8Compare(const WithoutTheUtf8Compare&) = delete;
+    WithoutTheUtf8Compare& operator=(const WithoutTheUtf8Compare&) = delete;
+
+private:
+    UTICU& binding_;
+    UTICU::ZOR_ucol_strcollUTF8_fn entry_;
+};
+
+// The results of trancmp over every ordered pair of texts.
+std::vector<int> orders_of(const UTCollation& collation, const std::vector<std::string>& texts) {
+    std::vector<int> orders;
+    for (const std::string& a : texts)
+        for (const std::string& b : texts)
+            orders.push_back(collation->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b)));
+    return orders;
+}
+
+TEST(IcuCompare, TheUtf8CompareOrdersEveryPairAsTheIteratorsOfAnOlderBuildDo) {
+    std::vector<std::string> texts = memory_path_texts();
+    for (const std::vector<std::string>& group : TRICKY_WORDS)
+        texts.insert(texts.end(), group.begin(), group.end());
+    for (const char* tailoring :
+         {"", CASE_IGNORED, "CaseSensitivity=UpperFirst;AccentSensitivity=Respect;PunctuationSensitivity=Quaternary",
+          "CaseSensitivity=LowerFirst;AccentSensitivity=French;PunctuationSensitivity=Ignore",
+          "CaseSensitivity=Ignore;AccentSensitivity=Ignore"}) {
+        std::unique_ptr<UTCollation> collation = icu_collation("UTF-8", tailoring);
+        const std::vector<int> through_the_utf8_compare = orders_of(*collation, texts);
+        WithoutTheUtf8Compare older_build(*icu_of(*collation).icu);
+        const std::vector<int> through_iterators = orders_of(*collation, texts);
+        ASSERT_EQ(through_the_utf8_compare.size(), through_iterators.size());
+        for (size_t i = 0; i < through_iterators.size(); ++i) {
+            EXPECT_EQ(through_the_utf8_compare[i], through_iterators[i])
+                << tailoring << ": [" << texts[i / texts.size()] << "] [" << texts[i % texts.size()] << "]";
+        }
+    }
+}
+
 // Recording stand-ins: the iterators the memory path sets up and compares.
 std::vector<int32_t> utf8_set_up_lengths;
 unsigned fragmented_set_ups = 0;
@@ -212,24 +272,64 @@ void record_fragmented_set_up(UCharIterator*, const unsigned char*, uint32_t, ui
 
 UCollationResult first_is_greater(const UCollator*, UCharIterator*, UCharIterator*, UErrorCode*) { return 1; }
 
-TEST(IcuCompare, TextsInMemoryGoToIcuAsTheirVisibleBytesWithoutFragmentedIterators) {
+std::vector<int32_t> utf8_compare_lengths;
+
+int32_t record_utf8_compare(const UCollator*, const char*, int32_t a_len, const char*, int32_t b_len, UErrorCode*) {
+    utf8_compare_lengths.push_back(a_len);
+    utf8_compare_lengths.push_back(b_len);
+    return 1;
+}
+
+// The three memory forms on a short text and one whose character straddles byte 1024.
+void compare_in_memory(const ICUCollation& collation) {
+    const std::string straddling = x_filler(1022, "\xE4\xB8\xAD") + x_filler(100);
+    EXPECT_EQ(collation.trancmp(u8("abc"), 3, bytes_of(straddling), size_of(straddling)), 1);
+    EXPECT_EQ(collation.trancmp(u8("ab"), u8("xyz")), 1);
+    EXPECT_EQ(collation.tranncmp(u8("abcd"), u8("xyz"), 2), 1);
+}
+
+TEST(IcuCompare, TextsInMemoryGoToIcuAsTheirVisibleBytesInOneUtf8Compare) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    binding->ZOR_ucol_strcollUTF8 = record_utf8_compare;
+    binding->uiter_setUTF8 = record_utf8_set_up;
+    binding->uiter_setFragmentedUTF8Simple = record_fragmented_set_up;
+    binding->ucol_strcollIter = first_is_greater;
+    StandInCollation stand_in("UTF-8", *binding);
+    utf8_compare_lengths.clear();
+    utf8_set_up_lengths.clear();
+    fragmented_set_ups = 0;
+    compare_in_memory(*stand_in.collation);
+    EXPECT_EQ(utf8_compare_lengths, (std::vector<int32_t>{3, 1022, 2, 3, 2, 2}));
+    EXPECT_TRUE(utf8_set_up_lengths.empty());
+    EXPECT_EQ(fragmented_set_ups, 0u);
+}
+
+TEST(IcuCompare, WithoutTheUtf8CompareTextsInMemoryGoToIcuThroughUtf8Iterators) {
     std::unique_ptr<UTICU> binding = unbound_icu();
     binding->uiter_setUTF8 = record_utf8_set_up;
     binding->uiter_setFragmentedUTF8Simple = record_fragmented_set_up;
     binding->ucol_strcollIter = first_is_greater;
     StandInCollation stand_in("UTF-8", *binding);
-    const std::string straddling = x_filler(1022, "\xE4\xB8\xAD") + x_filler(100);
     utf8_set_up_lengths.clear();
     fragmented_set_ups = 0;
-    EXPECT_EQ(stand_in.collation->trancmp(u8("abc"), 3, bytes_of(straddling), size_of(straddling)), 1);
-    EXPECT_EQ(stand_in.collation->trancmp(u8("ab"), u8("xyz")), 1);
-    EXPECT_EQ(stand_in.collation->tranncmp(u8("abcd"), u8("xyz"), 2), 1);
+    compare_in_memory(*stand_in.collation);
     EXPECT_EQ(utf8_set_up_lengths, (std::vector<int32_t>{3, 1022, 2, 3, 2, 2}));
     EXPECT_EQ(fragmented_set_ups, 0u);
 }
 
 TEST(IcuCompareDeathTest, TextsInMemoryWithoutIcuEndTheProcess) {
     std::unique_ptr<UTICU> binding = unbound_icu();
+    StandInCollation stand_in("UTF-8", *binding);
+    EXPECT_DEATH(stand_in.collation->trancmp(u8("abc"), u8("abd")), "strcollIter failed");
+}
+
+TEST(IcuCompareDeathTest, AFailingUtf8CompareEndsTheProcess) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    binding->ZOR_ucol_strcollUTF8 = [](const UCollator*, const char*, int32_t, const char*, int32_t,
+                                       UErrorCode* status) {
+        *status = U_ILLEGAL_ARGUMENT_ERROR;
+        return int32_t{0};
+    };
     StandInCollation stand_in("UTF-8", *binding);
     EXPECT_DEATH(stand_in.collation->trancmp(u8("abc"), u8("abd")), "strcollIter failed");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collate/test_streams.h"
+#include "collate_icu/split_streams.h"
 #include "icu_fixture.h"
 
 namespace {
@@ -77,6 +78,22 @@ TEST(IcuSortKey, AllThreeFormsGiveTheSameKeyWhateverTheReadSizes) {
                 EXPECT_EQ(stream_key(*collation, text, piece), whole) << charset << " " << length << " " << piece;
                 EXPECT_EQ(buffered_key(*collation, text, piece), whole) << charset << " " << length << " " << piece;
             }
+        }
+    }
+}
+
+TEST(IcuSortKey, AFirstWindowOf1024BytesEndingInsideACharacterKeysAsTheTextInMemory) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    for (const std::string character : {"\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"}) {
+        // Every start that puts the character over byte 1024.
+        for (size_t start = 1025 - character.size(); start < 1024; ++start) {
+            const std::string text = std::string(start, 'a') + character + "b";
+            const bytes whole = key_of(*collation, text);
+            PiecesBufferedIStream stream(text, {1024});
+            bytes key(whole.size() + 8);
+            key.resize(
+                (*collation)->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), stream, size_of(text)));
+            EXPECT_EQ(key, whole) << character.size() << "-byte character from byte " << start;
         }
     }
 }

@@ -1,5 +1,5 @@
-// Collators of the ICU build: open statuses, the single-byte compare and the
-// sort-key prefixes.
+// Collators of the ICU build: open statuses, the UTF-8 and single-byte
+// compares and the sort-key prefixes.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -81,6 +81,56 @@ TEST(IcuBuildCollatorOpen, AnEarlierFailureOpensNothing) {
     EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
 }
 
+TEST(IcuBuildUtf8Compare, OrdersUTF8TextAsICUOrdersTheSameUTF16Text) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    ASSERT_NE(german.get(), nullptr);
+    struct Word {
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Word words[] = {{"", u""},
+                          {"a", u"a"},
+                          {"A", u"A"},
+                          {"\xC3\xA4", u"\u00E4"},
+                          {"a\xCC\x88", u"a\u0308"},
+                          {"M\xC3\xBCller", u"M\u00FCller"},
+                          {"Mueller", u"Mueller"},
+                          {"\xC3\x9F", u"\u00DF"},
+                          {"ss", u"ss"},
+                          {"a-b", u"a-b"},
+                          {"\xE4\xB8\xAD", u"\u4E2D"},
+                          {"\xF0\x9F\x98\x80", u"\U0001F600"},
+                          {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+                          {"\xFF", u"\uFFFD"},
+                          {"a\xE4\xB8", u"a\uFFFD"}};
+    for (const Word& a : words) {
+        for (const Word& b : words) {
+            UErrorCode status = qxicu::U_ZERO_ERROR;
+            EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(german.get(), a.utf8.data(), static_cast<int32_t>(a.utf8.size()),
+                                                b.utf8.data(), static_cast<int32_t>(b.utf8.size()), &status),
+                      icu->ucol_strcoll(german.get(), a.utf16.data(), static_cast<int32_t>(a.utf16.size()),
+                                        b.utf16.data(), static_cast<int32_t>(b.utf16.size())))
+                << a.utf8 << " / " << b.utf8;
+            EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+        }
+    }
+}
+
+TEST(IcuBuildUtf8Compare, WithoutACollatorOrAfterAFailureAnswersEqualAndKeepsTheFailure) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(nullptr, "b", 1, "a", 1, &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+    status = qxicu::U_INDEX_OUTOFBOUNDS_ERROR;
+    EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(german.get(), "b", 1, "a", 1, &status), 0);
+    EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+    EXPECT_EQ(icu->ZOR_ucol_strcollUTF8(german.get(), "b", 1, "a", 1, nullptr), 0);
+}
+
 TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -100,6 +150,34 @@ TEST(IcuBuildSbcsCompare, OrdersSingleByteTextAsICUOrdersTheSameUTF16Text) {
                                              static_cast<uint32_t>(b_bytes.size())),
                       expected)
                 << a_bytes << " / " << b_bytes;
+        }
+    }
+}
+
+TEST(IcuBuildSbcsCompare, TextsOnEitherSideOfTheStackSizeOrderAsTheirUTF16Form) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    ASSERT_NE(german.get(), nullptr);
+    // Texts of 1023 to 1026 bytes, mapped on the stack up to 1024 and read
+    // through iterators beyond, differing in their last letters.
+    std::vector<std::u16string> texts;
+    for (size_t filler : {1021u, 1022u, 1023u, 1024u}) {
+        for (const char16_t* ending : {u"\u00E4b", u"Ab", u"ab", u"\u00DF"}) {
+            texts.push_back(std::u16string(filler, u'x') + ending);
+        }
+    }
+    for (const std::u16string& a : texts) {
+        for (const std::u16string& b : texts) {
+            const std::string a_bytes = latin1(a);
+            const std::string b_bytes = latin1(b);
+            EXPECT_EQ(icu->ucol_strcoll_sbcs(german.get(), qxicu::latin1_map(), bytes(a_bytes),
+                                             static_cast<uint32_t>(a_bytes.size()), bytes(b_bytes),
+                                             static_cast<uint32_t>(b_bytes.size())),
+                      icu->ucol_strcoll(german.get(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                        static_cast<int32_t>(b.size())))
+                << a_bytes.size() << " " << a_bytes.substr(1020) << " / " << b_bytes.size() << " "
+                << b_bytes.substr(1020);
         }
     }
 }

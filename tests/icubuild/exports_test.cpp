@@ -35,6 +35,7 @@ const std::vector<std::string> BOUND_SYMBOLS = {"ucnv_open_3_4",
                                                 "uiter_setUTF8_3_4",
                                                 "ucol_strcoll_3_4",
                                                 "ucol_strcoll_sbcs",
+                                                "ZOR_ucol_strcollUTF8",
                                                 "ucol_strcollIter_3_4",
                                                 "ZOR_strToUpper",
                                                 "ZOR_strToLower",
@@ -98,7 +99,7 @@ TEST(IcuBuildFiles, BothNamesResolveEverySymbolTheBindingLooksUp) {
 
 TEST(IcuBuildFiles, ExportExactlyTheBoundSymbolsAndNoOther) {
     std::set<std::string> expected(BOUND_SYMBOLS.begin(), BOUND_SYMBOLS.end());
-    ASSERT_EQ(expected.size(), 33u);
+    ASSERT_EQ(expected.size(), 34u);
     for (const char* name : LIBRARY_NAMES) {
         std::set<std::string> exported = defined_dynamic_symbols(read_file(qxicu::build_bin_path(name)));
         EXPECT_EQ(exported, expected) << name;

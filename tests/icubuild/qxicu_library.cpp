@@ -21,6 +21,7 @@ bool bind_all(void* library, Entries& e) {
            bind(library, "ucol_strcoll_3_4", e.ucol_strcoll) &&
            bind(library, "ucol_strcollIter_3_4", e.ucol_strcollIter) &&
            bind(library, "uiter_setUTF8_3_4", e.uiter_setUTF8) && bind(library, "ZOR_ucol_open", e.ZOR_ucol_open) &&
+           bind(library, "ZOR_ucol_strcollUTF8", e.ZOR_ucol_strcollUTF8) &&
            bind(library, "ucol_strcoll_sbcs", e.ucol_strcoll_sbcs) &&
            bind(library, "ucol_getSortKeyPrefixSBCS", e.ucol_getSortKeyPrefixSBCS) &&
            bind(library, "ucol_getSortKeyPrefixUTF8", e.ucol_getSortKeyPrefixUTF8) &&

@@ -16,6 +16,7 @@ struct UCollator;
 struct UConverterFromUnicodeArgs;
 
 constexpr UErrorCode U_ZERO_ERROR = 0;
+constexpr UErrorCode U_ILLEGAL_ARGUMENT_ERROR = 1;
 constexpr UErrorCode U_USING_FALLBACK_WARNING = -128;
 constexpr UErrorCode U_USING_DEFAULT_WARNING = -127;
 constexpr UErrorCode U_INDEX_OUTOFBOUNDS_ERROR = 8;
@@ -62,6 +63,8 @@ struct Entries {
     int32_t (*ucol_strcollIter)(const UCollator* collator, UCharIterator* a, UCharIterator* b, UErrorCode* status);
     void (*uiter_setUTF8)(UCharIterator* iterator, const char* text, int32_t length);
     UCollator* (*ZOR_ucol_open)(const char* locale, UErrorCode* status, UErrorCode* status2);
+    int32_t (*ZOR_ucol_strcollUTF8)(const UCollator* collator, const char* a, int32_t a_len, const char* b,
+                                    int32_t b_len, UErrorCode* status);
     int32_t (*ucol_strcoll_sbcs)(const UCollator* collator, const UChar* map, const unsigned char* a, uint32_t a_len,
                                  const unsigned char* b, uint32_t b_len);
     int32_t (*ucol_getSortKeyPrefixSBCS)(const UCollator* collator, const unsigned char* text, uint32_t len,

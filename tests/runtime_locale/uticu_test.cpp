@@ -1,7 +1,8 @@
 // The ICU binding: where it finds the build, what it binds, the fallbacks in
 // every slot it cannot bind and the version-mismatch flag. The build is found
 // only through KORVA17: the full build in the build's bin folder, a partial
-// build (every entry point but ZOR_ucol_open) in a fixture folder, or nothing.
+// build (every entry point but ZOR_ucol_open) or an older build (every entry
+// point but the optional ZOR_ucol_strcollUTF8) in a fixture folder, or nothing.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct a_slot {
         symbol, [](UTICU& icu) { return reinterpret_cast<void*>(icu.entry); }, reinterpret_cast<void*>(&fail_##entry) \
     }
 
-// The 33 entries in the order the build is asked for them.
+// The 34 entries in the order the build is asked for them.
 const a_slot SLOTS[] = {
     SLOT(ucnv_open, "ucnv_open_3_4"),
     SLOT(ucnv_resetToUnicode, "ucnv_resetToUnicode_3_4"),
@@ -52,6 +53,7 @@ const a_slot SLOTS[] = {
     SLOT(uiter_setUTF8, "uiter_setUTF8_3_4"),
     SLOT(ucol_strcoll, "ucol_strcoll_3_4"),
     SLOT(ucol_strcoll_sbcs, "ucol_strcoll_sbcs"),
+    SLOT(ZOR_ucol_strcollUTF8, "ZOR_ucol_strcollUTF8"),
     SLOT(ucol_strcollIter, "ucol_strcollIter_3_4"),
     SLOT(ZOR_strToUpper, "ZOR_strToUpper"),
     SLOT(ZOR_strToLower, "ZOR_strToLower"),
@@ -105,7 +107,7 @@ TEST_F(BindingTest, WithoutTheBuildEverySlotHoldsItsFallbackAndNoMismatchIsRepor
         EXPECT_EQ(slot.address(icu), slot.fallback) << slot.symbol;
     }
     EXPECT_EQ(icu.ZORGetICUDataset(), 0);
-    EXPECT_EQ(sizeof SLOTS / sizeof SLOTS[0], 33u);
+    EXPECT_EQ(sizeof SLOTS / sizeof SLOTS[0], 34u);
 }
 
 TEST_F(BindingTest, TheFullBuildBindsEveryEntryToTheLibraryItself) {
@@ -122,25 +124,30 @@ TEST_F(BindingTest, TheFullBuildBindsEveryEntryToTheLibraryItself) {
     EXPECT_GE(icu.ZORGetICUDataset(), 2);
 }
 
-TEST_F(BindingTest, APartialBuildKeepsTheFallbackOfTheMissingEntryAndFlagsTheMismatch) {
-    point_installation_at(KORVA_ICU_PARTIAL_DIR);
-    UTICU icu;
+TEST_F(BindingTest, ABuildWithoutAnEntryKeepsItsFallbackAndOnlyARequiredOneIsAMismatch) {
+    struct Case {
+        const char* folder;
+        std::string missing;
+        uint32_t mismatch;
+    };
+    const Case cases[] = {{KORVA_ICU_PARTIAL_DIR, "ZOR_ucol_open", 1},
+                          {KORVA_ICU_OLDER_DIR, "ZOR_ucol_strcollUTF8", 0}};
+    for (const Case& c : cases) {
+        point_installation_at(c.folder);
+        UTICU icu;
 
-    ASSERT_NE(icu.library, nullptr);
-    EXPECT_EQ(icu.version_mismatch, 1u);
-    const std::string library = canonical(std::string(KORVA_ICU_PARTIAL_DIR) + "/" + ICU_LIBRARY_THREADED);
-    for (const a_slot& slot : SLOTS) {
-        if (std::string(slot.symbol) == "ZOR_ucol_open") {
-            EXPECT_EQ(slot.address(icu), slot.fallback);
-        } else {
-            EXPECT_EQ(object_holding(slot.address(icu)), library) << slot.symbol;
+        ASSERT_NE(icu.library, nullptr) << c.folder;
+        EXPECT_EQ(icu.version_mismatch, c.mismatch) << c.missing;
+        const std::string library = canonical(std::string(c.folder) + "/" + ICU_LIBRARY_THREADED);
+        for (const a_slot& slot : SLOTS) {
+            if (slot.symbol == c.missing) {
+                EXPECT_EQ(slot.address(icu), slot.fallback) << slot.symbol;
+            } else {
+                EXPECT_EQ(object_holding(slot.address(icu)), library) << c.missing << ": " << slot.symbol;
+            }
         }
+        EXPECT_GE(icu.ZORGetICUDataset(), 2) << c.missing;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    UErrorCode status2 = U_ZERO_ERROR;
-    EXPECT_EQ(icu.ZOR_ucol_open("en", &status, &status2), nullptr);
-    EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
-    EXPECT_GE(icu.ZORGetICUDataset(), 2);
 }
 
 TEST_F(BindingTest, AThreadedProcessLooksOnlyForTheThreadSafeName) {
@@ -225,6 +232,8 @@ TEST(ICUFallbacks, EntriesWithAStatusReportTheMissingResourceAndProduceNothing) 
     EXPECT_EQ(key[0], 7);
 
     EXPECT_EQ(fail_ucol_strcollIter(nullptr, &a, &b, fresh(status)), -1);
+    EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
+    EXPECT_EQ(fail_ZOR_ucol_strcollUTF8(nullptr, "b", 1, "a", 1, fresh(status)), -1);
     EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
     EXPECT_EQ(fail_ZOR_strToUpper(nullptr, nullptr, nullptr, nullptr, "", fresh(status)), 0);
     EXPECT_EQ(status, U_MISSING_RESOURCE_ERROR);
