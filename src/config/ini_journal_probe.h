@@ -1,5 +1,5 @@
-// What lies at the name of an INI file's rollback journal, and whether it is a
-// journal of this very file that may be trusted.
+// The probe of the journal's name: finds what stands there and classifies it
+// against the INI file (rules in ini_journal.h).
 #pragma once
 
 #include "config/ini_journal_format.h"
@@ -7,13 +7,14 @@
 
 // What was found at the journal's name.
 enum class e_cfg_journal_found {
-    NONE,      // nothing
-    FOREIGN,   // something that is not ours: not a regular file, a symbolic link, an owner who may not
-               // write the file, or bytes that do not start with the journal's signature; left untouched
-    TORN,      // ours, cut short while it was written (before the file was touched): removable
-    STALE,     // ours and complete, but of another file (another inode, or a file too short to be
-               // the one it was saved from): never applied, removable
-    COMPLETE,  // ours, complete, of this file: it holds the file's old bytes
+    NONE,        // nothing
+    FOREIGN,     // something that is not ours: not a regular file, a symbolic link, an owner who may not
+                 // write the file, or bytes that start with neither layout's signature; left untouched
+    TORN,        // ours but not whole: cut short while it was written (the file not touched yet), or
+                 // made invalid (the file then holds a whole text, new or old): removable
+    STALE,       // ours and whole, but not of the file as it stands: another inode or birth time, or a
+                 // file its rewrite cannot have left (see ini_journal_fit.h): never applied, removable
+    COMPLETE,    // ours, whole, of this file: it holds the file's old bytes
     UNREADABLE,  // it could not be opened or read (errno kept); nothing may be concluded
 };
 
@@ -22,19 +23,21 @@ enum class e_cfg_journal_found {
 // which owner is a member) or everyone write it.
 bool may_write_file(uint32_t owner, const a_posix_statbuf& file);
 
-// The journal at name, open read-only while the object lives.
-class c_cfg_found_journal {
+// What stands at the journal's name, open read-only while the object lives.
+class c_cfg_journal_probe {
 public:
-    // Opens what lies at name without following a symbolic link and without
-    // waiting on a FIFO, then sorts it against the file whose status is file.
-    // A COMPLETE journal's descriptor is left just after its header.
-    c_cfg_found_journal(const char* name, const a_posix_statbuf& file);
-    ~c_cfg_found_journal();
+    // Opens what stands at name without following a symbolic link and without
+    // waiting on a FIFO, then classifies it against the file open on file_fd,
+    // whose status is file, allowing pieces_being_written pieces of the new
+    // text that are neither new nor old (see file_fits_journal). A COMPLETE
+    // journal's descriptor is left at its saved bytes.
+    c_cfg_journal_probe(const char* name, int file_fd, const a_posix_statbuf& file, unsigned pieces_being_written);
+    ~c_cfg_journal_probe();
 
-    c_cfg_found_journal(const c_cfg_found_journal&) = delete;
-    c_cfg_found_journal& operator=(const c_cfg_found_journal&) = delete;
+    c_cfg_journal_probe(const c_cfg_journal_probe&) = delete;
+    c_cfg_journal_probe& operator=(const c_cfg_journal_probe&) = delete;
 
-    e_cfg_journal_found state() const { return state_; }
+    e_cfg_journal_found found() const { return found_; }
     // The errno of an UNREADABLE journal.
     int error() const { return error_; }
     // The header of a STALE or COMPLETE journal.
@@ -43,11 +46,14 @@ public:
     int descriptor() const { return fd_; }
 
 private:
-    e_cfg_journal_found sort(const a_posix_statbuf& file);
+    e_cfg_journal_found classify(int file_fd, const a_posix_statbuf& file, unsigned pieces_being_written);
+    // STALE or COMPLETE for a whole journal of the file's inode; UNREADABLE when the file cannot be read.
+    e_cfg_journal_found compare_with_file(int file_fd, const a_posix_statbuf& file, const a_posix_statbuf& journal,
+                                          unsigned pieces_being_written);
     e_cfg_journal_found unreadable();
 
     int fd_;
-    e_cfg_journal_found state_;
+    e_cfg_journal_found found_;
     int error_;
     a_cfg_journal_header header_;
 };

@@ -237,10 +237,10 @@ TEST_F(IniJournal, AnythingButOurJournalAtItsNameIsLeftAndTheRewriteFails) {
 }
 
 TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
-    // A sticky folder open to all, and root's file in it. Another user plants
-    // a complete journal of that very file (made by a genuine rewrite), whose
-    // old text is the attacker's. It counts only when the file's mode lets
-    // that user write the file anyway.
+    // A sticky folder open to all, and root's file in it, as a stopped rewrite
+    // left it. Another user plants a complete journal of that very rewrite,
+    // whose old text is the attacker's. It counts only when the file's mode
+    // lets that user write the file anyway.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string shared = dir.make_dir("shared");
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -258,8 +258,9 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         dir.write_file("shared/app.ini", "");
         ASSERT_EQ(::chown(file.c_str(), 0, setting.group), 0);
         ASSERT_EQ(::chmod(file.c_str(), setting.mode), 0);
+        // The file as the rewrite left it, with the new text: a journal applies only to that.
         const std::string planted = genuine_journal(file, ATTACKER_TEXT);
-        overwrite_in_place(file, SECRET_TEXT);
+        const std::string left = read_file(file);
         ASSERT_EQ(as_nobody([&] {
                       const int fd = ::open(journal_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
                       if (fd == -1) return 1;
@@ -269,7 +270,7 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
                       return written ? 0 : 2;
                   }),
                   0);
-        const std::string expected = setting.nobody_may_write ? "attacker" : "hunter2";
+        const std::string expected = setting.nobody_may_write ? "attacker" : "stolen";
         IniFileProbe reader(file);
         ASSERT_EQ(reader.open_read_only(), 1u);
         EXPECT_EQ(password_seen(reader), expected);
@@ -287,7 +288,7 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         } else {
             EXPECT_EQ(answer, 0u);
             EXPECT_EQ(error, EEXIST);
-            EXPECT_EQ(read_file(file), SECRET_TEXT);
+            EXPECT_EQ(read_file(file), left);
             EXPECT_EQ(read_file(journal_path), planted);
             ASSERT_EQ(::unlink(journal_path.c_str()), 0);
         }
@@ -331,14 +332,22 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
     }
 }
 
-// The 64-bit FNV-1a of bytes: the checksum a journal ends with.
-uint64_t fnv1a_64(const std::string& bytes) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
+// The CRC-32C of bytes, bit by bit: the checksum a journal ends with.
+uint32_t crc32c_of(const std::string& bytes) {
+    uint32_t crc = 0xffffffff;
     for (const unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0x82f63b78 : 0);
     }
-    return hash;
+    return ~crc;
+}
+
+// Puts the CRC-32C of the rest of journal in its last 4 bytes.
+void reseal(std::string& journal) {
+    uint32_t checksum = crc32c_of(journal.substr(0, journal.size() - 4));
+    for (size_t i = journal.size() - 4; i < journal.size(); ++i, checksum >>= 8)
+        journal[i] = static_cast<char>(checksum & 0xff);
 }
 
 // What the roll-back's second open of the journal (for writing, to make it
@@ -408,9 +417,7 @@ TEST_F(IniJournal, AJournalIsAppliedAfterARestartGaveItsFileSystemAnotherDeviceN
     std::string journal = read_file(journal_path);
     ASSERT_GT(journal.size(), 48u);
     journal[8] = static_cast<char>(journal[8] ^ 0x5a);  // the device number's low byte
-    uint64_t checksum = fnv1a_64(journal.substr(0, journal.size() - 8));
-    for (size_t i = journal.size() - 8; i < journal.size(); ++i, checksum >>= 8)
-        journal[i] = static_cast<char>(checksum & 0xff);
+    reseal(journal);
     overwrite_in_place(journal_path, journal);
     expect_old_password_found(path);
     EXPECT_FALSE(path_exists(journal_path));

@@ -776,12 +776,26 @@ ssize_t write_counted_by_name(int fd, const void* bytes, size_t count) {
 }
 
 TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
-    // The last of 200 sections (19 bytes each) is replaced, then removed.
-    const std::vector<std::pair<const char*, std::function<unsigned char(IniFileProbe&)>>> last_section_changes = {
-        {"replaced", [](IniFileProbe& file) { return file.write_section(make_test_section("s0199", {{"k", "x"}}).get()); }},
-        {"removed", [](IniFileProbe& file) { return file.delete_section("s0199"); }},
+    // The last of 200 sections of 19 bytes ("[s0199]\nk=old0199\n\n", at
+    // 3781) is replaced by "[s0199]\nk=x\n\n" (the first change at 3791,
+    // the new length 3794), then removed (the new length 3781, nothing new).
+    // The journal: its 64-byte header, a 4-byte checksum per piece of the new
+    // bytes, the saved bytes, its 4-byte checksum, and the 8 bytes that make
+    // it invalid before its name goes.
+    const struct {
+        const char* what;
+        std::function<unsigned char(IniFileProbe&)> change;
+        size_t file_bytes;
+        size_t journal_bytes;
+    } last_section_changes[] = {
+        {"replaced",
+         [](IniFileProbe& file) {
+             return file.write_section(make_test_section("s0199", {{"k", "x"}}).get());
+         },
+         3, 64 + 4 + 9 + 4 + 8},
+        {"removed", [](IniFileProbe& file) { return file.delete_section("s0199"); }, 0, 64 + 0 + 19 + 4 + 8},
     };
-    for (const auto& [what, change] : last_section_changes) {
+    for (const auto& [what, change, file_bytes, journal_bytes] : last_section_changes) {
         SCOPED_TRACE(what);
         write_old_file();
         IniFileProbe file(path);
@@ -791,11 +805,8 @@ TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
             ScopedOverride<decltype(posix_syscalls.write)> counting(posix_syscalls.write, &write_counted_by_name);
             ASSERT_EQ(change(file), 1u);
         }
-        EXPECT_LE(bytes_written["app.ini"], 19u);
-        // The journal's header and checksum, the saved bytes, and the 8 bytes
-        // that make it invalid before its name goes.
-        EXPECT_LE(bytes_written["app.ini-journal"], 48u + 19u + 8u);
-        EXPECT_GT(bytes_written["app.ini-journal"], 48u);
+        EXPECT_EQ(bytes_written["app.ini"], file_bytes);
+        EXPECT_EQ(bytes_written["app.ini-journal"], journal_bytes);
     }
 }
 
