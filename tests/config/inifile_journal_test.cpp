@@ -23,101 +23,12 @@
 #include "core/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
+#include "journal_test_helpers.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/umask_guard.h"
 
 namespace {
-
-constexpr uid_t NOBODY_ID = 65534;  // user nobody, group nogroup
-
-const char SECRET_TEXT[] = "[secret]\npassword=hunter2\n\n";
-const char ATTACKER_TEXT[] = "[secret]\npassword=attacker\n\n";
-
-bool path_exists(const std::string& path) {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-struct stat status_of(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
-}
-
-// The value of key "password" in section "secret" as an object finds it; "(none)" when there is none.
-std::string password_seen(IniFileProbe& file) {
-    SectionPtr section(file.read_section("secret"));
-    const char* value = section == nullptr ? nullptr : section->get_value("password");
-    return value == nullptr ? "(none)" : value;
-}
-
-// Expects an object reading path without the lock, then one taking it
-// (which settles a stopped rewrite), to find password hunter2.
-void expect_old_password_found(const std::string& path) {
-    IniFileProbe reader(path);
-    ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "hunter2");
-    IniFileProbe writer(path);
-    ASSERT_EQ(writer.open(), 1u);
-    EXPECT_EQ(password_seen(writer), "hunter2");
-}
-
-// Ends the process at the first seek in a journal: the rewrite seeks in its
-// journal only to make it invalid, once the file holds the new text.
-off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
-    char target[4096];
-    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    if (length > 0 && std::string(target, static_cast<size_t>(length)).ends_with("-journal")) _exit(0);
-    return ::lseek(fd, offset, whence);
-}
-
-// Runs a write_section of section [secret] password=<password> on the file
-// at path (opened through that name) in a child that ends just before the
-// journal would be made invalid and removed: the new text is in the file,
-// the complete journal beside it.
-void rewrite_ended_before_journal_removal(const std::string& path, const char* password) {
-    ASSERT_EQ(run_forked([&] {
-                  IniFileProbe file(path);
-                  if (file.open() != 1) return 10;
-                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
-                  return file.write_section(make_test_section("secret", {{"password", password}}).get()) == 1 ? 0
-                                                                                                              : 11;
-              }),
-              0);
-}
-
-// The journal of the rewrite of a file holding old_text to password
-// "stolen", as bytes, from a rewrite ended before its removal.
-std::string genuine_journal(const std::string& path, const std::string& old_text) {
-    {
-        FILE* file = std::fopen(path.c_str(), "r+");
-        EXPECT_NE(file, nullptr);
-        std::fwrite(old_text.data(), 1, old_text.size(), file);
-        EXPECT_EQ(::ftruncate(fileno(file), static_cast<off_t>(old_text.size())), 0);
-        std::fclose(file);
-    }
-    rewrite_ended_before_journal_removal(path, "stolen");
-    const std::string journal = read_file(path + "-journal");
-    EXPECT_EQ(::unlink((path + "-journal").c_str()), 0);
-    return journal;
-}
-
-// Writes bytes into the file at path in place (keeping its inode).
-void overwrite_in_place(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_NE(fd, -1);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-}
-
-// Runs body as user nobody in a child; its answer, or 100 when the switch failed.
-int as_nobody(const std::function<int()>& body) {
-    return run_forked([&] {
-        if (setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0) return 100;
-        return body();
-    });
-}
 
 class IniJournal : public ::testing::Test {
 protected:
@@ -330,24 +241,6 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
             EXPECT_EQ(read_file(path), "");
         }
     }
-}
-
-// The CRC-32C of bytes, bit by bit: the checksum a journal ends with.
-uint32_t crc32c_of(const std::string& bytes) {
-    uint32_t crc = 0xffffffff;
-    for (const unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0x82f63b78 : 0);
-    }
-    return ~crc;
-}
-
-// Puts the CRC-32C of the rest of journal in its last 4 bytes.
-void reseal(std::string& journal) {
-    uint32_t checksum = crc32c_of(journal.substr(0, journal.size() - 4));
-    for (size_t i = journal.size() - 4; i < journal.size(); ++i, checksum >>= 8)
-        journal[i] = static_cast<char>(checksum & 0xff);
 }
 
 // What the roll-back's second open of the journal (for writing, to make it

@@ -464,6 +464,37 @@ TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
     }
 }
 
+TEST_F(IniFileRewrite, AWriteThroughAnotherHardLinkAfterAStoppedRewriteIsNeverUndone) {
+    // app.ini and other/b.ini are one file. A rewrite through app.ini ends
+    // before each of its calls; then a writer through b.ini, which does not
+    // look beside app.ini, adds a section over whatever app.ini holds. The
+    // next writer through app.ini must keep that section: the journal beside
+    // app.ini no longer fits the file.
+    const std::string other = dir.make_dir("other") + "/b.ini";
+    for (const Change& change : changes()) {
+        const int calls = calls_of(change);
+        for (int at = 0; at <= calls; ++at) {
+            SCOPED_TRACE(testing::Message() << change.what << ", ended before call " << at << " of " << calls);
+            ASSERT_EQ(apply_ending_before(change, at), 0);
+            ::unlink(other.c_str());
+            ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+            IniFileProbe through_other(other);
+            ASSERT_EQ(through_other.open(), 1u);
+            ASSERT_EQ(through_other.write_section(make_test_section("via_b", {{"k", "b"}}).get()), 1u);
+            through_other.close();
+            const std::string written = read_file(other);
+
+            IniFileProbe writer(path);
+            ASSERT_EQ(writer.open(), 1u);
+            SectionPtr via_b(writer.read_section("via_b"));
+            EXPECT_NE(via_b, nullptr);
+            writer.close();
+            EXPECT_TRUE(read_file(path) == written);
+            EXPECT_FALSE(exists(path + "-journal"));
+        }
+    }
+}
+
 // The descriptor whose writes fail with EIO while the guard of a test holds it.
 int failing_descriptor = -1;
 
