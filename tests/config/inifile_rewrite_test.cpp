@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -301,6 +302,29 @@ TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) 
             EXPECT_EQ(verdict(settled_snapshot(path), old_sections, change.after), answer == 1 ? "new" : "old");
         }
     }
+}
+
+TEST_F(IniFileRewrite, AFileAboveTheSizeLimitCanLoseItsLastSection) {
+    // 3800 bytes under a limit of 3000: only the journal (87 bytes) is written.
+    const Change last_removed = {"last removed", [](IniFileProbe& file) { return file.delete_section("s0199"); },
+                                 Snapshot(old_sections.begin(), old_sections.end() - 1)};
+    const auto [answer, error] = apply_under_limit(last_removed, 3000);
+    EXPECT_EQ(answer, 1u) << strerrorname_np(error);
+    EXPECT_EQ(read_file(path), old_text.substr(0, 3781));
+}
+
+TEST_F(IniFileRewrite, GrowingToExactlyTheSizeLimitSucceedsAndOneByteMoreGivesEfbig) {
+    // The longer change: section s0001 (19 bytes) moves to the end with a
+    // value of 300 bytes (312 bytes): 3800 - 19 + 312 = 4093 bytes.
+    const Change longer = changes()[0];
+    auto [answer, error] = apply_under_limit(longer, 4093);
+    EXPECT_EQ(answer, 1u) << strerrorname_np(error);
+    EXPECT_EQ(read_file(path).size(), 4093u);
+    std::tie(answer, error) = apply_under_limit(longer, 4092);
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_TRUE(read_file(path) == old_text);
+    EXPECT_FALSE(exists(path + "-journal"));
 }
 
 // The calls of log on one line, for a failure's trace.
