@@ -78,12 +78,7 @@ TEST_F(IniJournalFit, AFileDeletedAndWrittenAnewByHandNeverReceivesTheOldJournal
             ASSERT_EQ(::unlink(journal.c_str()), 0);
             continue;
         }
-        IniFileProbe reader(path);
-        ASSERT_EQ(reader.open_read_only(), 1u);
-        EXPECT_EQ(password_seen(reader), "changed");
-        IniFileProbe writer(path);
-        ASSERT_EQ(writer.open(), 1u);
-        EXPECT_EQ(password_seen(writer), "changed");
+        expect_password_found(path, "changed");
         EXPECT_FALSE(path_exists(journal));
         EXPECT_EQ(read_file(path), left);
         return;
@@ -202,13 +197,7 @@ TEST_F(IniJournalFit, AJournalWhoseOffsetIsPastTheOldLengthIsTornNotAnError) {
         bytes[static_cast<size_t>(i)] = 0;
     reseal(bytes);
     dir.write_file("app.ini-journal", bytes);
-    IniFileProbe reader(path);
-    errno = 0;
-    ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "changed");
-    IniFileProbe writer(path);
-    ASSERT_EQ(writer.open(), 1u);
-    EXPECT_EQ(password_seen(writer), "changed");
+    expect_password_found(path, "changed");
     EXPECT_FALSE(path_exists(journal));
     EXPECT_EQ(read_file(path), left);
 }

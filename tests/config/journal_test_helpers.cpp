@@ -28,14 +28,16 @@ std::string password_seen(IniFileProbe& file) {
     return value == nullptr ? "(none)" : value;
 }
 
-void expect_old_password_found(const std::string& path) {
+void expect_password_found(const std::string& path, const std::string& password) {
     IniFileProbe reader(path);
     ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "hunter2");
+    EXPECT_EQ(password_seen(reader), password);
     IniFileProbe writer(path);
     ASSERT_EQ(writer.open(), 1u);
-    EXPECT_EQ(password_seen(writer), "hunter2");
+    EXPECT_EQ(password_seen(writer), password);
 }
+
+void expect_old_password_found(const std::string& path) { expect_password_found(path, "hunter2"); }
 
 off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
     char target[4096];

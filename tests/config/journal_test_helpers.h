@@ -26,7 +26,10 @@ struct stat status_of(const std::string& path);
 std::string password_seen(IniFileProbe& file);
 
 // Expects an object reading path without the lock, then one taking it
-// (which settles a stopped rewrite), to find password hunter2.
+// (which settles a stopped rewrite), to find password.
+void expect_password_found(const std::string& path, const std::string& password);
+
+// As expect_password_found with the old password, hunter2.
 void expect_old_password_found(const std::string& path);
 
 // Ends the process at the first seek in a journal: the rewrite seeks in its
