@@ -80,6 +80,7 @@ TEST_F(IniJournal, ThroughALinkToAFileNotYetMadeTheJournalSitsBesideTheFileTheOp
 }
 
 TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "gives the file other owners: run as root";
     struct Case {
         mode_t mode;
         uid_t owner;
@@ -148,6 +149,7 @@ TEST_F(IniJournal, AnythingButOurJournalAtItsNameIsLeftAndTheRewriteFails) {
 }
 
 TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to plant the journal: run as root";
     // A sticky folder open to all, and root's file in it, as a stopped rewrite
     // left it. Another user plants a complete journal of that very rewrite,
     // whose old text is the attacker's. It counts only when the file's mode
@@ -317,6 +319,7 @@ TEST_F(IniJournal, AJournalIsAppliedAfterARestartGaveItsFileSystemAnotherDeviceN
 }
 
 TEST_F(IniJournal, AReaderThatCannotReadTheJournalFailsInsteadOfSeeingTheTornFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to read the file: run as root";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     dir.write_file("app.ini", SECRET_TEXT);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
