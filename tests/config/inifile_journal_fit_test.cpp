@@ -126,6 +126,22 @@ TEST_F(IniJournalFit, AnEditInPlaceAfterAStoppedRewriteIsKeptByteForByte) {
     }
 }
 
+TEST_F(IniJournalFit, AReaderTakesThePieceARunningRewriteIsWritingForPartOfTheRewrite) {
+    // A reader holds no lock: a rewrite running in another process may be
+    // half way through a piece while the reader compares it. The file holds
+    // "changed" with its first three bytes still the old "hun".
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_NE(fd, -1);
+    ASSERT_EQ(::pwrite(fd, "hun", 3, 18), 3);
+    ::close(fd);
+    ASSERT_EQ(read_file(path), "[secret]\npassword=hunnged\n\n");
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(password_seen(reader), "hunter2");
+}
+
 TEST_F(IniJournalFit, ARewriteToTheEmptyTextStoppedAfterTheFileWasEmptiedIsRolledBack) {
     // The file is empty, as the rewrite left it before its sync: the journal
     // fits it, and the rewrite, never committed, is undone.
