@@ -93,30 +93,25 @@ TEST_F(IniJournalFit, AnEditInPlaceAfterAStoppedRewriteIsKeptByteForByte) {
     const struct {
         const char* what;
         std::string edit;
-        bool length_changed;
+        const char* reader_password;  // what a reader finds; nullptr: not asked
     } edits[] = {
-        {"a longer text", "[secret]\npassword=edited by hand\n\n", true},
-        {"fewer bytes than the saved offset", "[secret]\n", true},
-        {"a text of the same length", "[secret]\npassword=patched\n\n", false},
-        {"the old text", SECRET_TEXT, false},
+        {"a longer text", "[secret]\npassword=edited by hand\n\n", "edited by hand"},
+        {"fewer bytes than the saved offset", "[secret]\n", "(none)"},
+        {"a text of the same length", "[secret]\npassword=patched\n\n", nullptr},
+        {"the old text", SECRET_TEXT, nullptr},
     };
-    for (const auto& [what, edit, length_changed] : edits) {
+    for (const auto& [what, edit, reader_password] : edits) {
         SCOPED_TRACE(what);
         dir.write_file("app.ini", SECRET_TEXT);
         rewrite_ended_before_journal_removal(path, "changed");
         overwrite_in_place(path, edit);
-        // A reader may take one changed piece for the piece a running rewrite
-        // is writing; a length the rewrite never passes through it never takes.
-        if (length_changed) {
+        // A length the rewrite never passes through no reader takes for it; a
+        // reader may take one changed piece for the piece a running rewrite is
+        // writing (the limit in ini_journal.h), so the others are not asked.
+        if (reader_password != nullptr) {
             IniFileProbe reader(path);
             ASSERT_EQ(reader.open_read_only(), 1u);
-            reader.close();
-            EXPECT_TRUE(path_exists(journal));
-            IniFileProbe second(path);
-            ASSERT_EQ(second.open_read_only(), 1u);
-            const SectionPtr section(second.read_section("secret"));
-            const char* value = section == nullptr ? nullptr : section->get_value("password");
-            EXPECT_TRUE(value == nullptr || std::string(value) == "edited by hand");
+            EXPECT_EQ(password_seen(reader), reader_password);
         }
         IniFileProbe writer(path);
         ASSERT_EQ(writer.open(), 1u);
