@@ -2,8 +2,9 @@
 # The INI file object's costs on generated files: open + list_sections against
 # one parse of a 10,000-section file, the bytes a second list_sections reads,
 # one write_section replacing the first, a middle and the last section as the
-# file grows, beside a synced overwrite, and the cost of each way of removing
-# the journal (see bench/ini_file_object.cpp).
+# file grows, beside a synced overwrite, the cost of each way of removing the
+# journal, and the journal's checksum beside the one it replaced (see
+# bench/ini_file_object.cpp).
 # Builds in build/ unless BUILD_DIR says otherwise, with one job per core.
 set -euo pipefail
 

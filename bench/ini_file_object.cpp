@@ -5,8 +5,9 @@
 // grows (1,000 / 10,000 / 100,000 sections), all or nothing (rollback journal
 // from the first changed byte, reserved blocks, syncs), beside two floors on
 // the whole file: a bare overwrite (truncate + write) and the same overwrite
-// synced; and what each way of removing a journal costs (making it invalid in
-// place and syncing it, syncing its folder after the unlink, both, neither).
+// synced; what each way of removing a journal costs (making it invalid in
+// place and syncing it, syncing its folder after the unlink, both, neither);
+// and the journal's checksum, CRC-32C, beside the FNV-1a it replaced.
 // Medians of the runs are printed.
 //
 // Usage: ini_file_object [runs]   (default 7, at least 3)
@@ -24,10 +25,12 @@
 #include <vector>
 
 #include "bench_timing.h"
+#include "config/ini_journal_format.h"
 #include "config/ini_parse.h"
 #include "config/ini_section_builder.h"
 #include "config/inifile.h"
 #include "core/posixsyscalls.h"
+#include "platform/crc32c.h"
 
 namespace {
 
@@ -214,6 +217,31 @@ double time_overwrite(const std::string& path, bool synced, unsigned runs) {
     return median(times);
 }
 
+// The median time of each checksum the journal has used over the bytes of a
+// file of the largest size: the previous layout's FNV-1a, a byte at a time,
+// and the CRC-32C that the journal and its pieces now use.
+void time_checksums(unsigned runs) {
+    const std::string text = generate_text(GROWING_SIZES[std::size(GROWING_SIZES) - 1]);
+    std::vector<double> fnv1a_times;
+    std::vector<double> crc_times;
+    volatile uint64_t kept = 0;  // so that neither loop is optimised away
+    for (unsigned run = 0; run < runs; ++run) {
+        auto start = Clock::now();
+        c_cfg_journal_checksum fnv1a;
+        fnv1a.add(text.data(), static_cast<unsigned>(text.size()));
+        fnv1a_times.push_back(seconds_since(start));
+        start = Clock::now();
+        const uint32_t crc = crc32c(0, text.data(), text.size());
+        crc_times.push_back(seconds_since(start));
+        kept = kept ^ fnv1a.value() ^ crc;
+    }
+    const double fnv1a = median(fnv1a_times);
+    const double crc = median(crc_times);
+    std::printf(
+        "checksum of %.1f MB: FNV-1a byte at a time %.2f ms (%.2f GB/s), CRC-32C %.2f ms (%.2f GB/s), %.1fx faster\n",
+        text.size() / 1e6, fnv1a * 1e3, text.size() / fnv1a / 1e9, crc * 1e3, text.size() / crc / 1e9, fnv1a / crc);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +251,7 @@ int main(int argc, char** argv) {
     const char* folder = mkdtemp(folder_template);
     if (folder == nullptr) fail("cannot make a scratch folder");
 
+    time_checksums(runs);
     time_listing(folder, runs);
     for (unsigned sections : GROWING_SIZES) {
         std::printf("one write_section in a file of %6u sections:", sections);

@@ -10,21 +10,23 @@
 
 #include "config/cfgfileops.h"
 #include "config/ini_journal_format.h"
-#include "config/ini_journal_found.h"
+#include "config/ini_journal_fit.h"
+#include "config/ini_journal_probe.h"
 #include "config/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
+#include "platform/crc32c.h"
 #include "platform/endian.h"
 #include "platform/file_size_limit.h"
 
 namespace {
 
 // Copies count bytes from from_fd to to_fd, each from its position, in
-// pieces, adding them to checksum when one is given. False with errno.
-bool copy_bytes(int from_fd, int to_fd, int64_t count, c_cfg_journal_checksum* checksum) {
+// pieces, adding them to the CRC-32C *crc when one is given. False with errno.
+bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
     char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
@@ -34,41 +36,70 @@ bool copy_bytes(int from_fd, int to_fd, int64_t count, c_cfg_journal_checksum* c
     for (int64_t left = count; copied && left > 0;) {
         const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
         copied = _posix_read_all(from_fd, piece, n) && _posix_write_all(to_fd, piece, n);
-        if (copied && checksum != nullptr) checksum->add(piece, n);
+        if (copied && crc != nullptr) *crc = crc32c(*crc, piece, n);
         left -= n;
     }
     keeping_errno([&] { ut_free(piece); });
     return copied;
 }
 
-// Writes the journal of the file open on file_fd, whose header is header,
-// into journal_fd. False with errno.
-bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header) {
+// Writes the checksums of the pieces of new_bytes that header names into
+// journal_fd, adding what it writes to *crc. False with errno.
+bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, const char* new_bytes, uint32_t* crc) {
+    unsigned char sums[4 * 1024];
+    const int64_t count = header.piece_count();
+    for (int64_t k = 0; k < count;) {
+        unsigned filled = 0;
+        for (; k < count && filled < sizeof sums; ++k, filled += 4) {
+            const int64_t start = header.piece_start(k);
+            store_le32(sums + filled, crc32c(0, new_bytes + start, static_cast<size_t>(header.piece_end(k) - start)));
+        }
+        if (!_posix_write_all(journal_fd, sums, filled)) return false;
+        *crc = crc32c(*crc, sums, filled);
+    }
+    return true;
+}
+
+// Writes the journal of the file open on file_fd, whose header is header and
+// whose new text is new_bytes, into journal_fd. False with errno.
+bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header, const char* new_bytes) {
     unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
     encode_journal_header(header, header_bytes);
-    c_cfg_journal_checksum checksum;
-    checksum.add(header_bytes, sizeof header_bytes);
+    uint32_t crc = crc32c(0, header_bytes, sizeof header_bytes);
     if (!_posix_write_all(journal_fd, header_bytes, sizeof header_bytes) ||
+        !write_piece_checksums(journal_fd, header, new_bytes, &crc) ||
         _posix_lseek(file_fd, header.offset, SEEK_SET) != header.offset ||
-        !copy_bytes(file_fd, journal_fd, header.old_length - header.offset, &checksum))
+        !copy_bytes(file_fd, journal_fd, header.old_length - header.offset, &crc))
         return false;
-    unsigned char checksum_bytes[CFG_JOURNAL_CHECKSUM_SIZE];
-    store_le64(checksum_bytes, checksum.value());
+    unsigned char checksum_bytes[4];
+    store_le32(checksum_bytes, crc);
     return _posix_write_all(journal_fd, checksum_bytes, sizeof checksum_bytes);
+}
+
+// The mode that gives the journal whose status is journal no permission that
+// the file whose status is file lacks. Its owner is the file's, or the writer,
+// who may read and write the file: read and write. Its group gets the file's
+// group bits when it is the file's group, else none. Others get the file's
+// others bits, less what the file denies those the journal counts among its
+// others: the file's group when the groups differ, the file's owner when the
+// owners do.
+mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal) {
+    const bool same_owner = journal.owner == file.owner;
+    const bool same_group = journal.group == file.group;
+    mode_t others = file.mode & 06;
+    if (!same_group) others &= (file.mode & 060) >> 3;
+    if (!same_owner) others &= (file.mode & 0600) >> 6;
+    return (same_owner ? file.mode & 0600 : 0600) | (same_group ? file.mode & 060 : 0) | others;
 }
 
 // Gives the new journal open on journal_fd no permission that the file whose
 // status is file lacks: the file's owner and group where the process may give
-// them (as root), then the file's mode, less the group's bits when the
-// journal's group is not the file's. False with errno.
+// them (as root), then journal_mode. False with errno.
 bool give_file_permissions(int journal_fd, const a_posix_statbuf& file) {
     if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
     a_posix_statbuf journal;
     if (_posix_fstat(journal_fd, &journal) != 0) return false;
-    mode_t mode = file.mode & 0666;
-    if (journal.owner != file.owner) mode = (mode & 066) | 0600;  // the writer, who may read and write the file
-    if (journal.group != file.group) mode &= ~070;
-    return _posix_fchmod(journal_fd, mode) == 0;
+    return _posix_fchmod(journal_fd, journal_mode(file, journal)) == 0;
 }
 
 // Writes length as the old length in the header of the journal open for
@@ -90,7 +121,7 @@ bool invalidate(int journal_fd) {
 // The journal found at name, open again for writing without following a
 // symbolic link or waiting on a FIFO; -1 with errno, EEXIST when the name no
 // longer leads to the file found.
-int reopen_for_writing(const char* name, const c_cfg_found_journal& found) {
+int reopen_for_writing(const char* name, const c_cfg_journal_probe& found) {
     a_posix_statbuf was;
     if (_posix_fstat(found.descriptor(), &was) != 0) return -1;
     const int fd = _posix_open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
@@ -115,6 +146,40 @@ bool within_size_limit(int64_t length) {
     if (length <= process_file_size_limit()) return true;
     errno = EFBIG;
     return false;
+}
+
+// A reader holds no lock: a rewrite running in another process may be
+// writing the bytes it compares, one piece at the moment it reads it. A file
+// that does not fit even so may have passed a piece between two reads: it is
+// compared again, this many times in all, before the journal counts as stale.
+constexpr unsigned READER_PIECES_BEING_WRITTEN = 1;
+constexpr int READER_PASSES = 10;
+
+// The file's old text through the COMPLETE journal found (its descriptor at
+// its saved bytes): the file's bytes before the journal's offset, then the
+// saved bytes, in a new ut_alloc block with room for one byte more, their
+// count in *length. NULL with errno.
+char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* length) {
+    const a_cfg_journal_header& header = found.header();
+    if (header.old_length > CFG_LARGEST_TEXT) {
+        errno = EOVERFLOW;
+        return nullptr;
+    }
+    char* bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(header.old_length + 1)));
+    if (bytes == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const unsigned kept = static_cast<unsigned>(header.offset);
+    const bool read =
+        _posix_lseek(file_fd, 0, SEEK_SET) == 0 && _posix_read_all(file_fd, bytes, kept) &&
+        _posix_read_all(found.descriptor(), bytes + kept, static_cast<unsigned>(header.old_length - header.offset));
+    if (!read) {
+        keeping_errno([&] { ut_free(bytes); });
+        return nullptr;
+    }
+    *length = header.old_length;
+    return bytes;
 }
 
 }  // namespace
@@ -143,21 +208,31 @@ c_cfg_rollback_journal::~c_cfg_rollback_journal() {
     ut_free(name_);
 }
 
-e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
+e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, const char* new_bytes,
+                                                unsigned new_length) {
     a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
         return e_cfg_journal_save::FAILED;
     }
     if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
-    const a_cfg_journal_header header{file.device, file.inode, file.size, offset};
+    a_cfg_journal_header header{};
+    header.layout = e_cfg_journal_layout::CURRENT;
+    header.device = file.device;
+    header.inode = file.inode;
+    header.old_length = file.size;
+    header.offset = offset;
+    header.new_length = new_length;
+    header.birth_known = _posix_birth_time(file_fd, &header.birth);
+    // The file's bytes before the offset are the new text's.
+    header.prefix_checksum = crc32c(0, new_bytes, static_cast<size_t>(offset));
     const int fd = _posix_open(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd == -1)
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
     // The limit is checked once the folder took the journal: without a
     // journal, the rewrite may still go ahead.
     const bool written = within_size_limit(header.journal_size()) && give_file_permissions(fd, file) &&
-                         write_journal(file_fd, fd, header) && _posix_fsync(fd) == 0;
+                         write_journal(file_fd, fd, header, new_bytes) && _posix_fsync(fd) == 0;
     if (written) {
         // Kept open for remove, which makes it invalid in place. As SQLite
         // does, a folder that cannot be synced does not fail the rewrite:
@@ -174,19 +249,21 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
     return e_cfg_journal_save::FAILED;
 }
 
-bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true); }
+bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true, 0); }
 
-bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false); }
+bool c_cfg_rollback_journal::undo(int file_fd) { return settle(file_fd, true, CFG_ANY_PIECES_BEING_WRITTEN); }
 
-bool c_cfg_rollback_journal::settle(int file_fd, bool write_back) {
+bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0); }
+
+bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written) {
     a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
         return false;
     }
     if (_posix_fstat(file_fd, &file) != 0) return false;
-    const c_cfg_found_journal found(name_, file);
-    switch (found.state()) {
+    const c_cfg_journal_probe found(name_, file_fd, file, pieces_being_written);
+    switch (found.found()) {
     case e_cfg_journal_found::NONE:
     case e_cfg_journal_found::FOREIGN:
         return true;
@@ -245,39 +322,23 @@ bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlink(name_) == 0
 
 char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
     *length = 0;
-    a_posix_statbuf file;
     if (name_ == nullptr) {
         errno = ENOMEM;
         return nullptr;
     }
-    if (_posix_fstat(file_fd, &file) != 0) return nullptr;
-    const c_cfg_found_journal found(name_, file);
-    if (found.state() == e_cfg_journal_found::UNREADABLE) {
-        errno = found.error();
-        return nullptr;
+    for (int pass = 1;; ++pass) {
+        a_posix_statbuf file;
+        if (_posix_fstat(file_fd, &file) != 0) return nullptr;
+        const c_cfg_journal_probe found(name_, file_fd, file, READER_PIECES_BEING_WRITTEN);
+        if (found.found() == e_cfg_journal_found::STALE && pass < READER_PASSES) continue;
+        if (found.found() == e_cfg_journal_found::UNREADABLE) {
+            errno = found.error();
+            return nullptr;
+        }
+        if (found.found() != e_cfg_journal_found::COMPLETE) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        return read_old_text(file_fd, found, length);
     }
-    if (found.state() != e_cfg_journal_found::COMPLETE) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    const a_cfg_journal_header& header = found.header();
-    if (header.old_length > CFG_LARGEST_TEXT) {
-        errno = EOVERFLOW;
-        return nullptr;
-    }
-    char* bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(header.old_length + 1)));
-    if (bytes == nullptr) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    const unsigned kept = static_cast<unsigned>(header.offset);
-    const bool read = _posix_lseek(file_fd, 0, SEEK_SET) == 0 && _posix_read_all(file_fd, bytes, kept) &&
-                      _posix_read_all(found.descriptor(), bytes + kept,
-                                      static_cast<unsigned>(header.old_length - header.offset));
-    if (!read) {
-        keeping_errno([&] { ut_free(bytes); });
-        return nullptr;
-    }
-    *length = header.old_length;
-    return bytes;
 }

@@ -8,29 +8,23 @@
 // A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
 // quota, the file-size limit, a failing write, truncate or sync, a killed
 // process), whoever opens the file next finds its whole old text or its whole
-// new text; a rewrite that answers 1 has its new text synced to disk, and its
-// journal made invalid in place and synced, before it returns, so a power loss
-// cannot bring the old text back, even where the folder cannot be synced (a
-// journal name it brings back reads as cut short: ignored, then removed). A
-// rewrite that answers 0 keeps the old text: a failure up to that sync is
-// undone. The file is rewritten in place, not renamed over, because
-// other processes wait for the lock on this very file. Before the first byte
-// changes, the old bytes from the first one that changes are saved in a
-// rollback journal beside the real file (its symbolic links resolved once,
-// when the name is resolved: every path to the file finds the journal; see
-// ini_journal.h), and the blocks a longer text needs are reserved. Only the
-// bytes from that first change on are written. A failure undoes the rewrite
-// at once; after a kill, the next open that takes the write lock writes the
-// journal back, and an open without the lock reads the old text through it.
-// An open that finds a journal it cannot read fails with the system's errno
-// rather than read a file that may be torn. Every file the rewrite writes
-// (the journal: header and saved bytes; the file: up to its new length) is
-// checked against the file-size limit first (EFBIG, never the signal); a file
-// at the limit can still be cut shorter when the journal fits. Where the
-// folder takes no new file (no write permission), the rewrite goes ahead
-// without a journal: the reservation and the limit still make a full disk, a
-// quota or the limit fail before anything changes, but an I/O error or a kill
-// part-way may then leave a file that is neither text.
+// new text; a rewrite that answers 1 has its new text on disk, past a power
+// loss, before it returns; one that answers 0 keeps the old text. The file is
+// rewritten in place, not renamed over, because other processes wait for the
+// lock on this very file; only the bytes from the first one that changes are
+// written, after the old ones are saved in a rollback journal beside the real
+// file and the blocks a longer text needs are reserved. The journal's rules
+// (where it sits, whose it is, when it is applied, and the limits: a name
+// resolved once, hard links, changes it cannot tell from a stopped rewrite)
+// are stated once, in ini_journal.h. An open that finds a journal it cannot
+// read fails with the system's errno rather than read a file that may be
+// torn. Every file the rewrite writes (the journal; the file, up to its new
+// length) is checked against the file-size limit first (EFBIG, never the
+// signal); a file at the limit can still be cut shorter when the journal fits.
+// Where the folder takes no new file (no write permission), the rewrite goes
+// ahead without a journal: the reservation and the limit still make a full
+// disk, a quota or the limit fail before anything changes, but an I/O error or
+// a kill part-way may then leave a file that is neither text.
 //
 // The whole-file lock is a record lock, which belongs to the process: other
 // processes wait for it, objects of one process do not exclude each other. No
@@ -44,21 +38,6 @@
 // same size written within one tick of the file system's clock. Two objects
 // that each read a section, change it and write it back may still both start
 // from the same value: only their processes are serialised.
-//
-// The journal is our own and belongs to this file only: it grants no one more
-// than the file, is created exclusively and never through a link, and is
-// applied only when it is a regular file of a user who may write the file,
-// whose header names this file's inode (its device number may change across a
-// restart, so it is recorded but not compared). Anything else at its name
-// is left untouched, and a rewrite then fails with EEXIST. A stale journal
-// (naming another inode, or a file too short to be the one it saved: the file
-// was replaced, say by an editor renaming its copy over it, or deleted and
-// made again) is never applied: the next writer removes it, since the text
-// that replaced the file is the one its user wants. Its limit: a change made
-// in place after a kill, keeping the inode and the length past the saved
-// offset (an editor writing into the same file, or a deleted file's inode
-// number given again to a new file), cannot be told from the rewrite that
-// was stopped, and is undone by the journal.
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
@@ -280,7 +259,7 @@ protected:
     char* resolved_name_;
     // The resolved name with its symbolic links resolved, once, when the name
     // is resolved: the rollback journal sits beside the real file, so every
-    // path to the file finds it.
+    // path to the file through symbolic links finds it (see ini_journal.h).
     char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;

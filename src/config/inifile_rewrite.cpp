@@ -136,7 +136,7 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
         errno = EFBIG;
         return false;
     }
-    const e_cfg_journal_save saved = journal.save(fd_, offset);
+    const e_cfg_journal_save saved = journal.save(fd_, offset, bytes, length);
     if (saved == e_cfg_journal_save::FAILED) return false;
     const bool journaled = saved == e_cfg_journal_save::SAVED;
 
@@ -145,7 +145,7 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     if (length > old_length && _posix_fallocate(fd_, old_length, length - old_length) != 0) {
         keeping_errno([&] {
             if (journaled) {
-                journal.roll_back(fd_);
+                journal.undo(fd_);
             } else {
                 cfg_ftruncate(static_cast<uint64_t>(old_length));
             }
@@ -156,7 +156,7 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
                           _posix_write_all(fd_, bytes + offset, static_cast<unsigned>(length - offset)) &&
                           cfg_ftruncate(length) == 0 && _posix_fsync(fd_) == 0 && (!journaled || journal.remove());
     if (in_place) return true;
-    if (journaled) keeping_errno([&] { journal.roll_back(fd_); });
+    if (journaled) keeping_errno([&] { journal.undo(fd_); });
     return false;
 }
 

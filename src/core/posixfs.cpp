@@ -34,6 +34,18 @@ int _posix_fstatat(int dir_fd, const char* path, a_posix_statbuf* st, int flags)
     return 0;
 }
 
+bool _posix_birth_time(int fd, a_posix_birth_time* birth) {
+    struct statx record;
+    if (retry_interrupted([&] { return posix_syscalls.statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &record); }) == -1)
+        return false;
+    if ((record.stx_mask & STATX_BTIME) == 0) {
+        errno = ENODATA;
+        return false;
+    }
+    *birth = {record.stx_btime.tv_sec, record.stx_btime.tv_nsec};
+    return true;
+}
+
 int _posix_unlinkat(int dir_fd, const char* path, int flags) {
     return retry_interrupted([&] { return posix_syscalls.unlinkat(dir_fd, path, flags); });
 }

@@ -4,6 +4,7 @@
 // file system's block counts and the page size.
 #pragma once
 
+#include <cstdint>
 #include <dirent.h>
 #include <sys/statvfs.h>
 
@@ -24,6 +25,19 @@ int _posix_openat(int dir_fd, const char* path, int flags, int mode);
 // itself when flags holds AT_SYMLINK_NOFOLLOW), retried while interrupted.
 // Returns 0, or -1 with errno; *st is written only on success.
 int _posix_fstatat(int dir_fd, const char* path, a_posix_statbuf* st, int flags);
+
+// When a file was made, as the file system records it (statx's birth time).
+struct a_posix_birth_time {
+    int64_t seconds;
+    uint32_t nanoseconds;
+
+    bool operator==(const a_posix_birth_time&) const = default;
+};
+
+// The birth time of the file open on fd into *birth, retried while
+// interrupted. False with errno when the file system keeps none (ENODATA) or
+// the call fails (ENOSYS on a kernel without statx); *birth is then left.
+bool _posix_birth_time(int fd, a_posix_birth_time* birth);
 
 // unlinkat(dir_fd, path, flags) (AT_REMOVEDIR removes a directory), retried
 // while interrupted. Returns 0, or -1 with errno.

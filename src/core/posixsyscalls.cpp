@@ -64,6 +64,7 @@ constinit PosixSyscalls posix_syscalls = {
     .rmdir = ::rmdir,
     .openat = system_openat,
     .fstatat = ::fstatat,
+    .statx = ::statx,
     .unlinkat = ::unlinkat,
     .fdopendir = ::fdopendir,
     .readdir = ::readdir,

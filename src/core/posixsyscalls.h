@@ -61,6 +61,7 @@ struct PosixSyscalls {
     int (*rmdir)(const char* path);
     int (*openat)(int dir_fd, const char* path, int flags, mode_t mode);
     int (*fstatat)(int dir_fd, const char* path, struct stat* st, int flags);
+    int (*statx)(int dir_fd, const char* path, int flags, unsigned mask, struct statx* st);
     int (*unlinkat)(int dir_fd, const char* path, int flags);
     DIR* (*fdopendir)(int fd);
     struct dirent* (*readdir)(DIR* dir);

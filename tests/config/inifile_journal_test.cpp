@@ -23,101 +23,12 @@
 #include "core/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
+#include "journal_test_helpers.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/umask_guard.h"
 
 namespace {
-
-constexpr uid_t NOBODY_ID = 65534;  // user nobody, group nogroup
-
-const char SECRET_TEXT[] = "[secret]\npassword=hunter2\n\n";
-const char ATTACKER_TEXT[] = "[secret]\npassword=attacker\n\n";
-
-bool path_exists(const std::string& path) {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
-}
-
-struct stat status_of(const std::string& path) {
-    struct stat status {};
-    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
-    return status;
-}
-
-// The value of key "password" in section "secret" as an object finds it; "(none)" when there is none.
-std::string password_seen(IniFileProbe& file) {
-    SectionPtr section(file.read_section("secret"));
-    const char* value = section == nullptr ? nullptr : section->get_value("password");
-    return value == nullptr ? "(none)" : value;
-}
-
-// Expects an object reading path without the lock, then one taking it
-// (which settles a stopped rewrite), to find password hunter2.
-void expect_old_password_found(const std::string& path) {
-    IniFileProbe reader(path);
-    ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "hunter2");
-    IniFileProbe writer(path);
-    ASSERT_EQ(writer.open(), 1u);
-    EXPECT_EQ(password_seen(writer), "hunter2");
-}
-
-// Ends the process at the first seek in a journal: the rewrite seeks in its
-// journal only to make it invalid, once the file holds the new text.
-off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
-    char target[4096];
-    const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-    if (length > 0 && std::string(target, static_cast<size_t>(length)).ends_with("-journal")) _exit(0);
-    return ::lseek(fd, offset, whence);
-}
-
-// Runs a write_section of section [secret] password=<password> on the file
-// at path (opened through that name) in a child that ends just before the
-// journal would be made invalid and removed: the new text is in the file,
-// the complete journal beside it.
-void rewrite_ended_before_journal_removal(const std::string& path, const char* password) {
-    ASSERT_EQ(run_forked([&] {
-                  IniFileProbe file(path);
-                  if (file.open() != 1) return 10;
-                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
-                  return file.write_section(make_test_section("secret", {{"password", password}}).get()) == 1 ? 0
-                                                                                                              : 11;
-              }),
-              0);
-}
-
-// The journal of the rewrite of a file holding old_text to password
-// "stolen", as bytes, from a rewrite ended before its removal.
-std::string genuine_journal(const std::string& path, const std::string& old_text) {
-    {
-        FILE* file = std::fopen(path.c_str(), "r+");
-        EXPECT_NE(file, nullptr);
-        std::fwrite(old_text.data(), 1, old_text.size(), file);
-        EXPECT_EQ(::ftruncate(fileno(file), static_cast<off_t>(old_text.size())), 0);
-        std::fclose(file);
-    }
-    rewrite_ended_before_journal_removal(path, "stolen");
-    const std::string journal = read_file(path + "-journal");
-    EXPECT_EQ(::unlink((path + "-journal").c_str()), 0);
-    return journal;
-}
-
-// Writes bytes into the file at path in place (keeping its inode).
-void overwrite_in_place(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_NE(fd, -1);
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-}
-
-// Runs body as user nobody in a child; its answer, or 100 when the switch failed.
-int as_nobody(const std::function<int()>& body) {
-    return run_forked([&] {
-        if (setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0) return 100;
-        return body();
-    });
-}
 
 class IniJournal : public ::testing::Test {
 protected:
@@ -169,6 +80,7 @@ TEST_F(IniJournal, ThroughALinkToAFileNotYetMadeTheJournalSitsBesideTheFileTheOp
 }
 
 TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "gives the file other owners: run as root";
     struct Case {
         mode_t mode;
         uid_t owner;
@@ -237,10 +149,11 @@ TEST_F(IniJournal, AnythingButOurJournalAtItsNameIsLeftAndTheRewriteFails) {
 }
 
 TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
-    // A sticky folder open to all, and root's file in it. Another user plants
-    // a complete journal of that very file (made by a genuine rewrite), whose
-    // old text is the attacker's. It counts only when the file's mode lets
-    // that user write the file anyway.
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to plant the journal: run as root";
+    // A sticky folder open to all, and root's file in it, as a stopped rewrite
+    // left it. Another user plants a complete journal of that very rewrite,
+    // whose old text is the attacker's. It counts only when the file's mode
+    // lets that user write the file anyway.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string shared = dir.make_dir("shared");
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -258,8 +171,9 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         dir.write_file("shared/app.ini", "");
         ASSERT_EQ(::chown(file.c_str(), 0, setting.group), 0);
         ASSERT_EQ(::chmod(file.c_str(), setting.mode), 0);
+        // The file as the rewrite left it, with the new text: a journal applies only to that.
         const std::string planted = genuine_journal(file, ATTACKER_TEXT);
-        overwrite_in_place(file, SECRET_TEXT);
+        const std::string left = read_file(file);
         ASSERT_EQ(as_nobody([&] {
                       const int fd = ::open(journal_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
                       if (fd == -1) return 1;
@@ -269,7 +183,7 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
                       return written ? 0 : 2;
                   }),
                   0);
-        const std::string expected = setting.nobody_may_write ? "attacker" : "hunter2";
+        const std::string expected = setting.nobody_may_write ? "attacker" : "stolen";
         IniFileProbe reader(file);
         ASSERT_EQ(reader.open_read_only(), 1u);
         EXPECT_EQ(password_seen(reader), expected);
@@ -287,7 +201,7 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         } else {
             EXPECT_EQ(answer, 0u);
             EXPECT_EQ(error, EEXIST);
-            EXPECT_EQ(read_file(file), SECRET_TEXT);
+            EXPECT_EQ(read_file(file), left);
             EXPECT_EQ(read_file(journal_path), planted);
             ASSERT_EQ(::unlink(journal_path.c_str()), 0);
         }
@@ -329,16 +243,6 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
             EXPECT_EQ(read_file(path), "");
         }
     }
-}
-
-// The 64-bit FNV-1a of bytes: the checksum a journal ends with.
-uint64_t fnv1a_64(const std::string& bytes) {
-    uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const unsigned char byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
 }
 
 // What the roll-back's second open of the journal (for writing, to make it
@@ -408,15 +312,14 @@ TEST_F(IniJournal, AJournalIsAppliedAfterARestartGaveItsFileSystemAnotherDeviceN
     std::string journal = read_file(journal_path);
     ASSERT_GT(journal.size(), 48u);
     journal[8] = static_cast<char>(journal[8] ^ 0x5a);  // the device number's low byte
-    uint64_t checksum = fnv1a_64(journal.substr(0, journal.size() - 8));
-    for (size_t i = journal.size() - 8; i < journal.size(); ++i, checksum >>= 8)
-        journal[i] = static_cast<char>(checksum & 0xff);
+    reseal(journal);
     overwrite_in_place(journal_path, journal);
     expect_old_password_found(path);
     EXPECT_FALSE(path_exists(journal_path));
 }
 
 TEST_F(IniJournal, AReaderThatCannotReadTheJournalFailsInsteadOfSeeingTheTornFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to read the file: run as root";
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     dir.write_file("app.ini", SECRET_TEXT);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -303,6 +304,29 @@ TEST_F(IniFileRewrite, TheFileSizeLimitAtAnyLengthLeavesTheOldOrTheNewSections) 
     }
 }
 
+TEST_F(IniFileRewrite, AFileAboveTheSizeLimitCanLoseItsLastSection) {
+    // 3800 bytes under a limit of 3000: only the journal (87 bytes) is written.
+    const Change last_removed = {"last removed", [](IniFileProbe& file) { return file.delete_section("s0199"); },
+                                 Snapshot(old_sections.begin(), old_sections.end() - 1)};
+    const auto [answer, error] = apply_under_limit(last_removed, 3000);
+    EXPECT_EQ(answer, 1u) << strerrorname_np(error);
+    EXPECT_EQ(read_file(path), old_text.substr(0, 3781));
+}
+
+TEST_F(IniFileRewrite, GrowingToExactlyTheSizeLimitSucceedsAndOneByteMoreGivesEfbig) {
+    // The longer change: section s0001 (19 bytes) moves to the end with a
+    // value of 300 bytes (312 bytes): 3800 - 19 + 312 = 4093 bytes.
+    const Change longer = changes()[0];
+    auto [answer, error] = apply_under_limit(longer, 4093);
+    EXPECT_EQ(answer, 1u) << strerrorname_np(error);
+    EXPECT_EQ(read_file(path).size(), 4093u);
+    std::tie(answer, error) = apply_under_limit(longer, 4092);
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_TRUE(read_file(path) == old_text);
+    EXPECT_FALSE(exists(path + "-journal"));
+}
+
 // The calls of log on one line, for a failure's trace.
 std::string listed(const std::vector<std::string>& log) {
     std::string line;
@@ -460,6 +484,37 @@ TEST_F(IniFileRewrite, AProcessEndedBeforeAnyStepLeavesTheOldOrTheNewSections) {
             if (at == calls) {
                 EXPECT_EQ(found, "new");
             }
+        }
+    }
+}
+
+TEST_F(IniFileRewrite, AWriteThroughAnotherHardLinkAfterAStoppedRewriteIsNeverUndone) {
+    // app.ini and other/b.ini are one file. A rewrite through app.ini ends
+    // before each of its calls; then a writer through b.ini, which does not
+    // look beside app.ini, adds a section over whatever app.ini holds. The
+    // next writer through app.ini must keep that section: the journal beside
+    // app.ini no longer fits the file.
+    const std::string other = dir.make_dir("other") + "/b.ini";
+    for (const Change& change : changes()) {
+        const int calls = calls_of(change);
+        for (int at = 0; at <= calls; ++at) {
+            SCOPED_TRACE(testing::Message() << change.what << ", ended before call " << at << " of " << calls);
+            ASSERT_EQ(apply_ending_before(change, at), 0);
+            ::unlink(other.c_str());
+            ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+            IniFileProbe through_other(other);
+            ASSERT_EQ(through_other.open(), 1u);
+            ASSERT_EQ(through_other.write_section(make_test_section("via_b", {{"k", "b"}}).get()), 1u);
+            through_other.close();
+            const std::string written = read_file(other);
+
+            IniFileProbe writer(path);
+            ASSERT_EQ(writer.open(), 1u);
+            SectionPtr via_b(writer.read_section("via_b"));
+            EXPECT_NE(via_b, nullptr);
+            writer.close();
+            EXPECT_TRUE(read_file(path) == written);
+            EXPECT_FALSE(exists(path + "-journal"));
         }
     }
 }
@@ -776,12 +831,26 @@ ssize_t write_counted_by_name(int fd, const void* bytes, size_t count) {
 }
 
 TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
-    // The last of 200 sections (19 bytes each) is replaced, then removed.
-    const std::vector<std::pair<const char*, std::function<unsigned char(IniFileProbe&)>>> last_section_changes = {
-        {"replaced", [](IniFileProbe& file) { return file.write_section(make_test_section("s0199", {{"k", "x"}}).get()); }},
-        {"removed", [](IniFileProbe& file) { return file.delete_section("s0199"); }},
+    // The last of 200 sections of 19 bytes ("[s0199]\nk=old0199\n\n", at
+    // 3781) is replaced by "[s0199]\nk=x\n\n" (the first change at 3791,
+    // the new length 3794), then removed (the new length 3781, nothing new).
+    // The journal: its 64-byte header, a 4-byte checksum per piece of the new
+    // bytes, the saved bytes, its 4-byte checksum, and the 8 bytes that make
+    // it invalid before its name goes.
+    const struct {
+        const char* what;
+        std::function<unsigned char(IniFileProbe&)> change;
+        size_t file_bytes;
+        size_t journal_bytes;
+    } last_section_changes[] = {
+        {"replaced",
+         [](IniFileProbe& file) {
+             return file.write_section(make_test_section("s0199", {{"k", "x"}}).get());
+         },
+         3, 64 + 4 + 9 + 4 + 8},
+        {"removed", [](IniFileProbe& file) { return file.delete_section("s0199"); }, 0, 64 + 0 + 19 + 4 + 8},
     };
-    for (const auto& [what, change] : last_section_changes) {
+    for (const auto& [what, change, file_bytes, journal_bytes] : last_section_changes) {
         SCOPED_TRACE(what);
         write_old_file();
         IniFileProbe file(path);
@@ -791,11 +860,8 @@ TEST_F(IniFileRewrite, OnlyTheBytesFromTheFirstChangeOnAreSavedAndWritten) {
             ScopedOverride<decltype(posix_syscalls.write)> counting(posix_syscalls.write, &write_counted_by_name);
             ASSERT_EQ(change(file), 1u);
         }
-        EXPECT_LE(bytes_written["app.ini"], 19u);
-        // The journal's header and checksum, the saved bytes, and the 8 bytes
-        // that make it invalid before its name goes.
-        EXPECT_LE(bytes_written["app.ini-journal"], 48u + 19u + 8u);
-        EXPECT_GT(bytes_written["app.ini-journal"], 48u);
+        EXPECT_EQ(bytes_written["app.ini"], file_bytes);
+        EXPECT_EQ(bytes_written["app.ini-journal"], journal_bytes);
     }
 }
 
