@@ -368,17 +368,17 @@ TEST_F(PagegenTest, RootTooLongForItsLongestPagePathExitsWith255AndTouchesNothin
     EXPECT_TRUE(std::filesystem::exists(fitting + "/installed.ini"));
 }
 
-TEST_F(PagegenTest, GivesTheModesOfItsDescription) {
+TEST_F(PagegenTest, GivesItsModesWithNoFileWritableByOthers) {
     base.write_file("inst/support/upkv32.html", "old\n");
     ASSERT_EQ(chmod(file("support/upkv32.html").c_str(), 0644), 0);
     ASSERT_TRUE(run({root}).exited_with(0));
     mode_t mask = current_umask();
-    EXPECT_EQ(mode_of(file("installed.ini")), 0666u);
+    EXPECT_EQ(mode_of(file("installed.ini")), 0664u);
     EXPECT_EQ(mode_of(file("support/upkv32.html")), 0600u);
     EXPECT_EQ(mode_of(file("support")), 0777 & ~mask);
     for (const char* language : LANGUAGES) {
         EXPECT_EQ(mode_of(file(std::string("support/") + language)), 0777 & ~mask) << language;
-        EXPECT_EQ(mode_of(file(std::string("support/") + language + "/updchk.html")), 0777u) << language;
+        EXPECT_EQ(mode_of(file(std::string("support/") + language + "/updchk.html")), 0775u) << language;
     }
 }
 
@@ -492,7 +492,6 @@ ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
 
 TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPagesWhole) {
     const std::string PAGE_HEAD = "pagegen: cannot write '{root}/support/";
-    const std::string NO_INI_OPEN = "/updchk.html': cannot open '{root}/installed.ini': ";
     const a_failure_case cases[] = {
         {"missing root",
          {},
@@ -570,28 +569,35 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          {{"inst/support/upkv32.html", "old\n"}, {"inst/support/en/updchk.html", "alt\n"}},
          "inst",
          RunAs::ROOT_WITH_FILE_SIZE_LIMIT,
-         {PAGE_HEAD + "upkv32.html': File too large", PAGE_HEAD + "en/updchk.html': File too large",
-          PAGE_HEAD + "de/updchk.html': File too large",
-          PAGE_HEAD + "fr/updchk.html': File too large", PAGE_HEAD + "ja/updchk.html': File too large",
-          PAGE_HEAD + "zh/updchk.html': File too large"},
+         {PAGE_HEAD + "upkv32.html': File too large"},
          false},
         {"root that nobody may write to",
          {{"inst", 0755}},
          {},
          "inst",
          RunAs::NOBODY,
-         {"pagegen: cannot write '{root}/installed.ini': Permission denied",
-          "pagegen: cannot create folder '{root}/support': Permission denied"},
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied"},
          true},
+        {"root that nobody may write to, its support folder open to all",
+         {{"inst", 0755}, {"inst/support", 0777}},
+         {},
+         "inst",
+         RunAs::NOBODY,
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied"},
+         true},
+        {"support that nobody may write to",
+         {{"inst", 0777}, {"inst/support", 0755}},
+         {},
+         "inst",
+         RunAs::NOBODY,
+         {"pagegen: cannot create folder '{root}/support/en': Permission denied"},
+         false},
         {"installed.ini that nobody may write to",
          {{"inst", 0777}, {"inst/support", 0777}},
          {{"inst/installed.ini", "[old]\nk=v\n\n"}},
          "inst",
          RunAs::NOBODY,
-         {"pagegen: cannot write '{root}/installed.ini': Permission denied",
-          PAGE_HEAD + "en" + NO_INI_OPEN + "Permission denied", PAGE_HEAD + "de" + NO_INI_OPEN + "Permission denied",
-          PAGE_HEAD + "fr" + NO_INI_OPEN + "Permission denied", PAGE_HEAD + "ja" + NO_INI_OPEN + "Permission denied",
-          PAGE_HEAD + "zh" + NO_INI_OPEN + "Permission denied"},
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied"},
          false},
     };
     for (const a_failure_case& c : cases) {
