@@ -431,11 +431,19 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
         ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
     }
+    // Mode 0 stops its owner unless that is root: root drops to nobody.
     ChildResult result = run_in_child([&] {
-        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 126;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
+            return 126;
+        }
         execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
+    // Open again, so that the tree can be read back and removed by a user who is not root.
+    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
+        ASSERT_EQ(chmod(hidden.c_str(), 0700), 0) << hidden;
+    }
     if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
     ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
     EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DOC_EN&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
