@@ -3,8 +3,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
@@ -22,6 +22,8 @@ struct Walk {
     unsigned links_followed = 0;
 };
 
+// open_below within one walk, so that the links followed through link
+// targets count towards one limit.
 int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode, Walk& walk);
 
 // Closes fd, keeping errno.
@@ -36,6 +38,7 @@ int close_failing(int fd, int error = 0) {
     return -1;
 }
 
+// True when a and b are the status of one file.
 bool same_file(const a_posix_statbuf& a, const a_posix_statbuf& b) {
     return a.device == b.device && a.inode == b.inode;
 }
