@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/buffer_sizes.h"
@@ -104,7 +105,9 @@ int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mod
         flags |= O_DIRECTORY;
     } else if (!S_ISREG(examined.mode)) {
         // Never opened: a FIFO would block, a device would act.
-        errno = S_ISDIR(examined.mode) ? EISDIR : EINVAL;
+        int error = S_ISDIR(examined.mode) ? EISDIR : EINVAL;
+        if (_posix_faccessat(dir_fd, name, R_OK, 0) != 0) error = errno;
+        errno = error;
         return -1;
     } else {
         flags |= O_NONBLOCK;

@@ -33,7 +33,8 @@ enum class WalkEnd {
 // is made with mode (less the umask). Returns the descriptor; -1 with errno:
 // LINK_NOT_FOLLOWED, ENOTDIR for a name that should be a folder and is not,
 // EISDIR for a folder where a regular file is asked, EINVAL for any other
-// file that is not regular (never opened), EAGAIN when
+// file that is not regular (neither is opened; when it cannot be read either,
+// the error of that check, such as EACCES, is given instead), EAGAIN when
 // a name changed between its examination and its opening, ELOOP after 40
 // links, else the failing call's.
 int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder = false, mode_t mode = 0);

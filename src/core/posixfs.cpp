@@ -38,6 +38,10 @@ int _posix_unlinkat(int dir_fd, const char* path, int flags) {
     return retry_interrupted([&] { return posix_syscalls.unlinkat(dir_fd, path, flags); });
 }
 
+int _posix_faccessat(int dir_fd, const char* path, int mode, int flags) {
+    return retry_interrupted([&] { return posix_syscalls.faccessat(dir_fd, path, mode, flags); });
+}
+
 int _posix_mkdirat(int dir_fd, const char* path, int mode) {
     return retry_interrupted([&] { return posix_syscalls.mkdirat(dir_fd, path, static_cast<mode_t>(mode)); });
 }

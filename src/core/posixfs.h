@@ -30,6 +30,11 @@ int _posix_fstatat(int dir_fd, const char* path, a_posix_statbuf* st, int flags)
 // while interrupted. Returns 0, or -1 with errno.
 int _posix_unlinkat(int dir_fd, const char* path, int flags);
 
+// faccessat(dir_fd, path, mode, flags): whether path relative to dir_fd may
+// be reached as mode asks (R_OK, W_OK, X_OK), by the real user unless flags
+// holds AT_EACCESS. Retried while interrupted. Returns 0, or -1 with errno.
+int _posix_faccessat(int dir_fd, const char* path, int mode, int flags);
+
 // mkdirat(dir_fd, path, mode), retried while interrupted. Returns 0, or -1
 // with errno.
 int _posix_mkdirat(int dir_fd, const char* path, int mode);

@@ -76,4 +76,5 @@ constinit PosixSyscalls posix_syscalls = {
     .readlinkat = ::readlinkat,
     .flock = ::flock,
     .fdopen = ::fdopen,
+    .faccessat = ::faccessat,
 };

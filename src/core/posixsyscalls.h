@@ -72,6 +72,7 @@ struct PosixSyscalls {
     ssize_t (*readlinkat)(int dir_fd, const char* path, char* buf, size_t size);
     int (*flock)(int fd, int operation);
     FILE* (*fdopen)(int fd, const char* mode);
+    int (*faccessat)(int dir_fd, const char* path, int mode, int flags);
 };
 
 // The table in use; its entries start as the C library's calls.

@@ -424,11 +424,15 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     install_server_and_english_documentation();
     base.write_file("inst/bin64/qxisql", record(17, 0, 11, 5));
     base.write_file("inst/support/de/upkv32.html", "alt\n");
-    // The tree is open to everyone except the server's folder, the tool and the German page.
+    base.make_dir("inst/documentation/fr/pdf");
+    // The tree is open to everyone except the server's folder, the tool, the
+    // French documentation's folder and the German page.
     for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
     }
-    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
+    const std::vector<std::string> hidden_parts = {file("lib32"), file("bin64/qxisql"), file("documentation/fr/pdf"),
+                                                   file("support/de/upkv32.html")};
+    for (const std::string& hidden : hidden_parts) {
         ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
     }
     // Mode 0 stops its owner unless that is root: root drops to nobody.
@@ -441,7 +445,7 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
         return 127;
     });
     // Open again, so that the tree can be read back and removed by a user who is not root.
-    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
+    for (const std::string& hidden : hidden_parts) {
         ASSERT_EQ(chmod(hidden.c_str(), 0700), 0) << hidden;
     }
     if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
