@@ -1,14 +1,18 @@
 #include "component_table.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 
 #include "core/buffer_sizes.h"
+#include "core/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
 #include "files/wlangnam.h"
 #include "install_paths.h"
+#include "link_rule_walk.h"
 #include "string_from_file.h"
 
 namespace {
@@ -81,6 +85,19 @@ bool build_marker_path(char (&path)[PATH_BUFFER_SIZE], const char* directory, co
     return true;
 }
 
+// Opens the marker found at path for reading under the link rule (see
+// link_rule_walk.h): walked from the root's descriptor when path lies below
+// the root and the root is open, else from the working folder. Returns the
+// descriptor of the regular file; -1 with errno (EISDIR or EINVAL for a
+// folder or another file that is there but not regular: never opened).
+int open_marker(const char* path) {
+    size_t root_length = std::strlen(kvroot);
+    if (root_descriptor != -1 && std::strncmp(path, kvroot, root_length) == 0) {
+        return open_below(root_descriptor, path + root_length, WalkEnd::REGULAR_FILE);
+    }
+    return open_below(AT_FDCWD, path, WalkEnd::REGULAR_FILE);
+}
+
 // The row's marker search under the Windows CE location, when this platform has one.
 void search_ce_location(unsigned index) {
     char location[PATH_BUFFER_SIZE];
@@ -89,6 +106,20 @@ void search_ce_location(unsigned index) {
     if (location[length - 1] != '/' && !ut_strcat(location, sizeof location, "/")) return;
     setComponentState(index, location);
     if (Components[index].state == COMPONENT_PRESENT) setComponentVersion(index, 0);
+}
+
+// Sets the row's version from its open marker: the "version=" line of a
+// fully qualified marker ending in "txt", else the version record inside it.
+void read_version(ComponentTableEntry& entry, int marker_fd) {
+    if (!hasSuffix(entry.found, "txt")) {
+        entry.version->set_from_descriptor(marker_fd);
+        return;
+    }
+    char text[VERSION_TEXT_SIZE];
+    if (IsFullyQualifiedPathname(entry.found) &&
+        find_string_in_descriptor(marker_fd, text, sizeof text, "version=", "\r\n") == FileString::COPIED) {
+        entry.version->set(text);
+    }
 }
 
 }  // namespace
@@ -153,7 +184,11 @@ uint32_t setComponentState(unsigned index, const char* directory) {
         if (stricmp(entry.name, MONITOR_ROW) == 0 && kvmon == 0) break;
         char path[PATH_BUFFER_SIZE];
         if (!build_marker_path(path, directory, entry.markers[marker])) continue;
-        if (FileExists(path)) {
+        // A marker that is there but not a regular file (a folder, a FIFO) counts, unopened.
+        int marker_fd = open_marker(path);
+        bool present = marker_fd != -1 || errno == EISDIR || errno == EINVAL;
+        if (marker_fd != -1) _posix_close(marker_fd);
+        if (present) {
             entry.state = COMPONENT_PRESENT;
             ut_strcpy(entry.found, sizeof entry.found, path);
             break;
@@ -167,13 +202,10 @@ void setComponentVersion(unsigned index, unsigned /*marker*/) {
     delete entry.version;
     entry.version = new (std::nothrow) KVFileVersion();
     if (entry.version == nullptr) return;
-    if (hasSuffix(entry.found, "txt")) {
-        char text[VERSION_TEXT_SIZE];
-        if (find_string_in_file(entry.found, text, sizeof text, "version=", "\r\n") == FileString::COPIED) {
-            entry.version->set(text);
-        }
-    } else {
-        entry.version->set_from_file(entry.found);
+    int marker_fd = open_marker(entry.found);
+    if (marker_fd != -1) {
+        read_version(entry, marker_fd);
+        _posix_close(marker_fd);
     }
     if (entry.version->major == 0) {
         entry.version->set(DEFAULT_MAJOR, DEFAULT_MINOR, DEFAULT_PATCH, entry.version->build);

@@ -43,13 +43,17 @@ uint32_t isComponentInstalled(const char* name);
 void setComponentInfo(unsigned index);
 
 // Searches the row's markers under directory (which ends in '/' or is empty):
-// sets the state (present at the first readable marker, with its path in
-// found; else absent). The monitor row stops at once while kvmon is 0.
+// sets the state (present at the first marker that is a readable regular file,
+// a folder or another file that is not regular, with its path in found; else
+// absent). Markers below the root are reached under the link rule of
+// link_rule_walk.h: a link it does not follow counts as absent, and only a
+// regular file is ever opened. The monitor row stops at once while kvmon is 0.
 // Returns the marker position where the search stopped.
 uint32_t setComponentState(unsigned index, const char* directory);
 
-// Makes the row's version object from its found path: the "version=" line of
-// a found path ending in "txt", else the version record inside the file;
+// Makes the row's version object from its found path, opened under the link
+// rule as a regular file only: the "version=" line of a fully qualified found
+// path ending in "txt", else the version record inside the file;
 // major 0 (nothing read, or a record reading 0) gives 17.0.11 with the build
 // number kept. The marker position is not used. A version object that cannot
 // be allocated leaves version NULL.

@@ -7,17 +7,29 @@
 #include "core/keep_errno.h"
 #include "core/posixio.h"
 
+namespace {
+
+// The share mode of a read-only open that takes the whole-file read lock.
+constexpr int SHARE_READ_LOCK = 0x20;
+
+// Without blocking, and never through a link: a FIFO or a device is refused,
+// not waited on.
+constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK;
+
+}  // namespace
+
 c_inst_inifile::c_inst_inifile(const char* name)
     : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0, /*qualify=*/1, CFG_DS_DIR_PRODUCT,
                     /*fileops_value=*/0, /*encrypt=*/0, /*comment=*/'\0') {}
 
-bool c_inst_inifile::open_regular_file_nolock() {
-    // Without blocking: a FIFO or a device is refused, not waited on.
-    if (!c_cfg_inifile::open(O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK)) return false;
+bool c_inst_inifile::open_regular_file_nolock(int flags) {
+    bool opened = (flags & O_ACCMODE) == O_RDONLY ? openex(flags, SHARE_READ_LOCK) : c_cfg_inifile::open(flags);
+    if (!opened) return false;
     a_posix_statbuf status;
     if (cfg_fstat(&status) == 0) {
-        if (S_ISREG(status.mode)) return true;
-        errno = S_ISDIR(status.mode) ? EISDIR : EINVAL;
+        // A second name may stand outside the root, for a file the root's owner may not read or change.
+        if (S_ISREG(status.mode) && status.link_count == 1) return true;
+        errno = S_ISDIR(status.mode) ? EISDIR : S_ISREG(status.mode) ? EMLINK : EINVAL;
     }
     keeping_errno([&] { cfg_close(); });
     return false;
@@ -25,7 +37,14 @@ bool c_inst_inifile::open_regular_file_nolock() {
 
 unsigned char c_inst_inifile::open() {
     mutexGet();
-    bool opened = open_regular_file_nolock();
+    bool opened = open_regular_file_nolock(O_RDONLY | OPEN_FLAGS);
+    mutexGive();
+    return opened ? 1 : 0;
+}
+
+unsigned char c_inst_inifile::open_for_rewrite() {
+    mutexGet();
+    bool opened = open_regular_file_nolock(O_RDWR | O_CREAT | OPEN_FLAGS);
     mutexGive();
     // The refresh read the file from the start; the lock covers it from 0 on.
     if (!opened) return 0;

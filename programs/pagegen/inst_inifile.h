@@ -1,6 +1,7 @@
 // installed.ini as pagegen opens it: an INI file object whose operations
 // are serialised by a non-recursive mutex of its own, that opens regular
-// files only, and that replaces the file's sections in one rewrite.
+// files with one name only, and that replaces the file's sections in one
+// rewrite.
 #pragma once
 
 #include <sys/types.h>
@@ -15,14 +16,21 @@ public:
     // placed by the product file locators. No file stays open.
     explicit c_inst_inifile(const char* name);
 
-    // Opens the file read-write, creating it (mode 0660 less the umask),
-    // without following a symbolic link and without waiting on a FIFO or a
-    // device, refuses anything but a regular file, then waits for the
-    // whole-file lock. The cache is refreshed (a rewrite stopped part-way
-    // reads as its old text). Returns 1; 0 with errno and nothing held: EBUSY
-    // when open already, ELOOP for a symbolic link, EISDIR for a folder,
-    // EINVAL for any other file that is not regular, else the failing call's.
+    // Opens the file for reading, without following a symbolic link and
+    // without waiting on a FIFO or a device, refuses anything but a regular
+    // file with one name, then takes the whole-file read lock (failing at
+    // once, EAGAIN, while another process writes). The cache is refreshed (a
+    // rewrite stopped part-way reads as its old text). Returns 1; 0 with
+    // errno and nothing held: EBUSY when open already, ELOOP for a symbolic
+    // link, EISDIR for a folder, EINVAL for any other file that is not
+    // regular, EMLINK for a file with more than one name (a hard link), else
+    // the failing call's.
     unsigned char open() override;
+
+    // As open, read-write, creating the file (mode 0660 less the umask), and
+    // waiting for the whole-file write lock, which covers the file from byte
+    // 0 on.
+    unsigned char open_for_rewrite();
 
     // Empties the cache of the open file, to be refilled with cache_section
     // and written with write_cache; the file is not touched, and the next
@@ -38,8 +46,10 @@ public:
     void mutexGive() override;
 
 private:
-    // open() up to the lock, run while the hooks are held.
-    bool open_regular_file_nolock();
+    // The open up to the lock, run while the hooks are held: the file opened
+    // with flags (a share-mode read lock taken when read-only), then refused
+    // unless it is a regular file with one name.
+    bool open_regular_file_nolock(int flags);
 
     lwp_mutex_t mutex_;
 };

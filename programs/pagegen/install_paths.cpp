@@ -1,12 +1,19 @@
 #include "install_paths.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 
+#include "core/keep_errno.h"
+#include "core/posixfs.h"
+#include "core/posixio.h"
 #include "core/utstr.h"
 
 char kvroot[PATH_BUFFER_SIZE];
 unsigned kvmon;
 char instinifile[PATH_BUFFER_SIZE];
+int root_descriptor = -1;
 
 unsigned set_install_root(const char* root) {
     kvroot[0] = '\0';
@@ -19,5 +26,16 @@ unsigned set_install_root(const char* root) {
     if (needs_slash) ut_strcat(kvroot, sizeof kvroot, "/");
     ut_strcpy(instinifile, sizeof instinifile, kvroot);
     ut_strcat(instinifile, sizeof instinifile, "installed.ini");
+    return 1;
+}
+
+unsigned open_install_root() {
+    int fd = _posix_open(kvroot[0] != '\0' ? kvroot : ".", O_RDONLY | O_DIRECTORY, 0);
+    if (fd == -1) return 0;
+    if (_posix_flock(fd, LOCK_EX) != 0) {
+        keeping_errno([&] { _posix_close(fd); });
+        return 0;
+    }
+    root_descriptor = fd;
     return 1;
 }

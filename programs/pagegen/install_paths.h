@@ -14,6 +14,10 @@ extern unsigned kvmon;
 // kvroot followed by "installed.ini".
 extern char instinifile[PATH_BUFFER_SIZE];
 
+// The root's folder, open for the whole run once open_install_root answered
+// 1; every page and folder below it is reached from it (see link_rule_walk.h).
+extern int root_descriptor;
+
 // The longest path pagegen builds below the root; a root must leave room for it.
 inline constexpr char LONGEST_PATH_BELOW_ROOT[] = "support/xx/upkvdoc.html";
 
@@ -22,3 +26,9 @@ inline constexpr char LONGEST_PATH_BELOW_ROOT[] = "support/xx/upkvdoc.html";
 // with both "" when LONGEST_PATH_BELOW_ROOT would not fit after the root in a
 // path buffer (PATH_MAX_LENGTH characters), so no path is ever cut.
 unsigned set_install_root(const char* root);
+
+// Opens the folder named by kvroot (the working folder for "") as
+// root_descriptor, then waits for the whole-folder lock on it that runs on
+// one root take in turn; the lock goes when the process ends. Returns 1; 0
+// with errno (ENOTDIR when something other than a folder stands there).
+unsigned open_install_root();

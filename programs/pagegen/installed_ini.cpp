@@ -18,8 +18,9 @@ constexpr unsigned QUERY_URL_SIZE = 8192;
 
 const char VENDOR[] = "Nimbrel";
 
-// Mode root/installed.ini is given once written (a mode change: the umask plays no part).
-constexpr mode_t INSTALLED_INI_MODE = 0666;
+// Mode root/installed.ini is given once written (a mode change: the umask
+// plays no part): everyone may read it, only its owner and group change it.
+constexpr mode_t INSTALLED_INI_MODE = 0664;
 
 using QueryUrl = char[QUERY_URL_SIZE];
 
@@ -121,7 +122,7 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
         report_write_failure(ini);
         return InstalledIniResult::NOT_WRITTEN;
     }
-    // Only the root's own installed.ini is opened to everyone.
+    // Only the root's own installed.ini is opened to everyone for reading.
     if (std::strcmp(file_name(ini), instinifile) == 0 && !ini.set_mode(INSTALLED_INI_MODE)) {
         report_system_failure("set the mode of", file_name(ini), errno);
         return InstalledIniResult::NOT_WRITTEN;
@@ -132,7 +133,7 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
 }  // namespace
 
 InstalledIniResult write_installed_ini(c_inst_inifile& ini) {
-    if (!ini.open()) {
+    if (!ini.open_for_rewrite()) {
         report_write_failure(ini);
         return InstalledIniResult::NOT_WRITTEN;
     }

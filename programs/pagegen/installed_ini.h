@@ -14,11 +14,12 @@ enum class InstalledIniResult {
 // by a section for every component found installed (in table order), named
 // by the component and holding vendor, p, v and os, then the "URLs" section
 // with GetUpdates and CheckYesNo; so the file holds its whole old or its whole
-// new text at every moment. Then gives root/installed.ini the mode 0666
+// new text at every moment. Then gives root/installed.ini the mode 0664
 // through its descriptor (a file that the locators placed elsewhere, for a
 // relative root, keeps the mode it was created with).
 // NOT_WRITTEN when the file cannot be opened (nothing is then detected; a
-// symbolic link, a FIFO or a device is not opened, see c_inst_inifile::open),
+// symbolic link, a FIFO or a device is not opened, a file with a second name
+// is refused, see c_inst_inifile::open),
 // written or given its mode: "pagegen: cannot write '<file>': <reason>" or
 // "pagegen: cannot set the mode of '<file>': <reason>" is then on standard
 // error. OUT_OF_MEMORY when a section object, one of its entries

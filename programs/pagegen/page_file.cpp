@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -19,12 +20,13 @@ namespace {
 constexpr unsigned BESIDE_NAME_RANDOM_BYTES = 8;
 constexpr unsigned BESIDE_NAME_ATTEMPTS = 8;
 
-// Creates a file named prefix + random hex digits, exclusively, and puts its
-// stream in *stream and its name in beside. Returns 0, or the failure's errno
-// (EIO when the random source runs dry, EEXIST when every name tried was
-// taken). The random stream is gone before the caller sets errno, so its
-// closing cannot overwrite it.
-int create_beside(FILE** stream, char* beside, unsigned size, const char* prefix) {
+// Creates, in the open folder folder_fd, a file named prefix + random hex
+// digits, exclusively and never through a link, and puts its stream in
+// *stream and its name in beside. Returns 0, or the failure's errno (EIO when
+// the random source runs dry, EEXIST when every name tried was taken). The
+// random stream is gone before the caller sets errno, so its closing cannot
+// overwrite it.
+int create_beside(int folder_fd, FILE** stream, char* beside, unsigned size, const char* prefix) {
     CryptoRandIStream random;
     for (unsigned attempt = 0; attempt < BESIDE_NAME_ATTEMPTS; ++attempt) {
         unsigned char bytes[BESIDE_NAME_RANDOM_BYTES];
@@ -34,9 +36,17 @@ int create_beside(FILE** stream, char* beside, unsigned size, const char* prefix
         digits[sizeof digits - 1] = '\0';
         ut_strcpy(beside, size, prefix);
         ut_strcat(beside, size, digits);
-        *stream = _posix_fopen(beside, "wx");
+        int fd = _posix_openat(folder_fd, beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd == -1) {
+            if (errno != EEXIST) return errno;
+            continue;
+        }
+        *stream = _posix_fdopen(fd, "w");
         if (*stream != nullptr) return 0;
-        if (errno != EEXIST) return errno;
+        int error = errno;
+        _posix_close(fd);
+        _posix_unlinkat(folder_fd, beside, 0);
+        return error;
     }
     return EEXIST;
 }
@@ -66,30 +76,45 @@ FILE* PageFile::open(const char* path, mode_t mode) {
         return nullptr;
     }
     const char* slash = std::strrchr(path, '/');
-    const char* name = slash != nullptr ? slash + 1 : path;
+    std::string folder = slash == nullptr ? "." : std::string(path, slash == path ? 1 : slash - path);
+    int folder_fd = _posix_open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (folder_fd == -1) return nullptr;
+    FILE* stream = open_in(folder_fd, slash != nullptr ? slash + 1 : path, path, mode);
+    if (stream == nullptr) {
+        keeping_errno([&] { _posix_close(folder_fd); });
+        return nullptr;
+    }
+    owns_folder_ = true;
+    return stream;
+}
+
+FILE* PageFile::open_in(int folder_fd, const char* name, const char* path, mode_t mode) {
+    if (stream_ != nullptr) {
+        errno = EBUSY;
+        return nullptr;
+    }
+    if (*name == '\0') {
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (std::strlen(path) > PATH_MAX_LENGTH) {
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
     a_posix_statbuf status;
-    if (_posix_lstat(path, &status) == 0) {
+    if (_posix_fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(status.mode)) {
             errno = S_ISDIR(status.mode) ? EISDIR : EINVAL;
             return nullptr;
         }
         if (mode == PAGE_MODE_KEPT) mode = status.mode & 07777;
     }
-    if (*name == '\0') {
-        errno = EISDIR;
-        return nullptr;
-    }
 
-    // The folder part keeps its final '/' in the prefix of the name beside.
-    size_t folder_length = static_cast<size_t>(name - path);
-    char prefix[PATH_BUFFER_SIZE + 2];
-    std::memcpy(prefix, path, folder_length);
-    prefix[folder_length] = '\0';
-    ut_strcat(prefix, sizeof prefix, ".");
+    char prefix[PATH_BUFFER_SIZE + 2] = ".";
     ut_strcat(prefix, sizeof prefix, name);
     ut_strcat(prefix, sizeof prefix, ".");
     FILE* stream = nullptr;
-    int error = create_beside(&stream, beside_, sizeof beside_, prefix);
+    int error = create_beside(folder_fd, &stream, beside_, sizeof beside_, prefix);
     if (error != 0) {
         errno = error;
         return nullptr;
@@ -97,13 +122,10 @@ FILE* PageFile::open(const char* path, mode_t mode) {
 
     stream_ = stream;
     mode_ = mode;
+    folder_fd_ = folder_fd;
+    owns_folder_ = false;
     ut_strcpy(path_, sizeof path_, path);
-    if (slash == nullptr) {
-        ut_strcpy(folder_, sizeof folder_, ".");
-    } else {
-        ut_strcpy(folder_, sizeof folder_, path);
-        folder_[slash == path ? 1 : slash - path] = '\0';
-    }
+    ut_strcpy(name_, sizeof name_, name);
     return stream_;
 }
 
@@ -120,21 +142,26 @@ unsigned PageFile::commit() {
     }
     FILE* stream = stream_;
     stream_ = nullptr;
-    bool renamed = _posix_fclose(stream) == 0 && _posix_rename(beside_, path_) == 0;
-    path_[0] = '\0';
-    if (!renamed) {
-        keeping_errno([&] { _posix_unlink(beside_); });
-        return 0;
-    }
-    return _posix_sync_folder(folder_) == 0 ? 1 : 0;
+    bool renamed = _posix_fclose(stream) == 0 && _posix_renameat(folder_fd_, beside_, folder_fd_, name_) == 0;
+    if (!renamed) keeping_errno([&] { _posix_unlinkat(folder_fd_, beside_, 0); });
+    bool synced = renamed && _posix_fsync(folder_fd_) == 0;
+    release_folder();
+    return synced ? 1 : 0;
 }
 
 void PageFile::discard() {
     if (stream_ == nullptr) return;
     keeping_errno([&] {
         _posix_fclose(stream_);
-        _posix_unlink(beside_);
+        _posix_unlinkat(folder_fd_, beside_, 0);
     });
     stream_ = nullptr;
+    release_folder();
+}
+
+void PageFile::release_folder() {
+    if (owns_folder_) keeping_errno([&] { _posix_close(folder_fd_); });
+    folder_fd_ = -1;
+    owns_folder_ = false;
     path_[0] = '\0';
 }

@@ -35,9 +35,14 @@ public:
     // fit a path buffer (ENAMETOOLONG) or when the file cannot be created.
     FILE* open(const char* path, mode_t mode);
 
+    // As open, for the page name in the open folder folder_fd, which the
+    // caller keeps open until the page is committed or discarded; path is the
+    // page's full name, kept for messages. Nothing is looked up by path.
+    FILE* open_in(int folder_fd, const char* name, const char* path, mode_t mode);
+
     // Finishes the page: hands the buffered bytes to the system, gives the
     // file its mode through its descriptor, syncs it, closes it, renames it
-    // over path and syncs the folder. Returns 1; 0 with errno of the first
+    // over the page's name in its folder and syncs the folder. Returns 1; 0 with errno of the first
     // step that failed, the file beside removed and path untouched (unless only
     // the folder's sync failed: path then holds the new page) or EBADF when no
     // page is in progress.
@@ -54,10 +59,16 @@ public:
     const char* path() const { return path_; }
 
 private:
+    // Ends the page in progress: closes the folder when it is the object's own.
+    void release_folder();
+
     FILE* stream_ = nullptr;
     mode_t mode_ = PAGE_MODE_KEPT;
     char path_[PATH_BUFFER_SIZE] = "";
-    // The folder part of path_ ("." when it has none) and the file beside.
-    char folder_[PATH_BUFFER_SIZE] = "";
+    // The page's folder, whether the object opened it, and the names in it of
+    // the page and of the file beside.
+    int folder_fd_ = -1;
+    bool owns_folder_ = false;
+    char name_[PATH_BUFFER_SIZE] = "";
     char beside_[PATH_BUFFER_SIZE + 20] = "";
 };

@@ -163,8 +163,11 @@ void process_sections(c_cfg_name_list* names, c_cfg_inifile* ini) {
     }
 }
 
-int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode) {
-    fd = current_page.open(path, mode);
+namespace {
+
+// Writes the page whose file current_page has just started (fd NULL when it
+// could not be started), as genHTML describes.
+int write_started_page(c_cfg_inifile* ini, langcode lang) {
     if (fd == nullptr) return -1;
     page_write_error = 0;
     postparm_instance = 0;
@@ -194,4 +197,16 @@ int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode) {
     fd = nullptr;
     current_page.discard();
     return result;
+}
+
+}  // namespace
+
+int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode) {
+    fd = current_page.open(path, mode);
+    return write_started_page(ini, lang);
+}
+
+int genHTML_in(int folder_fd, const char* name, const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode) {
+    fd = current_page.open_in(folder_fd, name, path, mode);
+    return write_started_page(ini, lang);
 }

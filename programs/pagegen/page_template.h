@@ -28,6 +28,10 @@ extern int postparm_instance;
 // untouched, after a message on standard error.
 int genHTML(const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode = PAGE_MODE_KEPT);
 
+// As genHTML for the page name in the open folder folder_fd (kept open by the
+// caller), path being its full name for messages (see PageFile::open_in).
+int genHTML_in(int folder_fd, const char* name, const char* path, c_cfg_inifile* ini, langcode lang, mode_t mode);
+
 // Writes the page up to and including the form's opening line to fd.
 void Write_Template_Header(langcode lang);
 

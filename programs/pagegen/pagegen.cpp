@@ -9,14 +9,28 @@
 // case) also searches the monitor component; "-h" or "--help" prints the usage
 // line; other options are ignored. A successful run prints nothing. Each
 // failure is one line on standard error: "pagegen: cannot <do> '<path>':
-// <reason>". Exit status 255 (-1) without a root or for "-h" or "--help" (the
+// <reason>"; a cause that stops many writes (permission denied, a read-only
+// file system, the file-size limit, a full disk) is said once.
+//
+// Runs on one root take turns: each holds a lock of the root's folder for the
+// whole run. Below the root, pagegen acts only where the root's owner could: a
+// symbolic link is followed only when it belongs to root, to the user running
+// pagegen or to the owner of its target (see link_rule_walk.h); installed.ini
+// and the pages are never written through a link, and installed.ini with a
+// second name (a hard link) is not touched. No file it writes is writable by
+// others: installed.ini gets mode 0664, a generic page 0775, a regenerated
+// page 0600.
+//
+// Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
 // or when a section cannot be allocated; 1 when the root, or the folder that
 // installed.ini is placed in, is missing or not a folder (nothing is touched),
-// when something other than a regular file stands at installed.ini (nothing is
-// touched) or at a page (it is left as it is), when installed.ini or a page
-// cannot be written (each keeps its old content) or a section of installed.ini
-// cannot be read back for a page; else 0.
+// when something other than a regular file with one name stands at
+// installed.ini (nothing is touched) or something other than a regular file
+// at a page (it is left as it is), when installed.ini or a page cannot be
+// written (each keeps its old content; pages are then made from installed.ini
+// as it stands, when it can be read) or a section of installed.ini cannot be
+// read back for a page; else 0.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,11 +61,12 @@ int folder_error(const char* path) {
     return S_ISDIR(status.mode) ? 0 : ENOTDIR;
 }
 
-// True when a folder stands at root; else reports why not and answers false.
-bool root_is_a_folder(const char* root) {
-    int error = folder_error(root);
-    if (error != 0) report_system_failure("use root", root, error);
-    return error == 0;
+// Opens the root and waits for its lock (see open_install_root); else reports
+// why not and answers false.
+bool root_is_open(const char* root) {
+    if (open_install_root()) return true;
+    report_system_failure("use root", root, errno);
+    return false;
 }
 
 // True when the folder of ini_file stands. A relative root's installed.ini
@@ -66,6 +81,13 @@ bool installed_ini_folder_exists(const char* ini_file) {
     if (error == 0) return true;
     report_failure("write", ini_file, ("folder '" + folder + "': " + std::strerror(error)).c_str());
     return false;
+}
+
+// True when ini opens for reading (with its read lock, released at once).
+bool installed_ini_is_readable(c_inst_inifile& ini) {
+    if (!ini.open()) return false;
+    ini.close();
+    return true;
 }
 
 }  // namespace
@@ -92,7 +114,7 @@ int main(int argc, char** argv) {
         report_system_failure("use root", root, ENAMETOOLONG);
         return -1;
     }
-    if (!root_is_a_folder(root)) return 1;
+    if (!root_is_open(root)) return 1;
 
     c_inst_inifile ini(instinifile);
     if (const char* ini_file = ini.full_filename()) {
@@ -107,7 +129,9 @@ int main(int argc, char** argv) {
         ComponentTableFini();
         return -1;
     }
-    unsigned pages_written = regenerate_support_pages(ini);
+    // Without installed.ini to read, every page would fail for the cause reported already.
+    bool pages_can_be_made = written == InstalledIniResult::WRITTEN || installed_ini_is_readable(ini);
+    unsigned pages_written = pages_can_be_made ? regenerate_support_pages(ini) : 0;
     ComponentTableFini();
     return written == InstalledIniResult::WRITTEN && pages_written ? 0 : 1;
 }

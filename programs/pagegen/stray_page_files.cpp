@@ -44,12 +44,13 @@ bool remove_listed_strays(DIR* dir, int folder_fd, const char* folder, const cha
 
 }  // namespace
 
-unsigned remove_stray_page_files(const char* folder, const char* const* page_names) {
-    int folder_fd = _posix_open(folder, O_RDONLY | O_DIRECTORY, 0);
-    DIR* dir = folder_fd == -1 ? nullptr : _posix_fdopendir(folder_fd);
+unsigned remove_stray_page_files(int folder_fd, const char* folder, const char* const* page_names) {
+    // The listing gets a descriptor of its own, which the stream then owns.
+    int listing_fd = _posix_openat(folder_fd, ".", O_RDONLY | O_DIRECTORY, 0);
+    DIR* dir = listing_fd == -1 ? nullptr : _posix_fdopendir(listing_fd);
     if (dir == nullptr) {
         int error = errno;
-        if (folder_fd != -1) _posix_close(folder_fd);
+        if (listing_fd != -1) _posix_close(listing_fd);
         report_system_failure("remove stray files from", folder, error);
         return 0;
     }

@@ -25,6 +25,9 @@ enum class FileString {
 // in out_size it is copied into out; otherwise out is left unchanged.
 FileString find_string_in_file(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops);
 
+// As find_string_in_file for the open file fd, read from where it stands.
+FileString find_string_in_descriptor(int fd, char* out, unsigned out_size, const char* prefix, const char* stops);
+
 // 1 when find_string_in_file finds the prefix (whether or not the value fits),
 // else 0.
 unsigned getStringFromFile(const char* path, char* out, unsigned out_size, const char* prefix, const char* stops);

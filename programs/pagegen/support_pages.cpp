@@ -2,18 +2,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 
 #include "core/buffer_sizes.h"
+#include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utstr.h"
 #include "failure_report.h"
-#include "files/fileutil.h"
 #include "install_paths.h"
+#include "link_rule_walk.h"
 #include "page_template.h"
-#include "regular_file_check.h"
 #include "stray_page_files.h"
 
 namespace {
@@ -22,12 +23,14 @@ namespace {
 const char* const PAGE_NAMES[] = {"updchk.html", "upkv32.html", "upkv64.html", "upkvdoc.html", "upgx32.html", nullptr};
 
 const char GENERIC_PAGE[] = "updchk.html";
+const char SUPPORT_FOLDER[] = "support";
 
 // Page modes (the umask plays no part): a regenerated page is open to its
-// owner only; a generic page is open to everyone. Folders are created open to
-// everyone, less the umask.
+// owner only; a generic page may be read and run by everyone and changed by
+// its owner and group, never by others. Folders are created open to everyone,
+// less the umask.
 constexpr mode_t EXISTING_PAGE_MODE = 0600;
-constexpr mode_t GENERIC_PAGE_MODE = 0777;
+constexpr mode_t GENERIC_PAGE_MODE = 0775;
 constexpr mode_t SUPPORT_FOLDER_MODE = 0777;
 
 using PagePath = char[PATH_BUFFER_SIZE];
@@ -36,7 +39,7 @@ using PagePath = char[PATH_BUFFER_SIZE];
 // checked to leave room for the longest page path, so nothing is cut.
 void support_path(PagePath& path, const char* language = nullptr, const char* page = nullptr) {
     ut_strcpy(path, sizeof path, kvroot);
-    ut_strcat(path, sizeof path, "support");
+    ut_strcat(path, sizeof path, SUPPORT_FOLDER);
     for (const char* part : {language, page}) {
         if (part == nullptr) continue;
         ut_strcat(path, sizeof path, "/");
@@ -44,40 +47,70 @@ void support_path(PagePath& path, const char* language = nullptr, const char* pa
     }
 }
 
-// Writes one page and reports it when it cannot be written (something other
-// than a regular file at path is left as it is). Returns true when written.
-bool write_page(const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t mode) {
-    if (const char* reason = refusal_reason(path)) {
-        report_failure("write", path, reason);
-        return false;
+// A folder below the root, open while the object lives (fd -1 when it is not).
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder() { reset(-1); }
+
+    // Takes fd over, closing the folder held before.
+    void reset(int fd) {
+        if (fd_ != -1) _posix_close(fd_);
+        fd_ = fd;
     }
-    int result = genHTML(path, &ini, lang, mode);
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// Writes the page name in the open folder folder_fd (its full name path) and
+// reports it when it cannot be written (something other than a regular file
+// at its name is left as it is). Returns true when written.
+bool write_page(int folder_fd, const char* name, const PagePath& path, c_cfg_inifile& ini, langcode lang, mode_t mode) {
+    int result = genHTML_in(folder_fd, name, path, &ini, lang, mode);
     if (result == 0) return true;
     int error = errno;
     if (result == -1) {
-        report_system_failure("write", path, error);
+        if (error == EINVAL) {
+            report_failure("write", path, "Not a regular file");
+        } else {
+            report_system_failure("write", path, error);
+        }
         return false;
     }
     const char* ini_name = ini.full_filename() != nullptr ? ini.full_filename() : "";
     std::string reason = std::string(result == -2 ? "cannot open '" : "cannot list the sections of '") + ini_name +
                          "': " + std::strerror(error);
-    report_failure("write", path, reason.c_str());
+    report_failure("write", path, reason.c_str(), error);
     return false;
 }
 
-// Creates the folder at path unless one stands there already. Returns true
-// when a folder stands there; false once reported (ENOTDIR when something
-// else stands there).
-bool make_folder_if_missing(const PagePath& path) {
-    a_posix_statbuf status;
-    if (_posix_stat(path, &status) == 0) {
-        if (S_ISDIR(status.mode)) return true;
-        errno = ENOTDIR;
-    } else if (errno == ENOENT && _posix_mkdir(path, SUPPORT_FOLDER_MODE) == 0) {
-        return true;
-    }
-    report_system_failure("create folder", path, errno);
+// Opens the folder below the root named by path (relative to the root),
+// making it when missing. Returns true with the folder held in folder; false
+// once reported.
+bool open_or_make_folder(OpenFolder& folder, const char* relative, const PagePath& path) {
+    folder.reset(open_below(root_descriptor, relative, WalkEnd::FOLDER, true, SUPPORT_FOLDER_MODE));
+    if (folder.fd() != -1) return true;
+    int error = errno;
+    report_failure("create folder", path, walk_failure_reason(error), error);
     return false;
+}
+
+// True when a page that pagegen regenerates stands at name in the open
+// folder folder_fd: a regular file that can be read, or something else
+// (which the write then refuses).
+bool page_exists(int folder_fd, const char* name) {
+    a_posix_statbuf status;
+    if (_posix_fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(status.mode)) return _posix_fstatat(folder_fd, name, &status, 0) == 0;
+    if (!S_ISREG(status.mode)) return true;
+    int fd = _posix_openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd == -1) return false;
+    _posix_close(fd);
+    return true;
 }
 
 // What regenerating the existing pages of one folder did.
@@ -88,15 +121,25 @@ struct FolderPages {
 };
 
 // Regenerates in lang every page that exists in the folder of language (NULL:
-// the top of "support"), with the page mode of an existing page.
+// the top of "support"), with the page mode of an existing page. A folder the
+// walk cannot open holds no page.
 FolderPages regenerate_existing_pages(const char* language, langcode lang, c_cfg_inifile& ini) {
     FolderPages done;
+    PagePath relative;
+    ut_strcpy(relative, sizeof relative, SUPPORT_FOLDER);
+    if (language != nullptr) {
+        ut_strcat(relative, sizeof relative, "/");
+        ut_strcat(relative, sizeof relative, language);
+    }
+    OpenFolder folder;
+    folder.reset(open_below(root_descriptor, relative, WalkEnd::FOLDER));
+    if (folder.fd() == -1) return done;
     PagePath path;
     for (const char* const* page = PAGE_NAMES; *page != nullptr; ++page) {
-        support_path(path, language, *page);
-        if (!FileExists(path)) continue;
+        if (!page_exists(folder.fd(), *page)) continue;
         done.any_existed = true;
-        if (write_page(path, ini, lang, EXISTING_PAGE_MODE)) continue;
+        support_path(path, language, *page);
+        if (write_page(folder.fd(), *page, path, ini, lang, EXISTING_PAGE_MODE)) continue;
         done.all_written = false;
         if (std::strcmp(*page, GENERIC_PAGE) == 0) done.generic_failed = true;
     }
@@ -114,13 +157,16 @@ unsigned regenerate_support_pages(c_cfg_inifile& ini) {
         if (!in_language[lang].all_written) all_written = false;
     }
 
-    PagePath folder;
-    support_path(folder);
-    if (!make_folder_if_missing(folder)) return 0;
-    if (top.any_existed && !remove_stray_page_files(folder, PAGE_NAMES)) all_written = false;
+    PagePath path;
+    support_path(path);
+    OpenFolder support;
+    if (!open_or_make_folder(support, SUPPORT_FOLDER, path)) return 0;
+    if (top.any_existed && !remove_stray_page_files(support.fd(), path, PAGE_NAMES)) all_written = false;
     for (unsigned lang = 0; lang < LANGUAGE_COUNT; ++lang) {
-        support_path(folder, LANGUAGE_CODES[lang]);
-        if (!make_folder_if_missing(folder)) {
+        support_path(path, LANGUAGE_CODES[lang]);
+        OpenFolder folder;
+        std::string relative = std::string(SUPPORT_FOLDER) + "/" + LANGUAGE_CODES[lang];
+        if (!open_or_make_folder(folder, relative.c_str(), path)) {
             all_written = false;
             continue;
         }
@@ -128,10 +174,10 @@ unsigned regenerate_support_pages(c_cfg_inifile& ini) {
         PagePath page;
         support_path(page, LANGUAGE_CODES[lang], GENERIC_PAGE);
         if (!in_language[lang].generic_failed &&
-            !write_page(page, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) {
+            !write_page(folder.fd(), GENERIC_PAGE, page, ini, static_cast<langcode>(lang), GENERIC_PAGE_MODE)) {
             all_written = false;
         }
-        if (!remove_stray_page_files(folder, PAGE_NAMES)) all_written = false;
+        if (!remove_stray_page_files(folder.fd(), path, PAGE_NAMES)) all_written = false;
     }
     return all_written ? 1 : 0;
 }

@@ -5,10 +5,13 @@
 
 // Regenerates every existing page in "support" (in English, mode 0600) and in
 // its language folders (in their language, mode 0600), then writes
-// "updchk.html" in every language folder (mode 0777), creating "support" and
-// the folder when missing. Each page reads its hidden inputs from ini and is
-// replaced only once written whole; something other than a regular file at a
-// page's path is left as it is. Then removes from each folder it wrote pages
+// "updchk.html" in every language folder (mode 0775), creating "support" and
+// the folder when missing. The folders are reached from root_descriptor
+// under the link rule of link_rule_walk.h: a link it does not follow counts
+// as no folder when pages are looked for, and is reported as a folder that
+// cannot be made when a page is to be written there. Each page reads its
+// hidden inputs from ini and is replaced only once written whole; something
+// other than a regular file at a page's name is left as it is. Then removes from each folder it wrote pages
 // in the files that stopped runs left beside pages (see stray_page_files.h).
 // Returns 1 when every page was written; 0 when a page, a folder or a removal
 // failed (each failure reported once, on one line of standard error, the page

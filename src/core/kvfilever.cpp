@@ -27,6 +27,10 @@ unsigned KVFileVersion::set(const char* version_text) {
 
 unsigned KVFileVersion::set_from_file(const char* path) { return GetZORUnixVer(path, &major, &minor, &patch, &build); }
 
+unsigned KVFileVersion::set_from_descriptor(int fd) {
+    return GetZORUnixVerOfDescriptor(fd, &major, &minor, &patch, &build);
+}
+
 const char* KVFileVersion::as_string() {
     ut_snprintf(text, sizeof text, "%i.%i.%i.%i", major, minor, patch, build);
     return text;

@@ -21,6 +21,9 @@ public:
     // has no readable record holding all four.
     unsigned set_from_file(const char* path);
 
+    // As set_from_file for the open regular file fd, read from where it stands.
+    unsigned set_from_descriptor(int fd);
+
     // Formats "%i.%i.%i.%i" into the object's text, cut to 31 characters and
     // always NUL-terminated, and returns the text.
     const char* as_string();

@@ -50,6 +50,38 @@ int _posix_unlinkat(int dir_fd, const char* path, int flags) {
     return retry_interrupted([&] { return posix_syscalls.unlinkat(dir_fd, path, flags); });
 }
 
+int _posix_faccessat(int dir_fd, const char* path, int mode, int flags) {
+    return retry_interrupted([&] { return posix_syscalls.faccessat(dir_fd, path, mode, flags); });
+}
+
+int _posix_mkdirat(int dir_fd, const char* path, int mode) {
+    return retry_interrupted([&] { return posix_syscalls.mkdirat(dir_fd, path, static_cast<mode_t>(mode)); });
+}
+
+int _posix_renameat(int from_dir_fd, const char* from, int to_dir_fd, const char* to) {
+    return retry_interrupted([&] { return posix_syscalls.renameat(from_dir_fd, from, to_dir_fd, to); });
+}
+
+int _posix_readlinkat(int dir_fd, const char* path, char* buf, unsigned size) {
+    const ssize_t length = retry_interrupted([&] { return posix_syscalls.readlinkat(dir_fd, path, buf, size); });
+    if (length == -1) return -1;
+    if (static_cast<size_t>(length) >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    buf[length] = '\0';
+    return static_cast<int>(length);
+}
+
+int _posix_flock(int fd, int operation) {
+    return retry_interrupted([&] { return posix_syscalls.flock(fd, operation); });
+}
+
+FILE* _posix_fdopen(int fd, const char* mode) {
+    errno = 0;
+    return posix_syscalls.fdopen(fd, mode);
+}
+
 DIR* _posix_fdopendir(int fd) {
     errno = 0;
     return posix_syscalls.fdopendir(fd);

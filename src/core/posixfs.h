@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <dirent.h>
 #include <sys/statvfs.h>
 
@@ -42,6 +43,35 @@ bool _posix_birth_time(int fd, a_posix_birth_time* birth);
 // unlinkat(dir_fd, path, flags) (AT_REMOVEDIR removes a directory), retried
 // while interrupted. Returns 0, or -1 with errno.
 int _posix_unlinkat(int dir_fd, const char* path, int flags);
+
+// faccessat(dir_fd, path, mode, flags): whether path relative to dir_fd may
+// be reached as mode asks (R_OK, W_OK, X_OK), by the real user unless flags
+// holds AT_EACCESS. Retried while interrupted. Returns 0, or -1 with errno.
+int _posix_faccessat(int dir_fd, const char* path, int mode, int flags);
+
+// mkdirat(dir_fd, path, mode), retried while interrupted. Returns 0, or -1
+// with errno.
+int _posix_mkdirat(int dir_fd, const char* path, int mode);
+
+// renameat(from_dir_fd, from, to_dir_fd, to), retried while interrupted.
+// Returns 0, or -1 with errno.
+int _posix_renameat(int from_dir_fd, const char* from, int to_dir_fd, const char* to);
+
+// Reads the target of the symbolic link at path relative to dir_fd (path ""
+// reads the link that dir_fd itself was opened on with O_PATH | O_NOFOLLOW)
+// into buf and NUL-terminates it. Returns its length; -1 with errno, also
+// ENAMETOOLONG when the target and its NUL do not fit in size bytes.
+int _posix_readlinkat(int dir_fd, const char* path, char* buf, unsigned size);
+
+// Takes (LOCK_EX or LOCK_SH, waiting) or gives (LOCK_UN) the whole-file lock
+// of flock(2) on fd, a lock of the open file that any file, a folder
+// included, can carry and that ends with the last descriptor of that open.
+// Retried while interrupted. Returns 0, or -1 with errno.
+int _posix_flock(int fd, int operation);
+
+// A stream over the open descriptor fd (fdopen), which it then owns (closed
+// by _posix_fclose). Returns NULL with errno, fd still the caller's.
+FILE* _posix_fdopen(int fd, const char* mode);
 
 // A directory stream over the open directory fd, which it then owns (closed by
 // _posix_closedir). Returns NULL with errno, fd still the caller's.

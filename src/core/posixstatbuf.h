@@ -20,6 +20,8 @@ struct a_posix_statbuf {
     int64_t modification_nanoseconds;
     // For a device node: the number of the device it stands for, as st_rdev.
     uint64_t special_device;
+    // How many names the file has (hard links).
+    uint64_t link_count;
 };
 
 // Copies a system status record (struct stat or struct stat64) into the library's.
@@ -36,4 +38,5 @@ void fill_posix_statbuf(const SystemRecord& record, a_posix_statbuf* st) {
     st->change_time = record.st_ctim.tv_sec;
     st->modification_nanoseconds = record.st_mtim.tv_nsec;
     st->special_device = record.st_rdev;
+    st->link_count = record.st_nlink;
 }

@@ -2,6 +2,7 @@
 #include "core/posixsyscalls.h"
 
 #include <cstdlib>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -71,4 +72,10 @@ constinit PosixSyscalls posix_syscalls = {
     .closedir = ::closedir,
     .statvfs = ::statvfs,
     .getpagesize = ::getpagesize,
+    .mkdirat = ::mkdirat,
+    .renameat = ::renameat,
+    .readlinkat = ::readlinkat,
+    .flock = ::flock,
+    .fdopen = ::fdopen,
+    .faccessat = ::faccessat,
 };

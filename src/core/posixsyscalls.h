@@ -68,6 +68,12 @@ struct PosixSyscalls {
     int (*closedir)(DIR* dir);
     int (*statvfs)(const char* path, struct statvfs* st);
     int (*getpagesize)();
+    int (*mkdirat)(int dir_fd, const char* path, mode_t mode);
+    int (*renameat)(int from_dir_fd, const char* from, int to_dir_fd, const char* to);
+    ssize_t (*readlinkat)(int dir_fd, const char* path, char* buf, size_t size);
+    int (*flock)(int fd, int operation);
+    FILE* (*fdopen)(int fd, const char* mode);
+    int (*faccessat)(int dir_fd, const char* path, int mode, int flags);
 };
 
 // The table in use; its entries start as the C library's calls.

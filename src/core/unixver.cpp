@@ -144,6 +144,32 @@ int decimal_value(const char* text) {
     return static_cast<int>(value);
 }
 
+// Stores atoi of the four version entries of the parsed record info into the
+// outputs given. Returns 1, or 0 with the outputs untouched when one is missing.
+unsigned take_version_numbers(const tc& info, int* major, int* minor, int* patch, int* build) {
+    static constexpr const char* KEYS[4] = {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH", "BUILD_NUMBER"};
+    const char* values[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (unsigned i = 0; i < info.entry_count; ++i) {
+        for (unsigned k = 0; k < 4; ++k) {
+            if (stricmp(info.entries[i].key, KEYS[k]) == 0) values[k] = info.entries[i].value;
+        }
+    }
+    for (const char* value : values) {
+        if (value == nullptr) return 0;
+    }
+    int* outputs[4] = {major, minor, patch, build};
+    for (unsigned k = 0; k < 4; ++k) {
+        if (outputs[k] != nullptr) *outputs[k] = decimal_value(values[k]);
+    }
+    return 1;
+}
+
+// Takes the record of the open file fd, read from where it stands, and parses it.
+an_info_found get_dbversion_info_of_descriptor(int fd, tc* info) {
+    if (!read_record_text(fd, info)) return INFO_NOT_FOUND;
+    return __Parse_dbversion_args(nullptr, info) ? INFO_FOUND : INFO_NOT_FOUND;
+}
+
 }  // namespace
 
 an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_links) {
@@ -160,10 +186,9 @@ an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_l
     // A version record is read from regular files only, never waited on at a FIFO or a device.
     const int fd = _posix_open_regular(path, flags);
     if (fd < 0) return INFO_NOT_FOUND;
-    const bool taken = read_record_text(fd, info);
+    const an_info_found found = get_dbversion_info_of_descriptor(fd, info);
     _posix_close(fd);
-    if (!taken) return INFO_NOT_FOUND;
-    return __Parse_dbversion_args(nullptr, info) ? INFO_FOUND : INFO_NOT_FOUND;
+    return found;
 }
 
 unsigned __Parse_dbversion_args(const char*, tc* info) {
@@ -257,20 +282,12 @@ void __Clone_dbversion_info(const tc* from, tc* to) {
 unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int* build) {
     tc info;
     if (__Get_dbversion_info(path, &info, 1) != INFO_FOUND) return 0;
+    return take_version_numbers(info, major, minor, patch, build);
+}
 
-    static constexpr const char* KEYS[4] = {"VERSION_MAJOR", "VERSION_MINOR", "VERSION_PATCH", "BUILD_NUMBER"};
-    const char* values[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (unsigned i = 0; i < info.entry_count; ++i) {
-        for (unsigned k = 0; k < 4; ++k) {
-            if (stricmp(info.entries[i].key, KEYS[k]) == 0) values[k] = info.entries[i].value;
-        }
-    }
-    for (const char* value : values) {
-        if (value == nullptr) return 0;
-    }
-    int* outputs[4] = {major, minor, patch, build};
-    for (unsigned k = 0; k < 4; ++k) {
-        if (outputs[k] != nullptr) *outputs[k] = decimal_value(values[k]);
-    }
-    return 1;
+unsigned GetZORUnixVerOfDescriptor(int fd, int* major, int* minor, int* patch, int* build) {
+    tc info;
+    std::memset(&info, 0, sizeof info);
+    if (get_dbversion_info_of_descriptor(fd, &info) != INFO_FOUND) return 0;
+    return take_version_numbers(info, major, minor, patch, build);
 }

@@ -102,6 +102,10 @@ unsigned __Zap_dbversion_info(const char* path, const tc* info, char* key, char*
 // record is missing or lacks one of the four.
 unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int* build);
 
+// As GetZORUnixVer for the open regular file fd, read from byte 0 on (the
+// file position moves; the descriptor stays the caller's).
+unsigned GetZORUnixVerOfDescriptor(int fd, int* major, int* minor, int* patch, int* build);
+
 // The static object of each program that prints the program's start-up line.
 // The build generates one per program (korva_add_version_record ... PROGRAM),
 // handing it the program's own record: the marker and the strings after it, size

@@ -14,6 +14,8 @@ passwd* password_entry_of(long uid, passwd* entry, char* buf, size_t size) {
 
 long current_user_id() { return static_cast<long>(getuid()); }
 
+long effective_user_id() { return static_cast<long>(geteuid()); }
+
 bool user_is_in_group(uint32_t uid, uint32_t gid) {
     passwd entry;
     char texts[16384];

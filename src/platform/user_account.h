@@ -14,6 +14,9 @@ passwd* password_entry_of(long uid, passwd* entry, char* buf, size_t size);
 // The real user id of this process.
 long current_user_id();
 
+// The effective user id of this process: the user its file accesses are made as.
+long effective_user_id();
+
 // True when the user uid belongs to the group gid, as its primary group or as
 // one of its supplementary groups in the group database. False when it does
 // not, or when uid has no password entry or the databases cannot be read.

@@ -2,12 +2,15 @@
 // scratch root. The table keeps what it learns for the whole run, so each test
 // detects in a child process of its own and reports what it saw.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "component_table.h"
+#include "core/posixsyscalls.h"
 #include "install_paths.h"
 #include "support/child_process.h"
 #include "support/deep_path.h"
@@ -213,6 +216,40 @@ TEST(PagegenComponentTable, SuffixMustBeShorterThanTheTextAndMatchesIgnoringCase
     };
     for (const auto& c : cases)
         EXPECT_EQ(hasSuffix(c.text, c.suffix), c.expected) << c.text << " " << c.suffix;
+}
+
+// Set by the open calls below when what they opened is a device (an O_PATH
+// descriptor names a file without opening it, so it does not count).
+bool opened_a_device = false;
+
+void note_a_device(int fd, int flags) {
+    struct stat status {};
+    if (fd >= 0 && (flags & O_PATH) == 0 && fstat(fd, &status) == 0 &&
+        (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        opened_a_device = true;
+    }
+}
+int noting_open(const char* path, int flags, mode_t mode) {
+    int fd = open(path, flags, mode);
+    note_a_device(fd, flags);
+    return fd;
+}
+int noting_openat(int dir_fd, const char* path, int flags, mode_t mode) {
+    int fd = openat(dir_fd, path, flags, mode);
+    note_a_device(fd, flags);
+    return fd;
+}
+
+TEST_F(PagegenDetectionTest, MarkerThatIsADeviceIsFoundButNeverOpened) {
+    root.make_dir("lib32");
+    ASSERT_EQ(symlink("/dev/zero", root.file("lib32/libqxserv17_r.so").c_str()), 0);
+    std::string seen = detect_in_child([] {
+        ScopedOverride noting_opens(posix_syscalls.open, &noting_open);
+        ScopedOverride noting_openats(posix_syscalls.openat, &noting_openat);
+        print_row("Korvane::DB32");
+        std::printf("a device opened: %s\n", opened_a_device ? "yes" : "no");
+    });
+    EXPECT_EQ(seen, "Korvane::DB32 1 17.0.11.0 " + root.path() + "/lib32/libqxserv17_r.so\na device opened: no\n");
 }
 
 }  // namespace

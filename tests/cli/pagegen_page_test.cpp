@@ -124,7 +124,7 @@ int fclose_that_fails(FILE* stream) {
     errno = EIO;
     return EOF;
 }
-int rename_that_fails(const char*, const char*) {
+int rename_that_fails(int, const char*, int, const char*) {
     errno = ENOSPC;
     return -1;
 }
@@ -150,7 +150,7 @@ TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWh
     check("the mode change", posix_syscalls.fchmod, &fchmod_that_fails, EPERM);
     check("the sync", posix_syscalls.fsync, &fsync_that_fails, EIO);
     check("the close", posix_syscalls.fclose, &fclose_that_fails, EIO);
-    check("the rename", posix_syscalls.rename, &rename_that_fails, ENOSPC);
+    check("the rename", posix_syscalls.renameat, &rename_that_fails, ENOSPC);
 
     ASSERT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0777), 0);
     EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");

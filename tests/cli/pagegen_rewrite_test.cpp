@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "core/posixfs.h"
+#include "core/posixio.h"
 #include "core/posixsyscalls.h"
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "stray_page_files.h"
 #include "support_pages.h"
 #include <update_service_settings.h>  // generated into the build tree
 
@@ -154,7 +159,7 @@ TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeWrittenKeepsItsSectionsAndThe
             errno = ENOSPC;
             return -1;
         });
-        if (!set_install_root(root.c_str())) return 2;
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
         c_inst_inifile ini(instinifile);
         InstalledIniResult written = write_installed_ini(ini);
         unsigned pages = regenerate_support_pages(ini);
@@ -222,6 +227,61 @@ TEST_F(PagegenRewriteTest, RemovesOnlyRegularFilesNamedExactlyAsItsOwnFilesBesid
     EXPECT_TRUE(std::filesystem::is_directory(base.file("inst/support/de/.updchk.html.0123456789ABCDEF")));
     EXPECT_TRUE(std::filesystem::is_symlink(base.file("inst/support/fr/.updchk.html.0123456789ABCDEF")));
     EXPECT_EQ(read_file(base.file("outside")), "not pagegen's\n");
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniThatMayBeReadButNotWrittenGivesOneLineAndPagesMadeFromItsText) {
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    ASSERT_EQ(chmod(file("installed.ini").c_str(), 0444), 0);
+    // Root may write any file: as root, the run is made as the user nobody.
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user nobody to run pagegen as";
+    for (const std::string& folder : {base.path(), root})
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
+    ChildResult result = run_in_child([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
+            return 126;
+        }
+        char* const no_environment[] = {nullptr};
+        execle(PAGEGEN_PROGRAM.c_str(), PAGEGEN_PROGRAM.c_str(), root.c_str(), static_cast<char*>(nullptr),
+               no_environment);
+        return 127;
+    });
+    EXPECT_TRUE(result.exited_with(1)) << result.exit_code << " " << result.err;
+    EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") + "': Permission denied\n");
+    EXPECT_EQ(read_file(file("installed.ini")), EARLIER_INSTALLED_INI);
+    for (const char* language : {"en", "de", "fr", "ja", "zh"}) {
+        EXPECT_EQ(count_hidden_inputs(read_file(file(std::string("support/") + language + "/updchk.html"))), 12u)
+            << language;
+    }
+}
+
+TEST_F(PagegenRewriteTest, StrayBesideAPageIsKeptInSupportWhereNoPageOfItsOwnWasWritten) {
+    base.write_file("inst/support/.upkv32.html.0123456789ABCDEF", "kept\n");
+    base.write_file("inst/support/en/.upkv32.html.0123456789ABCDEF", "stray\n");
+    ASSERT_EQ(run_pagegen(), 0);
+    EXPECT_EQ(read_file(file("support/.upkv32.html.0123456789ABCDEF")), "kept\n");
+    EXPECT_FALSE(std::filesystem::exists(file("support/en/.upkv32.html.0123456789ABCDEF")));
+}
+
+// fstatat as it answers for a file another run removed after it was listed.
+int fstatat_of_a_file_gone(int, const char*, struct stat*, int) {
+    errno = ENOENT;
+    return -1;
+}
+
+TEST_F(PagegenRewriteTest, StrayThatAnotherRunRemovedFirstIsNoFailureAndNothingIsSaid) {
+    base.write_file("inst/support/.updchk.html.0123456789ABCDEF", "stray\n");
+    const std::string folder = file("support");
+    const char* const pages[] = {"updchk.html", nullptr};
+    ChildResult result = run_in_child([&] {
+        int folder_fd = _posix_open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+        if (folder_fd == -1) return 2;
+        ScopedOverride gone(posix_syscalls.fstatat, &fstatat_of_a_file_gone);
+        return remove_stray_page_files(folder_fd, folder.c_str(), pages) == 1 ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

@@ -368,17 +368,17 @@ TEST_F(PagegenTest, RootTooLongForItsLongestPagePathExitsWith255AndTouchesNothin
     EXPECT_TRUE(std::filesystem::exists(fitting + "/installed.ini"));
 }
 
-TEST_F(PagegenTest, GivesTheModesOfItsDescription) {
+TEST_F(PagegenTest, GivesItsModesWithNoFileWritableByOthers) {
     base.write_file("inst/support/upkv32.html", "old\n");
     ASSERT_EQ(chmod(file("support/upkv32.html").c_str(), 0644), 0);
     ASSERT_TRUE(run({root}).exited_with(0));
     mode_t mask = current_umask();
-    EXPECT_EQ(mode_of(file("installed.ini")), 0666u);
+    EXPECT_EQ(mode_of(file("installed.ini")), 0664u);
     EXPECT_EQ(mode_of(file("support/upkv32.html")), 0600u);
     EXPECT_EQ(mode_of(file("support")), 0777 & ~mask);
     for (const char* language : LANGUAGES) {
         EXPECT_EQ(mode_of(file(std::string("support/") + language)), 0777 & ~mask) << language;
-        EXPECT_EQ(mode_of(file(std::string("support/") + language + "/updchk.html")), 0777u) << language;
+        EXPECT_EQ(mode_of(file(std::string("support/") + language + "/updchk.html")), 0775u) << language;
     }
 }
 
@@ -424,18 +424,30 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     install_server_and_english_documentation();
     base.write_file("inst/bin64/qxisql", record(17, 0, 11, 5));
     base.write_file("inst/support/de/upkv32.html", "alt\n");
-    // The tree is open to everyone except the server's folder, the tool and the German page.
+    base.make_dir("inst/documentation/fr/pdf");
+    // The tree is open to everyone except the server's folder, the tool, the
+    // French documentation's folder and the German page.
     for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
     }
-    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
+    const std::vector<std::string> hidden_parts = {file("lib32"), file("bin64/qxisql"), file("documentation/fr/pdf"),
+                                                   file("support/de/upkv32.html")};
+    for (const std::string& hidden : hidden_parts) {
         ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
     }
+    // Mode 0 stops its owner unless that is root: root drops to nobody.
     ChildResult result = run_in_child([&] {
-        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 126;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
+            return 126;
+        }
         execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
+    // Open again, so that the tree can be read back and removed by a user who is not root.
+    for (const std::string& hidden : hidden_parts) {
+        ASSERT_EQ(chmod(hidden.c_str(), 0700), 0) << hidden;
+    }
     if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
     ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
     EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DOC_EN&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");
@@ -492,7 +504,6 @@ ChildResult run_pagegen_as(RunAs run_as, const std::string& root) {
 
 TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPagesWhole) {
     const std::string PAGE_HEAD = "pagegen: cannot write '{root}/support/";
-    const std::string NO_INI_OPEN = "/updchk.html': cannot open '{root}/installed.ini': ";
     const a_failure_case cases[] = {
         {"missing root",
          {},
@@ -570,28 +581,35 @@ TEST_F(PagegenTest, EachFailureExitsWithOneNamesThePathAndReasonAndKeepsOldPages
          {{"inst/support/upkv32.html", "old\n"}, {"inst/support/en/updchk.html", "alt\n"}},
          "inst",
          RunAs::ROOT_WITH_FILE_SIZE_LIMIT,
-         {PAGE_HEAD + "upkv32.html': File too large", PAGE_HEAD + "en/updchk.html': File too large",
-          PAGE_HEAD + "de/updchk.html': File too large",
-          PAGE_HEAD + "fr/updchk.html': File too large", PAGE_HEAD + "ja/updchk.html': File too large",
-          PAGE_HEAD + "zh/updchk.html': File too large"},
+         {PAGE_HEAD + "upkv32.html': File too large"},
          false},
         {"root that nobody may write to",
          {{"inst", 0755}},
          {},
          "inst",
          RunAs::NOBODY,
-         {"pagegen: cannot write '{root}/installed.ini': Permission denied",
-          "pagegen: cannot create folder '{root}/support': Permission denied"},
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied"},
          true},
+        {"root that nobody may write to, its support folder open to all",
+         {{"inst", 0755}, {"inst/support", 0777}},
+         {},
+         "inst",
+         RunAs::NOBODY,
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied"},
+         true},
+        {"support that nobody may write to",
+         {{"inst", 0777}, {"inst/support", 0755}},
+         {},
+         "inst",
+         RunAs::NOBODY,
+         {"pagegen: cannot create folder '{root}/support/en': Permission denied"},
+         false},
         {"installed.ini that nobody may write to",
          {{"inst", 0777}, {"inst/support", 0777}},
          {{"inst/installed.ini", "[old]\nk=v\n\n"}},
          "inst",
          RunAs::NOBODY,
-         {"pagegen: cannot write '{root}/installed.ini': Permission denied",
-          PAGE_HEAD + "en" + NO_INI_OPEN + "Permission denied", PAGE_HEAD + "de" + NO_INI_OPEN + "Permission denied",
-          PAGE_HEAD + "fr" + NO_INI_OPEN + "Permission denied", PAGE_HEAD + "ja" + NO_INI_OPEN + "Permission denied",
-          PAGE_HEAD + "zh" + NO_INI_OPEN + "Permission denied"},
+         {"pagegen: cannot write '{root}/installed.ini': Permission denied"},
          false},
     };
     for (const a_failure_case& c : cases) {

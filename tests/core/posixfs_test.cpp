@@ -68,4 +68,30 @@ TEST(PosixFs, ReadingPastTheLastEntryGivesNullWithErrnoZero) {
     EXPECT_EQ(_posix_closedir(stream), 0);
 }
 
+TEST(PosixFs, ReadlinkatReadsTheHeldLinkItselfAndRefusesATargetThatDoesNotFit) {
+    TempDir dir;
+    ASSERT_EQ(symlink("../elsewhere/target", dir.file("link").c_str()), 0);
+    const int link = _posix_openat(AT_FDCWD, dir.file("link").c_str(), O_PATH | O_NOFOLLOW, 0);
+    ASSERT_NE(link, -1);
+    char target[32];
+    EXPECT_EQ(_posix_readlinkat(link, "", target, sizeof target), 19);
+    EXPECT_STREQ(target, "../elsewhere/target");
+    char short_room[19];
+    errno = 0;
+    EXPECT_EQ(_posix_readlinkat(link, "", short_room, sizeof short_room), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    close(link);
+}
+
+TEST(PosixFs, LinkCountOfTheStatRecordCountsEveryName) {
+    TempDir dir;
+    const std::string first = dir.write_file("first", "x");
+    a_posix_statbuf status;
+    ASSERT_EQ(_posix_fstatat(AT_FDCWD, first.c_str(), &status, 0), 0);
+    EXPECT_EQ(status.link_count, 1u);
+    ASSERT_EQ(link(first.c_str(), dir.file("second").c_str()), 0);
+    ASSERT_EQ(_posix_fstatat(AT_FDCWD, first.c_str(), &status, 0), 0);
+    EXPECT_EQ(status.link_count, 2u);
+}
+
 }  // namespace

@@ -1,0 +1,168 @@
+#include "link_rule_walk.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
+#include "core/posixfs.h"
+#include "core/posixio.h"
+#include "platform/user_account.h"
+
+namespace {
+
+// Links one walk may follow, as the system's own limit on a path.
+constexpr unsigned MAX_LINKS_FOLLOWED = 40;
+
+// The state of one walk: how many links it followed so far.
+struct Walk {
+    unsigned links_followed = 0;
+};
+
+// open_below within one walk, so that the links followed through link
+// targets count towards one limit.
+int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode, Walk& walk);
+
+// Closes fd, keeping errno.
+void close_keeping_errno(int fd) {
+    keeping_errno([&] { _posix_close(fd); });
+}
+
+// Closes fd and answers -1 with errno error (0: errno as it is).
+int close_failing(int fd, int error = 0) {
+    close_keeping_errno(fd);
+    if (error != 0) errno = error;
+    return -1;
+}
+
+// True when a and b are the status of one file.
+bool same_file(const a_posix_statbuf& a, const a_posix_statbuf& b) {
+    return a.device == b.device && a.inode == b.inode;
+}
+
+// True when a link of owner may be followed to a file of target_owner.
+bool link_is_followed(uint32_t owner, uint32_t target_owner) {
+    return owner == 0 || owner == static_cast<uint32_t>(effective_user_id()) || owner == target_owner;
+}
+
+// Follows the symbolic link name in dir_fd under the rule: its target walked
+// as end asks, then the owners compared on what was opened.
+int follow_link(int dir_fd, const char* name, WalkEnd end, Walk& walk) {
+    if (++walk.links_followed > MAX_LINKS_FOLLOWED) {
+        errno = ELOOP;
+        return -1;
+    }
+    // The link itself is held open, so its owner and its target are read from one link.
+    int link_fd = _posix_openat(dir_fd, name, O_PATH | O_NOFOLLOW, 0);
+    if (link_fd == -1) return -1;
+    a_posix_statbuf link;
+    char target[PATH_BUFFER_SIZE];
+    if (_posix_fstat(link_fd, &link) != 0) return close_failing(link_fd);
+    if (!S_ISLNK(link.mode)) return close_failing(link_fd, EAGAIN);
+    if (_posix_readlinkat(link_fd, "", target, sizeof target) == -1) return close_failing(link_fd);
+    _posix_close(link_fd);
+
+    int fd = open_path(dir_fd, target, end, false, 0, walk);
+    if (fd == -1 && end != WalkEnd::ANY_FILE && (errno == EISDIR || errno == EINVAL)) {
+        // Not of the kind asked, so left unopened; its owner still decides
+        // whether the link counts at all.
+        int error = errno;
+        fd = open_path(dir_fd, target, WalkEnd::ANY_FILE, false, 0, walk);
+        if (fd == -1) return -1;
+        a_posix_statbuf reached;
+        if (_posix_fstat(fd, &reached) != 0) return close_failing(fd);
+        return close_failing(fd, link_is_followed(link.owner, reached.owner) ? error : LINK_NOT_FOLLOWED);
+    }
+    if (fd == -1) return -1;
+    a_posix_statbuf reached;
+    if (_posix_fstat(fd, &reached) != 0) return close_failing(fd);
+    if (!link_is_followed(link.owner, reached.owner)) return close_failing(fd, LINK_NOT_FOLLOWED);
+    return fd;
+}
+
+// Opens the one name in dir_fd as end asks, making a missing folder when
+// create_folder is set.
+int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mode_t mode, Walk& walk) {
+    a_posix_statbuf examined;
+    if (_posix_fstatat(dir_fd, name, &examined, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT || !create_folder || end != WalkEnd::FOLDER) return -1;
+        if (_posix_mkdirat(dir_fd, name, static_cast<int>(mode)) != 0 && errno != EEXIST) return -1;
+        if (_posix_fstatat(dir_fd, name, &examined, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    }
+    if (S_ISLNK(examined.mode)) return follow_link(dir_fd, name, end, walk);
+    int flags = O_RDONLY | O_NOFOLLOW;
+    if (end == WalkEnd::ANY_FILE) {
+        flags = O_PATH | O_NOFOLLOW;
+    } else if (end == WalkEnd::FOLDER) {
+        if (!S_ISDIR(examined.mode)) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        flags |= O_DIRECTORY;
+    } else if (!S_ISREG(examined.mode)) {
+        // Never opened: a FIFO would block, a device would act.
+        int error = S_ISDIR(examined.mode) ? EISDIR : EINVAL;
+        if (_posix_faccessat(dir_fd, name, R_OK, 0) != 0) error = errno;
+        errno = error;
+        return -1;
+    } else {
+        flags |= O_NONBLOCK;
+    }
+    int fd = _posix_openat(dir_fd, name, flags, 0);
+    if (fd == -1) {
+        // A link or another file put at the name after it was examined.
+        if (errno == ELOOP || errno == ENOTDIR) errno = EAGAIN;
+        return -1;
+    }
+    a_posix_statbuf opened;
+    if (_posix_fstat(fd, &opened) != 0) return close_failing(fd);
+    if (!same_file(examined, opened)) return close_failing(fd, EAGAIN);
+    return fd;
+}
+
+int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode, Walk& walk) {
+    std::string rest = path;
+    int current = _posix_openat(rest.starts_with('/') ? AT_FDCWD : dir_fd, rest.starts_with('/') ? "/" : ".",
+                                O_RDONLY | O_DIRECTORY, 0);
+    if (current == -1) return -1;
+    // The names of the path, the empty ones and "." dropped.
+    std::vector<std::string> names;
+    for (size_t start = 0; start <= rest.size();) {
+        size_t slash = rest.find('/', start);
+        if (slash == std::string::npos) slash = rest.size();
+        std::string name = rest.substr(start, slash - start);
+        if (!name.empty() && name != ".") names.push_back(name);
+        start = slash + 1;
+    }
+    if (names.empty()) {
+        if (end == WalkEnd::FOLDER) return current;
+        return close_failing(current, EISDIR);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool last = i + 1 == names.size();
+        int next =
+            open_name(current, names[i].c_str(), last ? end : WalkEnd::FOLDER, last && create_folder, mode, walk);
+        close_keeping_errno(current);
+        if (next == -1) return -1;
+        current = next;
+    }
+    return current;
+}
+
+}  // namespace
+
+const char* walk_failure_reason(int error) {
+    if (error == LINK_NOT_FOLLOWED) {
+        return "symbolic link not followed: it belongs to neither root, this user nor the owner of its target";
+    }
+    return std::strerror(error);
+}
+
+int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode) {
+    Walk walk;
+    return open_path(dir_fd, path, end, create_folder, mode, walk);
+}

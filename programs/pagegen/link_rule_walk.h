@@ -1,0 +1,40 @@
+// Paths below the installation root, walked one name at a time from an open
+// folder, so that pagegen run as root acts only where the root's owner could.
+// A symbolic link met on the way is followed only when it belongs to root, to
+// the user running pagegen, or to the owner of what it leads to (the file or
+// folder actually opened at its end); its own target is walked the same way,
+// from "/" or from the link's folder. Every other link counts as absent: the
+// walk fails with LINK_NOT_FOLLOWED and nothing behind the link is touched.
+// Each name is examined (fstatat) before it is opened, and the descriptor
+// opened is checked to be the file examined, so a name swapped in between
+// fails the walk rather than reaching past the rule.
+#pragma once
+
+#include <cerrno>
+#include <sys/types.h>
+
+// The error number of a walk stopped by a symbolic link the rule does not follow.
+inline constexpr int LINK_NOT_FOLLOWED = ENOLINK;
+
+// The reason pagegen gives for a walk's error number: the system's text, or
+// for LINK_NOT_FOLLOWED a sentence naming the rule.
+const char* walk_failure_reason(int error);
+
+// What the last name of a walk must be.
+enum class WalkEnd {
+    FOLDER,        // a folder, opened read-only
+    REGULAR_FILE,  // a regular file, opened read-only without blocking
+    ANY_FILE,      // whatever stands there, opened for its status only (O_PATH: no read, no device opened)
+};
+
+// Opens path (names separated by '/', relative to the open folder dir_fd; an
+// absolute path starts from "/") as end asks, every name before the last being
+// a folder. With create_folder, a missing last folder (not one behind a link)
+// is made with mode (less the umask). Returns the descriptor; -1 with errno:
+// LINK_NOT_FOLLOWED, ENOTDIR for a name that should be a folder and is not,
+// EISDIR for a folder where a regular file is asked, EINVAL for any other
+// file that is not regular (neither is opened; when it cannot be read either,
+// the error of that check, such as EACCES, is given instead), EAGAIN when
+// a name changed between its examination and its opening, ELOOP after 40
+// links, else the failing call's.
+int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder = false, mode_t mode = 0);

@@ -1,0 +1,84 @@
+// installed.ini's INI object as pagegen opens it: regular files with one name
+// only, read under the read lock, rewritten under the write lock that covers
+// the file from its first byte.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "inst_inifile.h"
+#include "support/fork_helper.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string OBJECT_TEST_INI_TEXT = "[A]\nk=v\n\n";
+
+// In a child process: 0 when a lock of type on the first byte of path is
+// refused at once (another process holds one that excludes it), 1 when it is
+// granted, 2 when path cannot be opened.
+int first_byte_lock_refused(const std::string& path, short type) {
+    return run_forked([&] {
+        int fd = open(path.c_str(), O_RDWR);
+        if (fd == -1) return 2;
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0;
+        lock.l_len = 1;
+        return fcntl(fd, F_SETLK, &lock) == -1 ? 0 : 1;
+    });
+}
+
+// Expects the object on path to refuse both opens with error.
+void expect_both_opens_refused(const std::string& path, int error) {
+    c_inst_inifile reader(path.c_str());
+    errno = 0;
+    EXPECT_EQ(reader.open(), 0) << path;
+    EXPECT_EQ(errno, error) << path;
+    c_inst_inifile writer(path.c_str());
+    errno = 0;
+    EXPECT_EQ(writer.open_for_rewrite(), 0) << path;
+    EXPECT_EQ(errno, error) << path;
+}
+
+TEST(PagegenInstalledIniObject, RefusesADeviceForReadingAndForARewrite) {
+    expect_both_opens_refused("/dev/null", EINVAL);
+}
+
+TEST(PagegenInstalledIniObject, RefusesAFileWithASecondNameAndLeavesIt) {
+    TempDir dir;
+    std::string other = dir.write_file("elsewhere.ini", OBJECT_TEST_INI_TEXT);
+    std::string path = dir.file("installed.ini");
+    ASSERT_EQ(link(other.c_str(), path.c_str()), 0);
+    expect_both_opens_refused(path, EMLINK);
+    EXPECT_EQ(read_file(other), OBJECT_TEST_INI_TEXT);
+}
+
+TEST(PagegenInstalledIniObject, RewriteLockCoversTheFileFromItsFirstByteWhateverTheReadPosition) {
+    TempDir dir;
+    std::string path = dir.write_file("installed.ini", OBJECT_TEST_INI_TEXT);
+    c_inst_inifile ini(path.c_str());
+    ASSERT_EQ(ini.open_for_rewrite(), 1);
+    EXPECT_EQ(first_byte_lock_refused(path, F_RDLCK), 0);
+    ini.close();
+    EXPECT_EQ(first_byte_lock_refused(path, F_WRLCK), 1);
+}
+
+TEST(PagegenInstalledIniObject, ReadingHoldsTheReadLockThatOnlyWritersWaitFor) {
+    TempDir dir;
+    std::string path = dir.write_file("installed.ini", OBJECT_TEST_INI_TEXT);
+    c_inst_inifile ini(path.c_str());
+    ASSERT_EQ(ini.open(), 1);
+    EXPECT_EQ(first_byte_lock_refused(path, F_WRLCK), 0);
+    EXPECT_EQ(first_byte_lock_refused(path, F_RDLCK), 1);
+    c_cfg_section* section = ini.read_section("A");
+    ASSERT_NE(section, nullptr);
+    EXPECT_STREQ(section->get_value("k"), "v");
+    ini.delete_section_object(section);
+    ini.close();
+}
+
+}  // namespace

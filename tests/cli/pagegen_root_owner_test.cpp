@@ -1,0 +1,204 @@
+// pagegen run by root on an installation root that another user owns: it acts
+// only where that user could, whatever links the user planted below the root;
+// and runs on one root take turns. Tests that plant another user's files need
+// root to make them, and are skipped otherwise.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_mode.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include <update_service_settings.h>  // generated into the build tree
+
+namespace {
+
+const std::string PAGEGEN_AS_ROOT = KORVA_PAGEGEN;
+const std::string GET_UPDATES_KEY =
+    std::string("GetUpdates=") + UPDATE_SERVICE_BASE_URL + "/update_checker/updateservice?";
+const std::string WHOLE_PAGE_END = "</HTML>\n<html><body></body></html>\n";
+const char* const PAGE_FOLDER_LANGUAGES[] = {"en", "de", "fr", "ja", "zh"};
+
+const std::string LINK_NOT_FOLLOWED =
+    "symbolic link not followed: it belongs to neither root, this user nor the owner of its target";
+
+// The user that owns the root in these tests.
+uid_t planted_user() {
+    const passwd* nobody = getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+// Makes a symbolic link at path to target, owned by owner.
+void plant_link(const std::string& target, const std::string& path, uid_t owner) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+    ASSERT_EQ(lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0) << path;
+}
+
+void give(const std::string& path, uid_t owner) { ASSERT_EQ(lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0); }
+
+// The GetUpdates query of the installed.ini at path, after the URL's start.
+std::string query_of(const std::string& installed_ini) {
+    std::string text = read_file(installed_ini);
+    size_t start = text.find(GET_UPDATES_KEY);
+    if (start == std::string::npos) return "(no GetUpdates line)";
+    start += GET_UPDATES_KEY.size();
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+class PagegenRootOwnerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "planting another user's links and files needs root";
+        give(root, planted_user());
+    }
+
+    TempDir base;
+    std::string root = base.make_dir("inst");
+
+    std::string file(const std::string& name) const { return root + "/" + name; }
+
+    ChildResult run_pagegen() { return run_program({PAGEGEN_AS_ROOT, root}, {}); }
+};
+
+// Where a link stands below the root and whose it and its target are.
+struct a_link_case {
+    const char* name;
+    const char* link;  // below the root
+    uid_t link_owner;
+    uid_t target_owner;
+    bool followed;
+};
+
+TEST_F(PagegenRootOwnerTest, FollowsAFolderLinkOnlyWhenRootOrTheOwnerOfItsTargetMadeIt) {
+    const uid_t user = planted_user();
+    const a_link_case cases[] = {
+        {"the user's link to a folder of root", "support/en", user, 0, false},
+        {"the user's link at support to a folder of root", "support", user, 0, false},
+        {"the user's link to a folder of the user", "support/de", user, user, true},
+        {"an administrator's link to a folder of root", "support/fr", 0, 0, true},
+        {"an administrator's link to a folder of the user", "support/ja", 0, user, true},
+    };
+    for (const a_link_case& c : cases) {
+        TempDir tree;
+        std::string case_root = tree.make_dir("inst");
+        give(case_root, user);
+        std::string target = tree.make_dir("outside");
+        tree.write_file("outside/updchk.html", "a page of the folder's owner\n");
+        tree.write_file("outside/.updchk.html.0123456789ABCDEF", "a file of the folder's owner\n");
+        for (const char* name : {"outside/updchk.html", "outside/.updchk.html.0123456789ABCDEF"})
+            ASSERT_EQ(chmod(tree.file(name).c_str(), 0644), 0);
+        give(target, c.target_owner);
+        plant_link(target, case_root + "/" + c.link, c.link_owner);
+
+        ChildResult result = run_program({PAGEGEN_AS_ROOT, case_root}, {});
+        EXPECT_EQ(result.out, "") << c.name;
+        if (c.followed) {
+            EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.err;
+            EXPECT_TRUE(read_file(tree.file("outside/updchk.html")).ends_with(WHOLE_PAGE_END)) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(tree.file("outside/.updchk.html.0123456789ABCDEF"))) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.exited_with(1)) << c.name;
+        EXPECT_EQ(result.err,
+                  "pagegen: cannot create folder '" + case_root + "/" + c.link + "': " + LINK_NOT_FOLLOWED + "\n")
+            << c.name;
+        EXPECT_EQ(read_file(tree.file("outside/updchk.html")), "a page of the folder's owner\n") << c.name;
+        EXPECT_EQ(mode_of(tree.file("outside/updchk.html")), 0644u) << c.name;
+        EXPECT_EQ(read_file(tree.file("outside/.updchk.html.0123456789ABCDEF")), "a file of the folder's owner\n")
+            << c.name;
+        for (const char* language : PAGE_FOLDER_LANGUAGES)
+            EXPECT_FALSE(std::filesystem::exists(target + "/" + language)) << c.name << ": " << language;
+        EXPECT_TRUE(std::filesystem::is_symlink(case_root + "/" + c.link)) << c.name;
+    }
+}
+
+TEST_F(PagegenRootOwnerTest, ReadsMarkersOnlyThroughLinksItFollowsAndNeverOpensADevice) {
+    const uid_t user = planted_user();
+    base.write_file("secret/version.txt", "version=31337.4242.77.99\n");
+    ASSERT_EQ(chmod(base.file("secret/version.txt").c_str(), 0600), 0);
+    base.write_file("users/version.txt", "version=18.1.0.3\n");
+    give(base.file("users/version.txt"), user);
+    // Links of the user: to a file of root only, to devices, to a file of the user's own.
+    plant_link(base.file("secret/version.txt"), file("documentation/en/version.txt"), user);
+    plant_link("/dev/zero", file("lib32/libqxserv17_r.so"), user);
+    plant_link("/dev/urandom", file("bin64/tqsrv17"), user);
+    plant_link(base.file("users/version.txt"), file("documentation/de/version.txt"), user);
+    // An administrator's link to a device: followed, the device found but never opened.
+    plant_link("/dev/zero", file("lib64/libqxserv17_r.so"), 0);
+
+    ChildResult result = run_pagegen();
+    ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
+    EXPECT_EQ(query_of(file("installed.ini")),
+              "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.0&os1=SOLARIS_X64&p2=KV:DOC_DE&v2=18.1.0.3&os2=SOLARIS_X86"
+              "&bitness=32");
+}
+
+TEST_F(PagegenRootOwnerTest, InstalledIniWithASecondNameIsRefusedAndLeftAsItIs) {
+    // A file the root's owner may not read, given a second name below the root.
+    base.write_file("outside/group-file", "[Group]\nsecret=1\n\n");
+    ASSERT_EQ(chmod(base.file("outside/group-file").c_str(), 0660), 0);
+    ASSERT_EQ(link(base.file("outside/group-file").c_str(), file("installed.ini").c_str()), 0);
+    base.write_file("inst/support/upkv32.html", "old\n");
+
+    ChildResult result = run_pagegen();
+    EXPECT_TRUE(result.exited_with(1)) << result.exit_code;
+    EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") + "': Too many links\n");
+    EXPECT_EQ(read_file(base.file("outside/group-file")), "[Group]\nsecret=1\n\n");
+    EXPECT_EQ(mode_of(base.file("outside/group-file")), 0660u);
+    EXPECT_EQ(read_file(file("support/upkv32.html")), "old\n");
+    EXPECT_FALSE(std::filesystem::exists(file("support/en")));
+}
+
+// Runs pagegen on root `runs` times, one run after the other, in a child
+// process of its own. Returns the child's pid; it exits with the number of
+// runs that did not exit 0.
+pid_t start_run_loop(const std::string& root, int runs) {
+    pid_t loop = fork();
+    if (loop != 0) return loop;
+    int failed = 0;
+    for (int i = 0; i < runs; ++i) {
+        pid_t run = fork();
+        if (run == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            char* const no_environment[] = {nullptr};
+            execle(PAGEGEN_AS_ROOT.c_str(), PAGEGEN_AS_ROOT.c_str(), root.c_str(), static_cast<char*>(nullptr),
+                   no_environment);
+            _exit(127);
+        }
+        int status = 0;
+        if (waitpid(run, &status, 0) != run || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+    }
+    _exit(failed);
+}
+
+TEST(PagegenRunsOnOneRoot, TakeTurnsSoEveryRunSucceedsAndEveryPageIsWhole) {
+    TempDir base;
+    std::string root = base.make_dir("inst");
+    base.write_file("inst/documentation/en/version.txt", "version=17.0.11.48\r\n");
+    base.write_file("inst/support/upkv32.html", "old\n");
+    constexpr int LOOPS = 4;
+    constexpr int RUNS = 25;
+    std::vector<pid_t> loops;
+    for (int i = 0; i < LOOPS; ++i)
+        loops.push_back(start_run_loop(root, RUNS));
+    for (pid_t loop : loops) {
+        int status = 0;
+        ASSERT_EQ(waitpid(loop, &status, 0), loop);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "runs of one loop that failed";
+    }
+    EXPECT_TRUE(read_file(root + "/support/upkv32.html").ends_with(WHOLE_PAGE_END));
+    for (const char* language : PAGE_FOLDER_LANGUAGES)
+        EXPECT_TRUE(read_file(root + "/support/" + language + "/updchk.html").ends_with(WHOLE_PAGE_END)) << language;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+}  // namespace
