@@ -35,9 +35,14 @@
 // modification time to the nanosecond, device and inode) differs from the
 // cache's, and apply the change to the sections the file holds now; write_cache
 // writes the cache as it stands. The stamp cannot tell apart two texts of the
-// same size written within one tick of the file system's clock. Two objects
-// that each read a section, change it and write it back may still both start
-// from the same value: only their processes are serialised.
+// same size written within one tick of the file system's clock. Between the
+// threads of one process, each call that rewrites the file (write_section and
+// delete_section with their re-read), writes a journal back, or reads the
+// file beside its journal holds a mutex the process keeps per file, for that
+// call only: threads with objects of their own neither tear the file nor read
+// it torn (see core/posixlocks.h). Two objects that each read a section,
+// change it and write it back may still both start from the same value: calls
+// are serialised, not what a caller does between them.
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,

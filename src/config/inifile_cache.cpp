@@ -6,6 +6,7 @@
 #include "config/inifile.h"
 #include "config/ini_journal.h"
 #include "config/ini_section_builder.h"
+#include "core/posixlocks.h"
 #include "core/stricmp.h"
 #include "core/utmem.h"
 
@@ -48,9 +49,10 @@ char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
     // stopped: its old text is what the file holds for every reader. A journal
     // that cannot be read leaves that unknown: the read fails.
     journal_error_ = 0;
+    const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
     c_cfg_rollback_journal journal(real_name_);
     int64_t count = 0;
-    char* old_bytes = journal.old_bytes(fd_, &count);
+    char* old_bytes = no_rewrite_meanwhile.held() ? journal.old_bytes(fd_, &count) : nullptr;
     if (old_bytes != nullptr) return decode_file_bytes(old_bytes, count, length);
     if (errno != ENOENT) {
         journal_error_ = errno;

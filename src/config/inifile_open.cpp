@@ -8,6 +8,7 @@
 #include "config/ini_journal.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posixlocks.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "core/utstr.h"
@@ -36,10 +37,13 @@ bool c_cfg_inifile_base::ready_to_open() {
 }
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
+    const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
     c_cfg_rollback_journal journal(real_name_);
     // The file is emptied before its journal goes: stopped in between, readers
     // find the emptied file (the journal beside it is then stale), never a torn one.
-    if (empty_the_file ? empty_file_nolock() && journal.drop(fd_) : journal.roll_back(fd_)) return true;
+    if (no_rewrite_meanwhile.held() &&
+        (empty_the_file ? empty_file_nolock() && journal.drop(fd_) : journal.roll_back(fd_)))
+        return true;
     close_after_failure_nolock();
     return false;
 }

@@ -12,6 +12,7 @@
 #include "config/ini_write.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posixlocks.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "core/utstring.h"
@@ -121,11 +122,12 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
 }
 
 bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
+    const InodeMutexHold one_rewrite_at_a_time(fd_);  // among the threads of this process
     c_cfg_rollback_journal journal(real_name_);
     a_posix_statbuf status;
     // A journal left by a rewrite that was stopped is undone first, so that it
     // is never replaced by a copy of the part-written file.
-    if (!journal.roll_back(fd_) || cfg_fstat(&status) != 0) return false;
+    if (!one_rewrite_at_a_time.held() || !journal.roll_back(fd_) || cfg_fstat(&status) != 0) return false;
     const int64_t old_length = status.size;
     int64_t offset = 0;
     if (!find_first_change(bytes, length, old_length, &offset)) return false;

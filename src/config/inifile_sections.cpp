@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "config/inifile.h"
+#include "core/posixlocks.h"
 #include "core/utmem.h"
 
 c_cfg_section* c_cfg_inifile_base::read_section(const char* name) {
@@ -31,7 +32,9 @@ unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
     if (!open_for_writing()) return 0;
     // The change goes onto the file's sections as they are now: another object,
     // of this process or another, may have rewritten the file since the cache
-    // was filled.
+    // was filled. No other thread of the process rewrites it in between.
+    const InodeMutexHold read_and_rewrite(fd_);
+    if (!read_and_rewrite.held()) return 0;
     validate_cache();
     if (!cache_copy_nolock(section)) return 0;
     return write_cache_nolock();
@@ -66,7 +69,9 @@ bool c_cfg_inifile_base::cache_copy_nolock(c_cfg_section* section) {
 unsigned char c_cfg_inifile_base::delete_section(const char* name) {
     HookHold hold(*this);
     const bool writable = open_for_writing();
-    if (writable) validate_cache();  // as in write_section
+    const InodeMutexHold read_and_rewrite(writable ? fd_ : -1);  // as in write_section
+    if (writable && !read_and_rewrite.held()) return 0;
+    if (writable) validate_cache();
     if (find_node(name) == nullptr) {
         errno = ENOENT;
         return 0;

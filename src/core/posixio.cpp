@@ -230,6 +230,8 @@ int _posix_fflush(FILE* stream) {
 int _posix_os_handle(int fd) { return fd; }
 
 int _posix_open(const char* path, int flags, int mode) {
+    const int reused = process_lock_reuse(path, flags);
+    if (reused != -1) return reused;
     return retry_interrupted([&] { return dynio64_open(path, flags | O_CLOEXEC, mode); });
 }
 

@@ -128,7 +128,10 @@ int _posix_os_handle(int fd);
 
 // Opens path (large-file call when bound), retried while interrupted, with
 // O_CLOEXEC added, so the descriptor is close-on-exec from its first moment.
-// Returns the descriptor, or -1 with errno.
+// While the process holds a record lock on the file, a descriptor of it whose
+// close was put off (see _posix_close) is handed out instead when its access
+// mode and status flags are the ones asked for (process_lock_reuse in
+// core/posixlocks.h). Returns the descriptor, or -1 with errno.
 int _posix_open(const char* path, int flags, int mode);
 
 // Opens a stream (large-file call when bound), retried while it gives NULL with

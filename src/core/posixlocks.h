@@ -6,10 +6,16 @@
 // (a read lock is never asked for over the process's own write lock, which
 // would turn it into a read lock), and the close of a descriptor of a file the
 // process holds locked through another descriptor is put off until the last
-// of them lets go. Then all of them are closed and the lock goes. Other
-// processes see one lock, as before; descriptors of one process do not
-// exclude each other. A forked child holds none of its parent's locks and
-// starts with an empty record.
+// of them lets go. Then all of them are closed and the lock goes. Until then
+// the next open of that file with the same access mode and status flags takes
+// a descriptor whose close was put off instead of opening another, so the
+// descriptors kept never outnumber those open at once, however often objects
+// come and go. Other processes see one lock, as before; descriptors of one
+// process do not exclude each other. A forked child holds none of its
+// parent's locks and starts with an empty record.
+//
+// Beside the locks, the record keeps one mutex per file for the threads of the
+// process (InodeMutexHold): the record lock cannot keep them apart.
 #pragma once
 
 // What process_lock_begin found for a request.
@@ -37,6 +43,16 @@ void process_lock_end(int fd, bool exclusive, bool taken);
 // kept) when the record cannot grow.
 int process_lock_close(int fd);
 
+// The descriptor an open of path with flags may take instead of opening: one
+// whose close was put off (see process_lock_close), on the file path names
+// now (symbolic links followed), opened close-on-exec with the same access
+// mode and status flags (O_APPEND, O_NONBLOCK, O_SYNC, ...), moved to the start
+// of the file. Flags that ask more of the open than that (O_EXCL, O_TRUNC,
+// O_NOFOLLOW, O_DIRECTORY, ...) take none. Permissions are not checked again:
+// the process opened that file in that mode before. Returns the descriptor,
+// now the caller's, or -1 (errno kept) when none fits.
+int process_lock_reuse(const char* path, int flags);
+
 // Takes the lock for fd through take() (a call answering 0 or -1 with errno)
 // unless the process already holds one that covers it. Returns 0, or -1 with errno.
 template <typename Take>
@@ -53,3 +69,27 @@ int take_process_lock(int fd, bool exclusive, Take take) {
     process_lock_end(fd, exclusive, result == 0);
     return result;
 }
+
+struct a_file_mutex;
+
+// Holds, for the life of a scope, the mutex the process keeps for the file
+// open on fd (device and inode), waiting while another thread holds it. Each
+// call that rewrites a file, writes its journal back or reads it beside its
+// journal holds it for that call only, never from one call to the next, so
+// that a thread holding two objects of one file never waits on itself. The
+// thread holding it may take it again (one call's nested steps). A forked
+// child holds only what the forking thread held.
+class InodeMutexHold {
+public:
+    explicit InodeMutexHold(int fd);
+    ~InodeMutexHold();
+    InodeMutexHold(const InodeMutexHold&) = delete;
+    InodeMutexHold& operator=(const InodeMutexHold&) = delete;
+
+    // True when the mutex is held; false with errno when fd could not be
+    // examined (EBADF, ...) or the record could not grow (ENOMEM).
+    bool held() const { return file_ != nullptr; }
+
+private:
+    a_file_mutex* file_;
+};

@@ -11,6 +11,7 @@ namespace {
 // open, openat and fcntl take variable arguments; these give them fixed signatures.
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int system_fcntl_lock(int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); }
+int system_fcntl_get(int fd, int command) { return ::fcntl(fd, command); }
 // posix_fallocate gives its error as the result; the table's calls set errno.
 int system_fallocate(int fd, off_t offset, off_t length) {
     const int error = ::posix_fallocate(fd, offset, length);
@@ -35,6 +36,7 @@ constinit PosixSyscalls posix_syscalls = {
     .ftruncate = ::ftruncate,
     .lockf = ::lockf,
     .fcntl_lock = system_fcntl_lock,
+    .fcntl_get = system_fcntl_get,
     .stat = ::stat,
     .lstat = ::lstat,
     .fstat = ::fstat,

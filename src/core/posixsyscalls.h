@@ -30,6 +30,8 @@ struct PosixSyscalls {
     int (*ftruncate)(int fd, off_t length);
     int (*lockf)(int fd, int function, off_t size);
     int (*fcntl_lock)(int fd, int command, struct flock* lock);
+    // fcntl(fd, command) for a command without argument (F_GETFL, F_GETFD).
+    int (*fcntl_get)(int fd, int command);
     int (*stat)(const char* path, struct stat* st);
     int (*lstat)(const char* path, struct stat* st);
     int (*fstat)(int fd, struct stat* st);

@@ -16,6 +16,7 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/fork_helper.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -61,6 +62,32 @@ TEST(IniFileObjectsLock, TwoProcessesCountingInLockedStretchesLoseNoStep) {
     EXPECT_EQ(first.wait(), 0);
     EXPECT_EQ(second.wait(), 0);
     EXPECT_EQ(read_file(path), "[counter]\nvalue=" + std::to_string(2 * COUNTER_STEPS) + "\n\n");
+}
+
+TEST(IniFileObjectsLock, ObjectsComingAndGoingBesideOneThatHoldsTheLockKeepOnlyAFewDescriptors) {
+    constexpr int CYCLES = 5000;
+    TempDir dir;
+    const std::string path = dir.write_file("server.ini", "[a]\nk=1\n\n");
+    const int baseline = open_descriptor_count();
+    IniFileProbe holder(path);
+    ASSERT_EQ(holder.open(), 1u);
+    for (int cycle = 0; cycle < CYCLES; ++cycle) {
+        // A reader, a writer that takes the lock the process holds, and a
+        // qualified object, whose name resolution opens and closes the file.
+        IniFileProbe visitor(path);
+        ASSERT_EQ(cycle % 2 == 0 ? visitor.open_read_only() : visitor.open(), 1u) << "cycle " << cycle;
+        visitor.close();
+        c_cfg_inifile qualified(path.c_str(), 0, 0, 1, CFG_DS_DIR_INI, 0, 0, '\0');
+        ASSERT_NE(qualified.full_filename(), nullptr);
+    }
+    EXPECT_LE(open_descriptor_count(), baseline + 4);
+    EXPECT_EQ(run_forked([&] {
+                  IniFileProbe other(path);
+                  return other.open_retry(1, 0) == 0 && errno == EAGAIN ? 0 : 1;
+              }),
+              0);
+    holder.close();
+    EXPECT_EQ(open_descriptor_count(), baseline);
 }
 
 // Two objects opened on the same file before either changes it; the first

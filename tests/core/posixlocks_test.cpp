@@ -2,10 +2,13 @@
 // drop or weaken the lock that another descriptor of the process holds.
 // Seen from a second process.
 #include "core/posixio.h"
+#include "core/posixlocks.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -13,7 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/posixsyscalls.h"
 #include "support/fork_helper.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,6 +32,9 @@ int lowest_free_fd() {
     ::close(fd);
     return fd;
 }
+
+// True when fd is an open descriptor.
+bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 // What another process gets when it opens path with _posix_sopen: "opens",
 // "refused" (EAGAIN) or the errno.
@@ -107,6 +115,91 @@ TEST_F(ProcessLocks, ASecondDescriptorThatComesAndGoesLeavesTheLockUntilTheHolde
     }
 }
 
+TEST_F(ProcessLocks, ManyOpensAndClosesBesideAHeldLockKeepOnlyAFewDescriptors) {
+    constexpr int CYCLES = 5000;
+    for (const Holder& holder : HOLDERS) {
+        SCOPED_TRACE(holder.what);
+        const int baseline = open_descriptor_count();
+        const int held = holder.lock(path);
+        ASSERT_GE(held, 0);
+        for (int cycle = 0; cycle < CYCLES; ++cycle) {
+            const int visitor = VISITORS[cycle % std::size(VISITORS)].open(path);
+            ASSERT_GE(visitor, 0) << "cycle " << cycle;
+            ASSERT_EQ(_posix_close(visitor), 0);
+        }
+        // The holder's descriptor, and one put off for each way of opening.
+        EXPECT_LE(open_descriptor_count(), baseline + 4);
+        // Another process still sees the lock, held by this one.
+        const pid_t holder_pid = ::getpid();
+        EXPECT_EQ(run_forked([&] {
+                      const int fd = ::open(path.c_str(), O_RDONLY);
+                      struct flock lock = {};
+                      lock.l_type = F_WRLCK;
+                      lock.l_whence = SEEK_SET;
+                      if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0) return 2;
+                      return lock.l_type == F_WRLCK && lock.l_pid == holder_pid ? 0 : 1;
+                  }),
+                  0);
+        EXPECT_EQ(_posix_close(held), 0);
+        EXPECT_EQ(open_descriptor_count(), baseline);
+        EXPECT_EQ(other_writer(path), "opens");
+    }
+}
+
+// A descriptor of path opened with put_off_flags is closed while the lock is
+// held; then path (or another file) is opened with flags.
+struct ReopenCase {
+    const char* what;
+    int put_off_flags;
+    bool other_file;
+    int flags;
+    bool takes_the_descriptor_put_off;
+};
+
+const ReopenCase REOPEN_CASES[] = {
+    {"read-only, then read-only", O_RDONLY, false, O_RDONLY, true},
+    {"read-write, then read-write creating", O_RDWR, false, O_RDWR | O_CREAT, true},
+    {"not blocking, then not blocking", O_RDONLY | O_NONBLOCK, false, O_RDONLY | O_NONBLOCK, true},
+    {"read-only, then another file", O_RDONLY, true, O_RDONLY, false},
+    {"read-only, then read-write", O_RDONLY, false, O_RDWR, false},
+    {"read-only, then not blocking", O_RDONLY, false, O_RDONLY | O_NONBLOCK, false},
+    {"appending, then read-write", O_RDWR | O_APPEND, false, O_RDWR, false},
+    {"read-only, then not following a link", O_RDONLY, false, O_RDONLY | O_NOFOLLOW, false},
+    {"read-write, then truncating", O_RDWR, false, O_RDWR | O_TRUNC, false},
+    {"read-write, then exclusive", O_RDWR, false, O_RDWR | O_CREAT | O_EXCL, false},
+};
+
+TEST_F(ProcessLocks, AnOpenTakesADescriptorPutOffOnlyForTheSameFileAndFlags) {
+    const std::string other = dir.write_file("other.ini", "");
+    for (const ReopenCase& c : REOPEN_CASES) {
+        SCOPED_TRACE(c.what);
+        const int baseline = open_descriptor_count();
+        const int held = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
+        ASSERT_GE(held, 0);
+        const int put_off = _posix_open(path.c_str(), c.put_off_flags, 0);
+        ASSERT_GE(put_off, 0);
+        char byte = 0;
+        ASSERT_EQ(_posix_read(put_off, &byte, 1), 1);
+        ASSERT_EQ(_posix_close(put_off), 0);
+        ASSERT_TRUE(is_open(put_off));
+
+        const int opened = _posix_open((c.other_file ? other : path).c_str(), c.flags, 0600);
+        if ((c.flags & O_EXCL) != 0) {
+            EXPECT_EQ(opened, -1);
+            EXPECT_EQ(errno, EEXIST);
+        } else {
+            ASSERT_GE(opened, 0);
+            EXPECT_EQ(opened == put_off, c.takes_the_descriptor_put_off);
+            EXPECT_EQ(_posix_lseek(opened, 0, SEEK_CUR), 0);
+            EXPECT_EQ(_posix_close(opened), 0);
+        }
+        EXPECT_EQ(_posix_close(held), 0);
+        EXPECT_EQ(open_descriptor_count(), baseline);
+        EXPECT_EQ(other_writer(path), "opens");
+        path = dir.write_file("locked.ini", "[a]\nk=1\n");
+    }
+}
+
 TEST_F(ProcessLocks, WhenTheWriterLetsGoTheProcessKeepsTheReadLockOfItsReaders) {
     const int free_before = lowest_free_fd();
     const int writer = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
@@ -148,6 +241,60 @@ TEST_F(ProcessLocks, AForkedChildHoldsNoneOfItsParentsLocks) {
     EXPECT_EQ(_posix_close(held), 0);
 }
 
+TEST_F(ProcessLocks, AReadLockHolderWhoseFailedRequestIsFollowedByAnOpenAndCloseStillKeepsWritersOut) {
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0);
+    ASSERT_GE(reader, 0);
+    // A write lock on a read-only descriptor: the request fails.
+    EXPECT_EQ(_posix_lockf(reader, F_TLOCK, 0), -1);
+    EXPECT_EQ(errno, EBADF);
+    const int visitor = _posix_open(path.c_str(), O_RDONLY, 0);
+    ASSERT_GE(visitor, 0);
+    EXPECT_EQ(_posix_close(visitor), 0);
+    EXPECT_EQ(other_writer(path), "refused");
+    EXPECT_EQ(other_reader(path), "opens");
+    EXPECT_EQ(_posix_close(reader), 0);
+    EXPECT_EQ(other_writer(path), "opens");
+}
+
+// The descriptor closed_during_request closes while the request is made; the request then fails.
+int closed_during_request = -1;
+int close_and_refuse(int, int, off_t) {
+    _posix_close(closed_during_request);
+    errno = EAGAIN;
+    return -1;
+}
+
+TEST_F(ProcessLocks, ADescriptorClosedWhileARequestIsMadeClosesWhenTheRequestFails) {
+    const int free_before = lowest_free_fd();
+    closed_during_request = _posix_open(path.c_str(), O_RDONLY, 0);
+    const int requester = _posix_open(path.c_str(), O_RDWR, 0);
+    ASSERT_GE(closed_during_request, 0);
+    ASSERT_GE(requester, 0);
+    {
+        ScopedOverride refuse(posix_syscalls.lockf, &close_and_refuse);
+        EXPECT_EQ(_posix_lockf(requester, F_TLOCK, 0), -1);
+        EXPECT_EQ(errno, EAGAIN);
+    }
+    // Its close was put off while the request was made; the request failed
+    // and nothing holds a lock, so it is closed, though the requester stays open.
+    EXPECT_FALSE(is_open(closed_during_request));
+    EXPECT_EQ(other_writer(path), "opens");
+    EXPECT_EQ(_posix_close(requester), 0);
+    EXPECT_EQ(lowest_free_fd(), free_before);
+}
+
+TEST_F(ProcessLocks, AForkedChildHoldsNoCopyOfADescriptorWhoseCloseWasPutOff) {
+    const int held = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
+    ASSERT_GE(held, 0);
+    const int put_off = _posix_open(path.c_str(), O_RDONLY, 0);
+    ASSERT_GE(put_off, 0);
+    ASSERT_EQ(_posix_close(put_off), 0);
+    ASSERT_TRUE(is_open(put_off));
+    EXPECT_EQ(run_forked([&] { return is_open(put_off) ? 1 : 0; }), 0);
+    EXPECT_EQ(_posix_close(held), 0);
+    EXPECT_FALSE(is_open(put_off));
+}
+
 TEST_F(ProcessLocks, ThreadsTakingAndClosingLocksOnOneFileLeaveNothingHeldOrOpen) {
     constexpr int THREADS = 4;
     constexpr int ROUNDS = 300;
@@ -170,6 +317,57 @@ TEST_F(ProcessLocks, ThreadsTakingAndClosingLocksOnOneFileLeaveNothingHeldOrOpen
     EXPECT_EQ(failures, std::vector<int>(THREADS, 0));
     EXPECT_EQ(other_writer(path), "opens");
     EXPECT_EQ(lowest_free_fd(), free_before);
+}
+
+TEST_F(ProcessLocks, AFileMutexKeepsOtherThreadsOutButNotTheThreadHoldingIt) {
+    const int first = _posix_open(path.c_str(), O_RDONLY, 0);
+    const int second = _posix_open(path.c_str(), O_RDWR, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    std::atomic<bool> other_thread_holds{false};
+    std::thread other;
+    {
+        const InodeMutexHold outer(first);
+        const InodeMutexHold nested(second);  // the same file: taken again, no wait
+        ASSERT_TRUE(outer.held());
+        ASSERT_TRUE(nested.held());
+        other = std::thread([&] {
+            const InodeMutexHold hold(second);
+            other_thread_holds = hold.held();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(other_thread_holds);
+    }
+    other.join();
+    EXPECT_TRUE(other_thread_holds);
+    EXPECT_EQ(_posix_close(first), 0);
+    EXPECT_EQ(_posix_close(second), 0);
+    errno = 0;
+    EXPECT_FALSE(InodeMutexHold(-1).held());
+    EXPECT_EQ(errno, EBADF);
+}
+
+TEST_F(ProcessLocks, AForkedChildTakesAFileMutexThatAnotherThreadOfItsParentHeld) {
+    const int fd = _posix_open(path.c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::thread holder([&] {
+        const InodeMutexHold hold(fd);
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(run_forked([&] {
+                  ::alarm(30);  // a child that waits for the holder, gone in it, is killed
+                  return InodeMutexHold(fd).held() ? 0 : 1;
+              }),
+              0);
+    release = true;
+    holder.join();
+    EXPECT_EQ(_posix_close(fd), 0);
 }
 
 }  // namespace
