@@ -4,7 +4,8 @@
 # Usage: scripts/setup.sh [SET|PACKAGE...]
 #   build  configure and build the libraries and programs (CMake finds Python 3 and ICU 72;
 #          Python runs the table generators)
-#   test   the build set, GoogleTest, and Chromium for the page test
+#   test   the build set, GoogleTest, Chromium for the page test and valgrind for the
+#          test that no UTF-8 sort key reads past its text
 #   fuzz   the build set, clang and libFuzzer's runtime (libclang-rt-14-dev)
 #   bench  the build set, ICU's uconv and GNU time (bench/recoder-vs-iconv.sh),
 #          pkg-config, through which CMake finds the benchmarks' libraries, and the
@@ -22,7 +23,7 @@ full=()
 for word in "$@"; do
   case "$word" in
     build) ;;
-    test)  lean+=(libgtest-dev chromium) ;;
+    test)  lean+=(libgtest-dev chromium valgrind) ;;
     fuzz)  full+=(clang libclang-rt-14-dev) ;;
     bench) full+=(icu-devtools time pkg-config wngerman wfrench wspanish witalian wamerican) ;;
     *)     full+=("$word") ;;

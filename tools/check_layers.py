@@ -11,9 +11,10 @@ under src/ or, in a program, its own folder, and when it is found in neither it
 is a system header and left alone. A folder of src/ may include only from its
 own folder and the layers below it that it declares it links (a layer it
 reaches only through another layer's links is not enough); a program may
-include from src/ and from its own folder; icu-build/ includes nothing of src/
-or of a program; every folder of src/ with sources is in the manifest. Prints
-each offence and exits 1; exits 0 when there is none.
+include from src/ and from its own folder; icu-build/ includes of src/ only
+src/platform/ (its header-only kernels) and nothing of a program; every folder
+of src/ with sources is in the manifest. Prints each offence and exits 1; exits
+0 when there is none.
 """
 import pathlib
 import re
@@ -80,7 +81,9 @@ class LayerOrder:
             return "includes a file outside the source tree"
         target_kind, target_folder = target_part
         if kind == "icu-build":
-            return None if target_kind == "icu-build" else "icu-build/ includes only its own files"
+            if target_kind == "icu-build" or target_part == ("src", "platform"):
+                return None
+            return "icu-build/ includes only its own files and src/platform/"
         if kind == "programs":
             if target_kind == "src" or target_part == source_part:
                 return None

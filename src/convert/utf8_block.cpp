@@ -25,8 +25,6 @@ a_utf8_block_decoder utf8_block_decoder(const unsigned char* class_bits) {
     if (!usual_lengths(class_bits)) {
         return nullptr;
     }
-    if (wide_block_coding_available()) {
-        return decode_utf8_wide_blocks;
-    }
-    return block_coding_available() ? decode_utf8_blocks : nullptr;
+    // A converter's input is a window of a stream: a character may go on past its end.
+    return widest_utf8_block_decoder<a_utf8_strictness::lax, a_utf8_block_reach::whole_blocks>();
 }

@@ -1,12 +1,18 @@
 // Which characters of a block of UTF-8 the block decoders decode, from the
 // positions of the block's byte classes, and the 4-byte characters they take
-// one at a time: the scalar half of the 16-byte and 32-byte kernels, so both
-// stop at the same characters.
+// one at a time: the scalar half of the 16-byte and 32-byte kernels of both
+// strictnesses, so all stop at the same characters.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+// How strictly a block decoder reads 3-byte sequences.
+enum class a_utf8_strictness {
+    lax,     // every value, overlong forms and surrogates included, as the library's UTF-8 reads them
+    strict,  // well-formed characters only (no E0 before 80-9F, no ED before A0-BF), as ICU reads them
+};
 
 // Positions (bit k for byte k) of a block's byte classes.
 struct a_utf8_block_classes {
@@ -14,23 +20,25 @@ struct a_utf8_block_classes {
     uint32_t lead2;    // 0xC2-0xDF
     uint32_t lead3;    // 0xE0-0xEF
     uint32_t unusual;  // 0xC0, 0xC1, 0xF0-0xFF: left to the one-by-one decoder
+    uint32_t refused;  // leads whose character the decoder's strictness refuses (none when lax)
 };
 
 // For a block of `width` bytes (16 or 32): the bytes whose characters are
-// decoded, up to the first byte that breaks the usual form, leaving out a
-// character that reaches it; in a block without such a byte, up to the last
-// start of a character that surely ends in the block (one starting in the
-// last two bytes may go on past it). Returns the starts of those characters
-// and sets *span to the bytes they cover.
+// decoded, up to the first byte that breaks the usual form or starts a
+// refused character, leaving out a character that reaches it; in a block
+// without such a byte, up to the last start of a character that surely ends
+// in the block (one starting in the last two bytes may go on past it).
+// Returns the starts of those characters and sets *span to the bytes they
+// cover.
 template <unsigned width>
-uint32_t decoded_utf8_starts(const a_utf8_block_classes& c, unsigned* span) {
+[[gnu::always_inline]] inline uint32_t decoded_utf8_starts(const a_utf8_block_classes& c, unsigned* span) {
     static_assert(width == 16 || width == 32);
     constexpr uint64_t block_bits = (uint64_t{1} << width) - 1;
     const uint64_t starts = ~uint64_t{c.trail} & block_bits;
     // Trail bytes the lead bytes call for, against the trail bytes present.
     const uint64_t leads = uint64_t{c.lead2} | c.lead3;
     const uint64_t expected_trail = ((leads << 1) | (uint64_t{c.lead3} << 2)) & block_bits;
-    const uint64_t broken = (expected_trail ^ c.trail) | c.unusual;
+    const uint64_t broken = (expected_trail ^ c.trail) | c.unusual | c.refused;
     if (broken == 0) {
         constexpr uint64_t last_two = uint64_t{3} << (width - 2);
         *span = static_cast<unsigned>(std::countr_zero((starts & last_two) | (uint64_t{1} << width)));

@@ -36,7 +36,11 @@ bool bind_all(void* library, Entries& e) {
 // library or one of the entries is missing.
 const Entries* load_entries(const std::string& path, Entries& loaded) {
     void* library = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr && bind_all(library, loaded) ? &loaded : nullptr;
+    if (library == nullptr || !bind_all(library, loaded)) {
+        return nullptr;
+    }
+    bind(library, "qxicu_utf8_block_bytes", loaded.qxicu_utf8_block_bytes);
+    return &loaded;
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ struct Entries {
     int32_t (*ZOR_strToLower)(CaseWrite write, void* write_context, CaseRead read, void* read_context,
                               const char* locale, UErrorCode* status);
     int32_t (*ZORGetICUDataset)();
+    // Test builds only (NULL in the ICU build): the bytes of the UTF-8 blocks
+    // their sort keys decode, 0 for one character at a time.
+    uint32_t (*qxicu_utf8_block_bytes)();
 };
 
 // Full path of a file in the build's bin folder; "" when KORVA_BUILD_BIN is unset.

@@ -10,8 +10,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+#include "platform/simd_block.h"
 #include "qxicu_library.h"
 
 namespace {
@@ -40,6 +42,18 @@ private:
 
 constexpr uint32_t WHOLE_KEY_SIZE = 16384;
 
+// A key of `length` bytes computed with `status`, cut to that length; a
+// failed call is a test failure and gives no key, so two failures never
+// compare equal as two empty keys would.
+std::vector<uint8_t> computed_key(std::vector<uint8_t> key, int32_t length, UErrorCode status, const char* form) {
+    if (status != qxicu::U_ZERO_ERROR || length <= 0) {
+        ADD_FAILURE() << "no " << form << " key: length " << length << ", status " << status;
+        return {};
+    }
+    key.resize(static_cast<size_t>(length));
+    return key;
+}
+
 // The whole key of UTF-16 text, from ICU's UTF-16 entry point.
 std::vector<uint8_t> key_of_utf16(const qxicu::Entries& icu, const qxicu::UCollator* collator,
                                   const std::u16string& text) {
@@ -47,8 +61,17 @@ std::vector<uint8_t> key_of_utf16(const qxicu::Entries& icu, const qxicu::UColla
     UErrorCode status = qxicu::U_ZERO_ERROR;
     const int32_t length = icu.ucol_getSortKeyPrefix(collator, text.data(), static_cast<uint32_t>(text.size()),
                                                      key.data(), WHOLE_KEY_SIZE, 1, &status);
-    key.resize(status == qxicu::U_ZERO_ERROR && length > 0 ? static_cast<size_t>(length) : 0);
-    return key;
+    return computed_key(std::move(key), length, status, "UTF-16");
+}
+
+// The whole key of the `len` bytes of UTF-8 text at `text`.
+std::vector<uint8_t> key_of_utf8_at(const qxicu::Entries& icu, const qxicu::UCollator* collator,
+                                    const unsigned char* text, size_t len) {
+    std::vector<uint8_t> key(WHOLE_KEY_SIZE);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    const int32_t length = icu.ucol_getSortKeyPrefixUTF8(collator, text, static_cast<uint32_t>(len), key.data(),
+                                                         WHOLE_KEY_SIZE, 1, &status);
+    return computed_key(std::move(key), length, status, "UTF-8");
 }
 
 // The whole key of UTF-8 text placed `offset` bytes into a buffer of its own.
@@ -56,12 +79,7 @@ std::vector<uint8_t> key_of_utf8(const qxicu::Entries& icu, const qxicu::UCollat
                                  size_t offset) {
     std::vector<unsigned char> placed(offset + text.size());
     std::copy(text.begin(), text.end(), placed.begin() + static_cast<std::ptrdiff_t>(offset));
-    std::vector<uint8_t> key(WHOLE_KEY_SIZE);
-    UErrorCode status = qxicu::U_ZERO_ERROR;
-    const int32_t length = icu.ucol_getSortKeyPrefixUTF8(
-        collator, placed.data() + offset, static_cast<uint32_t>(text.size()), key.data(), WHOLE_KEY_SIZE, 1, &status);
-    key.resize(status == qxicu::U_ZERO_ERROR && length > 0 ? static_cast<size_t>(length) : 0);
-    return key;
+    return key_of_utf8_at(icu, collator, placed.data() + offset, text.size());
 }
 
 // A UTF-8 piece and its UTF-16 reading (each ill-formed sequence one U+FFFD).
@@ -115,16 +133,56 @@ constexpr size_t PLACEMENTS = 16;
 
 // The ICU build (blocks of 32 bytes where the processor has AVX2, else of 16
 // where it has SSSE3) and the test builds held to 16-byte blocks and to one
-// character at a time.
+// character at a time: every test below runs against each.
 struct Decoder {
     const char* name;
-    const qxicu::Entries* icu;
+    const qxicu::Entries* (*load)();
 };
 
-std::vector<Decoder> decoders() {
-    return {{"widest blocks the processor has", qxicu::entries()},
-            {"blocks of 16 bytes where the processor has them", qxicu::blocks_of_16_entries()},
-            {"one character at a time", qxicu::by_character_entries()}};
+const Decoder DECODERS[] = {{"WidestBlocksTheProcessorHas", qxicu::entries},
+                            {"BlocksOf16Bytes", qxicu::blocks_of_16_entries},
+                            {"OneCharacterAtATime", qxicu::by_character_entries}};
+
+// One build's entries and a German collator of it.
+class IcuBuildUtf8SortKeys : public testing::TestWithParam<Decoder> {
+protected:
+    void SetUp() override {
+        icu_ = GetParam().load();
+        ASSERT_NE(icu_, nullptr) << GetParam().name;
+        german_.emplace(*icu_);
+        ASSERT_NE(german_->get(), nullptr) << GetParam().name;
+    }
+
+    std::vector<uint8_t> utf16_key(const std::u16string& text) const {
+        return key_of_utf16(*icu_, german_->get(), text);
+    }
+    std::vector<uint8_t> utf8_key(const std::string& text, size_t offset) const {
+        return key_of_utf8(*icu_, german_->get(), text, offset);
+    }
+    std::vector<uint8_t> utf8_key_at(const unsigned char* text, size_t len) const {
+        return key_of_utf8_at(*icu_, german_->get(), text, len);
+    }
+
+private:
+    const qxicu::Entries* icu_ = nullptr;
+    std::optional<KeyCollator> german_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoders, IcuBuildUtf8SortKeys, testing::ValuesIn(DECODERS),
+                         [](const testing::TestParamInfo<Decoder>& info) { return std::string(info.param.name); });
+
+TEST(IcuBuildUtf8TestBuilds, DecodeBlocksOfTheSizeTheyAreHeldTo) {
+    const qxicu::Entries* const blocks_of_16 = qxicu::blocks_of_16_entries();
+    const qxicu::Entries* const by_character = qxicu::by_character_entries();
+    ASSERT_NE(blocks_of_16, nullptr);
+    ASSERT_NE(by_character, nullptr);
+    ASSERT_NE(blocks_of_16->qxicu_utf8_block_bytes, nullptr);
+    ASSERT_NE(by_character->qxicu_utf8_block_bytes, nullptr);
+    EXPECT_EQ(blocks_of_16->qxicu_utf8_block_bytes(), block_coding_available() ? BLOCK_INPUT_SIZE : 0u);
+    EXPECT_EQ(by_character->qxicu_utf8_block_bytes(), 0u);
+    // The ICU build itself exports nothing beyond the binding's names.
+    ASSERT_NE(qxicu::entries(), nullptr);
+    EXPECT_EQ(qxicu::entries()->qxicu_utf8_block_bytes, nullptr);
 }
 
 // `count` bytes of text cycling through characters of three, two and one
@@ -143,39 +201,32 @@ Utf8Piece mixed_bytes(size_t count, size_t phase) {
     return text;
 }
 
-TEST(IcuBuildUtf8SortKeys, AsciiRunsOfEveryLengthBeforeAnySequenceKeyAsTheirUtf16Form) {
-    for (const Decoder& decoder : decoders()) {
-        const qxicu::Entries* icu = decoder.icu;
-        ASSERT_NE(icu, nullptr) << decoder.name;
-        KeyCollator german(*icu);
-        ASSERT_NE(german.get(), nullptr);
-        int failures = 0;
-        std::string first_failure;
-        for (size_t run = 0; run <= 40; ++run) {
-            std::string ascii;
-            std::u16string ascii16;
-            for (size_t i = 0; i < run; ++i) {
-                const char letter = static_cast<char>((i % 5 == 4) ? ' ' : 'a' + static_cast<char>(i % 26));
-                ascii += letter;
-                ascii16 += static_cast<char16_t>(letter);
-            }
-            for (const Utf8Piece& follower : FOLLOWERS) {
-                for (const Utf8Piece& tail : TAILS) {
-                    const std::string text = ascii + follower.utf8 + tail.utf8;
-                    const std::vector<uint8_t> expected =
-                        key_of_utf16(*icu, german.get(), ascii16 + follower.utf16 + tail.utf16);
-                    for (size_t offset = 0; offset < PLACEMENTS; ++offset) {
-                        if (key_of_utf8(*icu, german.get(), text, offset) != expected && failures++ == 0) {
-                            first_failure = "run " + std::to_string(run) + ", offset " + std::to_string(offset) +
-                                            ", follower of " + std::to_string(follower.utf8.size()) +
-                                            " bytes, tail of " + std::to_string(tail.utf8.size());
-                        }
+TEST_P(IcuBuildUtf8SortKeys, AsciiRunsOfEveryLengthBeforeAnySequenceKeyAsTheirUtf16Form) {
+    int failures = 0;
+    std::string first_failure;
+    for (size_t run = 0; run <= 40; ++run) {
+        std::string ascii;
+        std::u16string ascii16;
+        for (size_t i = 0; i < run; ++i) {
+            const char letter = static_cast<char>((i % 5 == 4) ? ' ' : 'a' + static_cast<char>(i % 26));
+            ascii += letter;
+            ascii16 += static_cast<char16_t>(letter);
+        }
+        for (const Utf8Piece& follower : FOLLOWERS) {
+            for (const Utf8Piece& tail : TAILS) {
+                const std::string text = ascii + follower.utf8 + tail.utf8;
+                const std::vector<uint8_t> expected = utf16_key(ascii16 + follower.utf16 + tail.utf16);
+                for (size_t offset = 0; offset < PLACEMENTS; ++offset) {
+                    if (utf8_key(text, offset) != expected && failures++ == 0) {
+                        first_failure = "run " + std::to_string(run) + ", offset " + std::to_string(offset) +
+                                        ", follower of " + std::to_string(follower.utf8.size()) + " bytes, tail of " +
+                                        std::to_string(tail.utf8.size());
                     }
                 }
             }
         }
-        EXPECT_EQ(failures, 0) << decoder.name << ", first: " << first_failure;
     }
+    EXPECT_EQ(failures, 0) << "first: " << first_failure;
 }
 
 // Texts of `count` copies of a piece with `follower` inserted after `at` copies.
@@ -192,82 +243,63 @@ Utf8Piece repeated_with(const Utf8Piece& piece, size_t count, const Utf8Piece& f
     return text;
 }
 
-TEST(IcuBuildUtf8SortKeys, MixedTextsOfEveryLengthUpTo80BytesKeyAsTheirUtf16Form) {
-    for (const Decoder& decoder : decoders()) {
-        const qxicu::Entries* icu = decoder.icu;
-        ASSERT_NE(icu, nullptr) << decoder.name;
-        KeyCollator german(*icu);
-        ASSERT_NE(german.get(), nullptr);
-        // Words of one to three bytes a character, as short texts mix them.
-        const Utf8Piece word = {"a\xD0\x96\xE4\xB8\xAD\xC3\xA9 ", u"a\u0416\u4E2D\u00E9 "};
-        int failures = 0;
-        std::string first_failure;
-        for (size_t count = 0; count <= 9; ++count) {
-            for (size_t at = 0; at <= count; ++at) {
-                for (const Utf8Piece& follower : FOLLOWERS) {
-                    const Utf8Piece text = repeated_with(word, count, follower, at);
-                    const std::vector<uint8_t> expected = key_of_utf16(*icu, german.get(), text.utf16);
-                    for (size_t offset = 0; offset < PLACEMENTS; offset += 5) {
-                        if (key_of_utf8(*icu, german.get(), text.utf8, offset) != expected && failures++ == 0) {
-                            first_failure = std::to_string(text.utf8.size()) + " bytes, follower of " +
-                                            std::to_string(follower.utf8.size()) + " bytes after word " +
-                                            std::to_string(at) + ", offset " + std::to_string(offset);
-                        }
+TEST_P(IcuBuildUtf8SortKeys, MixedTextsOfEveryLengthUpTo80BytesKeyAsTheirUtf16Form) {
+    // Words of one to three bytes a character, as short texts mix them.
+    const Utf8Piece word = {"a\xD0\x96\xE4\xB8\xAD\xC3\xA9 ", u"a\u0416\u4E2D\u00E9 "};
+    int failures = 0;
+    std::string first_failure;
+    for (size_t count = 0; count <= 9; ++count) {
+        for (size_t at = 0; at <= count; ++at) {
+            for (const Utf8Piece& follower : FOLLOWERS) {
+                const Utf8Piece text = repeated_with(word, count, follower, at);
+                const std::vector<uint8_t> expected = utf16_key(text.utf16);
+                for (size_t offset = 0; offset < PLACEMENTS; offset += 5) {
+                    if (utf8_key(text.utf8, offset) != expected && failures++ == 0) {
+                        first_failure = std::to_string(text.utf8.size()) + " bytes, follower of " +
+                                        std::to_string(follower.utf8.size()) + " bytes after word " +
+                                        std::to_string(at) + ", offset " + std::to_string(offset);
                     }
                 }
             }
         }
-        EXPECT_EQ(failures, 0) << decoder.name << ", first: " << first_failure;
     }
+    EXPECT_EQ(failures, 0) << "first: " << first_failure;
 }
 
-TEST(IcuBuildUtf8SortKeys, TextsAround1024BytesKeyAsTheirUtf16Form) {
-    for (const Decoder& decoder : decoders()) {
-        const qxicu::Entries* icu = decoder.icu;
-        ASSERT_NE(icu, nullptr) << decoder.name;
-        KeyCollator german(*icu);
-        ASSERT_NE(german.get(), nullptr);
-        for (size_t filler = 1016; filler <= 1028; ++filler) {
-            for (const Utf8Piece& follower : FOLLOWERS) {
-                const std::string text = std::string(filler, 'x') + follower.utf8 + "y";
-                const std::u16string text16 = std::u16string(filler, u'x') + follower.utf16 + u"y";
-                EXPECT_EQ(key_of_utf8(*icu, german.get(), text, filler % 7), key_of_utf16(*icu, german.get(), text16))
-                    << decoder.name << ", " << filler << " bytes of filler, follower of " << follower.utf8.size()
-                    << " bytes";
-            }
+TEST_P(IcuBuildUtf8SortKeys, TextsAround1024BytesKeyAsTheirUtf16Form) {
+    for (size_t filler = 1016; filler <= 1028; ++filler) {
+        for (const Utf8Piece& follower : FOLLOWERS) {
+            const std::string text = std::string(filler, 'x') + follower.utf8 + "y";
+            const std::u16string text16 = std::u16string(filler, u'x') + follower.utf16 + u"y";
+            EXPECT_EQ(utf8_key(text, filler % 7), utf16_key(text16))
+                << filler << " bytes of filler, follower of " << follower.utf8.size() << " bytes";
         }
     }
 }
 
-TEST(IcuBuildUtf8SortKeys, EverySequenceAtEveryPlaceOfTheBlocksKeysAsItsUtf16Form) {
-    for (const Decoder& decoder : decoders()) {
-        ASSERT_NE(decoder.icu, nullptr) << decoder.name;
-        KeyCollator german(*decoder.icu);
-        ASSERT_NE(german.get(), nullptr);
-        int failures = 0;
-        std::string first_failure;
-        // Texts of 15 to 70 bytes: mixed characters before and after each
-        // follower, which starts at every byte of the first three blocks.
-        for (size_t before = 0; before < 48; ++before) {
-            for (const Utf8Piece& follower : FOLLOWERS) {
-                for (size_t total = 15; total <= 70; total += (total < 34 ? 1 : 9)) {
-                    if (before + follower.utf8.size() > total) {
-                        continue;
-                    }
-                    const Utf8Piece head = mixed_bytes(before, before);
-                    const Utf8Piece tail = mixed_bytes(total - before - follower.utf8.size(), total);
-                    const std::string text = head.utf8 + follower.utf8 + tail.utf8;
-                    const std::vector<uint8_t> expected =
-                        key_of_utf16(*decoder.icu, german.get(), head.utf16 + follower.utf16 + tail.utf16);
-                    if (key_of_utf8(*decoder.icu, german.get(), text, total % 3) != expected && failures++ == 0) {
-                        first_failure = std::to_string(total) + " bytes, follower of " +
-                                        std::to_string(follower.utf8.size()) + " bytes at " + std::to_string(before);
-                    }
+TEST_P(IcuBuildUtf8SortKeys, EverySequenceAtEveryPlaceOfTheBlocksKeysAsItsUtf16Form) {
+    int failures = 0;
+    std::string first_failure;
+    // Texts of 15 to 70 bytes: mixed characters before and after each
+    // follower, which starts at every byte of the first three blocks.
+    for (size_t before = 0; before < 48; ++before) {
+        for (const Utf8Piece& follower : FOLLOWERS) {
+            for (size_t total = 15; total <= 70; total += (total < 34 ? 1 : 9)) {
+                if (before + follower.utf8.size() > total) {
+                    continue;
+                }
+                const Utf8Piece head = mixed_bytes(before, before);
+                const Utf8Piece tail = mixed_bytes(total - before - follower.utf8.size(), total);
+                const std::string text = head.utf8 + follower.utf8 + tail.utf8;
+                const std::vector<uint8_t> expected = utf16_key(head.utf16 + follower.utf16 + tail.utf16);
+                if (utf8_key(text, total % 3) != expected && failures++ == 0) {
+                    first_failure = std::to_string(total) + " bytes, follower of " +
+                                    std::to_string(follower.utf8.size()) + " bytes at " + std::to_string(before);
                 }
             }
         }
-        EXPECT_EQ(failures, 0) << decoder.name << ", first: " << first_failure;
     }
+    EXPECT_EQ(failures, 0) << "first: " << first_failure;
 }
 
 // Two pages of which the second cannot be read, unmapped at the end.
@@ -305,27 +337,16 @@ private:
     unsigned char* pages_ = nullptr;
 };
 
-TEST(IcuBuildUtf8SortKeys, TextsEndingAtAnUnreadablePageKeyAsTheirUtf16Form) {
-    for (const Decoder& decoder : decoders()) {
-        const qxicu::Entries* icu = decoder.icu;
-        ASSERT_NE(icu, nullptr) << decoder.name;
-        KeyCollator german(*icu);
-        ASSERT_NE(german.get(), nullptr);
-        PageBeforeAHole memory;
-        for (size_t length = 1; length <= 40; ++length) {
-            for (const Utf8Piece& follower : FOLLOWERS) {
-                const Utf8Piece head = mixed_bytes(length, 0);
-                const std::string text = head.utf8 + follower.utf8;
-                const unsigned char* placed = memory.ending_at_the_hole(text);
-                ASSERT_NE(placed, nullptr);
-                std::vector<uint8_t> key(WHOLE_KEY_SIZE);
-                UErrorCode status = qxicu::U_ZERO_ERROR;
-                const int32_t key_length = icu->ucol_getSortKeyPrefixUTF8(
-                    german.get(), placed, static_cast<uint32_t>(text.size()), key.data(), WHOLE_KEY_SIZE, 1, &status);
-                key.resize(status == qxicu::U_ZERO_ERROR && key_length > 0 ? static_cast<size_t>(key_length) : 0);
-                EXPECT_EQ(key, key_of_utf16(*icu, german.get(), head.utf16 + follower.utf16))
-                    << decoder.name << ", " << length << " bytes, follower of " << follower.utf8.size() << " bytes";
-            }
+TEST_P(IcuBuildUtf8SortKeys, TextsEndingAtAnUnreadablePageKeyAsTheirUtf16Form) {
+    PageBeforeAHole memory;
+    for (size_t length = 1; length <= 40; ++length) {
+        for (const Utf8Piece& follower : FOLLOWERS) {
+            const Utf8Piece head = mixed_bytes(length, 0);
+            const std::string text = head.utf8 + follower.utf8;
+            const unsigned char* placed = memory.ending_at_the_hole(text);
+            ASSERT_NE(placed, nullptr);
+            EXPECT_EQ(utf8_key_at(placed, text.size()), utf16_key(head.utf16 + follower.utf16))
+                << length << " bytes, follower of " << follower.utf8.size() << " bytes";
         }
     }
 }
