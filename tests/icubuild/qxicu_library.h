@@ -1,5 +1,5 @@
 // The ICU build as the binding sees it: loaded with dlopen from the build's
-// bin folder (KORVA_BUILD_BIN), entry points called through function pointers
+// bin folder (build_bin_folder()), entry points called through function pointers
 // with C types declared here, never through ICU's headers.
 #pragma once
 #include <cstdint>
@@ -81,9 +81,6 @@ struct Entries {
                               const char* locale, UErrorCode* status);
     int32_t (*ZORGetICUDataset)();
 };
-
-// Full path of a file in the build's bin folder; "" when KORVA_BUILD_BIN is unset.
-std::string build_bin_path(const char* file_name);
 
 // The entry points of libqxicu17_r.so, loaded once for the whole test run;
 // NULL when the library or one of the entries is missing.
