@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/version_record_fixture.h"
 #include <update_service_settings.h>  // generated into the build tree
 
@@ -419,8 +420,6 @@ TEST_F(PagegenTest, RootHoldingColonsAndSpacesIsTakenAsItIs) {
 }
 
 TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) {
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run pagegen as";
     install_server_and_english_documentation();
     base.write_file("inst/bin64/qxisql", record(17, 0, 11, 5));
     base.write_file("inst/support/de/upkv32.html", "alt\n");
@@ -432,7 +431,7 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
         ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
     }
     ChildResult result = run_in_child([&] {
-        if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) return 126;
+        if (!become_unprivileged()) return 126;
         execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
         return 127;
     });

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -35,11 +36,14 @@ TEST(UtFatal, WritesTheMessageLiterallyToStandardOutputAndReturns) {
 }
 
 // In a private mount namespace, a socket of ours stands in for /dev/log, so
-// the child reads back exactly what reaches the system log. Answers the datagram,
-// or a line starting with "skip:" when the namespace cannot be made.
+// the child reads back exactly what reaches the system log. A process that is
+// not root takes a user namespace of its own to be allowed the mounts. Answers
+// the datagram, or a line starting with "skip:" when the namespace cannot be made.
 std::string log_datagram_of(const char* message) {
     ChildResult child = run_in_child([message] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        const int user_namespace = running_as_root() ? 0 : CLONE_NEWUSER;
+        if (unshare(user_namespace | CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0) {
             std::fputs("skip: no private mount namespace", stderr);
             return 0;
