@@ -427,14 +427,13 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
     }
-    for (const std::string& hidden : {file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")}) {
-        ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
-    }
+    NoAccess hidden({file("lib32"), file("bin64/qxisql"), file("support/de/upkv32.html")});
     ChildResult result = run_in_child([&] {
         if (!become_unprivileged()) return 126;
         execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
+    hidden.restore();
     if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
     ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
     EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DOC_EN&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");

@@ -138,13 +138,13 @@ TEST(RenameVersionedFile, AFileTheCallerMayNotReadTakesItsName) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     std::string file = dir.write_file("f", "current");
     const std::string secret = dir.write_file("f.1", "secret");
-    ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+    NoAccess unreadable({secret});
     ChildResult child = run_in_child([&] {
         if (!become_unprivileged()) return 2;
         return RenameVersionedFile(file.data(), 5) == 1 ? 0 : 1;
     });
+    unreadable.restore();
     ASSERT_TRUE(child.exited_with(0)) << child.exit_code;
-    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
     EXPECT_EQ(read_file(secret), "secret");
     EXPECT_EQ(read_file(file + ".2"), "current");
 }

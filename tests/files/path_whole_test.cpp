@@ -197,7 +197,7 @@ TEST(FileExists, AFileTheCallerMayNotReadCountsAsAbsent) {
     TempDir root;
     const std::string file = root.write_file("secret", "x");
     ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    const NoAccess unreadable({file});
     ChildResult child = run_in_child([&] {
         if (!become_unprivileged()) return 2;
         return FileExists(file.c_str()) == 0 ? 0 : 1;

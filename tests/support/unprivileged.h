@@ -6,6 +6,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 // True when the process runs as root (effective user id 0).
 bool running_as_root();
@@ -19,6 +24,23 @@ bool become_nobody();
 // nobody (see become_nobody), otherwise it stays as it is. Call it in a child
 // process. False when the switch failed.
 bool become_unprivileged();
+
+// Takes every permission bit from each path (mode 000: not even its owner may
+// read, write or search it, only root) until restore() or destruction, which
+// give back the modes the paths had; a chmod that fails fails the test.
+class NoAccess {
+public:
+    explicit NoAccess(const std::vector<std::string>& paths);
+    ~NoAccess() { restore(); }
+    NoAccess(const NoAccess&) = delete;
+    NoAccess& operator=(const NoAccess&) = delete;
+
+    // Gives back the saved modes (once; later calls do nothing).
+    void restore();
+
+private:
+    std::vector<std::pair<std::string, mode_t>> saved_;
+};
 
 // Ends the current test as skipped, with `reason`, unless the process runs as
 // root (for tests that need a second user).
