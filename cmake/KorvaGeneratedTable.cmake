@@ -14,7 +14,7 @@ function(korva_generate_table output_cpp)
   add_custom_command(
     OUTPUT ${output_cpp}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-    COMMAND ${Python3_EXECUTABLE} ${table_GENERATOR} ${table_INPUT} ${output_cpp}
+    COMMAND ${KORVA_PYTHON} ${table_GENERATOR} ${table_INPUT} ${output_cpp}
     DEPENDS ${table_GENERATOR} ${table_DEPENDS}
     COMMENT ${table_COMMENT}
     VERBATIM)

@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/version_record_fixture.h"
 #include <update_service_settings.h>  // generated into the build tree
 
@@ -419,8 +420,6 @@ TEST_F(PagegenTest, RootHoldingColonsAndSpacesIsTakenAsItIs) {
 }
 
 TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) {
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run pagegen as";
     install_server_and_english_documentation();
     base.write_file("inst/bin64/qxisql", record(17, 0, 11, 5));
     base.write_file("inst/support/de/upkv32.html", "alt\n");
@@ -430,24 +429,13 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
     }
-    const std::vector<std::string> hidden_parts = {file("lib32"), file("bin64/qxisql"), file("documentation/fr/pdf"),
-                                                   file("support/de/upkv32.html")};
-    for (const std::string& hidden : hidden_parts) {
-        ASSERT_EQ(chmod(hidden.c_str(), 0), 0) << hidden;
-    }
-    // Mode 0 stops its owner unless that is root: root drops to nobody.
+    NoAccess hidden({file("lib32"), file("bin64/qxisql"), file("documentation/fr/pdf"), file("support/de/upkv32.html")});
     ChildResult result = run_in_child([&] {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) {
-            return 126;
-        }
+        if (!become_unprivileged()) return 126;
         execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
-    // Open again, so that the tree can be read back and removed by a user who is not root.
-    for (const std::string& hidden : hidden_parts) {
-        ASSERT_EQ(chmod(hidden.c_str(), 0700), 0) << hidden;
-    }
+    hidden.restore();
     if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder: " << result.err;
     ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
     EXPECT_EQ(get_updates_query(), "vendor1=Nimbrel&p1=KV:DOC_EN&v1=17.0.11.48&os1=SOLARIS_X86&bitness=32");

@@ -27,6 +27,7 @@
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/umask_guard.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(IniJournal, ThroughALinkToAFileNotYetMadeTheJournalSitsBesideTheFileTheOp
 }
 
 TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "gives the file other owners: run as root";
+    SKIP_UNLESS_ROOT("the file is given to other owners and groups");
     struct Case {
         mode_t mode;
         uid_t owner;
@@ -149,7 +150,7 @@ TEST_F(IniJournal, AnythingButOurJournalAtItsNameIsLeftAndTheRewriteFails) {
 }
 
 TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to plant the journal: run as root";
+    SKIP_UNLESS_ROOT("the user nobody plants a journal beside root's file");
     // A sticky folder open to all, and root's file in it, as a stopped rewrite
     // left it. Another user plants a complete journal of that very rewrite,
     // whose old text is the attacker's. It counts only when the file's mode
@@ -325,17 +326,18 @@ TEST_F(IniJournal, AReaderThatCannotReadTheJournalFailsInsteadOfSeeingTheTornFil
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     rewrite_ended_before_journal_removal(path, "changed");
     // 1: the old text, through the journal; 2: another answer; 3: the open failed with EACCES.
-    const auto read_as_nobody = [&] {
-        return as_nobody([&] {
+    const auto read_unprivileged = [&] {
+        return run_forked([&] {
+            if (!become_unprivileged()) return 100;
             IniFileProbe reader(path);
             errno = 0;
             if (reader.open_read_only() != 1) return errno == EACCES ? 3 : 4;
             return password_seen(reader) == "hunter2" ? 1 : 2;
         });
     };
-    EXPECT_EQ(read_as_nobody(), 1);  // the journal is as readable as the file
-    ASSERT_EQ(::chmod((path + "-journal").c_str(), 0600), 0);
-    EXPECT_EQ(read_as_nobody(), 3);
+    EXPECT_EQ(read_unprivileged(), 1);  // the journal is as readable as the file
+    ASSERT_EQ(::chmod((path + "-journal").c_str(), 0), 0);
+    EXPECT_EQ(read_unprivileged(), 3);
 }
 
 TEST_F(IniJournal, AFileWhoseNameLeavesNoRoomForTheSuffixStillHasAJournal) {

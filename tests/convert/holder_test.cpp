@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -11,6 +10,7 @@
 #include "convert/csconv_holder.h"
 #include "runtime_locale/uticu.h"
 #include "runtime_locale/utlocale.h"
+#include "support/build_bin.h"
 #include "support/builtin_locale.h"
 #include "support/env_guard.h"
 #include "test_bytes.h"
@@ -279,8 +279,7 @@ struct IcuConverterCounter {
 std::unique_ptr<UTLocale> own_locale_with_icu() {
     EnvGuard env;
     env.clear_locale_and_locations();
-    const char* bin = std::getenv("KORVA_BUILD_BIN");
-    env.set("KORVA17", bin == nullptr ? "" : bin);
+    env.set("KORVA17", build_bin_folder());
     return std::make_unique<UTLocale>();
 }
 

@@ -5,7 +5,6 @@
 // leaves the converter invalid. Expected bytes were checked with iconv and uconv.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "convert/csconv_icu.h"
 #include "runtime_locale/uticu_fallbacks.h"
 #include "runtime_locale/utlocale.h"
+#include "support/build_bin.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 #include "support/builtin_locale.h"
@@ -27,8 +27,7 @@ UTICU& full_binding() {
     static UTICU* icu = [] {
         EnvGuard env;
         env.clear_locale_and_locations();
-        const char* bin = std::getenv("KORVA_BUILD_BIN");
-        env.set("KORVA17", bin == nullptr ? "" : bin);
+        env.set("KORVA17", build_bin_folder());
         return new UTICU;
     }();
     return *icu;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
 #include "test_helpers.h"
 
 namespace {
@@ -87,13 +88,19 @@ TEST(UTGetProcAddress, SpecialHandlesSearchTheLoadedObjectsAndZeroFindsNothing) 
     UTUnloadLibrary(nullptr);
 }
 
+// In a child: the unload need not take a global library out of the process, and
+// later tests of the same process look symbols up in every loaded object.
 TEST(UTGetProcAddress, GlobalLoadMakesSymbolsVisibleToTheDefaultSearch) {
     const std::string path = built_library("libqxtasks17_r.so");
-    void* handle = UTLoadLibraryGlobal(path.c_str(), 1);
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(UTGetProcAddress(UT_DLL_ALL_LOADED_OBJECTS, "OS_IsThreadedQXTasks"),
-              UTGetProcAddress(handle, "OS_IsThreadedQXTasks"));
-    UTUnloadLibrary(handle);
+    const ChildResult result = run_in_child([&path] {
+        void* handle = UTLoadLibraryGlobal(path.c_str(), 1);
+        if (handle == nullptr) return 2;
+        void* found = UTGetProcAddress(UT_DLL_ALL_LOADED_OBJECTS, "OS_IsThreadedQXTasks");
+        const bool visible = found != nullptr && found == UTGetProcAddress(handle, "OS_IsThreadedQXTasks");
+        UTUnloadLibrary(handle);
+        return visible ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code << result.err;
 }
 
 namespace {

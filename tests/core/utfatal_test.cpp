@@ -1,6 +1,7 @@
 #include "core/utfatal.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/child_process.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -34,12 +36,31 @@ TEST(UtFatal, WritesTheMessageLiterallyToStandardOutputAndReturns) {
     }
 }
 
+// Writes text to the file at path with one write. False when that fails.
+bool write_whole(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY);
+    const bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    return written;
+}
+
+// Gives the process a mount namespace of its own. A process that is not root
+// first takes a user namespace, keeping its user and group ids there, where it
+// may mount. False when the namespaces cannot be made.
+bool enter_private_mount_namespace() {
+    if (running_as_root()) return unshare(CLONE_NEWNS) == 0;
+    const std::string uid = std::to_string(getuid()), gid = std::to_string(getgid());
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && write_whole("/proc/self/setgroups", "deny") &&
+           write_whole("/proc/self/uid_map", uid + " " + uid + " 1") &&
+           write_whole("/proc/self/gid_map", gid + " " + gid + " 1");
+}
+
 // In a private mount namespace, a socket of ours stands in for /dev/log, so
 // the child reads back exactly what reaches the system log. Answers the datagram,
 // or a line starting with "skip:" when the namespace cannot be made.
 std::string log_datagram_of(const char* message) {
     ChildResult child = run_in_child([message] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (!enter_private_mount_namespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0) {
             std::fputs("skip: no private mount namespace", stderr);
             return 0;

@@ -17,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -133,9 +134,9 @@ TEST_F(DateNamedFiles, ANameThatDoesNotFitGives0AndMovesNothing) {
 TEST_F(DateNamedFiles, ASourceTheCallerMayNotWriteIsLeftInPlace) {
     ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
     const std::string file = dir_.write_file("app.log", "current");
-    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     ChildResult child = run_in_child([&] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+        if (!become_unprivileged()) return 2;
         return RenameFileUsingDate(file.c_str(), "log") == 0 && errno == EACCES ? 0 : 1;
     });
     EXPECT_TRUE(child.exited_with(0)) << child.exit_code;

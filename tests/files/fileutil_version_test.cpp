@@ -13,6 +13,7 @@
 #include "files/fileutil_version.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -137,11 +138,12 @@ TEST(RenameVersionedFile, AFileTheCallerMayNotReadTakesItsName) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     std::string file = dir.write_file("f", "current");
     const std::string secret = dir.write_file("f.1", "secret");
-    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    NoAccess unreadable({secret});
     ChildResult child = run_in_child([&] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+        if (!become_unprivileged()) return 2;
         return RenameVersionedFile(file.data(), 5) == 1 ? 0 : 1;
     });
+    unreadable.restore();
     ASSERT_TRUE(child.exited_with(0)) << child.exit_code;
     EXPECT_EQ(read_file(secret), "secret");
     EXPECT_EQ(read_file(file + ".2"), "current");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,20 +16,20 @@
 #include "files/lslogdir.h"
 #include "support/child_process.h"
 #include "support/install_tree.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t NOBODY = 65534;
-
-// Runs locate(out, size) as the unprivileged user nobody and gives back its
-// result and the text it left in out ("?" when it left out alone), as
-// "result:text". The tree's folders are opened up so that nobody can reach them.
-std::string located_as_nobody(const InstallTree& tree, const std::function<unsigned(char*, unsigned)>& locate) {
+// Runs locate(out, size) in a child that mode bits stop (become_unprivileged)
+// and gives back its result and the text it left in out ("?" when it left out
+// alone), as "result:text". The tree's base folder is opened up so that the
+// user nobody can reach it.
+std::string located_unprivileged(const InstallTree& tree, const std::function<unsigned(char*, unsigned)>& locate) {
     EXPECT_EQ(chmod(tree.base().c_str(), 0755), 0);
     ChildResult child = run_in_child([&] {
-        if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) return 2;
+        if (!become_unprivileged()) return 2;
         char out[1025] = "?";
         const unsigned length = locate(out, sizeof out);
         std::printf("%u:%s", length, out);
@@ -39,6 +40,12 @@ std::string located_as_nobody(const InstallTree& tree, const std::function<unsig
 }
 
 std::string result(const std::string& path) { return std::to_string(path.size()) + ":" + path; }
+
+// Makes each folder read-only for everyone, its owner included.
+void make_read_only(std::initializer_list<std::string> folders) {
+    for (const std::string& folder : folders)
+        EXPECT_EQ(chmod(folder.c_str(), 0555), 0) << folder;
+}
 
 TEST(LocatorBackupHistory, AWritableLogFolderComesFirst) {
     InstallTree tree;
@@ -67,8 +74,10 @@ TEST(LocatorBackupHistory, AnUnusableLogFolderIsPassedOverForTheUserDataFolder) 
 TEST(LocatorBackupHistory, AReadOnlyLogFolderIsPassedOver) {
     InstallTree tree;
     ASSERT_EQ(chmod(tree.home().c_str(), 0777), 0);
-    tree.env().set("KVLOGDIR", tree.make_dir(tree.base(), "read-only"));
-    const std::string answer = located_as_nobody(
+    const std::string read_only = tree.make_dir(tree.base(), "read-only");
+    make_read_only({read_only});
+    tree.env().set("KVLOGDIR", read_only);
+    const std::string answer = located_unprivileged(
         tree, [](char* out, unsigned size) { return LS_PlaceBackupHistoryFile("history.log", out, size); });
     EXPECT_EQ(answer, result(tree.home() + "/.korvane17/history.log"));
 }
@@ -77,7 +86,8 @@ TEST(LocatorBackupHistory, WithNoWritableFolderThereIsNoPlace) {
     InstallTree tree;
     tree.enter_work_dir();
     tree.env().set("HOME", tree.put(tree.base(), "not-a-folder"));
-    const std::string answer = located_as_nobody(
+    make_read_only({tree.work_dir()});
+    const std::string answer = located_unprivileged(
         tree, [](char* out, unsigned size) { return LS_PlaceBackupHistoryFile("history.log", out, size); });
     EXPECT_EQ(answer, "0:");
 }
@@ -125,17 +135,20 @@ TEST(LocatorDiagnostics, WhenHomeAndWorkingFolderAreNotWritableTheTempFolderServ
     const std::string scratch = tree.make_dir(tree.base(), "scratch");
     ASSERT_EQ(chmod(scratch.c_str(), 0777), 0);
     tree.env().set("TMPDIR", scratch);
-    const std::string answer = located_as_nobody(tree, LS_GetDiagnosticDir);
+    make_read_only({tree.home(), tree.work_dir()});
+    const std::string answer = located_unprivileged(tree, LS_GetDiagnosticDir);
     EXPECT_EQ(answer, result(scratch));
 }
 
 TEST(LocatorDiagnostics, WithEveryCandidateUnusableOutIsLeftUntouched) {
     InstallTree tree;
     tree.enter_work_dir();
-    tree.env().set("TMPDIR", tree.make_dir(tree.base(), "read-only"));
-    EXPECT_EQ(located_as_nobody(tree, LS_GetDiagnosticDir), "0:?");
+    const std::string read_only = tree.make_dir(tree.base(), "read-only");
+    tree.env().set("TMPDIR", read_only);
+    make_read_only({tree.home(), tree.work_dir(), read_only});
+    EXPECT_EQ(located_unprivileged(tree, LS_GetDiagnosticDir), "0:?");
     EXPECT_EQ(
-        located_as_nobody(tree, [](char* out, unsigned size) { return LS_PlaceDiagnosticFile("x.log", out, size); }),
+        located_unprivileged(tree, [](char* out, unsigned size) { return LS_PlaceDiagnosticFile("x.log", out, size); }),
         "0:?");
 }
 

@@ -16,6 +16,7 @@
 #include "path_test_fixtures.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -196,11 +197,9 @@ TEST(FileExists, AFileTheCallerMayNotReadCountsAsAbsent) {
     TempDir root;
     const std::string file = root.write_file("secret", "x");
     ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
-    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    const NoAccess unreadable({file});
     ChildResult child = run_in_child([&] {
-        if (setgid(65534) != 0 || setuid(65534) != 0) {
-            return 2;
-        }
+        if (!become_unprivileged()) return 2;
         return FileExists(file.c_str()) == 0 ? 0 : 1;
     });
     EXPECT_TRUE(child.exited_with(0)) << child.exit_code;

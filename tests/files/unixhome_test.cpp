@@ -8,6 +8,7 @@
 
 #include "support/child_process.h"
 #include "support/env_guard.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST(HomeDirectory, TrueHomeAndSkipEnvIgnoreHome) {
 }
 
 TEST(HomeDirectory, PasswordEntryOfAnotherUserIsFoundAfterDroppingToIt) {
+    SKIP_UNLESS_ROOT("the process takes the user id of nobody");
     const passwd* nobody = getpwnam("nobody");
     if (nobody == nullptr) {
         GTEST_SKIP() << "no user nobody";
@@ -70,9 +72,7 @@ TEST(HomeDirectory, PasswordEntryOfAnotherUserIsFoundAfterDroppingToIt) {
     EnvGuard env;
     env.set("HOME", "/elsewhere/fixture-home");
     ChildResult child = run_in_child([&] {
-        if (setuid(nobody_uid) != 0) {
-            return 2;
-        }
+        if (!become_nobody()) return 2;
         char out[HOME_DIRECTORY_SIZE];
         if (get_true_user_home_directory(out) != 1) {
             return 3;

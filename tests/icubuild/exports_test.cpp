@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "qxicu_library.h"
+#include "support/build_bin.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ std::set<std::string> defined_dynamic_symbols(const std::vector<char>& image) {
 
 TEST(IcuBuildFiles, BothNamesResolveEverySymbolTheBindingLooksUp) {
     for (const char* name : LIBRARY_NAMES) {
-        std::string path = qxicu::build_bin_path(name);
-        ASSERT_FALSE(path.empty()) << "KORVA_BUILD_BIN is not set";
+        std::string path = build_bin_file(name);
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         for (const std::string& symbol : BOUND_SYMBOLS) {
@@ -101,13 +101,13 @@ TEST(IcuBuildFiles, ExportExactlyTheBoundSymbolsAndNoOther) {
     std::set<std::string> expected(BOUND_SYMBOLS.begin(), BOUND_SYMBOLS.end());
     ASSERT_EQ(expected.size(), 34u);
     for (const char* name : LIBRARY_NAMES) {
-        std::set<std::string> exported = defined_dynamic_symbols(read_file(qxicu::build_bin_path(name)));
+        std::set<std::string> exported = defined_dynamic_symbols(read_file(build_bin_file(name)));
         EXPECT_EQ(exported, expected) << name;
     }
 }
 
 TEST(IcuBuildFiles, StayMappedAfterTheLastUnload) {
-    std::string path = qxicu::build_bin_path("libqxicu17.so");
+    std::string path = build_bin_file("libqxicu17.so");
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     void* open_converter = dlsym(library, "ucnv_open_3_4");
@@ -120,7 +120,7 @@ TEST(IcuBuildFiles, StayMappedAfterTheLastUnload) {
 }
 
 TEST(IcuBuildFiles, CarryAVersionRecordNamingTheModule) {
-    std::vector<char> image = read_file(qxicu::build_bin_path("libqxicu17_r.so"));
+    std::vector<char> image = read_file(build_bin_file("libqxicu17_r.so"));
     std::string marker = "@@==Version==@1@";
     auto record = std::search(image.begin(), image.end(), marker.begin(), marker.end());
     ASSERT_NE(record, image.end());

@@ -1,6 +1,6 @@
 #include "qxicu_library.h"
 #include <dlfcn.h>
-#include <cstdlib>
+#include "support/build_bin.h"
 
 namespace qxicu {
 
@@ -45,14 +45,9 @@ const Entries* load_entries(const std::string& path, Entries& loaded) {
 
 }  // namespace
 
-std::string build_bin_path(const char* file_name) {
-    const char* folder = std::getenv("KORVA_BUILD_BIN");
-    return folder == nullptr ? std::string() : std::string(folder) + "/" + file_name;
-}
-
 const Entries* entries() {
     static Entries bound;
-    static const Entries* loaded = load_entries(build_bin_path("libqxicu17_r.so"), bound);
+    static const Entries* loaded = load_entries(build_bin_file("libqxicu17_r.so"), bound);
     return loaded;
 }
 

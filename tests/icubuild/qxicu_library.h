@@ -1,5 +1,5 @@
 // The ICU build as the binding sees it: loaded with dlopen from the build's
-// bin folder (KORVA_BUILD_BIN), entry points called through function pointers
+// bin folder (build_bin_folder()), entry points called through function pointers
 // with C types declared here, never through ICU's headers.
 #pragma once
 #include <cstdint>
@@ -87,9 +87,6 @@ struct Entries {
     // their sort keys decode, 0 for one character at a time.
     uint32_t (*qxicu_utf8_block_bytes)();
 };
-
-// Full path of a file in the build's bin folder; "" when KORVA_BUILD_BIN is unset.
-std::string build_bin_path(const char* file_name);
 
 // The entry points of libqxicu17_r.so, loaded once for the whole test run;
 // NULL when the library or one of the entries is missing.

@@ -24,13 +24,14 @@ public:
     // Where the generator writes the tables.
     std::string output() const { return dir_.file("out.cpp"); }
 
-    // Runs the generator on the copy, in this process's environment.
+    // Runs the generator on the copy, in this process's environment (-B: no
+    // __pycache__ beside the tools in the source tree).
     ChildResult generate() const {
         std::vector<std::string> env;
         for (char** entry = environ; *entry; ++entry)
             env.emplace_back(*entry);
         const std::string generator = (source_root() / "tools/gen_locale_tables.py").string();
-        return run_program({KORVA_PYTHON3, generator, data_dir_, output()}, env);
+        return run_program({KORVA_PYTHON3, "-B", generator, data_dir_, output()}, env);
     }
 
 protected:

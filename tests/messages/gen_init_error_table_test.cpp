@@ -22,7 +22,8 @@ struct a_change {
     std::string to;
 };
 
-// Runs the generator on the checked-in data with every change made in turn.
+// Runs the generator on the checked-in data with every change made in turn
+// (-B: no __pycache__ beside the tools in the source tree).
 ChildResult generate_from_changed_data(const TempDir& dir, const std::vector<a_change>& changes) {
     std::string text = read_file(CHECKED_IN_DATA.string());
     for (const a_change& change : changes) {
@@ -33,7 +34,7 @@ ChildResult generate_from_changed_data(const TempDir& dir, const std::vector<a_c
         }
     }
     const std::string data = dir.write_file("init_errors.tsv", text);
-    return run_program({KORVA_PYTHON3, GENERATOR.string(), data, dir.file("out.cpp")}, {});
+    return run_program({KORVA_PYTHON3, "-B", GENERATOR.string(), data, dir.file("out.cpp")}, {});
 }
 
 TEST(GenInitErrorTable, UnchangedDataGeneratesTheTableWithItsEndRow) {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "runtime_locale/utlocale.h"
+#include "support/build_bin.h"
 #include "support/builtin_locale.h"
 #include "support/cvf_fixture.h"
 #include "support/install_tree.h"
@@ -149,13 +149,8 @@ class InstalledCvfTest : public testing::Test {
 protected:
     void install(const std::string& bytes) { tree_.put(tree_.root_folder("res"), CVF_FILE_NAME, bytes); }
 
-    // Makes the ICU build findable through LD_LIBRARY_PATH; false when the run names none.
-    bool opt_in_to_icu() {
-        const char* folder = std::getenv("KORVA_BUILD_BIN");
-        if (folder == nullptr) return false;
-        tree_.env().set("LD_LIBRARY_PATH", folder);
-        return true;
-    }
+    // Makes the ICU build findable through LD_LIBRARY_PATH.
+    void opt_in_to_icu() { tree_.env().set("LD_LIBRARY_PATH", build_bin_folder()); }
 
     InstallTree tree_;
 };
@@ -200,7 +195,7 @@ TEST_F(InstalledCvfTest, ANegativeAnswerStandsUntilInit) {
 }
 
 TEST_F(InstalledCvfTest, TheFileComesBeforeIcuAndIcuServesThePairsItLacks) {
-    if (!opt_in_to_icu()) GTEST_SKIP() << "KORVA_BUILD_BIN does not name the ICU build";
+    opt_in_to_icu();
     install(latin1_to_windows1252().bytes());
     UTLocale locale;
     ASSERT_EQ(locale.ICUIsSupported(), 1u);

@@ -6,13 +6,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/checkthread.h"
 #include "runtime_locale/uticu.h"
 #include "runtime_locale/uticu_fallbacks.h"
+#include "support/build_bin.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -71,11 +71,6 @@ const a_slot SLOTS[] = {
 
 #undef SLOT
 
-std::string build_bin() {
-    const char* folder = std::getenv("KORVA_BUILD_BIN");
-    return folder == nullptr ? std::string() : std::string(folder);
-}
-
 // The real path of the shared object that holds `address`; "" when none does.
 std::string object_holding(void* address) {
     Dl_info info{};
@@ -111,13 +106,12 @@ TEST_F(BindingTest, WithoutTheBuildEverySlotHoldsItsFallbackAndNoMismatchIsRepor
 }
 
 TEST_F(BindingTest, TheFullBuildBindsEveryEntryToTheLibraryItself) {
-    ASSERT_FALSE(build_bin().empty()) << "KORVA_BUILD_BIN is not set";
-    point_installation_at(build_bin());
+    point_installation_at(build_bin_folder());
     UTICU icu;
 
     ASSERT_NE(icu.library, nullptr);
     EXPECT_EQ(icu.version_mismatch, 0u);
-    const std::string library = canonical(build_bin() + "/" + ICU_LIBRARY_THREADED);
+    const std::string library = canonical(build_bin_folder() + "/" + ICU_LIBRARY_THREADED);
     for (const a_slot& slot : SLOTS) {
         EXPECT_EQ(object_holding(slot.address(icu)), library) << slot.symbol;
     }
@@ -153,7 +147,8 @@ TEST_F(BindingTest, ABuildWithoutAnEntryKeepsItsFallbackAndOnlyARequiredOneIsAMi
 TEST_F(BindingTest, AThreadedProcessLooksOnlyForTheThreadSafeName) {
     ASSERT_EQ(IsThreaded(), 1u) << "the test process is expected to be threaded";
     TempDir installation;
-    std::filesystem::copy_file(build_bin() + "/" + ICU_LIBRARY_THREADED, installation.file(ICU_LIBRARY_UNTHREADED));
+    std::filesystem::copy_file(build_bin_folder() + "/" + ICU_LIBRARY_THREADED,
+                               installation.file(ICU_LIBRARY_UNTHREADED));
     point_installation_at(installation.path());
     UTICU icu;
 
@@ -162,7 +157,7 @@ TEST_F(BindingTest, AThreadedProcessLooksOnlyForTheThreadSafeName) {
 }
 
 TEST_F(BindingTest, ABindingBuiltAfterAnotherWasDestroyedStillConverts) {
-    point_installation_at(build_bin());
+    point_installation_at(build_bin_folder());
     { UTICU first; }
     UTICU second;
 
@@ -190,7 +185,7 @@ TEST_F(BindingTest, LoadSymbolGivesTheFallbackForAMissingNameAndFlagsOnlyWithALi
     EXPECT_EQ(without_library.load_symbol("ucnv_open_3_4", &fallback), &fallback);
     EXPECT_EQ(without_library.version_mismatch, 0u);
 
-    point_installation_at(build_bin());
+    point_installation_at(build_bin_folder());
     UTICU with_library;
     ASSERT_EQ(with_library.version_mismatch, 0u);
     EXPECT_NE(with_library.load_symbol("ucnv_open_3_4", &fallback), &fallback);

@@ -12,38 +12,23 @@
 
 #include "core/utmem.h"
 #include "runtime_locale/uticu.h"
+#include "support/build_bin.h"
 #include "support/builtin_locale.h"
 #include "support/env_guard.h"
 
 namespace {
 
-// The folder holding the ICU build, as the test run names it; empty when not named.
-std::string icu_build_folder() {
-    const char* folder = std::getenv("KORVA_BUILD_BIN");
-    return folder != nullptr ? folder : "";
-}
-
 // A clean environment: no locale, installation or search-path variables, so the
 // ICU build is not found unless a test opts in.
 class LocaleObjectTest : public testing::Test {
 protected:
-    LocaleObjectTest() : build_folder_(icu_build_folder()) { env_.clear_locale_and_locations(); }
+    LocaleObjectTest() { env_.clear_locale_and_locations(); }
 
-    // Points the installation root at the ICU build; false when the run names none.
-    bool opt_in_to_icu() {
-        if (build_folder_.empty()) return false;
-        env_.set("KORVA17", build_folder_);
-        return true;
-    }
+    // Points the installation root at the build's bin folder, which holds the ICU build.
+    void opt_in_to_icu() { env_.set("KORVA17", build_bin_folder()); }
 
     EnvGuard env_;
-    std::string build_folder_;
 };
-
-#define REQUIRE_ICU_BUILD()                                                                  \
-    do {                                                                                     \
-        if (!opt_in_to_icu()) GTEST_SKIP() << "KORVA_BUILD_BIN does not name the ICU build"; \
-    } while (0)
 
 // The entries of a bucket's circle, following next from its first entry.
 std::vector<const ConversionTable*> circle_of(const UTLocale& locale, unsigned bucket) {
@@ -112,7 +97,7 @@ TEST_F(LocaleObjectTest, WithoutTheIcuBuildTheBindingAnswersWithItsFallbacks) {
 }
 
 TEST_F(LocaleObjectTest, TheIcuBuildIsLoadedAndSupportedWhenTheInstallationHoldsIt) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     ASSERT_NE(locale.icu, nullptr);
     EXPECT_NE(locale.icu->library, nullptr);
@@ -144,7 +129,7 @@ TEST_F(LocaleObjectTest, InitDetectsAgainDropsTheConversionTablesAndKeepsTheMaps
 TEST_F(LocaleObjectTest, InitBuildsANewBindingThatFindsTheIcuBuildInstalledSince) {
     UTLocale locale;
     EXPECT_EQ(locale.ICUIsSupported(), 0u);
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     locale.init();
     EXPECT_EQ(locale.ICUIsSupported(), 1u);
 }
@@ -209,7 +194,7 @@ TEST_F(LocaleObjectTest, APairWithoutATableIsRememberedAsANegativeEntry) {
 }
 
 TEST_F(LocaleObjectTest, IcuGivesTheTableOfAPairAndTheCacheKeepsIt) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     // KOI8-R to ISO-8859-5 (checked with iconv and uconv): 0xC1 'а' -> 0xD0,
     // 0xE1 'А' -> 0xB0, 0xA3 'ё' -> 0xF1; 0x80 (a box-drawing line) has no
@@ -228,7 +213,7 @@ TEST_F(LocaleObjectTest, IcuGivesTheTableOfAPairAndTheCacheKeepsIt) {
 }
 
 TEST_F(LocaleObjectTest, WithoutUseIcuTheBindingIsNotAsked) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     EXPECT_EQ(locale.GetConversionTable(row("ISO-8859-5"), row("KOI8-R"), 0, 0), nullptr);
     // The negative answer is cached: asking again with ICU allowed does not change it.
@@ -236,7 +221,7 @@ TEST_F(LocaleObjectTest, WithoutUseIcuTheBindingIsNotAsked) {
 }
 
 TEST_F(LocaleObjectTest, PairsWhoseSourceIdsShareABucketFormOneCircleNewestFirst) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     const CharsetInfo* latin1 = row("ISO-8859-1");
     const CharsetInfo* ibm861 = row("IBM861");
@@ -327,7 +312,7 @@ TEST_F(LocaleObjectTest, RowsWithoutAMapAreRememberedAndAnswerNull) {
 }
 
 TEST_F(LocaleObjectTest, IcuGivesTheMapOfARowWithoutItsOwn) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     const CharsetInfo bare = without_own_map(row("windows-1252"));
     const unsigned short* map = locale.FindOrLoadSBCSToUTF16(&bare);
@@ -359,7 +344,7 @@ TEST_F(LocaleObjectTest, GetUnicodeUpper128TakesTheRowsMapElseIcu) {
 }
 
 TEST_F(LocaleObjectTest, IcuGenerationNeedsAnIcuNameForEveryRow) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     const a_charset_label no_labels[] = {{nullptr, 0}};
     CharsetInfo nameless = *row("KOI8-R");
@@ -378,7 +363,7 @@ TEST_F(LocaleObjectTest, IcuGenerationNeedsAnIcuNameForEveryRow) {
 }
 
 TEST_F(LocaleObjectTest, IcuGenerationRefusesRowsThatAreNotOneBytePerCharacter) {
-    REQUIRE_ICU_BUILD();
+    opt_in_to_icu();
     UTLocale locale;
     unsigned char table[UPPER_HALF_SIZE];
     unsigned short map[UPPER_HALF_SIZE];

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "runtime_locale/utlocale.h"
+#include "support/build_bin.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -24,11 +24,7 @@ std::unique_ptr<UTLocale> make_locale(const std::string& installation) {
 }  // namespace
 
 UTLocale& locale_with_icu() {
-    static const std::unique_ptr<UTLocale> locale = [] {
-        const char* bin = std::getenv("KORVA_BUILD_BIN");
-        EXPECT_NE(bin, nullptr) << "KORVA_BUILD_BIN is not set";
-        return make_locale(bin == nullptr ? "" : bin);
-    }();
+    static const std::unique_ptr<UTLocale> locale = make_locale(build_bin_folder());
     return *locale;
 }
 

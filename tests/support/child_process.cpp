@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/fork_helper.h"
+
 namespace {
 
 struct Pipe {
@@ -94,12 +96,7 @@ ChildResult collect(pid_t pid, const Pipe& in, const Pipe& out, const Pipe& err,
 
 ChildResult run_in_child(const std::function<int()>& body, const std::string& stdin_text) {
     Pipe in = make_pipe(), out = make_pipe(), err = make_pipe();
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        std::abort();
-    }
+    const pid_t pid = checked_fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
         wire_child(in, out, err);
@@ -126,22 +123,14 @@ ChildResult run_prepared_program(const std::vector<std::string>& argv, const std
         envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
-    Pipe in = make_pipe(), out = make_pipe(), err = make_pipe();
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("fork");
-        std::abort();
-    }
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        wire_child(in, out, err);
-        if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
-        if (!prepare()) _exit(126);
-        execve(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    return collect(pid, in, out, err, stdin_text);
+    return run_in_child(
+        [&] {
+            if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) return 126;
+            if (!prepare()) return 126;
+            execve(args[0], args.data(), envp.data());
+            return 127;
+        },
+        stdin_text);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ int wait_for(pid_t pid) {
     return -1;
 }
 
+}  // namespace
+
 pid_t checked_fork() {
     std::fflush(nullptr);
     pid_t pid = fork();
@@ -29,8 +31,6 @@ pid_t checked_fork() {
     }
     return pid;
 }
-
-}  // namespace
 
 int run_forked(const std::function<int()>& body) {
     pid_t pid = checked_fork();

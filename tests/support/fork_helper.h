@@ -4,6 +4,11 @@
 #include <functional>
 #include <sys/types.h>
 
+// Flushes every stdio stream (so no buffered text is written twice) and forks.
+// Returns 0 in the child and the child's id in the parent; a failed fork
+// stops the test run.
+pid_t checked_fork();
+
 // Runs `body` in a forked child and waits for it. Returns the child's exit
 // status (body's result), or 128 + the signal number when a signal ended it.
 int run_forked(const std::function<int()>& body);

@@ -1,4 +1,5 @@
-// A private scratch folder for one test, removed with everything in it when the test ends.
+// A private scratch folder for one test, removed with everything in it when the
+// test ends (folders a test made unreadable or read-only are opened up first).
 #pragma once
 
 #include <string>
@@ -6,7 +7,7 @@
 
 class TempDir {
 public:
-    // Creates a fresh folder under /tmp; a failure stops the test run.
+    // Creates a fresh folder under $TMPDIR (else /tmp); a failure stops the test run.
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
