@@ -44,9 +44,13 @@ enum class e_cfg_journal_save {
 class c_cfg_rollback_journal {
 public:
     // The journal of the file whose name, symbolic links resolved, is
-    // real_name, at the path journal_name_of gives; nothing is opened. When
-    // real_name is NULL or that path cannot be allocated, every call fails
-    // with ENOMEM.
+    // real_name, at the path journal_name_of gives. Its folder is opened here
+    // (O_PATH: it needs no right to read the folder) and the journal named
+    // relative to it, so it can be made wherever the file can be opened, even
+    // when its whole path would be longer than PATH_MAX. When real_name is
+    // NULL or that path cannot be allocated, every call fails with ENOMEM;
+    // when the folder cannot be opened, with its errno (ENOENT: there is no
+    // journal to read or settle).
     explicit c_cfg_rollback_journal(const char* real_name);
     ~c_cfg_rollback_journal();
 
@@ -103,8 +107,14 @@ private:
     // Removes the journal's name (gone already counts). True or false with errno.
     bool unlink_journal();
 
-    char* name_;    // also holds folder_
-    char* folder_;  // the folder the journal is in
+    // Opens the journal relative to its folder with flags and mode; -1 with
+    // errno (the folder's when it could not be opened).
+    int open_journal(int flags, int mode) const;
+
+    char* path_;        // the journal's path
+    const char* leaf_;  // its last part, within path_
+    int folder_fd_;     // its folder, open with O_PATH; -1 when it could not be opened
+    int folder_error_;  // why, when folder_fd_ is -1
     int saved_fd_;  // the journal save made, open for writing until remove; else -1
     a_cfg_journal_header saved_;  // its header
 };

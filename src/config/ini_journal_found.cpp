@@ -9,6 +9,7 @@
 
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
 #include "platform/endian.h"
@@ -48,9 +49,9 @@ bool may_write_file(uint32_t owner, const a_posix_statbuf& file) {
     return (file.mode & S_IWGRP) != 0 && user_is_in_group(owner, file.group);
 }
 
-c_cfg_found_journal::c_cfg_found_journal(const char* name, const a_posix_statbuf& file)
+c_cfg_found_journal::c_cfg_found_journal(int folder_fd, const char* name, const a_posix_statbuf& file)
     : fd_(-1), state_(e_cfg_journal_found::NONE), error_(0), header_{} {
-    fd_ = _posix_open(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+    fd_ = _posix_openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd_ == -1) {
         if (errno == ENOENT) return;
         state_ = errno == ELOOP ? e_cfg_journal_found::FOREIGN : unreadable();

@@ -25,10 +25,11 @@ bool may_write_file(uint32_t owner, const a_posix_statbuf& file);
 // The journal at name, open read-only while the object lives.
 class c_cfg_found_journal {
 public:
-    // Opens what lies at name without following a symbolic link and without
-    // waiting on a FIFO, then sorts it against the file whose status is file.
-    // A COMPLETE journal's descriptor is left just after its header.
-    c_cfg_found_journal(const char* name, const a_posix_statbuf& file);
+    // Opens what lies at name in the folder open on folder_fd without
+    // following a symbolic link and without waiting on a FIFO, then sorts it
+    // against the file whose status is file. A COMPLETE journal's descriptor
+    // is left just after its header.
+    c_cfg_found_journal(int folder_fd, const char* name, const a_posix_statbuf& file);
     ~c_cfg_found_journal();
 
     c_cfg_found_journal(const c_cfg_found_journal&) = delete;

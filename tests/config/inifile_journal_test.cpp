@@ -5,10 +5,13 @@
 // fails rather than seeing a torn file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -66,9 +69,12 @@ void expect_old_password_found(const std::string& path) {
 // Ends the process at the first seek in a journal: the rewrite seeks in its
 // journal only to make it invalid, once the file holds the new text.
 off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
-    char target[4096];
+    char target[PATH_MAX];
     const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
     if (length > 0 && std::string(target, static_cast<size_t>(length)).ends_with("-journal")) _exit(0);
+    // The system names no path longer than PATH_MAX; of the files a rewrite
+    // seeks in, only the journal's can be.
+    if (length == -1 && errno == ENAMETOOLONG) _exit(0);
     return ::lseek(fd, offset, whence);
 }
 
@@ -345,13 +351,16 @@ uint64_t fnv1a_64(const std::string& bytes) {
 // invalid) finds: swap_journal_name has put something else at the name.
 std::function<void(const std::string&)> swap_journal_name;
 
-int open_after_swapping_the_journal(const char* name, int flags, mode_t mode) {
+int open_after_swapping_the_journal(int dir_fd, const char* name, int flags, mode_t mode) {
     if (std::string(name).ends_with("-journal") && (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 &&
         swap_journal_name) {
-        swap_journal_name(name);
+        char folder[4096];
+        const ssize_t length =
+            ::readlink(("/proc/self/fd/" + std::to_string(dir_fd)).c_str(), folder, sizeof folder - 1);
+        swap_journal_name(std::string(folder, static_cast<size_t>(std::max<ssize_t>(length, 0))) + "/" + name);
         swap_journal_name = nullptr;
     }
-    return ::open(name, flags, mode);
+    return ::openat(dir_fd, name, flags, mode);
 }
 
 TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookItsName) {
@@ -382,7 +391,7 @@ TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookIt
         rewrite_ended_before_journal_removal(path, "changed");
         swap_journal_name = swap;
         {
-            ScopedOverride opening(posix_syscalls.open, &open_after_swapping_the_journal);
+            ScopedOverride opening(posix_syscalls.openat, &open_after_swapping_the_journal);
             IniFileProbe writer(path);
             errno = 0;
             EXPECT_EQ(writer.open(), 0u);
@@ -521,6 +530,52 @@ TEST_F(IniJournal, TheFileSizeLimitGivesEfbigNeverTheSignalAndAFileAtTheLimitCan
     dir.write_file("app.ini", text);
     EXPECT_EQ(rewrite_under_limit(path, text.size(), shrink_last), 0);
     EXPECT_EQ(read_file(path), text.substr(0, text.size() - std::string("[s149]\nk=value\n\n").size()));
+}
+
+// A folder whose path is folder_length bytes long: dir's path, then folders
+// of up to 200 bytes each.
+std::string deep_folder(const TempDir& dir, size_t folder_length) {
+    std::string folder = dir.path();
+    while (folder.size() < folder_length) {
+        const size_t left = folder_length - folder.size() - 1;  // after the slash
+        // Never leave a remainder too short for a folder of its own.
+        const size_t part = left > 200 ? std::min<size_t>(200, left - 2) : left;
+        folder += "/" + std::string(part, 'd');
+        EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    }
+    return folder;
+}
+
+TEST_F(IniJournal, AFileWhosePathIsWithinTheSuffixOfPathMaxIsRewrittenWholeAndUndoneFromItsJournal) {
+    // The journal's whole path is longer than PATH_MAX here; named within its
+    // folder, it still fits.
+    const std::string folder = deep_folder(dir, PATH_MAX - 48);
+    for (size_t length = PATH_MAX - 8; length <= PATH_MAX - 1; ++length) {
+        SCOPED_TRACE(testing::Message() << "a path of " << length << " bytes");
+        const std::string file = folder + "/" + std::string(length - folder.size() - 1 - 4, 'n') + ".ini";
+        ASSERT_EQ(file.size(), length);
+        {
+            FILE* out = std::fopen(file.c_str(), "w");
+            ASSERT_NE(out, nullptr) << std::strerror(errno);
+            std::fputs(SECRET_TEXT, out);
+            std::fclose(out);
+        }
+        const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_NE(folder_fd, -1);
+        const std::string journal = file.substr(folder.size() + 1) + "-journal";
+        struct stat status;
+        rewrite_ended_before_journal_removal(file, "changed");
+        EXPECT_EQ(::fstatat(folder_fd, journal.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+        expect_old_password_found(file);
+        IniFileProbe writer(file);
+        ASSERT_EQ(writer.open(), 1u);
+        EXPECT_EQ(writer.write_section(make_test_section("secret", {{"password", "next"}}).get()), 1u);
+        writer.close();
+        EXPECT_EQ(read_file(file), "[secret]\npassword=next\n\n");
+        EXPECT_EQ(::fstatat(folder_fd, journal.c_str(), &status, AT_SYMLINK_NOFOLLOW), -1);
+        ::close(folder_fd);
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+    }
 }
 
 }  // namespace
