@@ -14,6 +14,7 @@
 #include "config/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posixacl.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
@@ -57,12 +58,16 @@ bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& head
     return _posix_write_all(journal_fd, checksum_bytes, sizeof checksum_bytes);
 }
 
-// Gives the new journal open on journal_fd no permission that the file whose
-// status is file lacks: the file's owner and group where the process may give
-// them (as root), then the file's mode, less the group's bits when the
-// journal's group is not the file's. False with errno.
-bool give_file_permissions(int journal_fd, const a_posix_statbuf& file) {
+// Gives the new journal open on journal_fd no permission that the file open
+// on file_fd, whose status is file, lacks: the file's owner and group where
+// the process may give them (as root), the file's access ACL in place of the
+// one the folder's default ACL handed down, then the file's mode, less the
+// group's bits when the journal's group is not the file's. False with errno.
+bool give_file_permissions(int file_fd, int journal_fd, const a_posix_statbuf& file) {
     if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
+    // Before the mode: a mode change then narrows the copied ACL's mask as it
+    // narrows the group's bits.
+    if (_posix_copy_access_acl(file_fd, journal_fd) != 0) return false;
     a_posix_statbuf journal;
     if (_posix_fstat(journal_fd, &journal) != 0) return false;
     mode_t mode = file.mode & 0666;
@@ -160,7 +165,7 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset) {
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
     // The limit is checked once the folder took the journal: without a
     // journal, the rewrite may still go ahead.
-    const bool written = within_size_limit(header.journal_size()) && give_file_permissions(fd, file) &&
+    const bool written = within_size_limit(header.journal_size()) && give_file_permissions(file_fd, fd, file) &&
                          write_journal(file_fd, fd, header) && _posix_fsync(fd) == 0;
     if (written) {
         // Kept open for remove, which makes it invalid in place. As SQLite

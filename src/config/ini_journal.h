@@ -26,8 +26,10 @@
 // device it records is not compared: it may change across a restart.
 // A journal is created exclusively (never over anything, never through a
 // link) with no permission the file lacks: as root it is given the file's
-// owner and group, and its mode is the file's, less the group's bits when its
-// group is not the file's.
+// owner and group, its access ACL is the file's (none when the file has none,
+// whatever default ACL its folder hands down), and its mode is the file's,
+// less the group's bits when its group is not the file's. So whoever may read
+// the file, through its mode or an entry of its ACL, may read the journal.
 #pragma once
 
 #include <cstdint>

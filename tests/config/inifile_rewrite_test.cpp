@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -202,6 +203,15 @@ int stoppable_open(const char* path, int flags, mode_t mode) {
 int stoppable_openat(int dir_fd, const char* path, int flags, mode_t mode) {
     return open_stops(path, flags) ? (errno = stop.error, -1) : ::openat(dir_fd, path, flags, mode);
 }
+ssize_t stoppable_fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return stop.now("getxattr " + name_of(fd)) ? (errno = stop.error, -1) : ::fgetxattr(fd, name, value, size);
+}
+int stoppable_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return stop.now("setxattr " + name_of(fd)) ? (errno = stop.error, -1) : ::fsetxattr(fd, name, value, size, flags);
+}
+int stoppable_fremovexattr(int fd, const char* name) {
+    return stop.now("removexattr " + name_of(fd)) ? (errno = stop.error, -1) : ::fremovexattr(fd, name);
+}
 int stoppable_fallocate(int fd, off_t offset, off_t length) {
     if (stop.now("fallocate " + name_of(fd), ENOSPC)) return errno = stop.error, -1;
     const int error = ::posix_fallocate(fd, offset, length);
@@ -231,6 +241,10 @@ private:
     ScopedOverride<decltype(posix_syscalls.open)> open_{posix_syscalls.open, stoppable_open};
     ScopedOverride<decltype(posix_syscalls.openat)> openat_{posix_syscalls.openat, stoppable_openat};
     ScopedOverride<decltype(posix_syscalls.fallocate)> fallocate_{posix_syscalls.fallocate, stoppable_fallocate};
+    ScopedOverride<decltype(posix_syscalls.fgetxattr)> fgetxattr_{posix_syscalls.fgetxattr, stoppable_fgetxattr};
+    ScopedOverride<decltype(posix_syscalls.fsetxattr)> fsetxattr_{posix_syscalls.fsetxattr, stoppable_fsetxattr};
+    ScopedOverride<decltype(posix_syscalls.fremovexattr)> fremovexattr_{posix_syscalls.fremovexattr,
+                                                                        stoppable_fremovexattr};
 };
 
 class IniFileRewrite : public ::testing::Test {
