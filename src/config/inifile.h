@@ -46,12 +46,17 @@
 // from the same value: only their processes are serialised.
 //
 // The journal is our own and belongs to this file only: it grants no one more
-// than the file, is created exclusively and never through a link, and is
-// applied only when it is a regular file of a user who may write the file,
-// whose header names this file's inode (its device number may change across a
-// restart, so it is recorded but not compared). Anything else at its name
-// is left untouched, and a rewrite then fails with EEXIST. A stale journal
-// (naming another inode, or a file too short to be the one it saved: the file
+// than the file (it takes the file's owner, group, mode and access ACL as far
+// as the writer may give them, never what the folder's default ACL hands
+// down; written by root, or by the owner while a member of the file's group,
+// it grants exactly what the file does), is named within its folder (so every
+// file that can be opened can be rewritten), is created exclusively and never
+// through a link, and is applied only when it is a regular file of a user
+// who may write the file, whose header names this file's inode (its device
+// number may change across a restart, so it is recorded but not compared).
+// Anything else at its name is left untouched, and a rewrite then fails with
+// EEXIST. A stale journal (naming another inode, or a file too short to be
+// the one it saved: the file
 // was replaced, say by an editor renaming its copy over it, or deleted and
 // made again) is never applied: the next writer removes it, since the text
 // that replaced the file is the one its user wants. Its limit: a change made
