@@ -66,10 +66,10 @@ bool may_write_file(uint32_t owner, const a_posix_statbuf& file) {
     return (file.mode & S_IWGRP) != 0 && user_is_in_group(owner, file.group);
 }
 
-c_cfg_journal_probe::c_cfg_journal_probe(const char* name, int file_fd, const a_posix_statbuf& file,
+c_cfg_journal_probe::c_cfg_journal_probe(int folder_fd, const char* name, int file_fd, const a_posix_statbuf& file,
                                          unsigned pieces_being_written)
     : fd_(-1), found_(e_cfg_journal_found::NONE), error_(0), header_{} {
-    fd_ = _posix_open(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+    fd_ = _posix_openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
     if (fd_ == -1) {
         if (errno == ENOENT) return;
         found_ = errno == ELOOP ? e_cfg_journal_found::FOREIGN : unreadable();

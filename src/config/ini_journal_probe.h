@@ -26,12 +26,14 @@ bool may_write_file(uint32_t owner, const a_posix_statbuf& file);
 // What stands at the journal's name, open read-only while the object lives.
 class c_cfg_journal_probe {
 public:
-    // Opens what stands at name without following a symbolic link and without
-    // waiting on a FIFO, then classifies it against the file open on file_fd,
-    // whose status is file, allowing pieces_being_written pieces of the new
-    // text that are neither new nor old (see file_fits_journal). A COMPLETE
-    // journal's descriptor is left at its saved bytes.
-    c_cfg_journal_probe(const char* name, int file_fd, const a_posix_statbuf& file, unsigned pieces_being_written);
+    // Opens what stands at name in the folder open on folder_fd without
+    // following a symbolic link and without waiting on a FIFO, then classifies
+    // it against the file open on file_fd, whose status is file, allowing
+    // pieces_being_written pieces of the new text that are neither new nor old
+    // (see file_fits_journal). A COMPLETE journal's descriptor is left at its
+    // saved bytes.
+    c_cfg_journal_probe(int folder_fd, const char* name, int file_fd, const a_posix_statbuf& file,
+                        unsigned pieces_being_written);
     ~c_cfg_journal_probe();
 
     c_cfg_journal_probe(const c_cfg_journal_probe&) = delete;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <sys/mman.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -71,4 +72,7 @@ constinit PosixSyscalls posix_syscalls = {
     .closedir = ::closedir,
     .statvfs = ::statvfs,
     .getpagesize = ::getpagesize,
+    .fgetxattr = ::fgetxattr,
+    .fsetxattr = ::fsetxattr,
+    .fremovexattr = ::fremovexattr,
 };

@@ -68,6 +68,9 @@ struct PosixSyscalls {
     int (*closedir)(DIR* dir);
     int (*statvfs)(const char* path, struct statvfs* st);
     int (*getpagesize)();
+    ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
+    int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
+    int (*fremovexattr)(int fd, const char* name);
 };
 
 // The table in use; its entries start as the C library's calls.

@@ -1,6 +1,8 @@
 // The rollback journal's tests' shared helpers.
 #include "journal_test_helpers.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,9 +42,12 @@ void expect_password_found(const std::string& path, const std::string& password)
 void expect_old_password_found(const std::string& path) { expect_password_found(path, "hunter2"); }
 
 off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
-    char target[4096];
+    char target[PATH_MAX];
     const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
     if (length > 0 && std::string(target, static_cast<size_t>(length)).ends_with("-journal")) _exit(0);
+    // The system names no path longer than PATH_MAX; of the files a rewrite
+    // seeks in, only the journal's can be.
+    if (length == -1 && errno == ENAMETOOLONG) _exit(0);
     return ::lseek(fd, offset, whence);
 }
 
