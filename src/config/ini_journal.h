@@ -30,20 +30,24 @@
 //
 // Ours. Only our own journal is ever read, applied or removed: it is opened
 // without following a symbolic link or waiting on a FIFO, and it must be a
-// regular file whose owner may write the file (root, the file's owner, or a
-// member of a group, or anyone, that the file's mode lets write), starting
-// with a journal's signature. Anything else at the name is left untouched,
-// and a rewrite then fails with EEXIST. A journal is created exclusively
-// (never over anything, never through a link) and grants no one more than the
-// file: as root it is given the file's owner and group; then its access ACL
-// is the file's (none when the file has none, whatever default ACL its folder
-// hands down), so whoever may read the file through an entry of its ACL may
-// read the journal; then its mode is set: its owner (the file's, or the
-// writer, who may read and write the file) may read and write it; its group
-// gets the file's group bits only when it is the file's group (with an ACL,
-// those bits are its mask, which narrows every named entry alike); others get
-// the file's others bits, less what the file denies its group when the groups
-// differ and its owner when the owners do.
+// regular file whose owner may write the file, starting with a journal's
+// signature. Those who may write it: root, the file's owner, anyone when the
+// file's mode lets everyone write, else, within the mode's group bits (the
+// mask, when the file has an access ACL), a user whom the ACL's entry naming
+// them lets write, or, when none names them, a member of the file's group or of
+// a group the ACL names, whose entry lets write (without an ACL, the group's
+// entry is the mode's group bits). Anything else at the name is left untouched,
+// and a rewrite then fails with EEXIST. A journal is created exclusively (never
+// over anything, never through a link) and grants no one more than the file: as
+// root it is given the file's owner and group; then its access ACL is the
+// file's (none when the file has none, whatever default ACL its folder hands
+// down), so whoever may read the file through an entry of its ACL may read the
+// journal; then its mode is set: its owner (the file's, or the writer, who may
+// read and write the file) may read and write it; its group gets the file's
+// group bits only when it is the file's group (with an ACL, those bits are its
+// mask, which narrows every named entry alike); others get the file's others
+// bits, less what the file denies its group when the groups differ and its
+// owner when the owners do.
 //
 // Applied. A journal is applied only to a file that can be a torn form of the
 // rewrite it records: the same inode (the device number is recorded but not

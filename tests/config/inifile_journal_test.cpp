@@ -479,40 +479,6 @@ TEST_F(IniJournal, AFileWhosePathIsWithinTheSuffixOfPathMaxIsRewrittenWholeAndUn
     }
 }
 
-// One entry of a POSIX ACL as Linux keeps it in an extended attribute.
-struct AclEntry {
-    uint16_t tag;
-    uint16_t permissions;  // 4 read, 2 write, 1 execute
-    uint32_t id;           // a user or group id for named entries
-};
-
-constexpr uint16_t ACL_OWNER = 0x01, ACL_NAMED_USER = 0x02, ACL_OWNING_GROUP = 0x04, ACL_MASK_ENTRY = 0x10,
-                   ACL_OTHERS = 0x20;
-constexpr uint32_t ACL_NO_ID = 0xffffffff;
-
-// The attribute value of an ACL of entries (in the order the system keeps
-// them: by tag, then id): version 2, then 8 bytes per entry, little-endian.
-std::string acl_value(const std::vector<AclEntry>& entries) {
-    std::string value{'\x02', '\0', '\0', '\0'};
-    for (const AclEntry& entry : entries) {
-        const uint64_t packed = entry.tag | uint64_t{entry.permissions} << 16 | uint64_t{entry.id} << 32;
-        for (int byte = 0; byte < 8; ++byte)
-            value += static_cast<char>(packed >> (8 * byte) & 0xff);
-    }
-    return value;
-}
-
-// The access ACL of the file at path; "(none)" when it has none.
-std::string access_acl_of(const std::string& path) {
-    char value[1024];
-    const ssize_t length = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
-    if (length == -1) {
-        EXPECT_EQ(errno, ENODATA) << path;
-        return "(none)";
-    }
-    return std::string(value, static_cast<size_t>(length));
-}
-
 TEST_F(IniJournal, TheJournalsAclIsTheFilesWhateverTheFolderHandsDown) {
     // A folder whose default ACL lets nobody read and write what is made in
     // it, as `setfacl -d -m u:nobody:rw` gives; a 0640 file with a password.

@@ -27,6 +27,7 @@
 #include "core/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
+#include "journal_test_helpers.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 
@@ -795,14 +796,7 @@ TEST_F(IniFileRewrite, AJournalThatCannotBeOpenedIsNotTakenForNoJournal) {
         journal_open_error = error;
         {
             ScopedOverride<decltype(posix_syscalls.openat)> failing(posix_syscalls.openat, &open_fails_on_journal);
-            IniFileProbe reader(path);
-            errno = 0;
-            EXPECT_EQ(reader.open_read_only(), 0u);
-            EXPECT_EQ(errno, error);
-            IniFileProbe writer(path);
-            errno = 0;
-            EXPECT_EQ(writer.open(), 0u);
-            EXPECT_EQ(errno, error);
+            expect_opens_fail(path, error);
             // A writer without the lock must not save the part-written text
             // over the journal either.
             IniFileProbe unlocked(path);
