@@ -15,6 +15,7 @@
 #include "config/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posixacl.h"
 #include "core/posixfs.h"
 #include "core/posixio.h"
 #include "core/utmem.h"
@@ -92,11 +93,16 @@ mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal)
     return (same_owner ? file.mode & 0600 : 0600) | (same_group ? file.mode & 060 : 0) | others;
 }
 
-// Gives the new journal open on journal_fd no permission that the file whose
-// status is file lacks: the file's owner and group where the process may give
-// them (as root), then journal_mode. False with errno.
-bool give_file_permissions(int journal_fd, const a_posix_statbuf& file) {
+// Gives the new journal open on journal_fd no permission that the file open
+// on file_fd, whose status is file, lacks: the file's owner and group where
+// the process may give them (as root), the file's access ACL in place of the
+// one the folder's default ACL handed down, then journal_mode. False with
+// errno.
+bool give_file_permissions(int file_fd, int journal_fd, const a_posix_statbuf& file) {
     if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
+    // Before the mode: a mode change then narrows the copied ACL's mask as it
+    // narrows the group's bits.
+    if (_posix_copy_access_acl(file_fd, journal_fd) != 0) return false;
     a_posix_statbuf journal;
     if (_posix_fstat(journal_fd, &journal) != 0) return false;
     return _posix_fchmod(journal_fd, journal_mode(file, journal)) == 0;
@@ -118,13 +124,13 @@ bool invalidate(int journal_fd) {
     return write_old_length(journal_fd, CFG_JOURNAL_NO_LENGTH) && _posix_fsync(journal_fd) == 0;
 }
 
-// The journal found at name, open again for writing without following a
-// symbolic link or waiting on a FIFO; -1 with errno, EEXIST when the name no
-// longer leads to the file found.
-int reopen_for_writing(const char* name, const c_cfg_journal_probe& found) {
+// The journal found at name in the folder open on folder_fd, open again for
+// writing without following a symbolic link or waiting on a FIFO; -1 with
+// errno, EEXIST when the name no longer leads to the file found.
+int reopen_for_writing(int folder_fd, const char* name, const c_cfg_journal_probe& found) {
     a_posix_statbuf was;
     if (_posix_fstat(found.descriptor(), &was) != 0) return -1;
-    const int fd = _posix_open(name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    const int fd = _posix_openat(folder_fd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd == -1) return -1;
     a_posix_statbuf now;
     if (_posix_fstat(fd, &now) != 0) {
@@ -185,36 +191,40 @@ char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* leng
 }  // namespace
 
 c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
-    : name_(nullptr), folder_(nullptr), saved_fd_(-1), saved_{} {
-    char* name = journal_name_of(real_name);
-    if (name == nullptr) return;
-    // One block holds the journal's name and, after its NUL, its folder's.
-    const size_t length = std::strlen(name);
-    const char* slash = std::strrchr(name, '/');
-    const char* folder = slash == nullptr ? "." : slash == name ? "/" : name;
-    const size_t folder_length = slash == nullptr || slash == name ? 1 : static_cast<size_t>(slash - name);
-    name_ = static_cast<char*>(ut_alloc(static_cast<unsigned>(length + 1 + folder_length + 1)));
-    if (name_ != nullptr) {
-        std::memcpy(name_, name, length + 1);
-        folder_ = name_ + length + 1;
-        std::memcpy(folder_, folder, folder_length);
-        folder_[folder_length] = '\0';
-    }
-    ut_free(name);
+    : path_(journal_name_of(real_name)),
+      leaf_(nullptr),
+      folder_fd_(-1),
+      folder_error_(ENOMEM),
+      saved_fd_(-1),
+      saved_{} {
+    if (path_ == nullptr) return;
+    char* slash = std::strrchr(path_, '/');
+    leaf_ = slash == nullptr ? path_ : slash + 1;
+    // The folder's path is cut out of the journal's for the open, then put back.
+    if (slash != nullptr && slash != path_) *slash = '\0';
+    const char* folder = slash == nullptr ? "." : slash == path_ ? "/" : path_;
+    folder_fd_ = _posix_open(folder, O_PATH | O_DIRECTORY, 0);
+    folder_error_ = errno;
+    if (slash != nullptr) *slash = '/';
 }
 
 c_cfg_rollback_journal::~c_cfg_rollback_journal() {
-    if (saved_fd_ != -1) keeping_errno([&] { _posix_close(saved_fd_); });
-    ut_free(name_);
+    keeping_errno([&] {
+        if (saved_fd_ != -1) _posix_close(saved_fd_);
+        if (folder_fd_ != -1) _posix_close(folder_fd_);
+    });
+    ut_free(path_);
+}
+
+int c_cfg_rollback_journal::open_journal(int flags, int mode) const {
+    if (folder_fd_ != -1) return _posix_openat(folder_fd_, leaf_, flags, mode);
+    errno = folder_error_;
+    return -1;
 }
 
 e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, const char* new_bytes,
                                                 unsigned new_length) {
     a_posix_statbuf file;
-    if (name_ == nullptr) {
-        errno = ENOMEM;
-        return e_cfg_journal_save::FAILED;
-    }
     if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
     a_cfg_journal_header header{};
     header.layout = e_cfg_journal_layout::CURRENT;
@@ -226,12 +236,12 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     header.birth_known = _posix_birth_time(file_fd, &header.birth);
     // The file's bytes before the offset are the new text's.
     header.prefix_checksum = crc32c(0, new_bytes, static_cast<size_t>(offset));
-    const int fd = _posix_open(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    const int fd = open_journal(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd == -1)
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
     // The limit is checked once the folder took the journal: without a
     // journal, the rewrite may still go ahead.
-    const bool written = within_size_limit(header.journal_size()) && give_file_permissions(fd, file) &&
+    const bool written = within_size_limit(header.journal_size()) && give_file_permissions(file_fd, fd, file) &&
                          write_journal(file_fd, fd, header, new_bytes) && _posix_fsync(fd) == 0;
     if (written) {
         // Kept open for remove, which makes it invalid in place. As SQLite
@@ -239,12 +249,12 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
         // some file systems refuse fsync on a folder.
         saved_fd_ = fd;
         saved_ = header;
-        _posix_sync_folder(folder_);
+        _posix_sync_folder_at(folder_fd_, ".");
         return e_cfg_journal_save::SAVED;
     }
     keeping_errno([&] {
         _posix_close(fd);
-        _posix_unlink(name_);
+        _posix_unlinkat(folder_fd_, leaf_, 0);
     });
     return e_cfg_journal_save::FAILED;
 }
@@ -257,12 +267,13 @@ bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0
 
 bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written) {
     a_posix_statbuf file;
-    if (name_ == nullptr) {
-        errno = ENOMEM;
-        return false;
+    if (folder_fd_ == -1) {
+        // No folder, no journal in it; anything else is a failure.
+        errno = folder_error_;
+        return folder_error_ == ENOENT;
     }
     if (_posix_fstat(file_fd, &file) != 0) return false;
-    const c_cfg_journal_probe found(name_, file_fd, file, pieces_being_written);
+    const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, pieces_being_written);
     switch (found.found()) {
     case e_cfg_journal_found::NONE:
     case e_cfg_journal_found::FOREIGN:
@@ -275,7 +286,7 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
         // Never applied here, so not made invalid: a stale one may be a link
         // to another file's journal. The folder is synced as far as it goes.
         if (!unlink_journal()) return false;
-        _posix_sync_folder(folder_);
+        _posix_sync_folder_at(folder_fd_, ".");
         return true;
     case e_cfg_journal_found::COMPLETE:
         break;
@@ -291,7 +302,7 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
     // A complete journal of this file is made invalid before its name goes, so
     // that the name brought back by a power loss (the folder is not synced
     // for it) cannot apply it again over a later change.
-    const int fd = reopen_for_writing(name_, found);
+    const int fd = reopen_for_writing(folder_fd_, leaf_, found);
     if (fd == -1) return false;
     const bool invalid = invalidate(fd);
     keeping_errno([&] { _posix_close(fd); });
@@ -318,18 +329,18 @@ bool c_cfg_rollback_journal::remove() {
     return true;
 }
 
-bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlink(name_) == 0 || errno == ENOENT; }
+bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, leaf_, 0) == 0 || errno == ENOENT; }
 
 char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
     *length = 0;
-    if (name_ == nullptr) {
-        errno = ENOMEM;
+    if (folder_fd_ == -1) {
+        errno = folder_error_;  // ENOENT: no folder, no journal in it
         return nullptr;
     }
     for (int pass = 1;; ++pass) {
         a_posix_statbuf file;
         if (_posix_fstat(file_fd, &file) != 0) return nullptr;
-        const c_cfg_journal_probe found(name_, file_fd, file, READER_PIECES_BEING_WRITTEN);
+        const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, READER_PIECES_BEING_WRITTEN);
         if (found.found() == e_cfg_journal_found::STALE && pass < READER_PASSES) continue;
         if (found.found() == e_cfg_journal_found::UNREADABLE) {
             errno = found.error();

@@ -3,13 +3,16 @@
 //
 // Where. The journal sits beside the real file: the object's name with its
 // symbolic links resolved (ini_journal_name.h), once, when the object is
-// built or given a name. A link switched to another file afterwards is not
-// followed again: that object's journal then sits beside the old target, and
-// a rewrite of the new target stopped part-way is not undone. A hard link (or
-// a bind mount) is another name: an object opened through it looks for the
-// journal beside that name, so during the window a stopped rewrite leaves, a
-// reader through another name sees the torn text, and a writer through it
-// writes over it (the journal then no longer fits the file: see Applied).
+// built or given a name. It is named relative to its folder, opened then, so
+// it can be made, read and removed wherever the file can be opened, even when
+// its whole path would be longer than PATH_MAX. A link switched to another
+// file afterwards is not followed again: that object's journal then sits
+// beside the old target, and a rewrite of the new target stopped part-way is
+// not undone. A hard link (or a bind mount) is another name: an object opened
+// through it looks for the journal beside that name, so during the window a
+// stopped rewrite leaves, a reader through another name sees the torn text,
+// and a writer through it writes over it (the journal then no longer fits the
+// file: see Applied).
 //
 // What. Before the first byte of the file changes, the old bytes from the
 // first one the rewrite changes to the old end are saved in the journal,
@@ -27,16 +30,24 @@
 //
 // Ours. Only our own journal is ever read, applied or removed: it is opened
 // without following a symbolic link or waiting on a FIFO, and it must be a
-// regular file whose owner may write the file (root, the file's owner, or a
-// member of a group, or anyone, that the file's mode lets write), starting
-// with a journal's signature. Anything else at the name is left untouched,
-// and a rewrite then fails with EEXIST. A journal is created exclusively
-// (never over anything, never through a link) and grants no one more than the
-// file: as root it is given the file's owner and group; its owner (the file's,
-// or the writer, who may read and write the file) may read and write it; its
-// group gets the file's group bits only when it is the file's group; others
-// get the file's others bits, less what the file denies its group when the
-// groups differ and its owner when the owners do.
+// regular file whose owner may write the file, starting with a journal's
+// signature. Those who may write it: root, the file's owner, anyone when the
+// file's mode lets everyone write, else, within the mode's group bits (the
+// mask, when the file has an access ACL), a user whom the ACL's entry naming
+// them lets write, or, when none names them, a member of the file's group or of
+// a group the ACL names, whose entry lets write (without an ACL, the group's
+// entry is the mode's group bits). Anything else at the name is left untouched,
+// and a rewrite then fails with EEXIST. A journal is created exclusively (never
+// over anything, never through a link) and grants no one more than the file: as
+// root it is given the file's owner and group; then its access ACL is the
+// file's (none when the file has none, whatever default ACL its folder hands
+// down), so whoever may read the file through an entry of its ACL may read the
+// journal; then its mode is set: its owner (the file's, or the writer, who may
+// read and write the file) may read and write it; its group gets the file's
+// group bits only when it is the file's group (with an ACL, those bits are its
+// mask, which narrows every named entry alike); others get the file's others
+// bits, less what the file denies its group when the groups differ and its
+// owner when the owners do.
 //
 // Applied. A journal is applied only to a file that can be a torn form of the
 // rewrite it records: the same inode (the device number is recorded but not
@@ -77,10 +88,13 @@ enum class e_cfg_journal_save {
 class c_cfg_rollback_journal {
 public:
     // The journal of the file whose name, symbolic links resolved, is
-    // real_name, at the path journal_name_of gives; nothing is opened. When
-    // real_name is NULL or that path cannot be allocated, every call fails
-    // with ENOMEM, except remove, which fails with EBADF as it does whenever
-    // no journal was saved.
+    // real_name, at the path journal_name_of gives. Its folder is opened here
+    // (O_PATH: it needs no right to read the folder) and the journal named
+    // relative to it. When real_name is NULL or that path cannot be
+    // allocated, every call fails with ENOMEM, except remove, which fails with
+    // EBADF as it does whenever no journal was saved; when the folder cannot
+    // be opened, likewise with its errno (ENOENT: there is no journal to read
+    // or settle).
     explicit c_cfg_rollback_journal(const char* real_name);
     ~c_cfg_rollback_journal();
 
@@ -147,8 +161,14 @@ private:
     // Removes the journal's name (gone already counts). True or false with errno.
     bool unlink_journal();
 
-    char* name_;    // also holds folder_
-    char* folder_;  // the folder the journal is in
+    // Opens the journal relative to its folder with flags and mode; -1 with
+    // errno (the folder's when it could not be opened).
+    int open_journal(int flags, int mode) const;
+
+    char* path_;        // the journal's path
+    const char* leaf_;  // its last part, within path_
+    int folder_fd_;     // its folder, open with O_PATH; -1 when it could not be opened
+    int folder_error_;  // why, when folder_fd_ is -1
     int saved_fd_;  // the journal save made, open for writing until remove; else -1
     a_cfg_journal_header saved_;  // its header
 };

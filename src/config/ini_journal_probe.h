@@ -18,20 +18,26 @@ enum class e_cfg_journal_found {
     UNREADABLE,  // it could not be opened or read (errno kept); nothing may be concluded
 };
 
-// True when a file owned by owner may write the file whose status is file:
-// owner is root or the file's owner, or the file's mode lets its group (of
-// which owner is a member) or everyone write it.
-bool may_write_file(uint32_t owner, const a_posix_statbuf& file);
+// True when a file owned by owner may write the file open on file_fd, whose
+// status is file: owner is root or the file's owner, the file's mode lets
+// everyone write it, or, within the mask (the mode's group bits), the entry
+// of the file's access ACL naming owner lets write, or, when none names it,
+// the file's group or another group of its ACL, of which owner is a member,
+// may write (without an ACL, the file's group by its mode's group bits).
+// False with errno when the ACL cannot be read, else with errno 0.
+bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file);
 
 // What stands at the journal's name, open read-only while the object lives.
 class c_cfg_journal_probe {
 public:
-    // Opens what stands at name without following a symbolic link and without
-    // waiting on a FIFO, then classifies it against the file open on file_fd,
-    // whose status is file, allowing pieces_being_written pieces of the new
-    // text that are neither new nor old (see file_fits_journal). A COMPLETE
-    // journal's descriptor is left at its saved bytes.
-    c_cfg_journal_probe(const char* name, int file_fd, const a_posix_statbuf& file, unsigned pieces_being_written);
+    // Opens what stands at name in the folder open on folder_fd without
+    // following a symbolic link and without waiting on a FIFO, then classifies
+    // it against the file open on file_fd, whose status is file, allowing
+    // pieces_being_written pieces of the new text that are neither new nor old
+    // (see file_fits_journal). A COMPLETE journal's descriptor is left at its
+    // saved bytes.
+    c_cfg_journal_probe(int folder_fd, const char* name, int file_fd, const a_posix_statbuf& file,
+                        unsigned pieces_being_written);
     ~c_cfg_journal_probe();
 
     c_cfg_journal_probe(const c_cfg_journal_probe&) = delete;

@@ -14,7 +14,8 @@
 // lock on this very file; only the bytes from the first one that changes are
 // written, after the old ones are saved in a rollback journal beside the real
 // file and the blocks a longer text needs are reserved. The journal's rules
-// (where it sits, whose it is, when it is applied, and the limits: a name
+// (where it sits and how it is named, whose it is and what it grants (owner,
+// group, access ACL, mode), when it is applied, and the limits: a name
 // resolved once, hard links, changes it cannot tell from a stopped rewrite)
 // are stated once, in ini_journal.h. An open that finds a journal it cannot
 // read fails with the system's errno rather than read a file that may be

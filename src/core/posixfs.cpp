@@ -8,12 +8,22 @@
 #include "core/posixio.h"
 #include "core/posixsyscalls.h"
 
-int _posix_sync_folder(const char* path) {
-    const int fd = _posix_open(path, O_RDONLY | O_DIRECTORY, 0);
+namespace {
+
+// Syncs the folder open read-only on fd and closes it; -1 (errno kept) passes through.
+int sync_and_close_folder(int fd) {
     if (fd == -1) return -1;
     const int synced = _posix_fsync(fd);
     keeping_errno([&] { _posix_close(fd); });
     return synced;
+}
+
+}  // namespace
+
+int _posix_sync_folder(const char* path) { return sync_and_close_folder(_posix_open(path, O_RDONLY | O_DIRECTORY, 0)); }
+
+int _posix_sync_folder_at(int dir_fd, const char* path) {
+    return sync_and_close_folder(_posix_openat(dir_fd, path, O_RDONLY | O_DIRECTORY, 0));
 }
 
 int _posix_rmdir(const char* path) {

@@ -15,6 +15,10 @@
 // just made, renamed or removed in it survive a crash. Returns 0, or -1 with errno.
 int _posix_sync_folder(const char* path);
 
+// As _posix_sync_folder, for the folder at path relative to dir_fd (which may
+// be opened with O_PATH; "." is dir_fd's folder itself).
+int _posix_sync_folder_at(int dir_fd, const char* path);
+
 // rmdir(path), retried while interrupted. Returns 0, or -1 with errno.
 int _posix_rmdir(const char* path);
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -80,4 +81,7 @@ constinit PosixSyscalls posix_syscalls = {
     .flock = ::flock,
     .fdopen = ::fdopen,
     .faccessat = ::faccessat,
+    .fgetxattr = ::fgetxattr,
+    .fsetxattr = ::fsetxattr,
+    .fremovexattr = ::fremovexattr,
 };

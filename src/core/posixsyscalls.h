@@ -76,6 +76,9 @@ struct PosixSyscalls {
     int (*flock)(int fd, int operation);
     FILE* (*fdopen)(int fd, const char* mode);
     int (*faccessat)(int dir_fd, const char* path, int mode, int flags);
+    ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
+    int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
+    int (*fremovexattr)(int fd, const char* name);
 };
 
 // The table in use; its entries start as the C library's calls.

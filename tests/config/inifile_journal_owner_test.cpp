@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "config/ini_journal.h"
 #include "core/posixsyscalls.h"
@@ -90,6 +93,96 @@ TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
     expect_old_password_found(path);
     EXPECT_FALSE(path_exists(path + "-journal"));
     EXPECT_EQ(read_file(path), SECRET_TEXT);
+}
+
+TEST_F(IniJournalOwner, AJournalOfAUserWhomTheFilesAclLetsWriteIsAppliedWithinTheMask) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a journal of another user: run as root";
+    // Root's 0660 file, whose mode does not let nobody (not of group root)
+    // write it; a journal of its stopped rewrite, owned by nobody. Entries of the
+    // file's ACL decide whether nobody may write it, and so whether the
+    // journal is ours: a user's own entry before any group's, and only what
+    // the mask lets through.
+    const struct {
+        const char* what;
+        std::vector<AclEntry> named;  // between the owner's and the mask
+        uint16_t mask;
+        bool applied;
+    } cases[] = {
+        {"nobody's entry lets write", {{ACL_NAMED_USER, 6, NOBODY_ID}}, 6, true},
+        {"nogroup's entry lets write", {{ACL_NAMED_GROUP, 6, NOBODY_ID}}, 6, true},
+        {"nobody's entry lets only read", {{ACL_NAMED_USER, 4, NOBODY_ID}}, 6, false},
+        {"the mask takes write from nobody's entry", {{ACL_NAMED_USER, 6, NOBODY_ID}}, 4, false},
+        {"the mask takes write from nogroup's entry", {{ACL_NAMED_GROUP, 6, NOBODY_ID}}, 4, false},
+        {"nobody's own entry, read only, outweighs nogroup's",
+         {{ACL_NAMED_USER, 4, NOBODY_ID}, {ACL_NAMED_GROUP, 6, NOBODY_ID}},
+         6,
+         false},
+    };
+    const std::string journal = path + "-journal";
+    for (const auto& [what, named, mask, applied] : cases) {
+        SCOPED_TRACE(what);
+        dir.write_file("app.ini", SECRET_TEXT);
+        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+        std::vector<AclEntry> entries{{ACL_OWNER, 6, ACL_NO_ID}};
+        for (const AclEntry& entry : named) {
+            if (entry.tag == ACL_NAMED_USER) entries.push_back(entry);
+        }
+        entries.push_back({ACL_OWNING_GROUP, 6, ACL_NO_ID});
+        for (const AclEntry& entry : named) {
+            if (entry.tag == ACL_NAMED_GROUP) entries.push_back(entry);
+        }
+        entries.push_back({ACL_MASK_ENTRY, mask, ACL_NO_ID});
+        entries.push_back({ACL_OTHERS, 0, ACL_NO_ID});
+        const std::string acl = acl_value(entries);
+        if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+            ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
+            GTEST_SKIP() << "the file system of " << dir.path() << " keeps no ACLs";
+        }
+        rewrite_ended_before_journal_removal(path, "changed");
+        ASSERT_EQ(::chown(journal.c_str(), NOBODY_ID, NOBODY_ID), 0);
+        expect_password_found(path, applied ? "hunter2" : "changed");
+        EXPECT_EQ(path_exists(journal), !applied);
+        // One left as another user's would stop the next case's rewrite.
+        ::unlink(journal.c_str());
+    }
+}
+
+// Reads of an extended attribute that fail with EIO.
+ssize_t fgetxattr_failing(int, const char*, void*, size_t) { return errno = EIO, -1; }
+
+// Reads of an extended attribute that give 6 bytes which are no ACL.
+ssize_t fgetxattr_not_an_acl(int, const char*, void* value, size_t size) {
+    static const char bytes[] = {'\x02', '\0', '\0', '\0', 'a', 'b'};
+    if (size != 0) std::memcpy(value, bytes, sizeof bytes);
+    return sizeof bytes;
+}
+
+TEST_F(IniJournalOwner, AJournalOfAnotherUserBesideAFileWhoseAclCannotBeReadIsNeitherAppliedNorIgnored) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a journal of another user: run as root";
+    // Root's 0660 file of group nogroup, whose mode lets nobody write it, and
+    // a journal of its stopped rewrite, owned by nobody: whether nobody may
+    // write the file depends on the file's ACL too.
+    dir.write_file("app.ini", SECRET_TEXT);
+    ASSERT_EQ(::chown(path.c_str(), 0, NOBODY_ID), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    rewrite_ended_before_journal_removal(path, "changed");
+    const std::string journal = path + "-journal";
+    ASSERT_EQ(::chown(journal.c_str(), NOBODY_ID, NOBODY_ID), 0);
+    const struct {
+        const char* what;
+        ssize_t (*fgetxattr)(int, const char*, void*, size_t);
+        int error;
+    } cases[] = {
+        {"reading it fails", &fgetxattr_failing, EIO},
+        {"it is no ACL", &fgetxattr_not_an_acl, EINVAL},
+    };
+    for (const auto& [what, fgetxattr, error] : cases) {
+        SCOPED_TRACE(what);
+        ScopedOverride reading(posix_syscalls.fgetxattr, fgetxattr);
+        expect_opens_fail(path, error);
+    }
+    expect_old_password_found(path);
+    EXPECT_FALSE(path_exists(journal));
 }
 
 TEST_F(IniJournalOwner, ASymbolicLinkAtTheJournalsNameIsLeftAloneWhereverItLeads) {

@@ -5,16 +5,20 @@
 // fails rather than seeing a torn file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -250,13 +254,16 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
 // invalid) finds: swap_journal_name has put something else at the name.
 std::function<void(const std::string&)> swap_journal_name;
 
-int open_after_swapping_the_journal(const char* name, int flags, mode_t mode) {
+int open_after_swapping_the_journal(int dir_fd, const char* name, int flags, mode_t mode) {
     if (std::string(name).ends_with("-journal") && (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 &&
         swap_journal_name) {
-        swap_journal_name(name);
+        char folder[4096];
+        const ssize_t length =
+            ::readlink(("/proc/self/fd/" + std::to_string(dir_fd)).c_str(), folder, sizeof folder - 1);
+        swap_journal_name(std::string(folder, static_cast<size_t>(std::max<ssize_t>(length, 0))) + "/" + name);
         swap_journal_name = nullptr;
     }
-    return ::open(name, flags, mode);
+    return ::openat(dir_fd, name, flags, mode);
 }
 
 TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookItsName) {
@@ -287,7 +294,7 @@ TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookIt
         rewrite_ended_before_journal_removal(path, "changed");
         swap_journal_name = swap;
         {
-            ScopedOverride opening(posix_syscalls.open, &open_after_swapping_the_journal);
+            ScopedOverride opening(posix_syscalls.openat, &open_after_swapping_the_journal);
             IniFileProbe writer(path);
             errno = 0;
             EXPECT_EQ(writer.open(), 0u);
@@ -426,6 +433,126 @@ TEST_F(IniJournal, TheFileSizeLimitGivesEfbigNeverTheSignalAndAFileAtTheLimitCan
     dir.write_file("app.ini", text);
     EXPECT_EQ(rewrite_under_limit(path, text.size(), shrink_last), 0);
     EXPECT_EQ(read_file(path), text.substr(0, text.size() - std::string("[s149]\nk=value\n\n").size()));
+}
+
+// A folder whose path is folder_length bytes long: dir's path, then folders
+// of up to 200 bytes each.
+std::string deep_folder(const TempDir& dir, size_t folder_length) {
+    std::string folder = dir.path();
+    while (folder.size() < folder_length) {
+        const size_t left = folder_length - folder.size() - 1;  // after the slash
+        // Never leave a remainder too short for a folder of its own.
+        const size_t part = left > 200 ? std::min<size_t>(200, left - 2) : left;
+        folder += "/" + std::string(part, 'd');
+        EXPECT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
+    }
+    return folder;
+}
+
+TEST_F(IniJournal, AFileWhosePathIsWithinTheSuffixOfPathMaxIsRewrittenWholeAndUndoneFromItsJournal) {
+    // The journal's whole path is longer than PATH_MAX here; named within its
+    // folder, it still fits.
+    const std::string folder = deep_folder(dir, PATH_MAX - 48);
+    for (size_t length = PATH_MAX - 8; length <= PATH_MAX - 1; ++length) {
+        SCOPED_TRACE(testing::Message() << "a path of " << length << " bytes");
+        const std::string file = folder + "/" + std::string(length - folder.size() - 1 - 4, 'n') + ".ini";
+        ASSERT_EQ(file.size(), length);
+        {
+            FILE* out = std::fopen(file.c_str(), "w");
+            ASSERT_NE(out, nullptr) << std::strerror(errno);
+            std::fputs(SECRET_TEXT, out);
+            std::fclose(out);
+        }
+        const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_NE(folder_fd, -1);
+        const std::string journal = file.substr(folder.size() + 1) + "-journal";
+        struct stat status;
+        rewrite_ended_before_journal_removal(file, "changed");
+        EXPECT_EQ(::fstatat(folder_fd, journal.c_str(), &status, AT_SYMLINK_NOFOLLOW), 0);
+        expect_old_password_found(file);
+        IniFileProbe writer(file);
+        ASSERT_EQ(writer.open(), 1u);
+        EXPECT_EQ(writer.write_section(make_test_section("secret", {{"password", "next"}}).get()), 1u);
+        writer.close();
+        EXPECT_EQ(read_file(file), "[secret]\npassword=next\n\n");
+        EXPECT_EQ(::fstatat(folder_fd, journal.c_str(), &status, AT_SYMLINK_NOFOLLOW), -1);
+        ::close(folder_fd);
+        ASSERT_EQ(::unlink(file.c_str()), 0);
+    }
+}
+
+TEST_F(IniJournal, TheJournalsAclIsTheFilesWhateverTheFolderHandsDown) {
+    // A folder whose default ACL lets nobody read and write what is made in
+    // it, as `setfacl -d -m u:nobody:rw` gives; a 0640 file with a password.
+    const std::string default_acl = acl_value({{ACL_OWNER, 7, ACL_NO_ID},
+                                               {ACL_NAMED_USER, 6, NOBODY_ID},
+                                               {ACL_OWNING_GROUP, 5, ACL_NO_ID},
+                                               {ACL_MASK_ENTRY, 7, ACL_NO_ID},
+                                               {ACL_OTHERS, 5, ACL_NO_ID}});
+    // The file's own ACL lets nobody read it, and only through that entry.
+    const std::string nobody_reads = acl_value({{ACL_OWNER, 6, ACL_NO_ID},
+                                                {ACL_NAMED_USER, 4, NOBODY_ID},
+                                                {ACL_OWNING_GROUP, 4, ACL_NO_ID},
+                                                {ACL_MASK_ENTRY, 4, ACL_NO_ID},
+                                                {ACL_OTHERS, 0, ACL_NO_ID}});
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string probe = dir.make_dir("probe");
+    if (::setxattr(probe.c_str(), "system.posix_acl_default", default_acl.data(), default_acl.size(), 0) != 0) {
+        ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
+        GTEST_SKIP() << "the file system of " << dir.path() << " keeps no ACLs";
+    }
+    const struct {
+        const char* what;
+        bool folder_default;
+        bool file_acl;
+    } cases[] = {
+        {"the folder hands down nobody's entry, the file has no ACL", true, false},
+        {"the file's ACL lets nobody read", false, true},
+        {"both", true, true},
+    };
+    int number = 0;
+    for (const auto& [what, folder_default, file_acl] : cases) {
+        SCOPED_TRACE(what);
+        const std::string folder = dir.make_dir("folder" + std::to_string(++number));
+        if (folder_default) {
+            ASSERT_EQ(::setxattr(folder.c_str(), "system.posix_acl_default", default_acl.data(), default_acl.size(), 0),
+                      0);
+        }
+        const std::string file = folder + "/app.ini";
+        dir.write_file("folder" + std::to_string(number) + "/app.ini", SECRET_TEXT);
+        // Whatever it inherited, the file's ACL is only the case's.
+        if (::removexattr(file.c_str(), "system.posix_acl_access") != 0) {
+            ASSERT_EQ(errno, ENODATA);
+        }
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        if (file_acl) {
+            ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", nobody_reads.data(), nobody_reads.size(), 0),
+                      0);
+        }
+        rewrite_ended_before_journal_removal(file, "changed");
+        const std::string journal = file + "-journal";
+        EXPECT_EQ(access_acl_of(journal), access_acl_of(file));
+        EXPECT_EQ(status_of(journal).st_mode & 07777, status_of(file).st_mode & 07777);
+        if (getuid() == 0) {
+            // 1: nobody read the old text through the journal; 2: the open
+            // failed with EACCES; 3: anything else.
+            const int seen = as_nobody([&] {
+                IniFileProbe reader(file);
+                errno = 0;
+                if (reader.open_read_only() != 1) return errno == EACCES ? 2 : 3;
+                return password_seen(reader) == "hunter2" ? 1 : 3;
+            });
+            EXPECT_EQ(seen, file_acl ? 1 : 2);
+            const int journal_opened = as_nobody([&] {
+                const int fd = ::open(journal.c_str(), O_RDONLY);
+                if (fd != -1) ::close(fd);
+                return fd != -1 ? 1 : errno == EACCES ? 2 : 3;
+            });
+            EXPECT_EQ(journal_opened, file_acl ? 1 : 2);
+        }
+        expect_old_password_found(file);
+        EXPECT_FALSE(path_exists(journal));
+    }
 }
 
 }  // namespace

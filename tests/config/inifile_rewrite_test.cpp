@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "core/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
+#include "journal_test_helpers.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 
@@ -190,12 +192,27 @@ int stoppable_fsync(int fd) { return stop.now("fsync " + name_of(fd)) ? (errno =
 int stoppable_ftruncate(int fd, off_t length) {
     return stop.now("ftruncate " + name_of(fd)) ? (errno = stop.error, -1) : ::ftruncate(fd, length);
 }
-int stoppable_unlink(const char* path) {
-    return stop.now("unlink " + last_part(path)) ? (errno = stop.error, -1) : ::unlink(path);
+int stoppable_unlinkat(int dir_fd, const char* path, int flags) {
+    return stop.now("unlink " + last_part(path)) ? (errno = stop.error, -1) : ::unlinkat(dir_fd, path, flags);
+}
+// The open's log entry: "open (folder)" for a folder, else "open <last part>".
+bool open_stops(const char* path, int flags) {
+    return stop.now("open " + ((flags & O_DIRECTORY) != 0 ? std::string("(folder)") : last_part(path)));
 }
 int stoppable_open(const char* path, int flags, mode_t mode) {
-    const std::string name = (flags & O_DIRECTORY) != 0 ? "(folder)" : last_part(path);
-    return stop.now("open " + name) ? (errno = stop.error, -1) : ::open(path, flags, mode);
+    return open_stops(path, flags) ? (errno = stop.error, -1) : ::open(path, flags, mode);
+}
+int stoppable_openat(int dir_fd, const char* path, int flags, mode_t mode) {
+    return open_stops(path, flags) ? (errno = stop.error, -1) : ::openat(dir_fd, path, flags, mode);
+}
+ssize_t stoppable_fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return stop.now("getxattr " + name_of(fd)) ? (errno = stop.error, -1) : ::fgetxattr(fd, name, value, size);
+}
+int stoppable_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return stop.now("setxattr " + name_of(fd)) ? (errno = stop.error, -1) : ::fsetxattr(fd, name, value, size, flags);
+}
+int stoppable_fremovexattr(int fd, const char* name) {
+    return stop.now("removexattr " + name_of(fd)) ? (errno = stop.error, -1) : ::fremovexattr(fd, name);
 }
 int stoppable_fallocate(int fd, off_t offset, off_t length) {
     if (stop.now("fallocate " + name_of(fd), ENOSPC)) return errno = stop.error, -1;
@@ -222,9 +239,14 @@ private:
     ScopedOverride<decltype(posix_syscalls.lseek)> lseek_{posix_syscalls.lseek, stoppable_lseek};
     ScopedOverride<decltype(posix_syscalls.fsync)> fsync_{posix_syscalls.fsync, stoppable_fsync};
     ScopedOverride<decltype(posix_syscalls.ftruncate)> ftruncate_{posix_syscalls.ftruncate, stoppable_ftruncate};
-    ScopedOverride<decltype(posix_syscalls.unlink)> unlink_{posix_syscalls.unlink, stoppable_unlink};
+    ScopedOverride<decltype(posix_syscalls.unlinkat)> unlinkat_{posix_syscalls.unlinkat, stoppable_unlinkat};
     ScopedOverride<decltype(posix_syscalls.open)> open_{posix_syscalls.open, stoppable_open};
+    ScopedOverride<decltype(posix_syscalls.openat)> openat_{posix_syscalls.openat, stoppable_openat};
     ScopedOverride<decltype(posix_syscalls.fallocate)> fallocate_{posix_syscalls.fallocate, stoppable_fallocate};
+    ScopedOverride<decltype(posix_syscalls.fgetxattr)> fgetxattr_{posix_syscalls.fgetxattr, stoppable_fgetxattr};
+    ScopedOverride<decltype(posix_syscalls.fsetxattr)> fsetxattr_{posix_syscalls.fsetxattr, stoppable_fsetxattr};
+    ScopedOverride<decltype(posix_syscalls.fremovexattr)> fremovexattr_{posix_syscalls.fremovexattr,
+                                                                        stoppable_fremovexattr};
 };
 
 class IniFileRewrite : public ::testing::Test {
@@ -444,9 +466,10 @@ TEST_F(IniFileRewrite, TheRollBackSyncsTheFileBeforeTheJournalIsMadeInvalidAndIt
 // The bytes of the journal as they stood when its name was removed.
 std::string journal_at_removal;
 
-int unlink_keeping_the_journal(const char* path) {
-    if (std::string(path).ends_with("-journal")) journal_at_removal = read_file(path);
-    return stoppable_unlink(path);
+int unlink_keeping_the_journal(int dir_fd, const char* path, int flags) {
+    if (std::string(path).ends_with("-journal"))
+        journal_at_removal = read_file("/proc/self/fd/" + std::to_string(dir_fd) + "/" + path);
+    return stoppable_unlinkat(dir_fd, path, flags);
 }
 
 TEST_F(IniFileRewrite, AJournalBroughtBackByAPowerLossAfterTheRewriteAnsweredNeverUndoesIt) {
@@ -463,7 +486,8 @@ TEST_F(IniFileRewrite, AJournalBroughtBackByAPowerLossAfterTheRewriteAnsweredNev
         journal_at_removal.clear();
         {
             StoppableCalls failing(Stop::FAIL, static_cast<int>(position_of(log, "fsync (folder)", removed)));
-            ScopedOverride<decltype(posix_syscalls.unlink)> keeping(posix_syscalls.unlink, unlink_keeping_the_journal);
+            ScopedOverride<decltype(posix_syscalls.unlinkat)> keeping(posix_syscalls.unlinkat,
+                                                                      unlink_keeping_the_journal);
             ASSERT_EQ(change.apply(file), 1u);
         }
         file.close();
@@ -659,16 +683,15 @@ TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     EXPECT_GT(ended_mid_rewrite, TRIALS / 10);
 }
 
+// Refuses to make a journal, as a folder that takes no new file does.
+int open_refusing_new_journals(int dir_fd, const char* name, int flags, mode_t mode) {
+    const std::string text = name;
+    if (text.ends_with("-journal") && (flags & O_CREAT)) return errno = EACCES, -1;
+    return ::openat(dir_fd, name, flags, mode);
+}
+
 TEST_F(IniFileRewrite, WithoutRoomForAJournalAFullDiskOrSizeLimitStillLosesNothing) {
-    static const auto refuse_journals = [](const char* name, int flags, mode_t mode) {
-        const std::string text = name;
-        if (text.size() > 8 && text.compare(text.size() - 8, 8, "-journal") == 0 && (flags & O_CREAT)) {
-            errno = EACCES;
-            return -1;
-        }
-        return ::open(name, flags, mode);
-    };
-    ScopedOverride<decltype(posix_syscalls.open)> no_journal(posix_syscalls.open, +refuse_journals);
+    ScopedOverride<decltype(posix_syscalls.openat)> no_journal(posix_syscalls.openat, &open_refusing_new_journals);
     for (const Change& change : changes()) {
         // Below both lengths, between them, and no limit.
         const rlim_t limits[] = {old_text.size() / 2, old_text.size() + 10, RLIM_INFINITY};
@@ -759,10 +782,10 @@ TEST_F(IniFileRewrite, TheJournalOfAnEmptyFileEmptiesItAgain) {
 // The errno with which opening the journal fails while a test holds the guard.
 int journal_open_error = 0;
 
-int open_fails_on_journal(const char* path, int flags, mode_t mode) {
+int open_fails_on_journal(int dir_fd, const char* path, int flags, mode_t mode) {
     const std::string name = path;
     if (name.ends_with("-journal")) return errno = journal_open_error, -1;
-    return ::open(path, flags, mode);
+    return ::openat(dir_fd, path, flags, mode);
 }
 
 TEST_F(IniFileRewrite, AJournalThatCannotBeOpenedIsNotTakenForNoJournal) {
@@ -772,15 +795,8 @@ TEST_F(IniFileRewrite, AJournalThatCannotBeOpenedIsNotTakenForNoJournal) {
         const std::string journal = read_file(path + "-journal");
         journal_open_error = error;
         {
-            ScopedOverride<decltype(posix_syscalls.open)> failing(posix_syscalls.open, &open_fails_on_journal);
-            IniFileProbe reader(path);
-            errno = 0;
-            EXPECT_EQ(reader.open_read_only(), 0u);
-            EXPECT_EQ(errno, error);
-            IniFileProbe writer(path);
-            errno = 0;
-            EXPECT_EQ(writer.open(), 0u);
-            EXPECT_EQ(errno, error);
+            ScopedOverride<decltype(posix_syscalls.openat)> failing(posix_syscalls.openat, &open_fails_on_journal);
+            expect_opens_fail(path, error);
             // A writer without the lock must not save the part-written text
             // over the journal either.
             IniFileProbe unlocked(path);
@@ -803,14 +819,8 @@ int fallocate_short_then_full(int fd, off_t offset, off_t length) {
     return -1;
 }
 
-int open_refusing_new_journals(const char* name, int flags, mode_t mode) {
-    const std::string text = name;
-    if (text.ends_with("-journal") && (flags & O_CREAT)) return errno = EACCES, -1;
-    return ::open(name, flags, mode);
-}
-
 TEST_F(IniFileRewrite, WithoutAJournalAFullDiskFoundByTheReservationLeavesTheFileAsItWas) {
-    ScopedOverride<decltype(posix_syscalls.open)> no_journal(posix_syscalls.open, &open_refusing_new_journals);
+    ScopedOverride<decltype(posix_syscalls.openat)> no_journal(posix_syscalls.openat, &open_refusing_new_journals);
     ScopedOverride<decltype(posix_syscalls.fallocate)> full(posix_syscalls.fallocate, &fallocate_short_then_full);
     write_old_file();
     IniFileProbe file(path);

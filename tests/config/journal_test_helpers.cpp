@@ -1,8 +1,11 @@
 // The rollback journal's tests' shared helpers.
 #include "journal_test_helpers.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,10 +42,24 @@ void expect_password_found(const std::string& path, const std::string& password)
 
 void expect_old_password_found(const std::string& path) { expect_password_found(path, "hunter2"); }
 
+void expect_opens_fail(const std::string& path, int error) {
+    IniFileProbe reader(path);
+    errno = 0;
+    EXPECT_EQ(reader.open_read_only(), 0u);
+    EXPECT_EQ(errno, error);
+    IniFileProbe writer(path);
+    errno = 0;
+    EXPECT_EQ(writer.open(), 0u);
+    EXPECT_EQ(errno, error);
+}
+
 off_t lseek_ending_at_journal(int fd, off_t offset, int whence) {
-    char target[4096];
+    char target[PATH_MAX];
     const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
     if (length > 0 && std::string(target, static_cast<size_t>(length)).ends_with("-journal")) _exit(0);
+    // The system names no path longer than PATH_MAX; of the files a rewrite
+    // seeks in, only the journal's can be.
+    if (length == -1 && errno == ENAMETOOLONG) _exit(0);
     return ::lseek(fd, offset, whence);
 }
 
@@ -82,6 +99,26 @@ int as_nobody(const std::function<int()>& body) {
         if (setgid(NOBODY_ID) != 0 || setuid(NOBODY_ID) != 0) return 100;
         return body();
     });
+}
+
+std::string acl_value(const std::vector<AclEntry>& entries) {
+    std::string value{'\x02', '\0', '\0', '\0'};
+    for (const AclEntry& entry : entries) {
+        const uint64_t packed = entry.tag | uint64_t{entry.permissions} << 16 | uint64_t{entry.id} << 32;
+        for (int byte = 0; byte < 8; ++byte)
+            value += static_cast<char>(packed >> (8 * byte) & 0xff);
+    }
+    return value;
+}
+
+std::string access_acl_of(const std::string& path) {
+    char value[1024];
+    const ssize_t length = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+    if (length == -1) {
+        EXPECT_EQ(errno, ENODATA) << path;
+        return "(none)";
+    }
+    return std::string(value, static_cast<size_t>(length));
 }
 
 uint32_t crc32c_of(const std::string& bytes) {

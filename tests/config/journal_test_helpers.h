@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 #include "inifile_probe.h"
 
@@ -32,6 +33,10 @@ void expect_password_found(const std::string& path, const std::string& password)
 // As expect_password_found with the old password, hunter2.
 void expect_old_password_found(const std::string& path);
 
+// Expects an object reading path without the lock, then one taking it, to
+// fail to open with errno error.
+void expect_opens_fail(const std::string& path, int error);
+
 // Ends the process at the first seek in a journal: the rewrite seeks in its
 // journal only to make it invalid, once the file holds the new text.
 off_t lseek_ending_at_journal(int fd, off_t offset, int whence);
@@ -52,6 +57,24 @@ void overwrite_in_place(const std::string& path, const std::string& bytes);
 
 // Runs body as user nobody in a child; its answer, or 100 when the switch failed.
 int as_nobody(const std::function<int()>& body);
+
+// One entry of a POSIX ACL as Linux keeps it in an extended attribute.
+struct AclEntry {
+    uint16_t tag;
+    uint16_t permissions;  // 4 read, 2 write, 1 execute
+    uint32_t id;           // a user or group id for named entries
+};
+
+constexpr uint16_t ACL_OWNER = 0x01, ACL_NAMED_USER = 0x02, ACL_OWNING_GROUP = 0x04, ACL_NAMED_GROUP = 0x08,
+                   ACL_MASK_ENTRY = 0x10, ACL_OTHERS = 0x20;
+constexpr uint32_t ACL_NO_ID = 0xffffffff;
+
+// The attribute value of an ACL of entries (in the order the system keeps
+// them: by tag, then id): version 2, then 8 bytes per entry, little-endian.
+std::string acl_value(const std::vector<AclEntry>& entries);
+
+// The access ACL of the file at path; "(none)" when it has none.
+std::string access_acl_of(const std::string& path);
 
 // The CRC-32C of bytes, bit by bit: the checksum a journal ends with.
 uint32_t crc32c_of(const std::string& bytes);
