@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "config/ini_journal_format.h"
-#include "config/ini_parse.h"
-#include "config/ini_section_builder.h"
-#include "config/inifile.h"
-#include "core/posixsyscalls.h"
+#include "config/journal/ini_journal_format.h"
+#include "config/text/ini_parse.h"
+#include "config/text/ini_section_builder.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixsyscalls.h"
 #include "platform/crc32c.h"
 
 namespace {

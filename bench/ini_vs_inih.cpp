@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "config/cfgsection.h"
-#include "config/ini_parse.h"
-#include "config/ini_section_builder.h"
-#include "config/inicrypt.h"
+#include "config/text/cfgsection.h"
+#include "config/text/ini_parse.h"
+#include "config/text/ini_section_builder.h"
+#include "config/envelope/inicrypt.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_envelope.h"
-#include "config/ini_envelope_settings.h"
-#include "config/inicrypt.h"
+#include "config/envelope/ini_envelope.h"
+#include "config/envelope/ini_envelope_settings.h"
+#include "config/envelope/inicrypt.h"
 #include "core/utmem.h"
 #include "fuzz_support.h"
 #include "platform/host_identity.h"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_binding.h"
-#include "config/inifile.h"
-#include "config/ini_parse.h"
+#include "config/envelope/ini_binding.h"
+#include "config/file/inifile.h"
+#include "config/text/ini_parse.h"
 #include "config/section_collector.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "fuzz_support.h"
 
 namespace {

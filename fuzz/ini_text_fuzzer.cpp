@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_line.h"
-#include "config/ini_parse.h"
-#include "config/ini_write.h"
+#include "config/text/ini_line.h"
+#include "config/text/ini_parse.h"
+#include "config/text/ini_write.h"
 #include "config/section_collector.h"
 #include "core/utstream.h"
 #include "fuzz_support.h"

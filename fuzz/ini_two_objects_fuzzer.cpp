@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "config/inicrypt.h"
-#include "config/inifile.h"
+#include "config/envelope/inicrypt.h"
+#include "config/file/inifile.h"
 #include "config/section_collector.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -7,7 +7,7 @@ With --check nothing is written: exits 1, naming each file, when a committed
 file differs from what this writer makes, else 0.
 
 An implementation of the envelope of its own, independent of the library's,
-with the default settings read from src/config/ini_envelope_settings.cmake.
+with the default settings read from src/config/envelope/ini_envelope_settings.cmake.
 The files pin the format: the library's tests decrypt them to the texts below
 and encrypt those texts back to the same bytes.
 """
@@ -27,7 +27,7 @@ def long_text():
 
 
 def defaults(root):
-    text = (root / "src/config/ini_envelope_settings.cmake").read_text()
+    text = (root / "src/config/envelope/ini_envelope_settings.cmake").read_text()
     values = dict(re.findall(r'set\((KORVA_INI_\w+) "([^"]*)" CACHE', text))
     def byte_list(name):
         return bytes(int(b, 16) for b in values[name].split(","))

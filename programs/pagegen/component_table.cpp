@@ -6,7 +6,7 @@
 #include <new>
 
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"

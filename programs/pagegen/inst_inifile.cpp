@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "core/keep_errno.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 
 namespace {
 

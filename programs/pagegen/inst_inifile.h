@@ -6,7 +6,7 @@
 
 #include <sys/types.h>
 
-#include "config/inifile.h"
+#include "config/file/inifile.h"
 #include "platform/lwp_mutex.h"
 
 class c_inst_inifile : public c_cfg_inifile {

@@ -6,8 +6,8 @@
 #include <sys/file.h>
 
 #include "core/keep_errno.h"
-#include "core/posixfs.h"
-#include "core/posixio.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 
 char kvroot[PATH_BUFFER_SIZE];

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "component_table.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "failure_report.h"

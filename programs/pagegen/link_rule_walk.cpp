@@ -9,8 +9,8 @@
 
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
-#include "core/posixfs.h"
-#include "core/posixio.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
 #include "platform/user_account.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "core/cryptorand.h"
 #include "core/hexbin.h"
 #include "core/keep_errno.h"
-#include "core/posixfs.h"
-#include "core/posixio.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"

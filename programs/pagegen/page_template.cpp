@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/keep_errno.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "failure_report.h"

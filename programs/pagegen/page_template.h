@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "config/inifile.h"
+#include "config/file/inifile.h"
 #include "page_file.h"
 #include "page_texts.h"
 

@@ -38,7 +38,7 @@
 #include <sys/stat.h>
 
 #include "component_table.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "failure_report.h"
 #include "inst_inifile.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 
 const char* refusal_reason(const char* path) {
     a_posix_statbuf status;

@@ -5,8 +5,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "core/posixfs.h"
-#include "core/posixio.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
 #include "failure_report.h"
 #include "page_file.h"
 

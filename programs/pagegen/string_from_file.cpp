@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/buffer_sizes.h"
-#include "core/open_regular.h"
-#include "core/posixio.h"
+#include "core/posix/open_regular.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
 

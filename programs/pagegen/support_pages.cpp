@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 #include "core/buffer_sizes.h"
-#include "core/posixfs.h"
-#include "core/posixio.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "failure_report.h"
 #include "install_paths.h"

@@ -1,7 +1,7 @@
 // The update-check pages under the root's "support" folder.
 #pragma once
 
-#include "config/inifile.h"
+#include "config/file/inifile.h"
 
 // Regenerates every existing page in "support" (in English, mode 0600) and in
 // its language folders (in their language, mode 0600), then writes

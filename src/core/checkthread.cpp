@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/utdll.h"
 
 namespace {

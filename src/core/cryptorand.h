@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/mt19937.h"
-#include "core/posixstream.h"
+#include "core/posix/posixstream.h"
 #include "core/utstream.h"
 
 class CryptoRandIStream : public UTIStream {

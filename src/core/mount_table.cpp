@@ -9,8 +9,8 @@
 #include <mntent.h>
 #include <sys/stat.h>
 
-#include "core/posixio.h"
-#include "core/posixpath.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixpath.h"
 
 namespace {
 

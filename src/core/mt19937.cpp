@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 
 namespace {
 

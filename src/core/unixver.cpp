@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 
 #include "core/olstrfun.h"
-#include "core/open_regular.h"
-#include "core/posixio.h"
+#include "core/posix/open_regular.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "platform/ascii.h"

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 
 namespace {

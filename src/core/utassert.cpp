@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/native32.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "platform/ascii.h"
 

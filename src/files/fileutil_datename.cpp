@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/time/current_time.h"
 #include "core/utstr.h"
 #include "files/fileutil_copy.h"

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/posixfs.h"
+#include "core/posix/posixfs.h"
 #include "files/uxdrvtype.h"
 #include "platform/host_identity.h"
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 
 NameState name_state(const char* path) {
     a_posix_statbuf status;

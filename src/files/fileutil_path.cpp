@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
-#include "core/posixpath.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixpath.h"
 #include "files/fileutil.h"
 #include "files/path_chars.h"
 

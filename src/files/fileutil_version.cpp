@@ -4,7 +4,7 @@
 
 #include "core/buffer_sizes.h"
 #include "core/native64.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "files/fileutil_freename.h"
 

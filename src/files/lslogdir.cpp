@@ -7,7 +7,7 @@
 
 #include "collate/utcollation.h"
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "files/fileutil.h"
 #include "files/lssearch.h"

@@ -9,7 +9,7 @@
 
 #include "collate/utcollation.h"
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utenv.h"
 #include "core/utstr.h"

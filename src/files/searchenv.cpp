@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "core/posixio.h"
-#include "core/posixpath.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixpath.h"
 #include "core/utenv.h"
 
 namespace {

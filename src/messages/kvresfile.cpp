@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sys/mman.h>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "platform/endian.h"
 #include "runtime_locale/utlocale.h"
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "runtime_locale/utlocale.h"
 #include "platform/endian.h"
 

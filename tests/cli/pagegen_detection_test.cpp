@@ -10,7 +10,7 @@
 #include <string>
 
 #include "component_table.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "install_paths.h"
 #include "support/child_process.h"
 #include "support/deep_path.h"

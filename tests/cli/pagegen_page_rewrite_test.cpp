@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "page_rewrite.h"
 #include "string_from_file.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "page_template.h"
 #include "file_mode.h"
 #include "support/child_process.h"

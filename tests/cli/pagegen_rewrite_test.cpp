@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/posixfs.h"
-#include "core/posixio.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixsyscalls.h"
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"

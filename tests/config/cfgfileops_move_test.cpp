@@ -1,5 +1,5 @@
 // Moving bytes within an open INI file: file_memcpy and file_strcpy.
-#include "config/cfgfileops.h"
+#include "config/file/cfgfileops.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "fileops_probe.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 // The INI file layer's opens, closes and descriptor pass-throughs, on real files.
-#include "config/cfgfileops.h"
+#include "config/file/cfgfileops.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixio.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixsyscalls.h"
 #include "fileops_probe.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"

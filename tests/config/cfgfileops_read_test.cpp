@@ -1,6 +1,6 @@
 // Reading an INI file whole through the file layer: plain, encrypted, damaged,
 // changing under the read, too large, and with failing calls or allocations.
-#include "config/cfgfileops.h"
+#include "config/file/cfgfileops.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "allocation_failure.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "core/utmem.h"
 #include "fileops_probe.h"
 #include "ini_test_identity.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/cfgname.h"
+#include "config/text/cfgname.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/cfgname.h"
-#include "config/cfgsection.h"
+#include "config/text/cfgname.h"
+#include "config/text/cfgsection.h"
 #include "core/utmem.h"
 #include "allocation_failure.h"
 #include "section_collector.h"

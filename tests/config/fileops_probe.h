@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/cfgfileops.h"
+#include "config/file/cfgfileops.h"
 
 class FileOpsProbe : public c_cfg_fileops {
 public:

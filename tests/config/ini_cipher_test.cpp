@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_cipher.h"
-#include "config/ini_envelope.h"
+#include "config/envelope/ini_cipher.h"
+#include "config/envelope/ini_envelope.h"
 
 namespace {
 

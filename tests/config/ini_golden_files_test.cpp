@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/inicrypt.h"
+#include "config/envelope/inicrypt.h"
 #include "ini_test_identity.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/ini_line.h"
+#include "config/text/ini_line.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/ini_parse.h"
+#include "config/text/ini_parse.h"
 #include "core/utstream.h"
 #include "allocation_failure.h"
 #include "section_collector.h"

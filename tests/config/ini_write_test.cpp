@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "allocation_failure.h"
-#include "config/ini_parse.h"
-#include "config/ini_write.h"
+#include "config/text/ini_parse.h"
+#include "config/text/ini_write.h"
 #include "section_collector.h"
 
 namespace {

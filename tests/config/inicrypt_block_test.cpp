@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/inicrypt.h"
+#include "config/envelope/inicrypt.h"
 #include "core/utmem.h"
 #include "ini_test_identity.h"
 

@@ -1,6 +1,6 @@
 // Encrypting, decrypting and recognising whole INI data, with bound ids
 // presented through the identity seam.
-#include "config/inicrypt.h"
+#include "config/envelope/inicrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/ini_envelope.h"
+#include "config/envelope/ini_envelope.h"
 #include "ini_test_identity.h"
 #include "support/temp_dir.h"
 

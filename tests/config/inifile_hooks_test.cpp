@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "config/inifile.h"
-#include "core/posixsyscalls.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/env_guard.h"

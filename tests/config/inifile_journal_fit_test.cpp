@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"

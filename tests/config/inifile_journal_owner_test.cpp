@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "config/ini_journal.h"
-#include "core/posixsyscalls.h"
+#include "config/journal/ini_journal.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"

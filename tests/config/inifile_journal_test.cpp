@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/inifile.h"
-#include "core/posixsyscalls.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "allocation_failure.h"
-#include "config/inicrypt.h"
-#include "config/inifile.h"
-#include "core/posixsyscalls.h"
+#include "config/envelope/inicrypt.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "ini_test_identity.h"

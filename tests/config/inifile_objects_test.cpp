@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "config/inifile.h"
+#include "config/file/inifile.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/fork_helper.h"

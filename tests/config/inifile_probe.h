@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/inifile.h"
+#include "config/file/inifile.h"
 
 class IniFileProbe : public c_cfg_inifile {
 public:

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "config/inifile.h"
-#include "core/posixio.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixio.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/fork_helper.h"

@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "config/inicrypt.h"
-#include "config/inifile.h"
-#include "core/posixsyscalls.h"
+#include "config/envelope/inicrypt.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/temp_dir.h"

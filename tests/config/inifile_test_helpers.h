@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/cfgname.h"
-#include "config/cfgsection.h"
+#include "config/text/cfgname.h"
+#include "config/text/cfgsection.h"
 
 struct SectionDeleter {
     void operator()(c_cfg_section* section) const { delete section; }

@@ -18,8 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "config/inifile.h"
-#include "core/posixsyscalls.h"
+#include "config/file/inifile.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/temp_dir.h"

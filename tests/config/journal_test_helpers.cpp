@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "inifile_test_helpers.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"

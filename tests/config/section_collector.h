@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/cfgsection.h"
-#include "config/ini_section_builder.h"
+#include "config/text/cfgsection.h"
+#include "config/text/ini_section_builder.h"
 
 // Keeps every section the parse hands on, in order.
 class SectionCollector : public c_cfg_section_builder {

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/dynio64.h"
+#include "core/posix/dynio64.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixio.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixsyscalls.h"
 #include "core/utdll.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/posixfs.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/temp_dir.h"
 
 namespace {

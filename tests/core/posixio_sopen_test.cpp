@@ -1,5 +1,5 @@
 // Share modes and record locks, seen from a second process.
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/open_regular.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/open_regular.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/temp_dir.h"
 
 namespace {

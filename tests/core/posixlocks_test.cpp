@@ -1,8 +1,8 @@
 // Record locks belong to the process: no close or open of one descriptor may
 // drop or weaken the lock that another descriptor of the process holds.
 // Seen from a second process.
-#include "core/posixio.h"
-#include "core/posixlocks.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/fork_helper.h"
 #include "support/open_descriptors.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "core/posixstream.h"
+#include "core/posix/posixstream.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/buffer_sizes.h"
-#include "core/posixio.h"
-#include "core/posixsyscalls.h"
+#include "core/posix/posixio.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "test_helpers.h"

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "files/fileutil_copy.h"
 #include "support/temp_dir.h"
 #include "support/umask_guard.h"

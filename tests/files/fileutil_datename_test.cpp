@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "core/time/current_time.h"
 #include "files/fileutil_datename.h"
 #include "platform/hrtime.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <sys/statvfs.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "files/fileutil_disk.h"
 #include "platform/host_identity.h"
 #include "support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "files/fileutil_version.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/posixsyscalls.h"
+#include "core/posix/posixsyscalls.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/posixio.h"
+#include "core/posix/posixio.h"
 #include "platform/wall_clock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "core/posixstatbuf.h"
+#include "core/posix/posixstatbuf.h"
 
 // Fills *out with the current time broken down: selector 0 local time, 1 UTC.
 // Returns out, or NULL when the time cannot be broken down or the selector is

@@ -1,0 +1,137 @@
+// The file layer under every INI file object: it owns the descriptor,
+// remembers how the file was opened and how long its text is, reads the whole
+// file into memory (decrypting the encrypted envelope transparently) and wraps
+// the _posix_* calls that the file object and its rewrite perform. Sizes and
+// offsets are 64-bit; a text that cannot be held in one 32-bit block is refused.
+#pragma once
+
+#include <cstdint>
+
+#include "config/envelope/inicrypt.h"
+#include "core/posix/posixstatbuf.h"
+
+// The largest file read_file holds: its text and a NUL fit in one 32-bit block.
+constexpr int64_t CFG_LARGEST_TEXT = int64_t{UINT32_MAX} - 1;
+
+class c_cfg_fileops {
+public:
+    // A closed layer: no descriptor, open flags 0, size 0, encrypted flag 0;
+    // value is kept as given.
+    explicit c_cfg_fileops(unsigned value);
+
+    // Closes the descriptor when one is open.
+    virtual ~c_cfg_fileops();
+
+    c_cfg_fileops(const c_cfg_fileops&) = delete;
+    c_cfg_fileops& operator=(const c_cfg_fileops&) = delete;
+
+    // Points where a derived class may transform the text after it is read
+    // (inbound) or before it is written unencrypted (outbound), in place and
+    // without changing its length. Return 1, or 0 to fail the read or write.
+    // Here both change nothing and return 1.
+    virtual unsigned massage_outbound_data(void* data, unsigned length);
+    virtual unsigned massage_inbound_data(void* data, unsigned length);
+
+    // Stores flags, closes any descriptor still held, opens name with
+    // _posix_open (close-on-exec) and measures the file, leaving the position
+    // at 0. Returns 1; 0 with no descriptor held when the open fails or the
+    // file cannot be measured (errno kept). A NULL name gives 0 with EINVAL
+    // before any system call, leaving a held descriptor as it was.
+    unsigned cfg_open(const char* name, int flags, int mode);
+
+    // As cfg_open, with _posix_sopen's share-mode lock (a conflicting lock
+    // fails at once with EAGAIN).
+    unsigned cfg_openex(const char* name, int flags, int share, int mode);
+
+    // Pass-throughs to _posix_lseek, _posix_read, _posix_write, _posix_tell,
+    // _posix_ftruncate and _posix_lockf on the held descriptor; each gives the
+    // call's result unchanged (-1 with errno on failure, EBADF when closed).
+    int64_t cfg_lseek(int64_t offset, int whence);
+    int cfg_read(void* buffer, unsigned count);
+    int cfg_write(const void* buffer, unsigned count);
+    int64_t cfg_tell();
+    int cfg_ftruncate(uint64_t length);
+    int cfg_lockf(int command, int64_t length);
+
+    // Zero-fills *status, then fills it with _posix_fstat. Returns 0, or -1
+    // with errno (the record then stays zero).
+    int cfg_fstat(a_posix_statbuf* status);
+
+    // Closes the descriptor when one is held. Always returns 0.
+    int cfg_close();
+
+    // When the file was opened for writing, seeks to 0 and sets the file's
+    // length to size; failures are ignored. Does nothing on a read-only open.
+    void file_truncate(int64_t size);
+
+    // The whole text of the file in a new ut_alloc block with a NUL after it
+    // (free it with ut_free), decrypted when the file is in the encrypted
+    // envelope and passed through massage_inbound_data; its length is stored
+    // in *length and in the size field, and the encrypted flag is set by the
+    // decryption. A file that changes size while it is read is read again,
+    // five attempts in all. NULL with *length 0 for an empty file, a file too
+    // large to hold (EOVERFLOW), a failed read or allocation, a file that would
+    // not hold still (EAGAIN), data that cannot be decrypted or a refused text.
+    char* read_file(unsigned long* length);
+
+    // As read_file, on bytes the caller read elsewhere: count raw bytes in a
+    // ut_alloc block with room for one byte more, which this takes over (a
+    // NULL block is taken as count 0). The size field becomes count first.
+    char* decode_file_bytes(char* bytes, int64_t count, unsigned long* length);
+
+    // The encrypted flag: when not yet set, the file is read and decrypted as
+    // by read_file to set it. 0 when it cannot be read or decrypted.
+    an_ini_file_encrypted_flag isFileEncrypted();
+
+    // Copies count bytes of the file from offset from to offset to, in pieces
+    // of 1024 bytes, safely when the two ranges overlap. Refuses, changing
+    // nothing, when an offset or count is negative or the source runs past the
+    // end of the file; a failed read or write stops the copy.
+    void file_memcpy(int64_t to, int64_t from, int count);
+
+    // Moves the text from offset from up to its end (the size field) so that it
+    // starts at offset to, and adds to - from to the size field. Bytes between
+    // a shorter text's new end and the old end stay; the file is not cut.
+    // Refuses, changing nothing, unless both offsets lie within the text and
+    // the text within the file; a failed read or write stops the move and
+    // leaves the size field as it was.
+    void file_strcpy(int64_t to, int64_t from);
+
+protected:
+    int fd_;
+    int open_flags_;
+    int64_t size_;
+    unsigned construction_value_;
+    an_ini_file_encrypted_flag encrypted_flag_;
+
+private:
+    // Stores the descriptor of a completed open and measures the file.
+    unsigned adopt_descriptor(int fd);
+
+    // Measures the file into the size field and seeks back to 0. False with errno on failure.
+    bool measure_size();
+
+    // Steps shared by read_file and isFileEncrypted: the whole file, decrypted
+    // and passed through the inbound hook, size bytes long; or NULL.
+    char* read_decoded_text();
+
+    // Decrypts and passes through the inbound hook the raw bytes text (size
+    // bytes, taken over); NULL when text is NULL or a step fails.
+    char* decode_raw_bytes(char* text);
+
+    // Puts the NUL after the text's size bytes and stores the size in *length
+    // (when not NULL). Gives text back; NULL for NULL.
+    char* terminate_text(char* text, unsigned long* length);
+
+    // The file's raw bytes, size bytes long with room for a NUL, read again
+    // while the file changes size under the read; or NULL.
+    char* read_raw_bytes();
+
+    // Decrypts text (size bytes), giving the text to keep (the decrypted copy
+    // or text itself); frees what is not kept; NULL when it cannot be decrypted.
+    char* decrypt_text(char* text);
+
+    // Copies count bytes from from to to (memmove order). False when a
+    // range is refused or a read or write fails.
+    bool move_bytes(int64_t to, int64_t from, int64_t count);
+};

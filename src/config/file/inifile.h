@@ -1,0 +1,385 @@
+// The INI file object: it works out the file's full name when it is built,
+// opens the file in one of several modes (taking the whole-file lock where the
+// mode asks for one), keeps the file's sections in a cache that is re-read only
+// when the file changed, hands out copies of sections and section names, and
+// rewrites the whole file in place from the cache when a section is replaced or
+// deleted.
+//
+// A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
+// quota, the file-size limit, a failing write, truncate or sync, a killed
+// process), whoever opens the file next finds its whole old text or its whole
+// new text; a rewrite that answers 1 has its new text on disk, past a power
+// loss, before it returns; one that answers 0 keeps the old text. The file is
+// rewritten in place, not renamed over, because other processes wait for the
+// lock on this very file; only the bytes from the first one that changes are
+// written, after the old ones are saved in a rollback journal beside the real
+// file and the blocks a longer text needs are reserved. The journal's rules
+// (where it sits and how it is named, whose it is and what it grants (owner,
+// group, access ACL, mode), when it is applied, and the limits: a name
+// resolved once, hard links, changes it cannot tell from a stopped rewrite)
+// are stated once, in ini_journal.h. An open that finds a journal it cannot
+// read fails with the system's errno rather than read a file that may be
+// torn. Every file the rewrite writes (the journal; the file, up to its new
+// length) is checked against the file-size limit first (EFBIG, never the
+// signal); a file at the limit can still be cut shorter when the journal fits.
+// Where the folder takes no new file (no write permission), the rewrite goes
+// ahead without a journal: the reservation and the limit still make a full
+// disk, a quota or the limit fail before anything changes, but an I/O error or
+// a kill part-way may then leave a file that is neither text.
+//
+// The whole-file lock is a record lock, which belongs to the process: other
+// processes wait for it, objects of one process do not exclude each other. No
+// open or close that an object makes drops a lock that another object of the
+// process holds: the process keeps its lock until the last object holding it
+// closes (see core/posix/posixlocks.h). So two objects of one process may both write:
+// write_section and delete_section first re-read the file when its stamp (size,
+// modification time to the nanosecond, device and inode) differs from the
+// cache's, and apply the change to the sections the file holds now; write_cache
+// writes the cache as it stands. The stamp cannot tell apart two texts of the
+// same size written within one tick of the file system's clock. Between the
+// threads of one process, each call that rewrites the file (write_section and
+// delete_section with their re-read), writes a journal back, or reads the
+// file beside its journal holds a mutex the process keeps per file, for that
+// call only: threads with objects of their own neither tear the file nor read
+// it torn (see core/posix/posixlocks.h). Two objects that each read a section,
+// change it and write it back may still both start from the same value: calls
+// are serialised, not what a caller does between them.
+//
+// These operations run between the hooks mutexGet and mutexGive, taken and
+// given exactly once on every path: open, open_no_create, open_truncate,
+// open_read_only, the four retrying opens, close, read_section, list_sections,
+// write_section, cache_section, delete_section and write_cache. None calls another operation
+// that takes them again, so a derived class may fill them with a non-recursive
+// mutex. open(int), openex, lock, set_filename and the cache functions
+// (validate_cache, cache_init, fill_cache, cache_clear, cache_fini,
+// find_section_in_cache, list_sections_from_cache) take no hook: a caller that
+// shares the object between threads holds the hooks around them itself.
+#pragma once
+
+#include <cstdint>
+
+#include "config/file/cfgfileops.h"
+#include "config/text/cfgname.h"
+#include "config/text/cfgsection.h"
+
+// Where the name resolution looks for an INI file.
+enum e_cfg_ds_dir {
+    CFG_DS_DIR_INI = 0,           // the INI location, per-user flag clear (also any value not listed)
+    CFG_DS_DIR_INI_PER_USER = 1,  // the INI location, per-user flag set
+    CFG_DS_DIR_PRODUCT = 2,       // the product file location only
+};
+
+// One node of the section cache's ring; the ring's sentinel carries no section.
+struct a_cfg_section_node {
+    c_cfg_section* section;
+    a_cfg_section_node* next;
+    a_cfg_section_node* prev;
+};
+
+// A position in the section cache: the ring's sentinel and the node found.
+class c_cfg_section_iter {
+public:
+    a_cfg_section_node* ring;
+    a_cfg_section_node* node;
+};
+
+// What the cache remembers of the file it was filled from: the modification
+// time to the nanosecond, the size, and which file it is (device and inode, so
+// that a file put in its place is read). A file whose stamp is unchanged is not read.
+struct a_cfg_file_stamp {
+    int64_t seconds;
+    int64_t nanoseconds;
+    int64_t size;
+    uint64_t device;
+    uint64_t inode;
+
+    bool operator==(const a_cfg_file_stamp&) const = default;
+};
+
+class c_cfg_inifile_base : public c_cfg_fileops {
+public:
+    // A closed object on name: with qualify set the name is resolved through the
+    // product's file locators (see set_filename), else copied unchanged; a NULL
+    // name leaves the resolved name NULL and every open then fails. max_sections
+    // (0: no limit) bounds the sections a rewrite keeps, the oldest going first;
+    // encrypt makes the rewrite write the encrypted envelope; comment ('\0': none)
+    // is the first byte of the lines the parse skips.
+    c_cfg_inifile_base(const char* name, unsigned skip_ini_location, unsigned long max_sections, unsigned qualify,
+                       e_cfg_ds_dir kind, unsigned fileops_value, unsigned encrypt, char comment);
+
+    // Deletes the cache and the resolved name and closes a descriptor still
+    // open. Takes no hook and does not truncate.
+    ~c_cfg_inifile_base() override;
+
+    // Opens the file read-write, creating it, takes the whole-file lock (waiting
+    // for it), undoes a rewrite that was stopped part-way, then refreshes the
+    // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
+    // the open, the lock or the undoing fails (also when the journal cannot be
+    // read, or writing it back would pass the file-size limit: EFBIG). With the fallback flag
+    // set, a file that cannot be opened read-write is copied into the user data
+    // folder and that copy is opened instead.
+    virtual unsigned char open();
+
+    // Opens the file read-only without a lock and refreshes the cache. Returns
+    // 1; 0 with errno when the object is open already (EBUSY), the open fails,
+    // or a stopped rewrite's journal is there and cannot be read.
+    virtual unsigned char open_read_only();
+
+    // A copy of the first section named name (ignoring ASCII case), after the
+    // cache was re-read if the file changed; the caller gives it back with
+    // delete_section_object. NULL when name is NULL, no section has that name
+    // or the copy cannot be allocated.
+    virtual c_cfg_section* read_section(const char* name);
+
+    // Deletes a section handed out by read_section; NULL is ignored.
+    virtual void delete_section_object(c_cfg_section* section);
+
+    // Re-reads the file when its stamp changed since the cache was filled (so
+    // that a rewrite by another object is kept), then replaces every cached
+    // section of the same name (ignoring ASCII case) by one copy of section at
+    // the end of the cache and rewrites the file. The caller keeps section.
+    // Returns 1, or 0 with errno when the object is not open for writing
+    // (EBADF; cache and file unchanged), the copy cannot be allocated (ENOMEM;
+    // file unchanged) or the rewrite fails.
+    virtual unsigned char write_section(c_cfg_section* section);
+
+    // Replaces every cached section of the same name (ignoring ASCII case) by
+    // one copy of section at the end of the cache, as write_section does, but
+    // neither re-reads nor rewrites the file: a caller that replaces several
+    // sections writes them in one rewrite with write_cache. The caller keeps
+    // section. Returns 1; 0 with errno when section is NULL (EINVAL), the
+    // object is not open for writing (EBADF) or the copy cannot be allocated (ENOMEM).
+    unsigned char cache_section(c_cfg_section* section);
+
+    // The names of the cached sections in file order, after the cache was
+    // re-read if the file changed. The caller owns the list and its names; a
+    // name that cannot be copied is left out. NULL when the list cannot be allocated.
+    virtual c_cfg_name_list* list_sections();
+
+    // Re-reads the file as write_section does when the object is open for
+    // writing, then removes every cached section named name (ignoring ASCII
+    // case) and rewrites the file. Returns 1; 0 when no section has that name
+    // (ENOENT, also when another object deleted it) or the object is not open
+    // for writing (EBADF), both leaving the file as it is, or when the rewrite fails.
+    virtual unsigned char delete_section(const char* name);
+
+    // Closes the file, and so lets go of its lock (the process's lock goes with
+    // its last holder, see the top of this file). The file is left as it is:
+    // each rewrite already cut it to its new length. The cache stays for a later open.
+    virtual void close();
+
+    // The resolved name (not a copy); NULL when the object was given none.
+    virtual const char* full_filename();
+
+    // The hooks around every operation on the descriptor and the cache. Here
+    // they do nothing; a derived class may lock a mutex in them.
+    virtual void mutexGet();
+    virtual void mutexGive();
+
+    // As open(), without creating the file. Returns 1, or 0 with errno.
+    unsigned char open_no_create();
+
+    // As open(), and the file is emptied once the lock is held, never before,
+    // so a file another process holds locked is not touched; a journal left by
+    // a stopped rewrite is dropped only after that, so that a stop in between
+    // leaves readers the emptied file (beside which that journal is stale),
+    // never a torn one. Returns 1, or 0 with errno.
+    unsigned char open_truncate();
+
+    // Opens with the caller's open flags (mode 0660) and refreshes the cache;
+    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already).
+    unsigned char open(int flags);
+
+    // As open(flags) with the share-mode record lock of _posix_sopen (a
+    // conflicting lock fails at once with EAGAIN).
+    unsigned char openex(int flags, int share);
+
+    // Opens read-write, creating the file, with the share-mode write lock;
+    // tries attempts at most, one second apart. Stops early when the resolved
+    // name is NULL, or when stop_if_missing is set and the file cannot be read.
+    // Returns 1 at the first open; 0 with errno otherwise (tries 0: no attempt).
+    unsigned char open_retry(unsigned long tries, unsigned stop_if_missing);
+
+    // As open_retry, read-only with the shared read lock.
+    unsigned char open_read_only_retry(unsigned long tries, unsigned stop_if_missing);
+
+    // As open_retry without creating the file, and without the early stops.
+    unsigned char open_no_create_retry(unsigned long tries);
+
+    // As open_no_create_retry, creating the file and emptying it once the lock is held.
+    unsigned char open_truncate_retry(unsigned long tries);
+
+    // Takes the whole-file lock from the current offset, waiting for it. On
+    // failure closes the object (through close()) and returns 0; else 1.
+    unsigned char lock();
+
+    // Replaces the resolved name by the resolution of name, as the constructor
+    // does. Returns 1; 0 when the copy cannot be allocated or the name is NULL
+    // (the resolved name is then NULL).
+    unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
+
+    // Rewrites the whole file from the cache, all or nothing (see the top of
+    // this file), keeping only the last max_sections sections when there is a
+    // limit. The new text (encrypted, or passed through massage_outbound_data)
+    // is built before the file is touched. Returns 1 once the new text is on
+    // disk; 0 with errno, the file keeping its old text, when the object is not
+    // open for writing (EBADF), the cache lacks part of the file because
+    // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
+    // ECANCELED when the outbound hook refuses), or putting it in place fails
+    // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
+    // name, ...: the cache is then re-read on the next refresh).
+    unsigned char write_cache();
+
+    // Makes the cache match the file unless its stamp is unchanged, reading the
+    // file again while it changes under the read (ten reads at most; a file
+    // that cannot be examined leaves the cache empty). Takes no hook.
+    void validate_cache();
+
+    // The single-pass refresh after an open: re-reads the file unless the cache
+    // is valid and the stamp unchanged. A failing status call marks the cache
+    // invalid and leaves its contents. Takes no hook.
+    void cache_init();
+
+    // Replaces the cache by the sections of the file as read now; the stamp and
+    // the valid flag are left. A read that fails or loses sections marks the
+    // cache incomplete, so that it is not written over the file. Takes no hook.
+    void fill_cache();
+
+    // Deletes every cached section; the stamp and the valid flag are left.
+    void cache_clear();
+
+    // cache_clear, then forgets the stamp and marks the cache invalid.
+    void cache_fini();
+
+    // A new position on the first cached section named name (ignoring ASCII
+    // case), for the caller to delete; NULL when there is none or it cannot be
+    // allocated. No hook, no refresh.
+    c_cfg_section_iter* find_section_in_cache(const char* name);
+
+    // As list_sections, without hook and without refresh.
+    c_cfg_name_list* list_sections_from_cache();
+
+protected:
+    a_cfg_section_node* ring_;
+    unsigned section_count_;
+    char* resolved_name_;
+    // The resolved name with its symbolic links resolved, once, when the name
+    // is resolved: the rollback journal sits beside the real file, so every
+    // path to the file through symbolic links finds it (see ini_journal.h).
+    char* real_name_;
+    a_cfg_file_stamp cached_stamp_;
+    bool cache_valid_;
+    // Set when a read of the file failed or lost sections: the cache may lack
+    // what the file holds, so it must not be written over the file.
+    bool cache_incomplete_;
+    unsigned long max_sections_;
+    unsigned encrypt_on_write_;
+    unsigned fallback_to_user_data_;
+    char comment_char_;
+    // The errno of the last fill of the cache that found a journal it needed
+    // but could not read; 0 when there was none.
+    int journal_error_;
+
+private:
+    // Takes the hooks for the life of a scope.
+    class HookHold {
+    public:
+        explicit HookHold(c_cfg_inifile_base& file) : file_(file) { file_.mutexGet(); }
+        ~HookHold() { file_.mutexGive(); }
+        HookHold(const HookHold&) = delete;
+        HookHold& operator=(const HookHold&) = delete;
+
+    private:
+        c_cfg_inifile_base& file_;
+    };
+
+    // Bodies of the operations, run while the hooks are held. After an open:
+    // takes the whole-file lock, empties the file when asked, then refreshes
+    // the cache; on failure closes the file and returns 0 with errno.
+    unsigned char lock_and_refresh_nolock(bool empty_the_file);
+    unsigned char open_fallback_nolock();
+    unsigned char open_retry_nolock(unsigned long tries, int flags, int share, bool stop_early,
+                                    unsigned stop_if_missing);
+    unsigned char write_cache_nolock();
+
+    // With the write lock just taken on the open file: a rewrite that was
+    // stopped part-way is undone from its journal, or, when empty_the_file is
+    // set (the old text is not wanted), the file is emptied and then the
+    // journal dropped, in that order. On failure closes the file and returns
+    // false with errno.
+    bool settle_journal_nolock(bool empty_the_file);
+
+    // Empties the open file unless it is empty already (as the file stands now,
+    // not as it stood at the open: another process may have written it while
+    // this one waited for the lock). False with errno.
+    bool empty_file_nolock();
+
+    // Closes the file after a failed step, keeping the step's errno. Returns 0.
+    unsigned char close_after_failure_nolock();
+
+    // Replaces the file's text by (bytes, length), all or nothing: see the
+    // class comment. False with errno, the file then holding its old text
+    // (except as said there for a folder that takes no journal).
+    bool replace_file_text(const char* bytes, unsigned length);
+
+    // The offset of the first byte where the file's first old_length bytes and
+    // (bytes, length) differ (the shorter length when one starts the other).
+    // False with errno when the file cannot be read.
+    bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
+
+    // Replaces the resolved name by name (a ut_alloc block, taken over; NULL
+    // allowed) and works out its real name. False with errno ENOMEM when that
+    // cannot be allocated.
+    bool adopt_resolved_name(char* name);
+
+    // After an open: refreshes the cache; when a journal the read needed could
+    // not be read, closes the file and returns 0 with the system's errno. Else 1.
+    unsigned char refresh_after_open_nolock();
+
+    // The file's text as read_file gives it, or its old text through a
+    // complete journal when a rewrite was stopped part-way and not yet undone.
+    // NULL with errno when either cannot be read; a journal that cannot be read
+    // also sets journal_error_.
+    char* read_current_text(unsigned long* length);
+
+    // True when the object may open (no descriptor is held); else false with errno EBUSY.
+    bool ready_to_open();
+
+    // True when a descriptor is held with write access; else false with errno EBADF.
+    bool open_for_writing();
+
+    // Puts a copy of section in the cache in place of every section of its
+    // name. False with errno ENOMEM when the copy or its node cannot be allocated.
+    bool cache_copy_nolock(c_cfg_section* section);
+
+    // Links section at the end of the cache, which then owns it. False when the
+    // node cannot be allocated (the section is then still the caller's).
+    bool append_to_cache(c_cfg_section* section);
+
+    // Deletes every cached section named name.
+    void remove_from_cache(const char* name);
+
+    // Unlinks node from the cache and deletes it with its section.
+    void delete_node(a_cfg_section_node* node);
+
+    // The first cached node holding a section named name (from the front, or
+    // from start onward); NULL when none or name is NULL.
+    a_cfg_section_node* find_node(const char* name) const;
+    a_cfg_section_node* find_node_from(a_cfg_section_node* start, const char* name) const;
+
+    // Takes the file's stamp. False when the status call fails.
+    bool read_stamp(a_cfg_file_stamp& stamp);
+
+    // Builds the bytes of the new file (encrypted, or passed through
+    // massage_outbound_data) in a new ut_alloc block (out, length). False with
+    // errno ENOMEM, EOVERFLOW (4 GiB or more) or ECANCELED (the hook refused).
+    bool build_file_bytes(char*& out, unsigned& length);
+
+    friend class c_cfg_cache_filler;
+};
+
+// The INI file object whose hooks do nothing.
+class c_cfg_inifile : public c_cfg_inifile_base {
+public:
+    using c_cfg_inifile_base::c_cfg_inifile_base;
+};

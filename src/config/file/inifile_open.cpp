@@ -1,0 +1,191 @@
+// The INI file object's opens, its whole-file lock and its close.
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "collate/utcollation.h"
+#include "config/file/inifile.h"
+#include "config/journal/ini_journal.h"
+#include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
+#include "core/posix/posixlocks.h"
+#include "core/posix/posixio.h"
+#include "core/utmem.h"
+#include "core/utstr.h"
+#include "files/fileutil.h"
+#include "files/lsuserdir.h"
+
+namespace {
+
+// Every INI file is created with this mode (less the umask).
+constexpr int INI_FILE_MODE = 0660;
+
+// Share modes of the retrying opens: the whole-file write lock for a read-write
+// open, the shared read lock for a read-only one.
+constexpr int SHARE_WRITE_LOCK = 0x10;
+constexpr int SHARE_READ_LOCK = 0x20;
+
+// True when _posix_sopen took the whole-file write lock for an open with these flags.
+bool holds_write_lock(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+}  // namespace
+
+bool c_cfg_inifile_base::ready_to_open() {
+    if (fd_ == -1) return true;
+    errno = EBUSY;
+    return false;
+}
+
+bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
+    const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
+    c_cfg_rollback_journal journal(real_name_);
+    // The file is emptied before its journal goes: stopped in between, readers
+    // find the emptied file (the journal beside it is then stale), never a torn one.
+    if (no_rewrite_meanwhile.held() &&
+        (empty_the_file ? empty_file_nolock() && journal.drop(fd_) : journal.roll_back(fd_)))
+        return true;
+    close_after_failure_nolock();
+    return false;
+}
+
+bool c_cfg_inifile_base::empty_file_nolock() {
+    a_posix_statbuf status;
+    if (cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
+    size_ = 0;
+    return true;
+}
+
+unsigned char c_cfg_inifile_base::refresh_after_open_nolock() {
+    cache_init();
+    if (journal_error_ == 0) return 1;
+    errno = journal_error_;
+    return close_after_failure_nolock();
+}
+
+unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
+    keeping_errno([&] { cfg_close(); });
+    return 0;
+}
+
+unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
+    if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
+    if (!settle_journal_nolock(empty_the_file)) return 0;
+    return refresh_after_open_nolock();
+}
+
+unsigned char c_cfg_inifile_base::open() {
+    HookHold hold(*this);
+    if (!ready_to_open()) return 0;
+    if (cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return lock_and_refresh_nolock(false);
+    if (!fallback_to_user_data_) return 0;
+    return open_fallback_nolock();
+}
+
+unsigned char c_cfg_inifile_base::open_no_create() {
+    HookHold hold(*this);
+    if (!ready_to_open() || !cfg_open(resolved_name_, O_RDWR, INI_FILE_MODE)) return 0;
+    return lock_and_refresh_nolock(false);
+}
+
+unsigned char c_cfg_inifile_base::open_truncate() {
+    HookHold hold(*this);
+    if (!ready_to_open() || !cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
+    return lock_and_refresh_nolock(true);
+}
+
+unsigned char c_cfg_inifile_base::open_read_only() {
+    HookHold hold(*this);
+    if (!ready_to_open() || !cfg_open(resolved_name_, O_RDONLY, INI_FILE_MODE)) return 0;
+    return refresh_after_open_nolock();
+}
+
+unsigned char c_cfg_inifile_base::open(int flags) {
+    if (!ready_to_open() || !cfg_open(resolved_name_, flags, INI_FILE_MODE)) return 0;
+    return refresh_after_open_nolock();
+}
+
+unsigned char c_cfg_inifile_base::openex(int flags, int share) {
+    if (!ready_to_open() || !cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) return 0;
+    if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
+    return refresh_after_open_nolock();
+}
+
+unsigned char c_cfg_inifile_base::open_fallback_nolock() {
+    if (!cfg_open(resolved_name_, O_RDONLY, 0)) return 0;
+    cache_init();
+    validate_cache();
+    cfg_close();
+
+    CaseIgnoringOSCollation collation;
+    char path[PATH_BUFFER_SIZE];
+    char file_name[PATH_BUFFER_SIZE];
+    errno = 0;
+    if (!LS_GetKorvaUserAppDataPath(path, sizeof path, 1) ||
+        GetFilename(collation, resolved_name_, file_name, sizeof file_name) == nullptr ||
+        !ut_strcat(path, sizeof path, "/") || !ut_strcat(path, sizeof path, file_name)) {
+        if (errno == 0) errno = ENAMETOOLONG;
+        return 0;
+    }
+    char* copy_name = ut_strdup(path);
+    if (copy_name == nullptr || !adopt_resolved_name(copy_name)) {
+        errno = ENOMEM;
+        return 0;
+    }
+
+    if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
+    if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
+    if (!settle_journal_nolock(false)) return 0;
+    write_cache_nolock();
+    return 1;
+}
+
+unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int flags, int share, bool stop_early,
+                                                    unsigned stop_if_missing) {
+    errno = EINVAL;
+    for (unsigned long attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) _posix_sleep(1);
+        if (cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) {
+            if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
+            return refresh_after_open_nolock();
+        }
+        if (!stop_early) continue;
+        const bool missing = stop_if_missing && keeping_errno([&] { return !FileExists(resolved_name_); });
+        if (resolved_name_ == nullptr || missing) return 0;
+    }
+    return 0;
+}
+
+unsigned char c_cfg_inifile_base::open_retry(unsigned long tries, unsigned stop_if_missing) {
+    HookHold hold(*this);
+    if (!ready_to_open()) return 0;
+    return open_retry_nolock(tries, O_RDWR | O_CREAT, SHARE_WRITE_LOCK, true, stop_if_missing);
+}
+
+unsigned char c_cfg_inifile_base::open_read_only_retry(unsigned long tries, unsigned stop_if_missing) {
+    HookHold hold(*this);
+    if (!ready_to_open()) return 0;
+    return open_retry_nolock(tries, O_RDONLY, SHARE_READ_LOCK, true, stop_if_missing);
+}
+
+unsigned char c_cfg_inifile_base::open_no_create_retry(unsigned long tries) {
+    HookHold hold(*this);
+    if (!ready_to_open()) return 0;
+    return open_retry_nolock(tries, O_RDWR, SHARE_WRITE_LOCK, false, 0);
+}
+
+unsigned char c_cfg_inifile_base::open_truncate_retry(unsigned long tries) {
+    HookHold hold(*this);
+    if (!ready_to_open()) return 0;
+    return open_retry_nolock(tries, O_RDWR | O_CREAT | O_TRUNC, SHARE_WRITE_LOCK, false, 0);
+}
+
+unsigned char c_cfg_inifile_base::lock() {
+    if (cfg_lockf(F_LOCK, 0) == 0) return 1;
+    keeping_errno([&] { close(); });
+    return 0;
+}
+
+void c_cfg_inifile_base::close() {
+    HookHold hold(*this);
+    cfg_close();
+}

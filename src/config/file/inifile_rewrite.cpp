@@ -1,0 +1,189 @@
+// The rewrite of an INI file from its cache: the new text is built in memory,
+// then put in place all or nothing under the protection of the rollback journal.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <cstring>
+
+#include "config/envelope/inicrypt.h"
+#include "config/journal/ini_journal.h"
+#include "config/file/inifile.h"
+#include "config/text/ini_write.h"
+#include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
+#include "core/posix/posixlocks.h"
+#include "core/posix/posixio.h"
+#include "core/utmem.h"
+#include "core/utstring.h"
+#include "platform/file_size_limit.h"
+
+namespace {
+
+// encryptIniFile's flags for a file bound to no host and no user.
+constexpr unsigned char UNBOUND_ENVELOPE = 1;
+
+// The encrypted form of (text, length) in a new ut_alloc block (out, out_length).
+// False with errno EOVERFLOW (no size can be given) or ENOMEM.
+bool encrypt_text(const char* text, unsigned length, char*& out, unsigned& out_length) {
+    unsigned needed = 0;
+    encryptIniFile(text, length, nullptr, &needed, UNBOUND_ENVELOPE);
+    if (needed == 0) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    out = static_cast<char*>(ut_alloc(needed));
+    if (out == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    out_length = needed;
+    if (encryptIniFile(text, length, out, &out_length, UNBOUND_ENVELOPE) == 0) {
+        ut_free(out);
+        out = nullptr;
+        errno = EOVERFLOW;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
+    UTString text;
+    if (ring_ != nullptr) {
+        uint64_t total = 0;
+        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
+            total += static_cast<uint64_t>(node->section->get_size_in_file());
+        if (total >= UINT32_MAX) {
+            errno = EOVERFLOW;
+            return false;
+        }
+        if (!text.reserve(static_cast<unsigned>(total))) {
+            errno = ENOMEM;
+            return false;
+        }
+        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
+            if (write_ini_section(*node->section, text) == 0) {
+                errno = ENOMEM;
+                return false;
+            }
+        }
+    }
+    length = text.length();
+    char* plain = text.steal();
+    if (encrypt_on_write_) {
+        const bool encrypted = encrypt_text(plain, length, out, length);
+        ut_free(plain);
+        return encrypted;
+    }
+    if (plain == nullptr) {
+        plain = static_cast<char*>(ut_alloc(1));
+        if (plain == nullptr) {
+            errno = ENOMEM;
+            return false;
+        }
+    }
+    if (massage_outbound_data(plain, length) == 0) {
+        ut_free(plain);
+        errno = ECANCELED;
+        return false;
+    }
+    out = plain;
+    return true;
+}
+
+unsigned char c_cfg_inifile_base::write_cache_nolock() {
+    if (!open_for_writing()) return 0;
+    if (cache_incomplete_) {
+        cache_valid_ = false;
+        errno = EIO;
+        return 0;
+    }
+    while (max_sections_ != 0 && section_count_ > max_sections_)
+        delete_node(ring_->next);
+
+    char* bytes = nullptr;
+    unsigned length = 0;
+    if (!build_file_bytes(bytes, length)) {
+        cache_valid_ = false;
+        return 0;
+    }
+    const bool replaced = replace_file_text(bytes, length);
+    ut_free(bytes);
+    if (!replaced) {
+        cache_valid_ = false;
+        return 0;
+    }
+    size_ = length;
+    a_cfg_file_stamp stamp;
+    if (read_stamp(stamp)) cached_stamp_ = stamp;
+    return 1;
+}
+
+bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
+    const InodeMutexHold one_rewrite_at_a_time(fd_);  // among the threads of this process
+    c_cfg_rollback_journal journal(real_name_);
+    a_posix_statbuf status;
+    // A journal left by a rewrite that was stopped is undone first, so that it
+    // is never replaced by a copy of the part-written file.
+    if (!one_rewrite_at_a_time.held() || !journal.roll_back(fd_) || cfg_fstat(&status) != 0) return false;
+    const int64_t old_length = status.size;
+    int64_t offset = 0;
+    if (!find_first_change(bytes, length, old_length, &offset)) return false;
+    // Only the bytes from the first change on are written; a write that would
+    // reach past the file-size limit is refused before anything changes (the
+    // journal checks its own size). Cutting a file shorter writes nothing.
+    if (offset < length && length > process_file_size_limit()) {
+        errno = EFBIG;
+        return false;
+    }
+    const e_cfg_journal_save saved = journal.save(fd_, offset, bytes, length);
+    if (saved == e_cfg_journal_save::FAILED) return false;
+    const bool journaled = saved == e_cfg_journal_save::SAVED;
+
+    // With the blocks reserved for a longer text, a full disk or a quota
+    // fails here, before a byte has changed.
+    if (length > old_length && _posix_fallocate(fd_, old_length, length - old_length) != 0) {
+        keeping_errno([&] {
+            if (journaled) {
+                journal.undo(fd_);
+            } else {
+                cfg_ftruncate(static_cast<uint64_t>(old_length));
+            }
+        });
+        return false;
+    }
+    const bool in_place = cfg_lseek(offset, SEEK_SET) == offset &&
+                          _posix_write_all(fd_, bytes + offset, static_cast<unsigned>(length - offset)) &&
+                          cfg_ftruncate(length) == 0 && _posix_fsync(fd_) == 0 && (!journaled || journal.remove());
+    if (in_place) return true;
+    if (journaled) keeping_errno([&] { journal.undo(fd_); });
+    return false;
+}
+
+bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length,
+                                           int64_t* offset) {
+    const int64_t common = std::min<int64_t>(length, old_length);
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    if (piece == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    bool read = cfg_lseek(0, SEEK_SET) == 0;
+    int64_t same = 0;
+    while (read && same < common) {
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_PIECE_SIZE));
+        read = _posix_read_all(fd_, piece, count);
+        if (!read) break;
+        if (std::memcmp(piece, bytes + same, count) == 0) {
+            same += count;
+            continue;
+        }
+        same += std::mismatch(piece, piece + count, bytes + same).first - piece;
+        break;
+    }
+    keeping_errno([&] { ut_free(piece); });
+    *offset = same;
+    return read;
+}

@@ -1,0 +1,98 @@
+// The INI file object's section operations: reading, listing, replacing and
+// deleting sections.
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+
+#include "config/file/inifile.h"
+#include "core/posix/posixlocks.h"
+#include "core/utmem.h"
+
+c_cfg_section* c_cfg_inifile_base::read_section(const char* name) {
+    HookHold hold(*this);
+    validate_cache();
+    const a_cfg_section_node* node = find_node(name);
+    return node == nullptr ? nullptr : node->section->clone();
+}
+
+void c_cfg_inifile_base::delete_section_object(c_cfg_section* section) { delete section; }
+
+c_cfg_name_list* c_cfg_inifile_base::list_sections() {
+    HookHold hold(*this);
+    validate_cache();
+    return list_sections_from_cache();
+}
+
+unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
+    HookHold hold(*this);
+    if (section == nullptr) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (!open_for_writing()) return 0;
+    // The change goes onto the file's sections as they are now: another object,
+    // of this process or another, may have rewritten the file since the cache
+    // was filled. No other thread of the process rewrites it in between.
+    const InodeMutexHold read_and_rewrite(fd_);
+    if (!read_and_rewrite.held()) return 0;
+    validate_cache();
+    if (!cache_copy_nolock(section)) return 0;
+    return write_cache_nolock();
+}
+
+unsigned char c_cfg_inifile_base::cache_section(c_cfg_section* section) {
+    HookHold hold(*this);
+    if (section == nullptr) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (!open_for_writing()) return 0;
+    return cache_copy_nolock(section) ? 1 : 0;
+}
+
+bool c_cfg_inifile_base::cache_copy_nolock(c_cfg_section* section) {
+    c_cfg_section* copy = section->clone();
+    if (copy == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    remove_from_cache(copy->get_name());
+    if (!append_to_cache(copy)) {
+        delete copy;
+        cache_valid_ = false;
+        errno = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
+unsigned char c_cfg_inifile_base::delete_section(const char* name) {
+    HookHold hold(*this);
+    const bool writable = open_for_writing();
+    const InodeMutexHold read_and_rewrite(writable ? fd_ : -1);  // as in write_section
+    if (writable && !read_and_rewrite.held()) return 0;
+    if (writable) validate_cache();
+    if (find_node(name) == nullptr) {
+        errno = ENOENT;
+        return 0;
+    }
+    if (!writable) {
+        errno = EBADF;
+        return 0;
+    }
+    remove_from_cache(name);
+    return write_cache_nolock();
+}
+
+unsigned char c_cfg_inifile_base::write_cache() {
+    HookHold hold(*this);
+    return write_cache_nolock();
+}
+
+bool c_cfg_inifile_base::open_for_writing() {
+    if (fd_ == -1 || (open_flags_ & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return false;
+    }
+    return true;
+}

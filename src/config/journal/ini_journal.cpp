@@ -1,0 +1,355 @@
+// The INI file's rollback journal: saving the old bytes, writing them back,
+// removing it, and reading the old text through it.
+#include "config/journal/ini_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "config/file/cfgfileops.h"
+#include "config/journal/ini_journal_format.h"
+#include "config/journal/ini_journal_fit.h"
+#include "config/journal/ini_journal_probe.h"
+#include "config/journal/ini_journal_name.h"
+#include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
+#include "core/posix/posixacl.h"
+#include "core/posix/posixfs.h"
+#include "core/posix/posixio.h"
+#include "core/utmem.h"
+#include "platform/crc32c.h"
+#include "platform/endian.h"
+#include "platform/file_size_limit.h"
+
+namespace {
+
+// Copies count bytes from from_fd to to_fd, each from its position, in
+// pieces, adding them to the CRC-32C *crc when one is given. False with errno.
+bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    if (piece == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    bool copied = true;
+    for (int64_t left = count; copied && left > 0;) {
+        const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
+        copied = _posix_read_all(from_fd, piece, n) && _posix_write_all(to_fd, piece, n);
+        if (copied && crc != nullptr) *crc = crc32c(*crc, piece, n);
+        left -= n;
+    }
+    keeping_errno([&] { ut_free(piece); });
+    return copied;
+}
+
+// Writes the checksums of the pieces of new_bytes that header names into
+// journal_fd, adding what it writes to *crc. False with errno.
+bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, const char* new_bytes, uint32_t* crc) {
+    unsigned char sums[4 * 1024];
+    const int64_t count = header.piece_count();
+    for (int64_t k = 0; k < count;) {
+        unsigned filled = 0;
+        for (; k < count && filled < sizeof sums; ++k, filled += 4) {
+            const int64_t start = header.piece_start(k);
+            store_le32(sums + filled, crc32c(0, new_bytes + start, static_cast<size_t>(header.piece_end(k) - start)));
+        }
+        if (!_posix_write_all(journal_fd, sums, filled)) return false;
+        *crc = crc32c(*crc, sums, filled);
+    }
+    return true;
+}
+
+// Writes the journal of the file open on file_fd, whose header is header and
+// whose new text is new_bytes, into journal_fd. False with errno.
+bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header, const char* new_bytes) {
+    unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
+    encode_journal_header(header, header_bytes);
+    uint32_t crc = crc32c(0, header_bytes, sizeof header_bytes);
+    if (!_posix_write_all(journal_fd, header_bytes, sizeof header_bytes) ||
+        !write_piece_checksums(journal_fd, header, new_bytes, &crc) ||
+        _posix_lseek(file_fd, header.offset, SEEK_SET) != header.offset ||
+        !copy_bytes(file_fd, journal_fd, header.old_length - header.offset, &crc))
+        return false;
+    unsigned char checksum_bytes[4];
+    store_le32(checksum_bytes, crc);
+    return _posix_write_all(journal_fd, checksum_bytes, sizeof checksum_bytes);
+}
+
+// The mode that gives the journal whose status is journal no permission that
+// the file whose status is file lacks. Its owner is the file's, or the writer,
+// who may read and write the file: read and write. Its group gets the file's
+// group bits when it is the file's group, else none. Others get the file's
+// others bits, less what the file denies those the journal counts among its
+// others: the file's group when the groups differ, the file's owner when the
+// owners do.
+mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal) {
+    const bool same_owner = journal.owner == file.owner;
+    const bool same_group = journal.group == file.group;
+    mode_t others = file.mode & 06;
+    if (!same_group) others &= (file.mode & 060) >> 3;
+    if (!same_owner) others &= (file.mode & 0600) >> 6;
+    return (same_owner ? file.mode & 0600 : 0600) | (same_group ? file.mode & 060 : 0) | others;
+}
+
+// Gives the new journal open on journal_fd no permission that the file open
+// on file_fd, whose status is file, lacks: the file's owner and group where
+// the process may give them (as root), the file's access ACL in place of the
+// one the folder's default ACL handed down, then journal_mode. False with
+// errno.
+bool give_file_permissions(int file_fd, int journal_fd, const a_posix_statbuf& file) {
+    if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
+    // Before the mode: a mode change then narrows the copied ACL's mask as it
+    // narrows the group's bits.
+    if (_posix_copy_access_acl(file_fd, journal_fd) != 0) return false;
+    a_posix_statbuf journal;
+    if (_posix_fstat(journal_fd, &journal) != 0) return false;
+    return _posix_fchmod(journal_fd, journal_mode(file, journal)) == 0;
+}
+
+// Writes length as the old length in the header of the journal open for
+// writing on journal_fd, in place. False with errno.
+bool write_old_length(int journal_fd, int64_t length) {
+    unsigned char bytes[8];
+    store_le64(bytes, static_cast<uint64_t>(length));
+    return _posix_lseek(journal_fd, CFG_JOURNAL_OLD_LENGTH_AT, SEEK_SET) == CFG_JOURNAL_OLD_LENGTH_AT &&
+           _posix_write_all(journal_fd, bytes, sizeof bytes);
+}
+
+// Makes the journal open for writing on journal_fd invalid in place and syncs
+// it: from then on it reads as cut short, which nothing applies, whatever a
+// power loss does to its name. False with errno.
+bool invalidate(int journal_fd) {
+    return write_old_length(journal_fd, CFG_JOURNAL_NO_LENGTH) && _posix_fsync(journal_fd) == 0;
+}
+
+// The journal found at name in the folder open on folder_fd, open again for
+// writing without following a symbolic link or waiting on a FIFO; -1 with
+// errno, EEXIST when the name no longer leads to the file found.
+int reopen_for_writing(int folder_fd, const char* name, const c_cfg_journal_probe& found) {
+    a_posix_statbuf was;
+    if (_posix_fstat(found.descriptor(), &was) != 0) return -1;
+    const int fd = _posix_openat(folder_fd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    if (fd == -1) return -1;
+    a_posix_statbuf now;
+    if (_posix_fstat(fd, &now) != 0) {
+        keeping_errno([&] { _posix_close(fd); });
+        return -1;
+    }
+    if (now.device == was.device && now.inode == was.inode) return fd;
+    _posix_close(fd);
+    errno = EEXIST;
+    return -1;
+}
+
+// True for the errors with which a folder refuses a new file in it.
+bool folder_refuses_new_file(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// True when the file's bytes up to length can be written under the file-size
+// limit; else false with errno EFBIG.
+bool within_size_limit(int64_t length) {
+    if (length <= process_file_size_limit()) return true;
+    errno = EFBIG;
+    return false;
+}
+
+// A reader holds no lock: a rewrite running in another process may be
+// writing the bytes it compares, one piece at the moment it reads it. A file
+// that does not fit even so may have passed a piece between two reads: it is
+// compared again, this many times in all, before the journal counts as stale.
+constexpr unsigned READER_PIECES_BEING_WRITTEN = 1;
+constexpr int READER_PASSES = 10;
+
+// The file's old text through the COMPLETE journal found (its descriptor at
+// its saved bytes): the file's bytes before the journal's offset, then the
+// saved bytes, in a new ut_alloc block with room for one byte more, their
+// count in *length. NULL with errno.
+char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* length) {
+    const a_cfg_journal_header& header = found.header();
+    if (header.old_length > CFG_LARGEST_TEXT) {
+        errno = EOVERFLOW;
+        return nullptr;
+    }
+    char* bytes = static_cast<char*>(ut_alloc(static_cast<unsigned>(header.old_length + 1)));
+    if (bytes == nullptr) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    const unsigned kept = static_cast<unsigned>(header.offset);
+    const bool read =
+        _posix_lseek(file_fd, 0, SEEK_SET) == 0 && _posix_read_all(file_fd, bytes, kept) &&
+        _posix_read_all(found.descriptor(), bytes + kept, static_cast<unsigned>(header.old_length - header.offset));
+    if (!read) {
+        keeping_errno([&] { ut_free(bytes); });
+        return nullptr;
+    }
+    *length = header.old_length;
+    return bytes;
+}
+
+}  // namespace
+
+c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
+    : path_(journal_name_of(real_name)),
+      leaf_(nullptr),
+      folder_fd_(-1),
+      folder_error_(ENOMEM),
+      saved_fd_(-1),
+      saved_{} {
+    if (path_ == nullptr) return;
+    char* slash = std::strrchr(path_, '/');
+    leaf_ = slash == nullptr ? path_ : slash + 1;
+    // The folder's path is cut out of the journal's for the open, then put back.
+    if (slash != nullptr && slash != path_) *slash = '\0';
+    const char* folder = slash == nullptr ? "." : slash == path_ ? "/" : path_;
+    folder_fd_ = _posix_open(folder, O_PATH | O_DIRECTORY, 0);
+    folder_error_ = errno;
+    if (slash != nullptr) *slash = '/';
+}
+
+c_cfg_rollback_journal::~c_cfg_rollback_journal() {
+    keeping_errno([&] {
+        if (saved_fd_ != -1) _posix_close(saved_fd_);
+        if (folder_fd_ != -1) _posix_close(folder_fd_);
+    });
+    ut_free(path_);
+}
+
+int c_cfg_rollback_journal::open_journal(int flags, int mode) const {
+    if (folder_fd_ != -1) return _posix_openat(folder_fd_, leaf_, flags, mode);
+    errno = folder_error_;
+    return -1;
+}
+
+e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, const char* new_bytes,
+                                                unsigned new_length) {
+    a_posix_statbuf file;
+    if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
+    a_cfg_journal_header header{};
+    header.layout = e_cfg_journal_layout::CURRENT;
+    header.device = file.device;
+    header.inode = file.inode;
+    header.old_length = file.size;
+    header.offset = offset;
+    header.new_length = new_length;
+    header.birth_known = _posix_birth_time(file_fd, &header.birth);
+    // The file's bytes before the offset are the new text's.
+    header.prefix_checksum = crc32c(0, new_bytes, static_cast<size_t>(offset));
+    const int fd = open_journal(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd == -1)
+        return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
+    // The limit is checked once the folder took the journal: without a
+    // journal, the rewrite may still go ahead.
+    const bool written = within_size_limit(header.journal_size()) && give_file_permissions(file_fd, fd, file) &&
+                         write_journal(file_fd, fd, header, new_bytes) && _posix_fsync(fd) == 0;
+    if (written) {
+        // Kept open for remove, which makes it invalid in place. As SQLite
+        // does, a folder that cannot be synced does not fail the rewrite:
+        // some file systems refuse fsync on a folder.
+        saved_fd_ = fd;
+        saved_ = header;
+        _posix_sync_folder_at(folder_fd_, ".");
+        return e_cfg_journal_save::SAVED;
+    }
+    keeping_errno([&] {
+        _posix_close(fd);
+        _posix_unlinkat(folder_fd_, leaf_, 0);
+    });
+    return e_cfg_journal_save::FAILED;
+}
+
+bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true, 0); }
+
+bool c_cfg_rollback_journal::undo(int file_fd) { return settle(file_fd, true, CFG_ANY_PIECES_BEING_WRITTEN); }
+
+bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0); }
+
+bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written) {
+    a_posix_statbuf file;
+    if (folder_fd_ == -1) {
+        // No folder, no journal in it; anything else is a failure.
+        errno = folder_error_;
+        return folder_error_ == ENOENT;
+    }
+    if (_posix_fstat(file_fd, &file) != 0) return false;
+    const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, pieces_being_written);
+    switch (found.found()) {
+    case e_cfg_journal_found::NONE:
+    case e_cfg_journal_found::FOREIGN:
+        return true;
+    case e_cfg_journal_found::UNREADABLE:
+        errno = found.error();
+        return false;
+    case e_cfg_journal_found::TORN:
+    case e_cfg_journal_found::STALE:
+        // Never applied here, so not made invalid: a stale one may be a link
+        // to another file's journal. The folder is synced as far as it goes.
+        if (!unlink_journal()) return false;
+        _posix_sync_folder_at(folder_fd_, ".");
+        return true;
+    case e_cfg_journal_found::COMPLETE:
+        break;
+    }
+    if (write_back) {
+        const a_cfg_journal_header& header = found.header();
+        const bool applied = within_size_limit(header.old_length) &&
+                             _posix_lseek(file_fd, header.offset, SEEK_SET) == header.offset &&
+                             copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset, nullptr) &&
+                             _posix_ftruncate(file_fd, header.old_length) == 0 && _posix_fsync(file_fd) == 0;
+        if (!applied) return false;
+    }
+    // A complete journal of this file is made invalid before its name goes, so
+    // that the name brought back by a power loss (the folder is not synced
+    // for it) cannot apply it again over a later change.
+    const int fd = reopen_for_writing(folder_fd_, leaf_, found);
+    if (fd == -1) return false;
+    const bool invalid = invalidate(fd);
+    keeping_errno([&] { _posix_close(fd); });
+    return invalid && unlink_journal();
+}
+
+bool c_cfg_rollback_journal::remove() {
+    if (saved_fd_ == -1) {
+        errno = EBADF;
+        return false;
+    }
+    if (!invalidate(saved_fd_)) {
+        // The file holds its new text: the journal is made whole again for
+        // the roll-back that follows.
+        keeping_errno([&] { write_old_length(saved_fd_, saved_.old_length); });
+        return false;
+    }
+    _posix_close(saved_fd_);
+    saved_fd_ = -1;
+    // The rewrite is done: the journal on disk reads as cut short, so a name
+    // that cannot be removed, or that a power loss brings back (the folder is
+    // not synced for it), is left to the next writer, and readers ignore it.
+    unlink_journal();
+    return true;
+}
+
+bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, leaf_, 0) == 0 || errno == ENOENT; }
+
+char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
+    *length = 0;
+    if (folder_fd_ == -1) {
+        errno = folder_error_;  // ENOENT: no folder, no journal in it
+        return nullptr;
+    }
+    for (int pass = 1;; ++pass) {
+        a_posix_statbuf file;
+        if (_posix_fstat(file_fd, &file) != 0) return nullptr;
+        const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, READER_PIECES_BEING_WRITTEN);
+        if (found.found() == e_cfg_journal_found::STALE && pass < READER_PASSES) continue;
+        if (found.found() == e_cfg_journal_found::UNREADABLE) {
+            errno = found.error();
+            return nullptr;
+        }
+        if (found.found() != e_cfg_journal_found::COMPLETE) {
+            errno = ENOENT;
+            return nullptr;
+        }
+        return read_old_text(file_fd, found, length);
+    }
+}

@@ -1,0 +1,174 @@
+// The rollback journal that makes the in-place rewrite of an INI file all or
+// nothing, and the one statement of its rules.
+//
+// Where. The journal sits beside the real file: the object's name with its
+// symbolic links resolved (ini_journal_name.h), once, when the object is
+// built or given a name. It is named relative to its folder, opened then, so
+// it can be made, read and removed wherever the file can be opened, even when
+// its whole path would be longer than PATH_MAX. A link switched to another
+// file afterwards is not followed again: that object's journal then sits
+// beside the old target, and a rewrite of the new target stopped part-way is
+// not undone. A hard link (or a bind mount) is another name: an object opened
+// through it looks for the journal beside that name, so during the window a
+// stopped rewrite leaves, a reader through another name sees the torn text,
+// and a writer through it writes over it (the journal then no longer fits the
+// file: see Applied).
+//
+// What. Before the first byte of the file changes, the old bytes from the
+// first one the rewrite changes to the old end are saved in the journal,
+// after a header naming the file (inode, birth time where the file system
+// keeps one, device) and the rewrite (old and new length, that offset, a
+// checksum of the bytes before it and one of each piece of the new bytes),
+// and followed by a checksum of all of it (ini_journal_format.h). The journal
+// and its folder are synced before the file is touched. Once the new text is
+// synced, the journal is made invalid in place and synced: from that point the
+// new text stands, whatever a power loss then does to the journal's name. Only
+// then is the name removed. A rewrite stopped before that point (a failing
+// write, a full disk, a killed process) leaves a complete journal, which the
+// next holder of the file's lock writes back over the file, and which a reader
+// without the lock reads in place of the file's changed bytes.
+//
+// Ours. Only our own journal is ever read, applied or removed: it is opened
+// without following a symbolic link or waiting on a FIFO, and it must be a
+// regular file whose owner may write the file, starting with a journal's
+// signature. Those who may write it: root, the file's owner, anyone when the
+// file's mode lets everyone write, else, within the mode's group bits (the
+// mask, when the file has an access ACL), a user whom the ACL's entry naming
+// them lets write, or, when none names them, a member of the file's group or of
+// a group the ACL names, whose entry lets write (without an ACL, the group's
+// entry is the mode's group bits). Anything else at the name is left untouched,
+// and a rewrite then fails with EEXIST. A journal is created exclusively (never
+// over anything, never through a link) and grants no one more than the file: as
+// root it is given the file's owner and group; then its access ACL is the
+// file's (none when the file has none, whatever default ACL its folder hands
+// down), so whoever may read the file through an entry of its ACL may read the
+// journal; then its mode is set: its owner (the file's, or the writer, who may
+// read and write the file) may read and write it; its group gets the file's
+// group bits only when it is the file's group (with an ACL, those bits are its
+// mask, which narrows every named entry alike); others get the file's others
+// bits, less what the file denies its group when the groups differ and its
+// owner when the owners do.
+//
+// Applied. A journal is applied only to a file that can be a torn form of the
+// rewrite it records: the same inode (the device number is recorded but not
+// compared: it may change across a restart), the same birth time where both
+// are known, the bytes before the offset unchanged, a length the rewrite
+// passes through, and every piece of the new text new, old or not yet written
+// (in any order: a power loss writes blocks back in any order). A writer
+// holds the lock, so no rewrite is running while it looks, and accepts no
+// other piece; a reader accepts one, the piece a rewrite running in another
+// process may be writing, and looks again a few times before it gives up. A
+// file changed since in any other way (by an editor writing in place or
+// renaming its copy over it, through another name, deleted and made again)
+// makes the journal stale: never applied; the next writer removes it, since
+// the text that replaced the file is the one its user wants. The limit: a
+// change that leaves every piece new or old and the length one the rewrite
+// passes through cannot be told from the rewrite, and a reader may take one
+// changed piece (CFG_JOURNAL_PIECE_SIZE bytes) for the piece being written:
+// such a change is undone by the journal. A journal of the previous layout,
+// which records neither the new text nor the birth time, is applied when it
+// names the file's inode, the file is as long as its offset (not emptied,
+// unless the old text was empty) and was not made after the journal.
+//
+// Removed. Our journal cut short while it was written (the file not touched
+// yet), made invalid, or stale is never applied: a writer removes it.
+#pragma once
+
+#include <cstdint>
+
+#include "config/journal/ini_journal_format.h"
+
+// What saving the old bytes came to.
+enum class e_cfg_journal_save {
+    SAVED,           // the journal is complete and on disk
+    NO_ROOM_BESIDE,  // the folder takes no new file (EACCES, EPERM, EROFS); nothing was written
+    FAILED,          // errno kept (EEXIST: something is at the journal's name); no journal is left
+};
+
+class c_cfg_rollback_journal {
+public:
+    // The journal of the file whose name, symbolic links resolved, is
+    // real_name, at the path journal_name_of gives. Its folder is opened here
+    // (O_PATH: it needs no right to read the folder) and the journal named
+    // relative to it. When real_name is NULL or that path cannot be
+    // allocated, every call fails with ENOMEM, except remove, which fails with
+    // EBADF as it does whenever no journal was saved; when the folder cannot
+    // be opened, likewise with its errno (ENOENT: there is no journal to read
+    // or settle).
+    explicit c_cfg_rollback_journal(const char* real_name);
+    ~c_cfg_rollback_journal();
+
+    c_cfg_rollback_journal(const c_cfg_rollback_journal&) = delete;
+    c_cfg_rollback_journal& operator=(const c_cfg_rollback_journal&) = delete;
+
+    // Saves the bytes from offset to the end of the file open on file_fd
+    // (read from there; the file's position is moved) in a new journal of the
+    // rewrite to (new_bytes, new_length), whose first offset bytes are the
+    // file's, then syncs the journal and its folder. A journal larger than the
+    // file-size limit fails with EFBIG before a byte of it is written. See
+    // e_cfg_journal_save; a FAILED save removes what it wrote. A SAVED journal
+    // is kept open for remove.
+    e_cfg_journal_save save(int file_fd, int64_t offset, const char* new_bytes, unsigned new_length);
+
+    // Settles the journal of the file open for writing on file_fd, under the
+    // file's lock: a complete journal of this file is written back over it,
+    // the file cut to its old length and synced, then the journal, opened
+    // again for writing (the same file, never through a link), is made
+    // invalid in place and synced, and removed; our journal cut short or stale
+    // is removed unused, and its folder synced as far as it goes; anything
+    // else is left. True when no journal of ours is left; false with errno
+    // when what is at the name cannot be read or written (EACCES, EMFILE,
+    // ...), the old length is past the file-size limit (EFBIG), or writing
+    // back, making invalid or removing fails (the file's old text may already
+    // be back, and the journal is then kept, whole or invalid).
+    bool roll_back(int file_fd);
+
+    // As roll_back, for the rewrite this object just stopped itself (a call
+    // failed): the file may hold any mix of old and new bytes, so every piece
+    // is taken for one being written.
+    bool undo(int file_fd);
+
+    // Removes our journal of whatever state (the file's old text is not
+    // wanted), a complete one made invalid first as in roll_back; anything
+    // else is left. True when no journal of ours is left; false with errno
+    // otherwise.
+    bool drop(int file_fd);
+
+    // Makes the journal this object saved invalid in place and syncs it, then
+    // removes its name as far as it goes: from the sync on, a power loss
+    // cannot bring back a journal that applies, so the folder is not synced
+    // (a name it brings back, or one that could not be removed, reads as cut
+    // short: readers ignore it, the next writer removes it). True once the
+    // journal is invalid on disk. False with errno when making it invalid
+    // fails: the journal is then made whole again, for undo; EBADF
+    // without a saved journal.
+    bool remove();
+
+    // The file's old text while a complete journal of the file open on
+    // file_fd is there (as a reader without the lock judges it, see Applied):
+    // the file's unchanged bytes before the journal's offset, then the
+    // journal's bytes, in a new ut_alloc block with room for one byte more
+    // (free it with ut_free), their count in *length. NULL with
+    // errno ENOENT when there is no complete journal of this file, or with the
+    // system's errno when it cannot be read.
+    char* old_bytes(int file_fd, int64_t* length);
+
+private:
+    // roll_back or undo when write_back is set, else drop, allowing
+    // pieces_being_written pieces that are neither new nor old.
+    bool settle(int file_fd, bool write_back, unsigned pieces_being_written);
+
+    // Removes the journal's name (gone already counts). True or false with errno.
+    bool unlink_journal();
+
+    // Opens the journal relative to its folder with flags and mode; -1 with
+    // errno (the folder's when it could not be opened).
+    int open_journal(int flags, int mode) const;
+
+    char* path_;        // the journal's path
+    const char* leaf_;  // its last part, within path_
+    int folder_fd_;     // its folder, open with O_PATH; -1 when it could not be opened
+    int folder_error_;  // why, when folder_fd_ is -1
+    int saved_fd_;  // the journal save made, open for writing until remove; else -1
+    a_cfg_journal_header saved_;  // its header
+};

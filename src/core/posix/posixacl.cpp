@@ -1,0 +1,103 @@
+// Extended attributes and the access ACL, all through posix_syscalls.
+#include "core/posix/posixacl.h"
+
+#include <cerrno>
+
+#include "core/keep_errno.h"
+#include "core/posix/posixsyscalls.h"
+#include "core/utmem.h"
+#include "platform/endian.h"
+
+namespace {
+
+// The attribute in which Linux keeps a file's access ACL.
+constexpr char ACCESS_ACL[] = "system.posix_acl_access";
+
+// True for the errors with which a file answers that it holds no such
+// attribute, or its file system keeps none (ENOTSUP is EOPNOTSUPP on Linux).
+bool attribute_absent(int error) { return error == ENODATA || error == ENOTSUP; }
+
+// The layout of the attribute: a 4-byte version, then 8 bytes per entry (tag,
+// permissions, id), all little-endian.
+constexpr uint32_t ACL_VERSION = 2;
+constexpr size_t ACL_HEADER_SIZE = 4;
+constexpr size_t ACL_ENTRY_SIZE = 8;
+
+// The access ACL of the file open on fd as the attribute's bytes: a new
+// ut_alloc block in *value (free it with ut_free), their count in *length;
+// NULL and 0 when the file has none or its file system keeps none. Returns
+// 0, or -1 with errno.
+int read_access_acl(int fd, void** value, size_t* length) {
+    *value = nullptr;
+    *length = 0;
+    const ssize_t size = _posix_fgetxattr(fd, ACCESS_ACL, nullptr, 0);
+    if (size <= 0) return size == 0 || attribute_absent(errno) ? 0 : -1;
+    void* bytes = ut_alloc(static_cast<unsigned>(size));
+    if (bytes == nullptr) {
+        errno = ENOMEM;
+        return -1;
+    }
+    const ssize_t read = _posix_fgetxattr(fd, ACCESS_ACL, bytes, static_cast<size_t>(size));
+    if (read <= 0) {
+        keeping_errno([&] { ut_free(bytes); });
+        return read == 0 || attribute_absent(errno) ? 0 : -1;
+    }
+    *value = bytes;
+    *length = static_cast<size_t>(read);
+    return 0;
+}
+
+}  // namespace
+
+ssize_t _posix_fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return retry_interrupted([&] { return posix_syscalls.fgetxattr(fd, name, value, size); });
+}
+
+int _posix_fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return retry_interrupted([&] { return posix_syscalls.fsetxattr(fd, name, value, size, flags); });
+}
+
+int _posix_fremovexattr(int fd, const char* name) {
+    return retry_interrupted([&] { return posix_syscalls.fremovexattr(fd, name); });
+}
+
+int _posix_copy_access_acl(int from_fd, int to_fd) {
+    void* acl = nullptr;
+    size_t length = 0;
+    if (read_access_acl(from_fd, &acl, &length) != 0) return -1;
+    if (acl == nullptr) return _posix_fremovexattr(to_fd, ACCESS_ACL) == 0 || attribute_absent(errno) ? 0 : -1;
+    const int copied = _posix_fsetxattr(to_fd, ACCESS_ACL, acl, length, 0);
+    keeping_errno([&] { ut_free(acl); });
+    return copied;
+}
+
+int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count) {
+    *entries = nullptr;
+    *count = 0;
+    void* acl = nullptr;
+    size_t length = 0;
+    if (read_access_acl(fd, &acl, &length) != 0) return -1;
+    if (acl == nullptr) return 0;
+    const unsigned char* bytes = static_cast<const unsigned char*>(acl);
+    if (length < ACL_HEADER_SIZE || (length - ACL_HEADER_SIZE) % ACL_ENTRY_SIZE != 0 ||
+        load_le32(bytes) != ACL_VERSION) {
+        ut_free(acl);
+        errno = EINVAL;
+        return -1;
+    }
+    const unsigned found = static_cast<unsigned>((length - ACL_HEADER_SIZE) / ACL_ENTRY_SIZE);
+    a_posix_acl_entry* list =
+        found == 0 ? nullptr : static_cast<a_posix_acl_entry*>(ut_alloc(found * sizeof(a_posix_acl_entry)));
+    for (unsigned k = 0; list != nullptr && k < found; ++k) {
+        const unsigned char* entry = bytes + ACL_HEADER_SIZE + k * ACL_ENTRY_SIZE;
+        list[k] = {load_le16(entry), load_le16(entry + 2), load_le32(entry + 4)};
+    }
+    ut_free(acl);
+    if (found != 0 && list == nullptr) {
+        errno = ENOMEM;
+        return -1;
+    }
+    *entries = list;
+    *count = found;
+    return 0;
+}

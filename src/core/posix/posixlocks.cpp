@@ -1,0 +1,344 @@
+// The process's record locks, kept across its descriptors (see posixlocks.h).
+#include "core/posix/posixlocks.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <new>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/keep_errno.h"
+#include "core/posix/posixsyscalls.h"
+#include "platform/lwp_mutex.h"
+
+// One file's mutex for the threads of the process (see InodeMutexHold).
+struct a_file_mutex {
+    uint64_t device;
+    uint64_t inode;
+    lwp_mutex_t mutex;
+    pthread_t owner;  // under registry_mutex: the thread holding mutex, when owned
+    bool owned;
+    unsigned depth;  // the owner's holds, nested
+    unsigned users;  // threads holding or waiting for it; it goes at 0
+    a_file_mutex* next;
+};
+
+namespace {
+
+// What one descriptor does on its file.
+enum class Role {
+    NONE,            // it holds nothing yet: its first request is being made
+    HOLDS_READ,      // it holds a read lock
+    HOLDS_WRITE,     // it holds a write lock
+    AWAITING_CLOSE,  // its owner closed it; it closes with the last holder
+};
+
+struct Descriptor {
+    uint64_t device;
+    uint64_t inode;
+    int fd;
+    Role role;
+    bool asking;      // a request of this descriptor is being made
+    int reuse_flags;  // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
+    Descriptor* next;
+};
+
+// Every descriptor with a role and every file mutex in use, under registry_mutex.
+lwp_mutex_t registry_mutex;
+Descriptor* registry = nullptr;
+a_file_mutex* file_mutexes = nullptr;
+pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
+
+// The open flags a descriptor put off may be handed out for, when they are
+// its own: the access mode and the status flags.
+constexpr int REUSED_FLAGS = O_ACCMODE | O_APPEND | O_NONBLOCK | O_SYNC | O_DSYNC | O_DIRECT | O_NOATIME | O_ASYNC;
+// Open flags that ask nothing of an open of an existing file beyond the
+// descriptor itself (close-on-exec is checked on the descriptor).
+constexpr int FLAGS_A_REUSE_MEETS = REUSED_FLAGS | O_CREAT | O_CLOEXEC | O_LARGEFILE | O_NOCTTY;
+
+bool holds(const Descriptor& entry) { return entry.role == Role::HOLDS_READ || entry.role == Role::HOLDS_WRITE; }
+
+bool same_file(const Descriptor& a, const Descriptor& b) { return a.device == b.device && a.inode == b.inode; }
+
+// The open descriptor fd as recorded; NULL when it has no role.
+Descriptor* find_descriptor(int fd) {
+    for (Descriptor* entry = registry; entry != nullptr; entry = entry->next)
+        if (entry->fd == fd && entry->role != Role::AWAITING_CLOSE) return entry;
+    return nullptr;
+}
+
+// True when a descriptor of file holds a lock (a write lock, when write_only).
+bool process_holds(const Descriptor& file, bool write_only) {
+    for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
+        if (same_file(*entry, file) && (write_only ? entry->role == Role::HOLDS_WRITE : holds(*entry))) return true;
+    return false;
+}
+
+// True when a descriptor of file other than except holds a lock or asks for one.
+bool file_is_busy(const Descriptor& file, const Descriptor* except) {
+    for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
+        if (entry != except && same_file(*entry, file) && (holds(*entry) || entry->asking)) return true;
+    return false;
+}
+
+// True when a request for a lock on file is being made.
+bool file_is_asked_for(const Descriptor& file) {
+    for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
+        if (same_file(*entry, file) && entry->asking) return true;
+    return false;
+}
+
+void unlink_descriptor(Descriptor* gone) {
+    for (Descriptor** link = &registry; *link != nullptr; link = &(*link)->next) {
+        if (*link == gone) {
+            *link = gone->next;
+            delete gone;
+            return;
+        }
+    }
+}
+
+// Closes the descriptors of file that wait for the last holder.
+void close_waiting_descriptors(const Descriptor& file) {
+    for (Descriptor** link = &registry; *link != nullptr;) {
+        Descriptor* entry = *link;
+        if (entry->role == Role::AWAITING_CLOSE && same_file(*entry, file)) {
+            *link = entry->next;
+            posix_syscalls.close(entry->fd);
+            delete entry;
+        } else {
+            link = &entry->next;
+        }
+    }
+}
+
+// The access mode and status flags under which an open may take fd once its
+// close is put off; -1 when none may (it is not close-on-exec, or cannot be examined).
+int reuse_flags_of(int fd) {
+    const int descriptor_flags = posix_syscalls.fcntl_get(fd, F_GETFD);
+    if (descriptor_flags == -1 || (descriptor_flags & FD_CLOEXEC) == 0) return -1;
+    const int flags = posix_syscalls.fcntl_get(fd, F_GETFL);
+    return flags == -1 ? -1 : flags & REUSED_FLAGS;
+}
+
+// A descriptor put off that an open with flags may take, of file when given
+// (else of any file); NULL when there is none.
+Descriptor* find_reusable(int flags, const Descriptor* file) {
+    for (Descriptor* entry = registry; entry != nullptr; entry = entry->next)
+        if (entry->role == Role::AWAITING_CLOSE && entry->reuse_flags == (flags & REUSED_FLAGS) &&
+            (file == nullptr || same_file(*entry, *file)))
+            return entry;
+    return nullptr;
+}
+
+// True when the calling thread holds entry.
+bool held_here(const a_file_mutex& entry) { return entry.owned && pthread_equal(entry.owner, pthread_self()); }
+
+// Turns the process's lock over the whole file open on fd into a read lock.
+// Never waits: a lock the process holds is only made weaker.
+void weaken_to_read_lock(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); });
+}
+
+// In a forked child, which holds none of its parent's locks: the descriptors
+// waiting for a holder are its own copies and close now; the record starts
+// empty. Of the file mutexes only those the forking thread holds stay (held);
+// the threads that held or awaited the others are not in the child.
+void forget_parents_locks() {
+    registry_mutex = lwp_mutex_t{};
+    while (registry != nullptr) {
+        Descriptor* entry = registry;
+        registry = entry->next;
+        if (entry->role == Role::AWAITING_CLOSE) posix_syscalls.close(entry->fd);
+        delete entry;
+    }
+    for (a_file_mutex** link = &file_mutexes; *link != nullptr;) {
+        a_file_mutex* entry = *link;
+        if (held_here(*entry)) {
+            entry->mutex = lwp_mutex_t{};
+            _lwp_mutex_lock(&entry->mutex);
+            entry->users = 1;
+            link = &entry->next;
+        } else {
+            *link = entry->next;
+            delete entry;
+        }
+    }
+}
+
+void take_registry_for_fork() { _lwp_mutex_lock(&registry_mutex); }
+void give_registry_after_fork() { _lwp_mutex_unlock(&registry_mutex); }
+
+void install_fork_handlers() { pthread_atfork(take_registry_for_fork, give_registry_after_fork, forget_parents_locks); }
+
+// The device and inode of the file open on fd, into file. False with errno.
+bool identify(int fd, Descriptor& file) {
+    struct stat status;
+    if (retry_interrupted([&] { return posix_syscalls.fstat(fd, &status); }) == -1) return false;
+    file.device = status.st_dev;
+    file.inode = status.st_ino;
+    return true;
+}
+
+// The mutex of file in use; NULL when no thread holds or awaits it.
+a_file_mutex* find_file_mutex(const Descriptor& file) {
+    for (a_file_mutex* entry = file_mutexes; entry != nullptr; entry = entry->next)
+        if (entry->device == file.device && entry->inode == file.inode) return entry;
+    return nullptr;
+}
+
+}  // namespace
+
+e_process_lock_step process_lock_begin(int fd, bool exclusive) {
+    pthread_once(&fork_handlers_once, install_fork_handlers);
+    Descriptor file{};
+    if (!identify(fd, file)) return e_process_lock_step::FAILED;
+    LwpMutexLock hold(&registry_mutex);
+    Descriptor* entry = find_descriptor(fd);
+    if (entry == nullptr) {
+        entry = new (std::nothrow) Descriptor{file.device, file.inode, fd, Role::NONE, false, -1, registry};
+        if (entry == nullptr) {
+            errno = ENOMEM;
+            return e_process_lock_step::FAILED;
+        }
+        registry = entry;
+    }
+    if (process_holds(*entry, true) || (!exclusive && process_holds(*entry, false))) {
+        if (entry->role != Role::HOLDS_WRITE) entry->role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
+        return e_process_lock_step::HELD;
+    }
+    entry->asking = true;
+    return e_process_lock_step::TAKE;
+}
+
+void process_lock_end(int fd, bool exclusive, bool taken) {
+    keeping_errno([&] {
+        LwpMutexLock hold(&registry_mutex);
+        Descriptor* entry = find_descriptor(fd);
+        if (entry == nullptr) return;
+        entry->asking = false;
+        if (taken) {
+            if (entry->role != Role::HOLDS_WRITE) entry->role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
+            return;
+        }
+        if (entry->role != Role::NONE) return;
+        const Descriptor file = *entry;
+        unlink_descriptor(entry);
+        if (!file_is_busy(file, nullptr)) close_waiting_descriptors(file);
+    });
+}
+
+int process_lock_close(int fd) {
+    LwpMutexLock hold(&registry_mutex);
+    if (registry == nullptr) {
+        errno = 0;
+        return posix_syscalls.close(fd);
+    }
+    Descriptor* entry = find_descriptor(fd);
+    Descriptor file{};
+    if (entry != nullptr) {
+        file = *entry;
+    } else if (!identify(fd, file)) {
+        errno = 0;
+        return posix_syscalls.close(fd);
+    }
+    if (file_is_busy(file, entry)) {
+        if (entry == nullptr) {
+            entry = new (std::nothrow) Descriptor{file.device, file.inode, fd, Role::NONE, false, -1, registry};
+            if (entry == nullptr) {
+                errno = ENOMEM;
+                return -1;
+            }
+            registry = entry;
+        } else if (entry->role == Role::HOLDS_WRITE) {
+            // The others keep what they hold; a write lock none of them holds
+            // becomes a read lock. While one of them is asking, its request may
+            // already have taken effect: the lock then stays as it is.
+            entry->role = Role::NONE;
+            if (!process_holds(file, true) && !file_is_asked_for(file)) weaken_to_read_lock(fd);
+        }
+        entry->role = Role::AWAITING_CLOSE;
+        entry->reuse_flags = reuse_flags_of(fd);
+        return 0;
+    }
+    if (entry != nullptr) unlink_descriptor(entry);
+    close_waiting_descriptors(file);
+    errno = 0;
+    return posix_syscalls.close(fd);
+}
+
+int process_lock_reuse(const char* path, int flags) {
+    if ((flags & ~FLAGS_A_REUSE_MEETS) != 0) return -1;
+    {
+        LwpMutexLock hold(&registry_mutex);
+        if (find_reusable(flags, nullptr) == nullptr) return -1;
+    }
+    return keeping_errno([&] {
+        struct stat status;
+        if (retry_interrupted([&] { return posix_syscalls.stat(path, &status); }) == -1) return -1;
+        const Descriptor file{status.st_dev, status.st_ino, -1, Role::NONE, false, -1, nullptr};
+        int fd = -1;
+        {
+            LwpMutexLock hold(&registry_mutex);
+            Descriptor* entry = find_reusable(flags, &file);
+            if (entry == nullptr) return -1;
+            fd = entry->fd;
+            unlink_descriptor(entry);
+        }
+        if (retry_interrupted([&] { return posix_syscalls.lseek(fd, 0, SEEK_SET); }) == 0) return fd;
+        process_lock_close(fd);
+        return -1;
+    });
+}
+
+InodeMutexHold::InodeMutexHold(int fd) : file_(nullptr) {
+    pthread_once(&fork_handlers_once, install_fork_handlers);
+    Descriptor file{};
+    if (!identify(fd, file)) return;
+    a_file_mutex* entry = nullptr;
+    {
+        LwpMutexLock hold(&registry_mutex);
+        entry = find_file_mutex(file);
+        if (entry != nullptr && held_here(*entry)) {
+            ++entry->depth;
+            file_ = entry;
+            return;
+        }
+        if (entry == nullptr) {
+            entry = new (std::nothrow) a_file_mutex{file.device, file.inode, {}, {}, false, 0, 0, file_mutexes};
+            if (entry == nullptr) {
+                errno = ENOMEM;
+                return;
+            }
+            file_mutexes = entry;
+        }
+        ++entry->users;
+    }
+    _lwp_mutex_lock(&entry->mutex);
+    LwpMutexLock hold(&registry_mutex);
+    entry->owner = pthread_self();
+    entry->owned = true;
+    entry->depth = 1;
+    file_ = entry;
+}
+
+InodeMutexHold::~InodeMutexHold() {
+    if (file_ == nullptr) return;
+    LwpMutexLock hold(&registry_mutex);
+    if (--file_->depth > 0) return;
+    file_->owned = false;
+    _lwp_mutex_unlock(&file_->mutex);
+    if (--file_->users > 0) return;
+    for (a_file_mutex** link = &file_mutexes; *link != nullptr; link = &(*link)->next) {
+        if (*link == file_) {
+            *link = file_->next;
+            delete file_;
+            return;
+        }
+    }
+}
