@@ -14,13 +14,13 @@ inline constexpr uint32_t COMPONENT_ABSENT = 0;
 inline constexpr uint32_t COMPONENT_PRESENT = 1;
 
 struct ComponentTableEntry {
-    const char* name;                 // section name in installed.ini; NULL ends the table
-    const char* code;                 // product code, the "p" item of the update query
-    const char* const* markers;       // NULL-terminated installation-relative paths, ':' for '/'
-    uint32_t state;                   // COMPONENT_NOT_TESTED, COMPONENT_ABSENT or COMPONENT_PRESENT
+    const char* name;              // section name in installed.ini; NULL ends the table
+    const char* code;              // product code, the "p" item of the update query
+    const char* const* markers;    // NULL-terminated installation-relative paths, ':' for '/'
+    uint32_t state;                // COMPONENT_NOT_TESTED, COMPONENT_ABSENT or COMPONENT_PRESENT
     char found[PATH_BUFFER_SIZE];  // full path of the marker found
-    KVFileVersion* version;           // made when the row is found present, else NULL
-    uint32_t bitness;                 // 32, 64 or 0 (none)
+    KVFileVersion* version;        // made when the row is found present, else NULL
+    uint32_t bitness;              // 32, 64 or 0 (none)
 };
 
 // The 20 components in the order installed.ini and the query list them, and

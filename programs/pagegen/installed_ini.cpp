@@ -62,9 +62,7 @@ c_cfg_section* make_component_section(ComponentTableEntry& row) {
 }
 
 // The name of the file ini stands for.
-const char* file_name(c_cfg_inifile& ini) {
-    return ini.full_filename() != nullptr ? ini.full_filename() : instinifile;
-}
+const char* file_name(c_cfg_inifile& ini) { return ini.full_filename() != nullptr ? ini.full_filename() : instinifile; }
 
 // Reports that the file of ini cannot be written, for the reason errno gives.
 void report_write_failure(c_cfg_inifile& ini) { report_system_failure("write", file_name(ini), errno); }

@@ -45,7 +45,7 @@ constexpr std::array<a_lane_compaction, 256> PAIR_COMPACTIONS = make_lane_compac
 }
 
 [[gnu::target("avx2")]] void encode_latin1_wide_blocks(unsigned char** out, const unsigned char* out_end,
-                                                        const unsigned char** in, const unsigned char* in_end) {
+                                                       const unsigned char** in, const unsigned char* in_end) {
     unsigned char* o = *out;
     const unsigned char* i = *in;
     while (static_cast<size_t>(in_end - i) >= WIDE_BLOCK_INPUT_SIZE &&

@@ -39,10 +39,10 @@ const std::string EARLIER_INSTALLED_INI =
     "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n";
 
 // installed.ini of a root where no component is installed.
-const std::string EMPTY_ROOT_INSTALLED_INI = std::string("[URLs]\nGetUpdates=") + UPDATE_SERVICE_BASE_URL +
-                                             "/update_checker/updateservice&bitness=32\nCheckYesNo=" +
-                                             UPDATE_SERVICE_BASE_URL +
-                                             "/update_checker/updateservice&bitness=32&confirm=true\n\n";
+const std::string EMPTY_ROOT_INSTALLED_INI =
+    std::string("[URLs]\nGetUpdates=") + UPDATE_SERVICE_BASE_URL +
+    "/update_checker/updateservice&bitness=32\nCheckYesNo=" + UPDATE_SERVICE_BASE_URL +
+    "/update_checker/updateservice&bitness=32&confirm=true\n\n";
 
 const std::string PAGE_END = "</HTML>\n<html><body></body></html>\n";
 
@@ -109,8 +109,9 @@ TEST_F(PagegenRewriteTest, KilledRunsLeaveInstalledIniWholeAndTheNextRunRemovesW
     for (int timing = 0; timing < 3; ++timing) {
         auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(run_pagegen(), 0);
-        whole_run = std::min(whole_run, std::chrono::duration_cast<std::chrono::microseconds>(
-                                            std::chrono::steady_clock::now() - started));
+        whole_run =
+            std::min(whole_run,
+                     std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started));
     }
     ASSERT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
 
@@ -151,14 +152,16 @@ TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeWrittenKeepsItsSectionsAndThe
     // The rewrite of installed.ini goes through the system-call table; the
     // pages are written through the C library's streams, which reach the disk.
     ChildResult result = run_in_child([&] {
-        ScopedOverride full_write(posix_syscalls.write, +[](int, const void*, size_t) -> ssize_t {
-            errno = ENOSPC;
-            return -1;
-        });
-        ScopedOverride full_reserve(posix_syscalls.fallocate, +[](int, off_t, off_t) {
-            errno = ENOSPC;
-            return -1;
-        });
+        ScopedOverride full_write(
+            posix_syscalls.write, +[](int, const void*, size_t) -> ssize_t {
+                errno = ENOSPC;
+                return -1;
+            });
+        ScopedOverride full_reserve(
+            posix_syscalls.fallocate, +[](int, off_t, off_t) {
+                errno = ENOSPC;
+                return -1;
+            });
         if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
         c_inst_inifile ini(instinifile);
         InstalledIniResult written = write_installed_ini(ini);
@@ -201,15 +204,15 @@ TEST_F(PagegenRewriteTest, RemovesOnlyRegularFilesNamedExactlyAsItsOwnFilesBesid
         "inst/support/zh/.upgx32.html.9999999999999999",
     };
     const std::vector<std::string> kept = {
-        "inst/support/.upkv32.html.0123456789abcdef",    // lower-case digits
-        "inst/support/.upkv32.html.0123456789ABCDE",     // 15 digits
-        "inst/support/.upkv32.html.0123456789ABCDEF0",   // 17 digits
-        "inst/support/.upkv32.html.0123456789ABCDEG",    // not a digit
-        "inst/support/.index.html.0123456789ABCDEF",     // not one of its pages
-        "inst/support/upkv32.html.0123456789ABCDEF",     // no leading dot
-        "inst/support/.upkv32.html-0123456789ABCDEF",    // another separator
-        "inst/.updchk.html.0123456789ABCDEF",            // a folder it writes no page in
-        "inst/support/xx/.updchk.html.0123456789ABCDEF", // likewise
+        "inst/support/.upkv32.html.0123456789abcdef",     // lower-case digits
+        "inst/support/.upkv32.html.0123456789ABCDE",      // 15 digits
+        "inst/support/.upkv32.html.0123456789ABCDEF0",    // 17 digits
+        "inst/support/.upkv32.html.0123456789ABCDEG",     // not a digit
+        "inst/support/.index.html.0123456789ABCDEF",      // not one of its pages
+        "inst/support/upkv32.html.0123456789ABCDEF",      // no leading dot
+        "inst/support/.upkv32.html-0123456789ABCDEF",     // another separator
+        "inst/.updchk.html.0123456789ABCDEF",             // a folder it writes no page in
+        "inst/support/xx/.updchk.html.0123456789ABCDEF",  // likewise
     };
     for (const std::string& name : strays)
         base.write_file(name, "stray\n");

@@ -429,7 +429,8 @@ TEST_F(PagegenTest, UnreadablePartsOfTheTreeCountAsAbsentForAnUnprivilegedUser) 
     for (const std::string& folder : {base.path(), root, file("support"), file("support/de")}) {
         ASSERT_EQ(chmod(folder.c_str(), 0777), 0) << folder;
     }
-    NoAccess hidden({file("lib32"), file("bin64/qxisql"), file("documentation/fr/pdf"), file("support/de/upkv32.html")});
+    NoAccess hidden(
+        {file("lib32"), file("bin64/qxisql"), file("documentation/fr/pdf"), file("support/de/upkv32.html")});
     ChildResult result = run_in_child([&] {
         if (!become_unprivileged()) return 126;
         execl(pagegen.c_str(), pagegen.c_str(), root.c_str(), static_cast<char*>(nullptr));

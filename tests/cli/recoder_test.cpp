@@ -358,8 +358,8 @@ TEST_F(RecoderTest, FileSizeLimitIsReportedAsAFailedWriteNotASignal) {
     constexpr rlim_t LIMIT = 4096;
     const std::string input(100000, 'x');
     dir.write_file("in.txt", input);
-    ChildResult result = run_program_with_file_size_limit(
-        {recoder, "-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"}, {}, LIMIT, dir.path());
+    ChildResult result = run_program_with_file_size_limit({recoder, "-s", "latin1", "-t", "UTF-8", "in.txt", "out.txt"},
+                                                          {}, LIMIT, dir.path());
     EXPECT_TRUE(result.exited_with(1)) << "exit " << result.exit_code << ", signal " << result.signal;
     EXPECT_EQ(result.err, "Cannot write 'out.txt': File too large\n");
     EXPECT_EQ(read_file(dir.file("in.txt")), input);

@@ -57,11 +57,7 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
         gid_t group;
         mode_t journal_mode;
     } cases[] = {
-        {0666, 0, 0606},
-        {0646, 0, 0604},
-        {0466, 0, 0604},
-        {0664, NOBODY_ID, 0664},
-        {0660, NOBODY_ID, 0660},
+        {0666, 0, 0606}, {0646, 0, 0604}, {0466, 0, 0604}, {0664, NOBODY_ID, 0664}, {0660, NOBODY_ID, 0660},
     };
     for (const auto& [mode, group, journal_mode] : cases) {
         SCOPED_TRACE(testing::Message() << "file mode 0" << std::oct << mode << std::dec << ", group " << group);
@@ -226,8 +222,10 @@ TEST_F(IniJournalOwner, EveryNameGivesItsOwnJournalNameUpToTheLongest) {
         std::string journal;
     } cases[] = {
         {std::string(243, 'n') + ".ini", std::string(243, 'n') + ".ini-journal"},
-        {stem + std::string(44, 'a') + ".ini", stem + "~" + fnv1a_64_hex(stem + std::string(44, 'a') + ".ini") + "-journal"},
-        {stem + std::string(44, 'b') + ".ini", stem + "~" + fnv1a_64_hex(stem + std::string(44, 'b') + ".ini") + "-journal"},
+        {stem + std::string(44, 'a') + ".ini",
+         stem + "~" + fnv1a_64_hex(stem + std::string(44, 'a') + ".ini") + "-journal"},
+        {stem + std::string(44, 'b') + ".ini",
+         stem + "~" + fnv1a_64_hex(stem + std::string(44, 'b') + ".ini") + "-journal"},
     };
     for (const auto& [name, journal] : cases) {
         SCOPED_TRACE(testing::Message() << "a name of " << name.size() << " bytes");

@@ -92,8 +92,8 @@ TEST_F(IniJournal, TheJournalGrantsNoOneMoreThanTheFile) {
         gid_t group;
     };
     const UmaskGuard permissive(002);
-    for (const Case& file : {Case{0600, 0, 0}, Case{0640, 0, NOBODY_ID}, Case{0604, NOBODY_ID, NOBODY_ID},
-                             Case{0664, NOBODY_ID, 0}}) {
+    for (const Case& file :
+         {Case{0600, 0, 0}, Case{0640, 0, NOBODY_ID}, Case{0604, NOBODY_ID, NOBODY_ID}, Case{0664, NOBODY_ID, 0}}) {
         SCOPED_TRACE(testing::Message() << "file mode 0" << std::oct << file.mode << std::dec << ", owner "
                                         << file.owner << ", group " << file.group);
         dir.write_file("app.ini", SECRET_TEXT);
@@ -182,8 +182,8 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         ASSERT_EQ(as_nobody([&] {
                       const int fd = ::open(journal_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
                       if (fd == -1) return 1;
-                      const bool written = ::write(fd, planted.data(), planted.size()) ==
-                                           static_cast<ssize_t>(planted.size());
+                      const bool written =
+                          ::write(fd, planted.data(), planted.size()) == static_cast<ssize_t>(planted.size());
                       ::close(fd);
                       return written ? 0 : 2;
                   }),
@@ -384,7 +384,8 @@ void limit_file_size_with_the_signal(rlim_t limit) {
 // In a child with SIGXFSZ at its default, applies change to a file holding
 // text under the file-size limit: 0 when it answered 1, 1 when it answered 0
 // with EFBIG, 2 otherwise; 128 + SIGXFSZ when the limit ended the child.
-int rewrite_under_limit(const std::string& path, rlim_t limit, const std::function<unsigned char(IniFileProbe&)>& change) {
+int rewrite_under_limit(const std::string& path, rlim_t limit,
+                        const std::function<unsigned char(IniFileProbe&)>& change) {
     return run_forked([&] {
         IniFileProbe file(path);
         if (file.open() != 1) return 3;

@@ -46,13 +46,13 @@ void set_modification_time(const std::string& path, time_t seconds, long nanosec
 // In a child: opens path, tells the parent, holds the lock a while, then
 // writes the section [child] k=c and closes. Returns the child's exit status.
 int write_child_section(const std::string& path, const std::function<void()>& ready) {
-        c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
-        if (!file.open()) return 10;
-        ready();
-        std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
-        if (!file.write_section(make_test_section("child", {{"k", "c"}}).get())) return 11;
-        file.close();
-        return 0;
+    c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
+    if (!file.open()) return 10;
+    ready();
+    std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
+    if (!file.write_section(make_test_section("child", {{"k", "c"}}).get())) return 11;
+    file.close();
+    return 0;
 }
 
 class IniFileMends : public ::testing::Test {

@@ -384,8 +384,8 @@ TEST_F(IniFileRewrite, AFailingCallAtAnyStepLeavesTheOldSectionsAndAnswersZero) 
         const size_t committed = invalidation_synced(log);
         ASSERT_LT(committed, log.size());
         for (int at = 0; at < calls; ++at) {
-            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls << " fails: "
-                                            << log[static_cast<size_t>(at)]);
+            SCOPED_TRACE(testing::Message() << change.what << ", call " << at << " of " << calls
+                                            << " fails: " << log[static_cast<size_t>(at)]);
             write_old_file();
             IniFileProbe file(path);
             ASSERT_EQ(file.open(), 1u);
@@ -725,8 +725,8 @@ TEST_F(IniFileRewrite, AJournalCutShortOrWithAFlippedByteIsNeverApplied) {
     const std::string journal = read_file(path + "-journal");
     const std::string new_text = read_file(path);
     ASSERT_GT(journal.size(), 100u);
-    for (size_t cut : {size_t{0}, size_t{5}, size_t{39}, size_t{40}, size_t{41}, journal.size() - 8,
-                       journal.size() - 1}) {
+    for (size_t cut :
+         {size_t{0}, size_t{5}, size_t{39}, size_t{40}, size_t{41}, journal.size() - 8, journal.size() - 1}) {
         SCOPED_TRACE(testing::Message() << "journal cut to " << cut << " of " << journal.size() << " bytes");
         write_old_file();
         dir.write_file("app.ini-journal", journal.substr(0, cut));

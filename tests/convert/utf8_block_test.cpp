@@ -288,8 +288,8 @@ TEST(Utf8BlockDecoding, SequenceCutByTheEndOfTheInputAtEveryPositionIsReplacedOr
         for (const bytes& cut : cuts) {
             for (size_t at = 0; at < 3 * WIDE_BLOCK_INPUT_SIZE; ++at) {
                 const bytes input = joined(letters(at), cut);
-                const std::string what = std::string(decoding.name) + ", " + hex_bytes(cut) + " at " +
-                                         std::to_string(at);
+                const std::string what =
+                    std::string(decoding.name) + ", " + hex_bytes(cut) + " at " + std::to_string(at);
                 const a_conversion_outcome replaced = convert_in_one_call({what, make, input});
                 EXPECT_EQ(replaced.output, joined(letters_utf16(at), replacement)) << what;
                 EXPECT_EQ(replaced.result, CONV_OK) << what;

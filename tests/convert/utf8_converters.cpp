@@ -19,8 +19,7 @@ std::vector<a_utf8_decoding> runnable_utf8_decodings() {
         decodings.push_back({"16-byte blocks", decode_utf8_blocks, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE});
     }
     if (wide_block_coding_available()) {
-        decodings.push_back(
-            {"32-byte blocks", decode_utf8_wide_blocks, WIDE_BLOCK_INPUT_SIZE, WIDE_BLOCK_OUTPUT_SIZE});
+        decodings.push_back({"32-byte blocks", decode_utf8_wide_blocks, WIDE_BLOCK_INPUT_SIZE, WIDE_BLOCK_OUTPUT_SIZE});
     }
     return decodings;
 }

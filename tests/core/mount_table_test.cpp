@@ -126,9 +126,8 @@ TEST(MountPrefixLength, CountsOnlyWholeLeadingComponents) {
         size_t expected;
     };
     const Case cases[] = {
-        {"/usr", "/usr", 4},       {"/usr", "/usr/x", 4}, {"/usr", "/usr2/x", 0}, {"/usr/", "/usr/x", 5},
-        {"/", "/usr", 1},          {"/", "/", 1},         {"/usr/x", "/usr", 0},  {"/usr", "/var", 0},
-        {"", "/usr", 0},
+        {"/usr", "/usr", 4}, {"/usr", "/usr/x", 4}, {"/usr", "/usr2/x", 0}, {"/usr/", "/usr/x", 5}, {"/", "/usr", 1},
+        {"/", "/", 1},       {"/usr/x", "/usr", 0}, {"/usr", "/var", 0},    {"", "/usr", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mount_prefix_length(c.mount_point, c.path), c.expected) << c.mount_point << " " << c.path;

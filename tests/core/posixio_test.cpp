@@ -535,9 +535,9 @@ TEST_F(PosixIo, FilelengthReportsTheFirstSeekThatFailed) {
         int expected_errno;
     };
     const Case cases[] = {
-        {EIO, 0, EIO},        // putting the position back keeps the reason
-        {EIO, EBADF, EIO},    // also when that fails too
-        {0, EBADF, EBADF},    // the size was found, the position could not be put back
+        {EIO, 0, EIO},      // putting the position back keeps the reason
+        {EIO, EBADF, EIO},  // also when that fails too
+        {0, EBADF, EBADF},  // the size was found, the position could not be put back
     };
     int fd = open_fixture("0123456789");
     for (const Case& c : cases) {

@@ -50,8 +50,8 @@ TEST(BlockCoding, ConvertsAWholeBlockThatJustFitsAndNothingOneByteShort) {
         {"Latin-1 into UTF-8", encode_latin1_blocks, false, BLOCK_INPUT_SIZE, BLOCK_OUTPUT_SIZE},
     };
     if (wide_block_coding_available()) {
-        coders.push_back({"UTF-8 into UTF-16, wide", decode_utf8_wide_blocks, false, WIDE_BLOCK_INPUT_SIZE,
-                          WIDE_BLOCK_OUTPUT_SIZE});
+        coders.push_back(
+            {"UTF-8 into UTF-16, wide", decode_utf8_wide_blocks, false, WIDE_BLOCK_INPUT_SIZE, WIDE_BLOCK_OUTPUT_SIZE});
     }
     for (const a_coder& c : coders) {
         EXPECT_EQ(consumed(c.coder, c.utf16_input, c.input_size, c.output_size), c.input_size) << c.name;

@@ -140,9 +140,8 @@ ChildResult run_program(const std::vector<std::string>& argv, const std::vector<
     return run_prepared_program(argv, env, stdin_text, working_dir, [] { return true; });
 }
 
-ChildResult run_program_with_file_size_limit(const std::vector<std::string>& argv,
-                                             const std::vector<std::string>& env, rlim_t limit,
-                                             const std::string& working_dir) {
+ChildResult run_program_with_file_size_limit(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                             rlim_t limit, const std::string& working_dir) {
     return run_prepared_program(argv, env, "", working_dir, [limit] {
         const rlimit file_size{limit, limit};
         return signal(SIGXFSZ, SIG_DFL) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &file_size) == 0;

@@ -31,6 +31,5 @@ ChildResult run_program(const std::vector<std::string>& argv, const std::vector<
 // file-size limit (RLIMIT_FSIZE) at limit bytes and SIGXFSZ at its default
 // action, which ends a process that writes past the limit unless it ignores
 // the signal. Exit status 126 when the child cannot set either.
-ChildResult run_program_with_file_size_limit(const std::vector<std::string>& argv,
-                                             const std::vector<std::string>& env, rlim_t limit,
-                                             const std::string& working_dir = "");
+ChildResult run_program_with_file_size_limit(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                             rlim_t limit, const std::string& working_dir = "");

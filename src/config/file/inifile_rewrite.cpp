@@ -162,8 +162,7 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     return false;
 }
 
-bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length,
-                                           int64_t* offset) {
+bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset) {
     const int64_t common = std::min<int64_t>(length, old_length);
     char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
     if (piece == nullptr) {

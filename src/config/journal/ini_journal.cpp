@@ -275,21 +275,21 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
     if (_posix_fstat(file_fd, &file) != 0) return false;
     const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, pieces_being_written);
     switch (found.found()) {
-    case e_cfg_journal_found::NONE:
-    case e_cfg_journal_found::FOREIGN:
-        return true;
-    case e_cfg_journal_found::UNREADABLE:
-        errno = found.error();
-        return false;
-    case e_cfg_journal_found::TORN:
-    case e_cfg_journal_found::STALE:
-        // Never applied here, so not made invalid: a stale one may be a link
-        // to another file's journal. The folder is synced as far as it goes.
-        if (!unlink_journal()) return false;
-        _posix_sync_folder_at(folder_fd_, ".");
-        return true;
-    case e_cfg_journal_found::COMPLETE:
-        break;
+        case e_cfg_journal_found::NONE:
+        case e_cfg_journal_found::FOREIGN:
+            return true;
+        case e_cfg_journal_found::UNREADABLE:
+            errno = found.error();
+            return false;
+        case e_cfg_journal_found::TORN:
+        case e_cfg_journal_found::STALE:
+            // Never applied here, so not made invalid: a stale one may be a link
+            // to another file's journal. The folder is synced as far as it goes.
+            if (!unlink_journal()) return false;
+            _posix_sync_folder_at(folder_fd_, ".");
+            return true;
+        case e_cfg_journal_found::COMPLETE:
+            break;
     }
     if (write_back) {
         const a_cfg_journal_header& header = found.header();

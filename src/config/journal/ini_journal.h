@@ -165,10 +165,10 @@ private:
     // errno (the folder's when it could not be opened).
     int open_journal(int flags, int mode) const;
 
-    char* path_;        // the journal's path
-    const char* leaf_;  // its last part, within path_
-    int folder_fd_;     // its folder, open with O_PATH; -1 when it could not be opened
-    int folder_error_;  // why, when folder_fd_ is -1
-    int saved_fd_;  // the journal save made, open for writing until remove; else -1
+    char* path_;                  // the journal's path
+    const char* leaf_;            // its last part, within path_
+    int folder_fd_;               // its folder, open with O_PATH; -1 when it could not be opened
+    int folder_error_;            // why, when folder_fd_ is -1
+    int saved_fd_;                // the journal save made, open for writing until remove; else -1
     a_cfg_journal_header saved_;  // its header
 };

@@ -29,7 +29,8 @@ unsigned write_ini_section(const c_cfg_section_base& section, UTString& out) {
     // writes every section of the file, and one append per field costs more
     // than the copying.
     char local[LOCAL_SECTION_SIZE];
-    char* piece = size <= static_cast<long>(sizeof local) ? local : static_cast<char*>(ut_alloc(static_cast<unsigned>(size)));
+    char* piece =
+        size <= static_cast<long>(sizeof local) ? local : static_cast<char*>(ut_alloc(static_cast<unsigned>(size)));
     if (piece == nullptr) return 0;
     char* at = piece;
     *at++ = '[';
