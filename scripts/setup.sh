@@ -4,8 +4,9 @@
 # Usage: scripts/setup.sh [SET|PACKAGE...]
 #   build  configure and build the libraries and programs (CMake finds Python 3 and ICU 72;
 #          Python runs the table generators)
-#   test   the build set, GoogleTest, Chromium for the page test and valgrind for the
-#          test that no UTF-8 sort key reads past its text
+#   test   the build set, GoogleTest, Chromium for the page test, valgrind for the
+#          test that no UTF-8 sort key reads past its text, and clang-format for
+#          the layout check
 #   fuzz   the build set, clang and libFuzzer's runtime (libclang-rt-14-dev)
 #   bench  the build set, ICU's uconv and GNU time (bench/recoder-vs-iconv.sh),
 #          pkg-config, through which CMake finds the benchmarks' libraries, and the
@@ -23,7 +24,7 @@ full=()
 for word in "$@"; do
   case "$word" in
     build) ;;
-    test)  lean+=(libgtest-dev chromium valgrind) ;;
+    test)  lean+=(libgtest-dev chromium valgrind clang-format) ;;
     fuzz)  full+=(clang libclang-rt-14-dev) ;;
     bench) full+=(icu-devtools time pkg-config wngerman wfrench wspanish witalian wamerican) ;;
     *)     full+=("$word") ;;
