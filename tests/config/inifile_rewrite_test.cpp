@@ -635,7 +635,10 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewO
 
 TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     // Every rewrite toggles the last section between a short and a long value.
+    // A slow machine (a sanitizer build under load) lands fewer kills inside a
+    // rewrite: trials go on past TRIALS until enough have, up to MAX_TRIALS.
     constexpr int TRIALS = 200;
+    constexpr int MAX_TRIALS = 600;
     const std::string long_flip(2000, 'x');
     const std::string base = ini_text(1000, "v");
     const std::string short_version = base + "[flip]\nk=0\n\n";
@@ -646,7 +649,7 @@ TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     names.push_back("flip");
     std::mt19937 random(20261216);
     int ended_mid_rewrite = 0;
-    for (int trial = 0; trial < TRIALS; ++trial) {
+    for (int trial = 0; trial < MAX_TRIALS && (trial < TRIALS || ended_mid_rewrite <= TRIALS / 10); ++trial) {
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         dir.write_file("app.ini", short_version);
         ForkedChild writer([&](const std::function<void()>& ready) {
