@@ -15,6 +15,7 @@
 #include "file_mode.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include <update_service_settings.h>  // generated into the build tree
 
 namespace {
@@ -55,7 +56,7 @@ std::string query_of(const std::string& installed_ini) {
 class PagegenRootOwnerTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "planting another user's links and files needs root";
+        SKIP_UNLESS_ROOT("another user plants links and files under the root");
         give(root, planted_user());
     }
 

@@ -20,6 +20,7 @@
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
 };
 
 TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to write root's file: run as root";
+    SKIP_UNLESS_ROOT("another user writes root's file");
     // Root's file in a sticky folder open to all, written by nobody, whom the
     // mode lets write it. The journal is nobody's: nobody reads and writes
     // it; its group is nogroup, so it gets the file's group bits only when
@@ -80,7 +81,7 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
 }
 
 TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a file of another user: run as root";
+    SKIP_UNLESS_ROOT("the file belongs to another user");
     dir.write_file("app.ini", SECRET_TEXT);
     ASSERT_EQ(::chown(path.c_str(), NOBODY_ID, NOBODY_ID), 0);
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
@@ -92,7 +93,7 @@ TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
 }
 
 TEST_F(IniJournalOwner, AJournalOfAUserWhomTheFilesAclLetsWriteIsAppliedWithinTheMask) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a journal of another user: run as root";
+    SKIP_UNLESS_ROOT("the journal belongs to another user");
     // Root's 0660 file, whose mode does not let nobody (not of group root)
     // write it; a journal of its stopped rewrite, owned by nobody. Entries of the
     // file's ACL decide whether nobody may write it, and so whether the
@@ -154,7 +155,7 @@ ssize_t fgetxattr_not_an_acl(int, const char*, void* value, size_t size) {
 }
 
 TEST_F(IniJournalOwner, AJournalOfAnotherUserBesideAFileWhoseAclCannotBeReadIsNeitherAppliedNorIgnored) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a journal of another user: run as root";
+    SKIP_UNLESS_ROOT("the journal belongs to another user");
     // Root's 0660 file of group nogroup, whose mode lets nobody write it, and
     // a journal of its stopped rewrite, owned by nobody: whether nobody may
     // write the file depends on the file's ACL too.

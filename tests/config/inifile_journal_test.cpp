@@ -327,7 +327,7 @@ TEST_F(IniJournal, AJournalIsAppliedAfterARestartGaveItsFileSystemAnotherDeviceN
 }
 
 TEST_F(IniJournal, AReaderThatCannotReadTheJournalFailsInsteadOfSeeingTheTornFile) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user to read the file: run as root";
+    SKIP_UNLESS_ROOT("another user reads the file");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     dir.write_file("app.ini", SECRET_TEXT);
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
