@@ -204,23 +204,56 @@ TEST_F(IniFileOpen, OpenWithFlagsAndOpenexLeaveLockingToTheCaller) {
     EXPECT_EQ(errno, EAGAIN);
 }
 
-TEST_F(IniFileOpen, FallbackCopiesAFileThatCannotBeWrittenIntoTheUserDataFolder) {
+// The object with the fallback flag on a file that may be read but not opened
+// read-write; the user data folder under a home of the test's own.
+class IniFileFallback : public IniFileOpen {
+protected:
+    IniFileFallback() {
+        env.clear_locale_and_locations();
+        env.set("HOME", home);
+        file.set_fallback_to_user_data();
+        refused_path = path;
+    }
+
     EnvGuard env;
-    env.clear_locale_and_locations();
-    const std::string home = dir.make_dir("home");
-    env.set("HOME", home);
-    IniFileProbe file(path);
-    file.set_fallback_to_user_data();
-    refused_path = path;
-    ScopedOverride refuse(posix_syscalls.open, &open_refusing_writes);
+    std::string home = dir.make_dir("home");
+    std::string copy = home + "/.korvane17/app.ini";
+    IniFileProbe file{path};
+    ScopedOverride<decltype(posix_syscalls.open)> refuse{posix_syscalls.open, &open_refusing_writes};
+};
+
+TEST_F(IniFileFallback, AFileThatCannotBeWrittenIsCopiedIntoTheUserDataFolder) {
     ASSERT_EQ(file.open(), 1u);
-    const std::string copy = home + "/.korvane17/app.ini";
     EXPECT_EQ(std::string(file.full_filename()), copy);
     EXPECT_EQ(read_file(copy), "[a]\nk=1\n\n");
     ASSERT_EQ(file.write_section(make_test_section("b", {{"x", "1"}}).get()), 1u);
     file.close();
     EXPECT_EQ(read_file(copy), "[a]\nk=1\n\n[b]\nx=1\n\n");
     EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
+}
+
+TEST_F(IniFileFallback, TheFileWinsOverAnOlderCopy) {
+    dir.write_file("home/.korvane17/app.ini", "[mine]\nk=2\n\n[more]\n\n");
+    ASSERT_EQ(file.open(), 1u);
+    EXPECT_EQ(take_names(file.list_sections()), Names{"a"});
+    file.close();
+    EXPECT_EQ(read_file(copy), "[a]\nk=1\n\n");
+}
+
+int fallocate_without_space(int, off_t, off_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(IniFileFallback, ACopyThatCannotBeWrittenFailsTheOpenAndKeepsItsText) {
+    dir.write_file("home/.korvane17/app.ini", "[old]\n");
+    ScopedOverride full_disk(posix_syscalls.fallocate, &fallocate_without_space);
+    errno = 0;
+    EXPECT_EQ(file.open(), 0u);
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(file.descriptor(), -1);
+    EXPECT_FALSE(file.hook_misuse);
+    EXPECT_EQ(read_file(copy), "[old]\n");
 }
 
 TEST_F(IniFileOpen, WithoutTheFallbackAFileThatCannotBeWrittenFailsToOpen) {

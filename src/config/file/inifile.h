@@ -117,7 +117,10 @@ public:
     // the open, the lock or the undoing fails (also when the journal cannot be
     // read, or writing it back would pass the file-size limit: EFBIG). With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
-    // folder and that copy is opened instead.
+    // folder and that copy is opened instead, the object taking the copy's name.
+    // The file wins: every such open rewrites an existing copy with the file's
+    // text. 0 with errno (the object closed) when the copy cannot be named,
+    // opened, locked or written; a copy that cannot be written keeps its text.
     virtual unsigned char open();
 
     // Opens the file read-only without a lock and refreshes the cache. Returns

@@ -135,8 +135,8 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
     if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(false)) return 0;
-    write_cache_nolock();
-    return 1;
+    if (write_cache_nolock()) return 1;
+    return close_after_failure_nolock();
 }
 
 unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int flags, int share, bool stop_early,
