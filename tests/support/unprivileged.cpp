@@ -1,5 +1,6 @@
 #include "support/unprivileged.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,10 +16,19 @@ bool become_nobody() {
 
 bool become_unprivileged() { return !running_as_root() || become_nobody(); }
 
+namespace {
+
+// Sets the mode of path itself; a symbolic link is not followed (the change then fails).
+bool set_own_mode(const std::string& path, mode_t mode) {
+    return fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
 NoAccess::NoAccess(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         struct stat status;
-        if (lstat(path.c_str(), &status) != 0 || chmod(path.c_str(), 0) != 0) {
+        if (lstat(path.c_str(), &status) != 0 || !set_own_mode(path, 0)) {
             ADD_FAILURE() << "cannot take the permissions of " << path;
             continue;
         }
@@ -28,6 +38,6 @@ NoAccess::NoAccess(const std::vector<std::string>& paths) {
 
 void NoAccess::restore() {
     for (const auto& [path, mode] : saved_)
-        EXPECT_EQ(chmod(path.c_str(), mode), 0) << "cannot give back the mode of " << path;
+        EXPECT_TRUE(set_own_mode(path, mode)) << "cannot give back the mode of " << path;
     saved_.clear();
 }

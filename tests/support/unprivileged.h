@@ -27,7 +27,9 @@ bool become_unprivileged();
 
 // Takes every permission bit from each path (mode 000: not even its owner may
 // read, write or search it, only root) until restore() or destruction, which
-// give back the modes the paths had; a chmod that fails fails the test.
+// give back the modes the paths had. Only the path's own mode is read and set,
+// never through a symbolic link: a link (which has no mode of its own to take)
+// or a mode change that fails fails the test.
 class NoAccess {
 public:
     explicit NoAccess(const std::vector<std::string>& paths);
