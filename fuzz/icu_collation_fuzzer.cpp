@@ -1,9 +1,10 @@
 // The ICU collation on arbitrary bytes, valid in its charset or not.
 // Oracles: comparisons are antisymmetric signs; memcmp of two sort keys has
 // the sign of the comparison; comparing or keying the texts in pieces cut
-// anywhere gives what the whole texts give; a key cut at a smaller size is
-// the full key's start; case mapping and the classifications never write
-// outside their buffers.
+// anywhere gives what the whole texts give, also from buffered streams that
+// hold more bytes after the text (which stay unread); a key cut at a smaller
+// size is the full key's start; case mapping and the classifications never
+// write outside their buffers.
 //
 // Input: charset, tailoring, a seed for the cuts, then text a up to a zero
 // byte and text b (the rest).
@@ -81,6 +82,15 @@ const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast
 unsigned size_of(const std::string& text) { return static_cast<unsigned>(text.size()); }
 int sign_of(int value) { return (value > 0) - (value < 0); }
 
+// True when what the stream still gives ends with `more`.
+bool still_holds(UTIStream& stream, const std::string& more) {
+    std::string rest;
+    unsigned char piece[512];
+    for (unsigned got; (got = stream_read(stream, piece, sizeof piece)) > 0;)
+        rest.append(reinterpret_cast<const char*>(piece), got);
+    return rest.size() >= more.size() && rest.compare(rest.size() - more.size(), more.size(), more) == 0;
+}
+
 std::vector<unsigned char> key_of(const UTCollation& collation, const std::string& text) {
     std::vector<unsigned char> key(4 * text.size() + 4096);
     key.resize(collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), bytes_of(text), size_of(text)));
@@ -102,19 +112,22 @@ void check_order_and_keys(const UTCollation& collation, const std::string& a, co
     PiecesIStream a_stream(a, cuts.in(a.size()));
     PiecesBufferedIStream b_stream(b, cuts.in(b.size()));
     check(sign_of(collation->trancmp(a_stream, b_stream)) == order, "streams in pieces compare otherwise");
-    PiecesBufferedIStream a_window(a, cuts.in(a.size()));
-    PiecesBufferedIStream b_window(b, cuts.in(b.size()));
+    // Each buffered stream holds the other text after its own.
+    PiecesBufferedIStream a_window(a + b, cuts.in(a.size() + b.size()));
+    PiecesBufferedIStream b_window(b + a, cuts.in(a.size() + b.size()));
     check(sign_of(collation->trancmp(a_window, size_of(a), b_window, size_of(b))) == order,
           "buffered streams compare otherwise");
+    check(still_holds(a_window, b) && still_holds(b_window, a), "a comparison read past its text");
 
     std::vector<unsigned char> key(a_key.size() + 8);
     PiecesIStream unbuffered(a, cuts.in(a.size()));
     key.resize(collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), unbuffered));
     check(key == a_key, "the stream key differs");
     key.assign(a_key.size() + 8, 0);
-    PiecesBufferedIStream buffered(a, cuts.in(a.size()));
+    PiecesBufferedIStream buffered(a + b, cuts.in(a.size() + b.size()));
     key.resize(collation->sortkey_prefix(key.data(), static_cast<unsigned>(key.size()), buffered, size_of(a)));
     check(key == a_key, "the buffered stream key differs");
+    check(still_holds(buffered, b), "a key read past its text");
 
     const unsigned small = static_cast<unsigned>(cuts.below(a_key.size() + 1));
     GuardedBuffer cut_key(small);

@@ -8,7 +8,10 @@
 // range (pointer and length), a NUL-terminated text, or a stream. Comparisons
 // return a negative number, 0 or a positive number as the first text sorts
 // before, equal to or after the second; only the sign counts. Sort keys are
-// byte strings compared with memcmp and cut at the caller's key size.
+// byte strings compared with memcmp and cut at the caller's key size. The forms
+// on a buffered stream and a length take as their text exactly the next len
+// bytes of the stream (fewer when it ends first): the bytes after them neither
+// count nor are consumed.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +83,7 @@ public:
     // Compares the rests of two streams; both are consumed up to the deciding position.
     virtual int trancmp(UTIStream& a, UTIStream& b) const = 0;
 
-    // Compares the next a_len and b_len bytes of two buffered streams, each of
-    // which is expected to end with its text.
+    // Compares the next a_len and b_len bytes of two buffered streams.
     virtual int trancmp(UTBufferedIStream& a, unsigned a_len, UTBufferedIStream& b, unsigned b_len) const = 0;
 
     // Compares two byte ranges; a NUL is an ordinary byte.
@@ -152,8 +154,8 @@ public:
     virtual unsigned sortkey_prefix(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
                                     unsigned len) const = 0;
 
-    // The sort key of the rest of a stream in the older encoding; results as
-    // sortkey_prefix. The buffered form reads the whole rest too (len is not used).
+    // The sort key in the older encoding of the rest of a stream, or of the next
+    // len bytes of a buffered stream; results as sortkey_prefix.
     virtual unsigned sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTIStream& in) const = 0;
     virtual unsigned sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
                                            unsigned len) const = 0;

@@ -74,6 +74,12 @@ public:
     unsigned from_default() const override;
 
 private:
+    // The key of the next len bytes of in (fewer when it ends first) in the
+    // older encoding: a lead byte's weight w as w + 1, 254 and 255 as 0xFF then
+    // (w + 2) mod 256, trail bytes as they are. Every byte is taken, also once
+    // the key is full. Returns the key length as sortkey_prefix does.
+    unsigned brenik_key(unsigned char* key, unsigned key_size, UTIStream& in, uint64_t len) const;
+
     // The number of trail bytes a lead byte announces: 0 in single-byte mode.
     unsigned trail_count(unsigned char lead) const {
         return multibyte ? (class_table[lead] & COLLATION_CLASS_TRAIL_COUNT) : 0u;

@@ -51,6 +51,18 @@ struct StreamText {
     bool next(unsigned char& byte) { return stream_read(stream, &byte, 1) == 1; }
 };
 
+struct BoundedStreamText {
+    UTIStream& stream;
+    unsigned left;
+    bool next(unsigned char& byte) {
+        if (left == 0 || stream_read(stream, &byte, 1) != 1) {
+            return false;
+        }
+        --left;
+        return true;
+    }
+};
+
 // The outcome when a has ended: 0 when b has ended too, else a sorts first.
 template <class B>
 int after_end_of_a(B& b) {
@@ -108,8 +120,8 @@ int LegacyCollation::trancmp(UTIStream& a, UTIStream& b) const {
     return compare_texts(*this, StreamText{a}, StreamText{b});
 }
 
-int LegacyCollation::trancmp(UTBufferedIStream& a, unsigned, UTBufferedIStream& b, unsigned) const {
-    return compare_texts(*this, StreamText{a}, StreamText{b});
+int LegacyCollation::trancmp(UTBufferedIStream& a, unsigned a_len, UTBufferedIStream& b, unsigned b_len) const {
+    return compare_texts(*this, BoundedStreamText{a, a_len}, BoundedStreamText{b, b_len});
 }
 
 int LegacyCollation::compare_character(const unsigned char* a, const unsigned char* a_end, const unsigned char** a_next,

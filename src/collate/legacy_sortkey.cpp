@@ -156,15 +156,16 @@ unsigned LegacyCollation::sortkey_prefix(unsigned char* key, unsigned key_size, 
     return sortkey_prefix(key, key_size, buffered, WHOLE_STREAM);
 }
 
-unsigned LegacyCollation::sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTIStream& in) const {
+unsigned LegacyCollation::brenik_key(unsigned char* key, unsigned key_size, UTIStream& in, uint64_t len) const {
     KeyWriter writer(key, key_size);
     unsigned char chunk[COLLATION_STREAM_CHUNK_SIZE];
     unsigned trail_bytes_left = 0;
-    for (;;) {
-        const unsigned got = stream_read(in, chunk, sizeof chunk);
+    for (uint64_t left = len; left > 0;) {
+        const unsigned got = stream_read(in, chunk, static_cast<unsigned>(std::min<uint64_t>(sizeof chunk, left)));
         if (got == 0) {
             break;
         }
+        left -= got;
         for (unsigned i = 0; i < got; ++i) {
             const unsigned char byte = chunk[i];
             if (trail_bytes_left > 0) {
@@ -185,9 +186,13 @@ unsigned LegacyCollation::sortkey_prefix_brenik(unsigned char* key, unsigned key
     return writer.finish();
 }
 
+unsigned LegacyCollation::sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTIStream& in) const {
+    return brenik_key(key, key_size, in, UINT64_MAX);
+}
+
 unsigned LegacyCollation::sortkey_prefix_brenik(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
-                                                unsigned) const {
-    return sortkey_prefix_brenik(key, key_size, static_cast<UTIStream&>(in));
+                                                unsigned len) const {
+    return brenik_key(key, key_size, in, len);
 }
 
 unsigned LegacyCollation::sortkey_bound(a_sortkey_bound_type type, unsigned char* out, unsigned out_size,

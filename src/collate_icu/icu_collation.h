@@ -138,6 +138,10 @@ public:
     UTLocale* runtime_locale() const;
 
 private:
+    // The sort key of the next len bytes of in (fewer when it ends first), read
+    // through a local buffer of 1025 bytes; returns its length.
+    unsigned stream_sortkey(unsigned char* key, unsigned key_size, UTIStream& in, uint64_t len) const;
+
     // The ICU part of a key over the first t bytes of text: key bytes written,
     // ICU's status through status.
     unsigned icu_key_prefix(unsigned char* key, unsigned key_size, const unsigned char* text, unsigned t,

@@ -113,7 +113,7 @@ int ICUCollation::tranncmp(const unsigned char* a, const unsigned char* b, unsig
 }
 
 int ICUCollation::trancmp(UTBufferedIStream& a, unsigned a_len, UTBufferedIStream& b, unsigned b_len) const {
-    if (sbcs_map != nullptr && filled_window(a) == a_len && filled_window(b) == b_len) {
+    if (sbcs_map != nullptr && text_in_window(a, a_len) == a_len && text_in_window(b, b_len) == b_len) {
         return do_contig_sbcs_compare(a.cursor, a_len, b.cursor, b_len);
     }
     ICUFragmentedString a_string(this, a, a_len);

@@ -59,10 +59,10 @@ void ICUFragmentedString::set_up_buffered(UTBufferedIStream& source, unsigned te
     limit = text_limit;
     complete = 0;
     filler = &ICUFragmentedString::buffered_fill;
-    const size_t window = filled_window(source);
+    const unsigned window = text_in_window(source, limit);
     text = window > 0 ? source.cursor : nullptr;
     if (window <= cap) {
-        held = length = static_cast<unsigned>(window);
+        held = length = window;
         complete = held == limit ? 1u : 0u;
     } else if (max_character_bytes(collation) == 1) {
         // The window shows that the text is longer than ICU may see.
@@ -92,9 +92,10 @@ const unsigned char* ICUFragmentedString::unbuffered_fill(unsigned index, unsign
             if (held + wanted >= ICU_COLLATION_HELD_SIZE - max_character_bytes(collation)) {
                 wanted = room;
             }
+            wanted = std::min(wanted, limit - held);  // nothing after the text
             const unsigned got = stream_read_full(*stream, buffer + held, wanted);
             held += got;
-            if (got < wanted) {
+            if (got < wanted || held == limit) {
                 complete = 1;
             }
         }
@@ -150,6 +151,10 @@ void ICUFragmentedString::load_for_tie_break() {
     }
 }
 
+uint64_t ICUFragmentedString::bytes_after(unsigned compared) const {
+    return limit == WHOLE_STREAM ? UINT64_MAX : limit - compared;
+}
+
 void ICUFragmentedString::skip_compared(unsigned compared) {
     if (text != buffer) {
         stream->skip(compared);
@@ -174,11 +179,17 @@ int ICUFragmentedString::binary_compare(ICUFragmentedString& other) {
     }
     skip_compared(compared);
     other.skip_compared(compared);
+    uint64_t left = bytes_after(compared);
+    uint64_t other_left = other.bytes_after(compared);
     unsigned char mine[ICU_COLLATION_VISIBLE_SIZE];
     unsigned char theirs[ICU_COLLATION_VISIBLE_SIZE];
     for (;;) {
-        const unsigned got = stream_read_full(*stream, mine, sizeof mine);
-        const unsigned other_got = stream_read_full(*other.stream, theirs, sizeof theirs);
+        const unsigned got =
+            stream_read_full(*stream, mine, static_cast<unsigned>(std::min<uint64_t>(sizeof mine, left)));
+        const unsigned other_got = stream_read_full(
+            *other.stream, theirs, static_cast<unsigned>(std::min<uint64_t>(sizeof theirs, other_left)));
+        left -= got;
+        other_left -= other_got;
         const int order = std::memcmp(mine, theirs, std::min(got, other_got));
         if (order != 0) {
             return sign_of(order);

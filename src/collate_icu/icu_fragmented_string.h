@@ -34,8 +34,8 @@ public:
     // buffered, else through buffer (the first 8 bytes are read at once).
     ICUFragmentedString(const ICUCollation* collation, UTIStream& stream);
 
-    // The text is the next limit bytes of a buffered stream that ends with
-    // it; limit tells early that the whole text is at hand.
+    // The text is the next limit bytes of a buffered stream (fewer when the
+    // stream ends first); no byte after them is read.
     ICUFragmentedString(const ICUCollation* collation, UTBufferedIStream& stream, unsigned limit);
 
     ICUFragmentedString(const ICUFragmentedString&) = delete;
@@ -79,4 +79,8 @@ private:
 
     // Moves the stream past the compared bytes it has not yet given up.
     void skip_compared(unsigned compared);
+
+    // The bytes of the text after its first `compared` (UINT64_MAX for a text
+    // that runs to the end of the stream).
+    uint64_t bytes_after(unsigned compared) const;
 };

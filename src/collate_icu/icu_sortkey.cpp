@@ -44,12 +44,6 @@ unsigned start_tail(unsigned char* key, unsigned key_size, unsigned k, const uns
     return k;
 }
 
-// The bytes in the stream's window after refilling an empty one, at most as
-// many as an unsigned count holds.
-unsigned window_piece(UTBufferedIStream& in) {
-    return static_cast<unsigned>(std::min<size_t>(filled_window(in), 0xFFFFFFFFu));
-}
-
 }  // namespace
 
 unsigned ICUCollation::binary_encode(unsigned char* out, unsigned out_size, const unsigned char* in, unsigned in_len) {
@@ -98,35 +92,41 @@ unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, con
     return terminate_key(key, key_size, do_sortkey_prefix(key, key_size, text, len, 1, &incomplete));
 }
 
-unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, UTIStream& in) const {
+unsigned ICUCollation::stream_sortkey(unsigned char* key, unsigned key_size, UTIStream& in, uint64_t len) const {
     unsigned char piece[ICU_COLLATION_HELD_SIZE];
-    unsigned got = stream_read_full(in, piece, sizeof piece);
+    unsigned got = stream_read_full(in, piece, static_cast<unsigned>(std::min<uint64_t>(sizeof piece, len)));
     unsigned incomplete = 0;
     unsigned k = do_sortkey_prefix(key, key_size, piece, got, 1, &incomplete);
     if (got <= ICU_COLLATION_VISIBLE_SIZE) {
         return terminate_key(key, key_size, k);
     }
+    uint64_t left = len - got;
     while (k < key_size) {
-        got = stream_read_full(in, piece, sizeof piece);
+        got = stream_read_full(in, piece, static_cast<unsigned>(std::min<uint64_t>(sizeof piece, left)));
         if (got == 0) {
             return terminate_key(key, key_size, k);
         }
         k += binary_encode(key + k, key_size - k, piece, got);
+        left -= got;
     }
     return k;
 }
 
+unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, UTIStream& in) const {
+    return stream_sortkey(key, key_size, in, UINT64_MAX);
+}
+
 unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, UTBufferedIStream& in,
                                       unsigned len) const {
-    const unsigned window = window_piece(in);
+    const unsigned window = text_in_window(in, len);
     // The window shows the visible bytes only when it holds the whole text or
     // more than 1024 bytes: a window of exactly 1024 may end inside a character.
-    const unsigned complete = window >= len || window > ICU_COLLATION_VISIBLE_SIZE ? 1u : 0u;
+    const unsigned complete = window == len || window > ICU_COLLATION_VISIBLE_SIZE ? 1u : 0u;
     UErrorCode status = U_ZERO_ERROR;
     unsigned k = icu_key_prefix(key, key_size, in.cursor, trimmed_prefix_len(in.cursor, window), complete, &status);
     if (status == U_INDEX_OUTOFBOUNDS_ERROR && complete == 0) {
         // The window did not hold enough: the key is made afresh from the stream.
-        return sortkey_prefix(key, key_size, static_cast<UTIStream&>(in));
+        return stream_sortkey(key, key_size, in, len);
     }
     check_key_status(status);
     if (len <= ICU_COLLATION_VISIBLE_SIZE) {
@@ -134,13 +134,15 @@ unsigned ICUCollation::sortkey_prefix(unsigned char* key, unsigned key_size, UTB
     }
     k = start_tail(key, key_size, k, in.cursor, window);
     in.cursor += window;
+    unsigned left = len - window;
     while (k < key_size) {
-        const unsigned piece = window_piece(in);
+        const unsigned piece = text_in_window(in, left);
         if (piece == 0) {
             return terminate_key(key, key_size, k);
         }
         k += binary_encode(key + k, key_size - k, in.cursor, piece);
         in.cursor += piece;
+        left -= piece;
     }
     return k;
 }

@@ -1,5 +1,7 @@
 #include "collate_icu/stream_read_full.h"
 
+#include <algorithm>
+
 unsigned stream_read_full(UTIStream& s, unsigned char* buf, unsigned n) {
     unsigned delivered = 0;
     while (delivered < n) {
@@ -12,9 +14,10 @@ unsigned stream_read_full(UTIStream& s, unsigned char* buf, unsigned n) {
     return delivered;
 }
 
-size_t filled_window(UTBufferedIStream& s) {
+unsigned text_in_window(UTBufferedIStream& s, unsigned len) {
+    if (len == 0) return 0;
     while (s.cursor == s.end && !s.eof) {
         s.refill();
     }
-    return static_cast<size_t>(s.end - s.cursor);
+    return static_cast<unsigned>(std::min<size_t>(static_cast<size_t>(s.end - s.cursor), len));
 }

@@ -13,6 +13,7 @@
 // Returns the count delivered.
 unsigned stream_read_full(UTIStream& s, unsigned char* buf, unsigned n);
 
-// The bytes in the window of s, after refilling it while it is empty and the
-// stream is not at its end; 0 only at the end of the stream.
-size_t filled_window(UTBufferedIStream& s);
+// How many of the next len bytes of s its window holds, after refilling the
+// window while it is empty and the stream is not at its end (never for len
+// 0): at most len, 0 only for len 0 or at the end of the stream.
+unsigned text_in_window(UTBufferedIStream& s, unsigned len);

@@ -109,7 +109,10 @@ TEST(LegacyCompare, StreamFormsAgreeWithTheMemoryFormsAndConsumeUpToTheDecision)
             EXPECT_EQ(sign(sjis.trancmp(stream_a, stream_b)), expected) << a << " / " << b;
             TinyWindowIStream window_a(a, 1);
             TinyWindowIStream window_b(b, 3);
-            EXPECT_EQ(sign(sjis.trancmp(window_a.stream(), 0, window_b.stream(), 0)), expected) << a << " / " << b;
+            EXPECT_EQ(sign(sjis.trancmp(window_a.stream(), static_cast<unsigned>(a.size()), window_b.stream(),
+                                        static_cast<unsigned>(b.size()))),
+                      expected)
+                << a << " / " << b;
         }
     }
     TrickleIStream left("abX123", 1);

@@ -63,7 +63,7 @@ TEST(LegacySortKey, OlderEncodingSendsHighWeightsToZeroOrOneAndCopiesTrailBytes)
         "A\x81"
         "A",
         1);
-    ASSERT_EQ(multi.sortkey_prefix_brenik(key, sizeof key, windowed.stream(), 1), 4u);
+    ASSERT_EQ(multi.sortkey_prefix_brenik(key, sizeof key, windowed.stream(), 3), 4u);
     EXPECT_EQ(Bytes(key, key + 4), (Bytes{0x62, 0x82, 0x41, 0x00}));
 
     TrickleIStream full("abcdef", 2);
