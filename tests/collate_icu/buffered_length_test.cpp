@@ -51,19 +51,33 @@ bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// n bytes that repeat only every 251 bytes, so that a byte taken twice or
+// from the wrong place shows.
+std::string patterned(size_t n, char first = 'a') {
+    std::string text;
+    for (size_t i = 0; i < n; ++i)
+        text += static_cast<char>(first + i % 251 % 26);
+    return text;
+}
+
 // A text and the bytes the stream holds after it.
 struct TextAndMore {
     std::string text;
     std::string more;
 };
 
+// A key takes its text from the stream whole, or leaves it there.
+bool taken_whole_or_left(const std::string& rest, const TextAndMore& t) {
+    return rest == t.more || rest == t.text + t.more;
+}
+
 TEST(BufferedLength, SortKeysAreTheKeysOfTheNextLenBytes) {
     const TextAndMore cases[] = {
         {"abc", "XYZ"},
         {"", "XYZ"},
-        {std::string(1024, 'x'), "a"},
-        {std::string(1500, 'x'), "XYZ"},
-        {std::string(1100, 'x'), std::string(1500, 'y')},
+        {patterned(1024), "a"},
+        {patterned(1500), "XYZ"},
+        {patterned(1100), patterned(1500, 'A')},
     };
     for (const NamedCollation& c : both_collations()) {
         const UTCollation& collation = *c.holder;
@@ -82,21 +96,21 @@ TEST(BufferedLength, SortKeysAreTheKeysOfTheNextLenBytes) {
                 PiecesBufferedIStream stream(held, windows_of(window, held.size()));
                 key.resize(collation->sortkey_prefix(key.data(), 8192, stream, size_of(t.text)));
                 EXPECT_EQ(key, expected);
-                EXPECT_TRUE(ends_with(rest_of(stream), t.more));
+                EXPECT_TRUE(taken_whole_or_left(rest_of(stream), t));
 
                 bytes older(8192);
                 PiecesBufferedIStream older_stream(held, windows_of(window, held.size()));
                 older.resize(collation->sortkey_prefix_brenik(older.data(), 8192, older_stream, size_of(t.text)));
                 EXPECT_EQ(older, expected_older);
-                EXPECT_TRUE(ends_with(rest_of(older_stream), t.more));
+                EXPECT_TRUE(taken_whole_or_left(rest_of(older_stream), t));
             }
         }
     }
 }
 
 TEST(BufferedLength, ComparisonsCompareTheNextLenBytes) {
-    const std::string x1024(1024, 'x');
-    const std::string x1500(1500, 'x');
+    const std::string x1024 = patterned(1024);
+    const std::string x1500 = patterned(1500);
     const struct {
         TextAndMore a;
         TextAndMore b;
@@ -107,7 +121,7 @@ TEST(BufferedLength, ComparisonsCompareTheNextLenBytes) {
         {{x1024, "a"}, {x1024, ""}},
         {{x1500, "1"}, {x1500, "2"}},
         {{x1500, "zzz"}, {x1500, ""}},
-        {{x1500 + "a", std::string(1500, 'y')}, {x1500 + "b", ""}},
+        {{x1500 + "a", patterned(1500, 'A')}, {x1500 + "b", ""}},
     };
     for (const NamedCollation& c : both_collations()) {
         const UTCollation& collation = *c.holder;

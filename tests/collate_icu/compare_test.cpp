@@ -105,6 +105,32 @@ TEST(IcuCompare, ResultsAreSignsOnly) {
     EXPECT_EQ((*collation)->trancmp(bytes_of(a), size_of(a), bytes_of(b), size_of(b)), 1);
 }
 
+TEST(IcuCompare, BeyondTheVisibleBytesLengthsAndBytesDecideWhateverTheCollationSays) {
+    // ICU sees the upper and lower case alike; the bytes put 'X' before 'x'.
+    const std::string upper_1100(1100, 'X');
+    const std::string lower_1024(1024, 'x');
+    const std::string lower_1000(1000, 'x');
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(upper_1100), 1100, bytes_of(lower_1024), 1024), 1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(upper_1100), 1100, bytes_of(lower_1000), 1000), 1);
+    EXPECT_EQ(ICUCollation::binary_compare(bytes_of(lower_1024), 1024, bytes_of(upper_1100), 1100), -1);
+    std::unique_ptr<UTCollation> collation = icu_collation("ISO_8859-1:1987", CASE_IGNORED);
+    EXPECT_EQ((*collation)->trancmp(bytes_of(upper_1100), 1100, bytes_of(lower_1024), 1024), 1);
+}
+
+TEST(IcuCompare, SingleByteWindowsHoldingPartOfATextAreNotComparedInPlace) {
+    std::unique_ptr<UTCollation> collation = icu_collation("ISO_8859-1:1987");
+    const std::string text = "abcdefgh";
+    for (unsigned window : {1u, 2u, 7u}) {
+        SCOPED_TRACE(window);
+        TinyWindowIStream part(text, window);
+        UTBufIStream whole(text.data(), size_of(text));
+        EXPECT_EQ((*collation)->trancmp(part.stream(), size_of(text), whole, size_of(text)), 0);
+        TinyWindowIStream part_second(text, window);
+        UTBufIStream whole_first(text.data(), size_of(text));
+        EXPECT_EQ((*collation)->trancmp(whole_first, size_of(text), part_second.stream(), size_of(text)), 0);
+    }
+}
+
 TEST(IcuCompare, SingleByteWindowsHoldingTheTextsAreComparedInPlace) {
     std::unique_ptr<UTCollation> collation = icu_collation("ISO_8859-1:1987", CASE_IGNORED);
     const std::string a = "\xE9t\xE9";
@@ -321,6 +347,19 @@ TEST(IcuCompareDeathTest, TextsInMemoryWithoutIcuEndTheProcess) {
     std::unique_ptr<UTICU> binding = unbound_icu();
     StandInCollation stand_in("UTF-8", *binding);
     EXPECT_DEATH(stand_in.collation->trancmp(u8("abc"), u8("abd")), "strcollIter failed");
+}
+
+UCollationResult equal_without_error(const UCollator*, UCharIterator*, UCharIterator*, UErrorCode*) { return 0; }
+
+TEST(IcuCompareDeathTest, WithoutACollatorOrWithIteratorsLeftUnsetIcuIsNotAskedAndTheProcessEnds) {
+    std::unique_ptr<UTICU> binding = unbound_icu();
+    binding->ucol_strcollIter = equal_without_error;
+    StandInCollation iterators_left_unset("UTF-8", *binding);
+    EXPECT_DEATH(iterators_left_unset.collation->trancmp(u8("abc"), u8("abd")), "strcollIter failed");
+    binding->uiter_setUTF8 = record_utf8_set_up;
+    StandInCollation closed("UTF-8", *binding);
+    closed.collation->collator = nullptr;
+    EXPECT_DEATH(closed.collation->trancmp(u8("abc"), u8("abd")), "strcollIter failed");
 }
 
 TEST(IcuCompareDeathTest, AFailingUtf8CompareEndsTheProcess) {

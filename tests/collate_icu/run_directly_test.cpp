@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "support/build_bin.h"
 #include "support/child_process.h"
+#include "support/env_guard.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,6 +27,18 @@ TEST(TestProgramRunDirectly, FindsTheBinFolderBesideItsOwnFolder) {
     const ChildResult result = run_without_environment(fs::read_symlink("/proc/self/exe").string());
     EXPECT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.signal << "\n" << result.out << result.err;
     EXPECT_NE(result.out.find("[  PASSED  ] 1 test."), std::string::npos) << result.out;
+}
+
+TEST(TestProgramRunDirectly, KorvaBuildBinNamesTheFolderUnlessItIsEmpty) {
+    const std::string beside = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin").string();
+    EnvGuard env;
+    env.set("KORVA_BUILD_BIN", "/elsewhere/bin");
+    EXPECT_EQ(build_bin_folder(), "/elsewhere/bin");
+    EXPECT_EQ(build_bin_file("libqxicu17_r.so"), "/elsewhere/bin/libqxicu17_r.so");
+    env.set("KORVA_BUILD_BIN", "");
+    EXPECT_EQ(build_bin_folder(), beside);
+    env.unset("KORVA_BUILD_BIN");
+    EXPECT_EQ(build_bin_folder(), beside);
 }
 
 TEST(TestProgramRunDirectly, WithoutABinFolderItSaysSoAndExitsNonZero) {

@@ -98,11 +98,27 @@ TEST(IcuSortKey, AFirstWindowOf1024BytesEndingInsideACharacterKeysAsTheTextInMem
     }
 }
 
-TEST(IcuSortKey, AKeyThatFillsTheBufferInsideTheTailHasNoTerminator) {
+TEST(IcuSortKey, APrefixThatMayGoOnSaysWhenIcuNeedsMoreOfTheText) {
     std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
-    const std::string text = alphabet_filler(1500);
+    const ICUCollation& icu = icu_of(*collation);
+    bytes key(64);
+    unsigned incomplete = 7;
+    EXPECT_EQ(icu.do_sortkey_prefix(key.data(), 64, u8("abc"), 3, 0, &incomplete), 0u);
+    EXPECT_EQ(incomplete, 1u);
+    const unsigned length = icu.do_sortkey_prefix(key.data(), 64, u8("abc"), 3, 1, &incomplete);
+    EXPECT_EQ(incomplete, 0u);
+    key.resize(length);
+    key.push_back(0x00);
+    EXPECT_EQ(key, key_of(*collation, "abc"));
+}
+
+TEST(IcuSortKey, AKeyThatFillsTheBufferInsideTheTailHasNoTerminatorAndReadsNoFurther) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    const std::string text = alphabet_filler(4000);
     const bytes whole = key_of(*collation, text);
-    const unsigned size = static_cast<unsigned>(whole.size() - 100);
+    // Full about 2000 bytes into the tail, in the stream's second piece of 1025
+    // bytes and the buffered stream's second window of 1100.
+    const unsigned size = static_cast<unsigned>(whole.size() - 2000);
     bytes key(size + 1, 0xEE);
     EXPECT_EQ((*collation)->sortkey_prefix(key.data(), size, bytes_of(text), size_of(text)), size);
     EXPECT_EQ(bytes(key.begin(), key.begin() + size), bytes(whole.begin(), whole.begin() + size));
@@ -110,28 +126,59 @@ TEST(IcuSortKey, AKeyThatFillsTheBufferInsideTheTailHasNoTerminator) {
     TrickleIStream stream(text, 13);
     EXPECT_EQ((*collation)->sortkey_prefix(key.data(), size, stream), size);
     EXPECT_EQ(key[size], 0xEE);
+    EXPECT_EQ(stream.left(), 4000u - 2 * 1025);
+    PiecesBufferedIStream buffered(text, {1100, 2200, 3300});
+    EXPECT_EQ((*collation)->sortkey_prefix(key.data(), size, buffered, size_of(text)), size);
+    EXPECT_EQ(key[size], 0xEE);
+    EXPECT_EQ(bytes(key.begin(), key.begin() + size), bytes(whole.begin(), whole.begin() + size));
+    EXPECT_FALSE(buffered.eof);
+}
+
+TEST(IcuSortKey, AShortTextsKeyLeavesItsBufferedStreamWhereItWas) {
+    std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
+    UTBufIStream whole("abcdef", 6);
+    bytes key(64);
+    key.resize((*collation)->sortkey_prefix(key.data(), 64, whole, 6));
+    EXPECT_EQ(key, key_of(*collation, "abcdef"));
+    EXPECT_EQ(whole.end - whole.cursor, 6);
+    // No room for a key: nothing is read, whatever the window holds.
+    PiecesBufferedIStream part("abcdef", {2});
+    EXPECT_EQ((*collation)->sortkey_prefix(key.data(), 0, part, 6), 0u);
+    EXPECT_EQ(part.end - part.cursor, 2);
 }
 
 TEST(IcuSortKey, BoundsKeepThePrimaryPartOrTheWholeKey) {
     std::unique_ptr<UTCollation> collation = icu_collation("UTF-8");
-    const unsigned char key[] = {0x30, 0x31, 0x01, 0x05, 0x00};
+    const bytes key = {0x30, 0x31, 0x01, 0x05, 0x00};
+    const bytes cut_key = {0x30, 0x31, 0x01, 0x05};  // a key cut at its buffer's size: no terminator
+    const bytes tail_only = {0x01, 0x05, 0x00};
+    const bytes terminator = {0x00};
     struct Case {
+        const bytes& key;
         a_sortkey_bound_type type;
         unsigned out_size;
         bytes expected;
     };
     const Case cases[] = {
-        {SORTKEY_BOUND_UPPER, 16, {0x30, 0x31, 0xFF, 0xFF, 0x00}},
-        {SORTKEY_BOUND_LOWER, 16, {0x30, 0x31, 0x01, 0x05, 0x00}},
-        {SORTKEY_BOUND_UPPER, 1, {0xFF}},
-        {SORTKEY_BOUND_UPPER, 3, {0x30, 0xFF, 0xFF}},
-        {SORTKEY_BOUND_LOWER, 3, {0x30, 0x31, 0x00}},
-        {SORTKEY_BOUND_UPPER, 0, {}},
+        {key, SORTKEY_BOUND_UPPER, 16, {0x30, 0x31, 0xFF, 0xFF, 0x00}},
+        {key, SORTKEY_BOUND_LOWER, 16, {0x30, 0x31, 0x01, 0x05, 0x00}},
+        {key, SORTKEY_BOUND_UPPER, 1, {0xFF}},
+        {key, SORTKEY_BOUND_UPPER, 3, {0x30, 0xFF, 0xFF}},
+        {key, SORTKEY_BOUND_UPPER, 4, {0x30, 0x31, 0xFF, 0xFF}},
+        {key, SORTKEY_BOUND_LOWER, 3, {0x30, 0x31, 0x00}},
+        {key, SORTKEY_BOUND_UPPER, 0, {}},
+        {cut_key, SORTKEY_BOUND_LOWER, 16, {0x30, 0x31, 0x01, 0x05, 0x00}},
+        {cut_key, SORTKEY_BOUND_UPPER, 16, {0x30, 0x31, 0xFF, 0xFF, 0x00}},
+        {tail_only, SORTKEY_BOUND_UPPER, 16, {0xFF, 0xFF, 0x00}},
+        {terminator, SORTKEY_BOUND_LOWER, 16, {0x00}},
     };
     for (const Case& c : cases) {
         bytes out(c.out_size + 1, 0xEE);
-        const unsigned n = (*collation)->sortkey_bound(c.type, out.data(), c.out_size, key, sizeof key);
-        EXPECT_EQ(bytes(out.begin(), out.begin() + n), c.expected) << c.type << " " << c.out_size;
+        const unsigned n =
+            (*collation)
+                ->sortkey_bound(c.type, out.data(), c.out_size, c.key.data(), static_cast<unsigned>(c.key.size()));
+        EXPECT_EQ(bytes(out.begin(), out.begin() + n), c.expected)
+            << c.key.size() << " " << c.type << " " << c.out_size;
         EXPECT_EQ(out[c.out_size], 0xEE);
     }
 }
@@ -181,6 +228,10 @@ TEST(IcuSortKeyDeathTest, AKeyWithoutIcuEndsTheProcess) {
     StandInCollation stand_in("UTF-8", *binding);
     unsigned char key[16];
     EXPECT_DEATH(stand_in.collation->sortkey_prefix(key, sizeof key, u8("abc"), 3), "GetSortKeyPrefix failed");
+    TrickleIStream stream("abc", 2);
+    EXPECT_DEATH(stand_in.collation->sortkey_prefix(key, sizeof key, stream), "GetSortKeyPrefix failed");
+    UTBufIStream buffered("abc", 3);
+    EXPECT_DEATH(stand_in.collation->sortkey_prefix(key, sizeof key, buffered, 3), "GetSortKeyPrefix failed");
 }
 
 }  // namespace
