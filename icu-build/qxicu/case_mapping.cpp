@@ -33,11 +33,15 @@ bool letters_part_safely(UChar32 before, UChar32 after) {
            !u_hasBinaryProperty(after, UCHAR_CASE_IGNORABLE);
 }
 
-// Units of text[0, length) to map now, more to follow: up to and including the
+// Units of text[0, length) (a whole chunk) to map now, more to follow: never a
+// trailing lead surrogate, whose trail unit follows; up to and including the
 // last character that ends every case context; failing one, up to the last
 // place where two letters part safely; failing that (a run of thousands of
-// marks or sigmas), all but a trailing lead surrogate.
+// marks or sigmas), all of them.
 int32_t chunk_cut(const UChar* text, int32_t length) {
+    if (U16_IS_LEAD(text[length - 1])) {
+        --length;
+    }
     for (int32_t position = length; position > 0;) {
         int32_t after = position;
         UChar32 c;
@@ -58,7 +62,7 @@ int32_t chunk_cut(const UChar* text, int32_t length) {
         }
         after = before;
     }
-    return U16_IS_LEAD(text[length - 1]) ? length - 1 : length;
+    return length;
 }
 
 class CaseMappingRun {

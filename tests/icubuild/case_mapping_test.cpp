@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "qxicu_library.h"
 
 namespace {
@@ -81,6 +82,49 @@ TEST(IcuBuildCaseMapping, MapsTheWholeTextWhateverPiecesTheReaderDelivers) {
             EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
             EXPECT_EQ(written, static_cast<int32_t>(writer.bytes.size()));
             EXPECT_TRUE(writer.text() == c.out) << "piece " << piece << ", length " << c.in.size();
+        }
+    }
+}
+
+// The mapping runs 2048 units at a time: each of these texts has a case
+// context (a capital sigma's final form, a surrogate pair) across that mark
+// or the next one, unless the cut is placed where no context crosses.
+TEST(IcuBuildCaseMapping, ChunksAreCutWhereNoCaseContextCrosses) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    struct Case {
+        const char* what;
+        bool upper;
+        std::u16string in;
+        std::u16string out;
+    };
+    std::vector<Case> cases = {
+        {"a letter, a sigma run, a letter", false, u" " + repeated(u"\u03A3", 2047) + u"\u0391",
+         u" " + repeated(u"\u03C3", 2047) + u"\u03B1"},
+        {"two letters, a sigma, marks, a letter", false, u"\u0391\u0392\u03A3" + repeated(u"\u0301", 2045) + u"\u0391",
+         u"\u03B1\u03B2\u03C3" + repeated(u"\u0301", 2045) + u"\u03B1"},
+        {"marks before a Deseret capital", false, repeated(u"\u0301", 2047) + u"\U00010400",
+         repeated(u"\u0301", 2047) + u"\U00010428"},
+    };
+    for (size_t before = 2040; before <= 2050; ++before) {
+        cases.push_back({"a sigma before a letter", false, repeated(u"\u0391", before) + u"\u03A3\u0391",
+                         repeated(u"\u03B1", before) + u"\u03C3\u03B1"});
+        cases.push_back({"a sigma, a full stop, a letter", false, repeated(u"\u0391", before) + u"\u03A3.\u0391",
+                         repeated(u"\u03B1", before) + u"\u03C3.\u03B1"});
+        cases.push_back({"a Deseret capital", false, repeated(u"a", before) + u"\U00010400b",
+                         repeated(u"a", before) + u"\U00010428b"});
+        cases.push_back({"a Deseret small letter", true, repeated(u"a", before) + u"\U00010428b",
+                         repeated(u"A", before) + u"\U00010400B"});
+    }
+    for (const Case& c : cases) {
+        for (uint32_t piece : {3u, 4096u}) {
+            PieceReader reader{c.in, piece};
+            CollectingWriter writer;
+            UErrorCode status = qxicu::U_ZERO_ERROR;
+            auto map = c.upper ? icu->ZOR_strToUpper : icu->ZOR_strToLower;
+            map(CollectingWriter::write, &writer, PieceReader::read, &reader, "", &status);
+            EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+            EXPECT_TRUE(writer.text() == c.out) << c.what << ", " << c.in.size() << " units, piece " << piece;
         }
     }
 }

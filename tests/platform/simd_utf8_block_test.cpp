@@ -165,3 +165,38 @@ TEST(Utf8BlockKernel, ReadingToTheTextEndDecodesThePartBlockLeftThereAndNothingP
         }
     }
 }
+
+TEST(Utf8BlockKernel, ReadingToTheTextEndDecodesEveryWholeCharacterOfAPartBlockOfAnySize) {
+    // Characters of every length with their native UTF-16: the first one of
+    // each text starts its first block (a 3-byte one with lead 0xEF, a 4-byte
+    // one that may end the text); the rest of the text repeats the first three.
+    const struct {
+        bytes utf8;
+        bytes units;
+    } characters[] = {
+        {{'a'}, {'a', 0}},
+        {{0xC3, 0xA9}, {0xE9, 0x00}},
+        {{0xE4, 0xB8, 0xAD}, {0x2D, 0x4E}},
+        {{0xEF, 0xBC, 0xA1}, {0x21, 0xFF}},
+        {{0xF0, 0x9F, 0x98, 0x80}, {0x3D, 0xD8, 0x00, 0xDE}},
+    };
+    for (const a_utf8_kernel& kernel : runnable_kernels<a_utf8_block_reach::text_end>()) {
+        for (const auto& first : characters) {
+            for (size_t length = first.utf8.size(); length < 2 * kernel.block_input; ++length) {
+                bytes text = first.utf8;
+                bytes units = first.units;
+                for (size_t next = 0; text.size() < length; next = (next + 1) % 3) {
+                    const auto& c =
+                        text.size() + characters[next].utf8.size() <= length ? characters[next] : characters[0];
+                    text = joined(text, c.utf8);
+                    units = joined(units, c.units);
+                }
+                const a_kernel_run run = run_kernel(kernel, text);
+                const std::string what = kernel.name + ", " + std::to_string(length) + " bytes from " +
+                                         std::to_string(first.utf8.size()) + "-byte character";
+                EXPECT_EQ(run.consumed, length) << what;
+                EXPECT_EQ(run.units, units) << what;
+            }
+        }
+    }
+}
