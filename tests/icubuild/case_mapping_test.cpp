@@ -129,6 +129,26 @@ TEST(IcuBuildCaseMapping, ChunksAreCutWhereNoCaseContextCrosses) {
     }
 }
 
+TEST(IcuBuildCaseMapping, AReaderThatClaimsMoreThanItWasOfferedIsHeldToTheOffer) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    // Reads a text of 3000 units at most 4095 bytes at a time (so a byte of a
+    // unit may wait for the next read); when it fills all it is offered, it
+    // answers one byte more.
+    struct Overclaiming {
+        PieceReader reader{repeated(u"ab", 1500), 4095};
+        static uint32_t read(unsigned char* buffer, uint32_t size, void* context) {
+            const uint32_t count = PieceReader::read(buffer, size, &static_cast<Overclaiming*>(context)->reader);
+            return count == size ? size + 1 : count;
+        }
+    } overclaiming;
+    CollectingWriter writer;
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    icu->ZOR_strToUpper(CollectingWriter::write, &writer, Overclaiming::read, &overclaiming, "", &status);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    EXPECT_TRUE(writer.text() == repeated(u"AB", 1500)) << writer.text().size() << " units";
+}
+
 TEST(IcuBuildCaseMapping, AnEmptyTextWritesNothing) {
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
@@ -161,6 +181,34 @@ TEST(IcuBuildCaseMapping, ALoneFinalByteIsPassedOnAndReported) {
     EXPECT_EQ(icu->ZOR_strToUpper(CollectingWriter::write, &writer, FiveBytes::read, &delivered, "", &status), 5);
     EXPECT_EQ(status, qxicu::U_TRUNCATED_CHAR_FOUND);
     EXPECT_EQ(writer.bytes, std::string("A\0B\0c", 5));
+    // A writer without room for that byte: the mapping stops with an error.
+    delivered = false;
+    CollectingWriter full;
+    full.room = 4;
+    status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ZOR_strToUpper(CollectingWriter::write, &full, FiveBytes::read, &delivered, "", &status), 4);
+    EXPECT_EQ(status, qxicu::U_BUFFER_OVERFLOW_ERROR);
+    EXPECT_EQ(full.bytes, std::string("A\0B\0", 4));
+}
+
+TEST(IcuBuildCaseMapping, WithoutAStatusAfterAFailureOrWithoutACallbackNothingIsMapped) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    PieceReader reader{u"abc", 64};
+    CollectingWriter writer;
+    EXPECT_EQ(icu->ZOR_strToUpper(CollectingWriter::write, &writer, PieceReader::read, &reader, "", nullptr), 0);
+    UErrorCode status = qxicu::U_ILLEGAL_ARGUMENT_ERROR;
+    EXPECT_EQ(icu->ZOR_strToLower(CollectingWriter::write, &writer, PieceReader::read, &reader, "", &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+    EXPECT_EQ(reader.offset, 0u);
+    EXPECT_TRUE(writer.bytes.empty());
+    status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ZOR_strToUpper(nullptr, &writer, PieceReader::read, &reader, "", &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+    status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ZOR_strToUpper(CollectingWriter::write, &writer, nullptr, &reader, "", &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+    EXPECT_EQ(reader.offset, 0u);
 }
 
 TEST(IcuBuildCaseMapping, AWriterThatTakesLessStopsTheMappingWithAnError) {

@@ -58,6 +58,9 @@ TEST(IcuBuildCollatorOpen, StatusesTellAFallbackOrDefaultLocaleAndAMissingCollat
         {"xx_YY", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_ZERO_ERROR},
         {"sv@collation=pinyin", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_USING_DEFAULT_WARNING},
         {"de@collation=pinyin", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_USING_DEFAULT_WARNING},
+        {"es@collation=TRADITIONAL", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"zh@collation=ZHUYIN", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"sv@collation=x", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_USING_DEFAULT_WARNING},
     };
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
