@@ -61,6 +61,8 @@ TEST(IcuBuildCollatorOpen, StatusesTellAFallbackOrDefaultLocaleAndAMissingCollat
         {"es@collation=TRADITIONAL", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
         {"zh@collation=ZHUYIN", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
         {"sv@collation=x", qxicu::U_USING_DEFAULT_WARNING, qxicu::U_USING_DEFAULT_WARNING},
+        {"zh@collation=big5han", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
+        {"zh@collation=gb2312han", qxicu::U_ZERO_ERROR, qxicu::U_ZERO_ERROR},
     };
     const qxicu::Entries* icu = qxicu::entries();
     ASSERT_NE(icu, nullptr);
