@@ -97,6 +97,19 @@ TEST(IcuBuildConverters, DefaultIgnorableCharactersAreSubstitutedNotDropped) {
     }
 }
 
+TEST(IcuBuildConverters, AResetBetweenTextsAddsNoSubstitution) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    qxicu::UConverter* converter = icu->ucnv_open("ISO-8859-1", &status);
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(from_unicode(*icu, converter, u"a\uFEFF", &status), "a\x1A");
+    icu->ucnv_resetFromUnicode(converter);
+    EXPECT_EQ(from_unicode(*icu, converter, u"b", &status), "b");
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    icu->ucnv_close(converter);
+}
+
 // A callback installed over the build's own, as the binding installs one:
 // it records the reason and hands on to the callback it replaced.
 struct ChainedCallback {

@@ -14,6 +14,7 @@ bool bind(void* library, const char* name, Function& slot) {
 
 bool bind_all(void* library, Entries& e) {
     return bind(library, "ucnv_open_3_4", e.ucnv_open) && bind(library, "ucnv_close_3_4", e.ucnv_close) &&
+           bind(library, "ucnv_resetFromUnicode_3_4", e.ucnv_resetFromUnicode) &&
            bind(library, "ucnv_fromUnicode_3_4", e.ucnv_fromUnicode) &&
            bind(library, "ucnv_setFromUCallBack_3_4", e.ucnv_setFromUCallBack) &&
            bind(library, "ucol_open_3_4", e.ucol_open) && bind(library, "ucol_close_3_4", e.ucol_close) &&

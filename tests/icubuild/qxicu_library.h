@@ -52,6 +52,7 @@ using IteratorRelease = void (*)(UCharIterator* iterator, int32_t);
 struct Entries {
     UConverter* (*ucnv_open)(const char* name, UErrorCode* status);
     void (*ucnv_close)(UConverter* converter);
+    void (*ucnv_resetFromUnicode)(UConverter* converter);
     void (*ucnv_fromUnicode)(UConverter* converter, char** target, const char* target_limit, const UChar** source,
                              const UChar* source_limit, int32_t* offsets, UBool flush, UErrorCode* status);
     void (*ucnv_setFromUCallBack)(UConverter* converter, FromUCallback callback, const void* context,
