@@ -3,10 +3,16 @@
 // and runs on one root take turns. Tests that plant another user's files need
 // root to make them, and are skipped otherwise.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -177,6 +183,65 @@ pid_t start_run_loop(const std::string& root, int runs) {
         if (waitpid(run, &status, 0) != run || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
     _exit(failed);
+}
+
+// Swaps the names a and b (renameat2 RENAME_EXCHANGE) in a loop, as the user
+// owner, in a child process of its own until it is killed. Returns its pid
+// once the first swap is done; -1 when the child could not swap.
+pid_t start_swap_loop(const std::string& a, const std::string& b, uid_t owner) {
+    int swapping[2];
+    if (pipe(swapping) != 0) return -1;
+    pid_t swapper = fork();
+    if (swapper == 0) {
+        close(swapping[0]);
+        if (setgid(owner) != 0 || setuid(owner) != 0) _exit(100);
+        if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) _exit(101);
+        if (write(swapping[1], "s", 1) != 1) _exit(102);
+        for (;;)
+            renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+    }
+    close(swapping[1]);
+    char swapped = 0;
+    bool started = swapper != -1 && read(swapping[0], &swapped, 1) == 1;
+    close(swapping[0]);
+    if (started) return swapper;
+    if (swapper != -1) waitpid(swapper, nullptr, 0);
+    return -1;
+}
+
+TEST_F(PagegenRootOwnerTest, InstalledIniSwappedWithALinkBesideRunsNeverLeadsOutsideTheRoot) {
+    // The owner keeps swapping the real installed.ini with a link to a file
+    // in a folder only root may write: a run must never make, write or
+    // remove anything there (its journal included).
+    ASSERT_EQ(chmod(base.path().c_str(), 0711), 0);  // the owner reaches the root
+    const std::string outside = base.make_dir("outside");
+    base.write_file("inst/installed.ini", "[old]\nv=1\n\n");
+    plant_link(outside + "/pwn.ini", file("swap"), planted_user());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_NE(watch, -1);
+    ASSERT_NE(inotify_add_watch(watch, outside.c_str(), IN_ALL_EVENTS), -1);
+
+    pid_t swapper = start_swap_loop(file("installed.ini"), file("swap"), planted_user());
+    ASSERT_NE(swapper, -1);
+    // 300 runs, in loops side by side that take turns on the root.
+    std::vector<pid_t> loops;
+    for (int i = 0; i < 4; ++i)
+        loops.push_back(start_run_loop(root, 75));
+    int status = 0;
+    for (pid_t loop : loops)
+        ASSERT_EQ(waitpid(loop, &status, 0), loop);
+    kill(swapper, SIGKILL);
+    ASSERT_EQ(waitpid(swapper, &status, 0), swapper);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the swap loop ended by itself: " << status;
+
+    char events[4096];
+    errno = 0;
+    ssize_t length = read(watch, events, sizeof events);
+    EXPECT_EQ(length, -1) << "events in the folder outside the root, the first for '"
+                          << (length > 0 ? reinterpret_cast<inotify_event*>(events)->name : "") << "'";
+    EXPECT_EQ(errno, EAGAIN);
+    close(watch);
+    EXPECT_EQ(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator());
 }
 
 TEST(PagegenRunsOnOneRoot, TakeTurnsSoEveryRunSucceedsAndEveryPageIsWhole) {

@@ -38,7 +38,7 @@ bool c_cfg_inifile_base::ready_to_open() {
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     // The file is emptied before its journal goes: stopped in between, readers
     // find the emptied file (the journal beside it is then stale), never a torn one.
     if (no_rewrite_meanwhile.held() &&
@@ -127,10 +127,11 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
         return 0;
     }
     char* copy_name = ut_strdup(path);
-    if (copy_name == nullptr || !adopt_resolved_name(copy_name)) {
+    if (copy_name == nullptr) {
         errno = ENOMEM;
         return 0;
     }
+    adopt_resolved_name(copy_name);
 
     if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
