@@ -79,25 +79,27 @@ TEST_F(IniFileInFolder, AStoppedRewriteLeavesItsJournalBesideTheNameAndTheNextWr
 }
 
 TEST_F(IniFileInFolder, ASymbolicLinkAtTheNameIsNotResolved) {
-    // Read through the link, the file is read; but the name is not the
-    // file, so nothing that needs its journal goes ahead, and no journal is
+    // The name is not the file the open reaches through it: no open may
+    // read or settle a journal there, so every open fails, and no journal is
     // made anywhere.
     dir.write_file("elsewhere/real.ini", SECRET_TEXT);
     ASSERT_EQ(::unlink(dir.file("A/app.ini").c_str()), 0);
     ASSERT_EQ(::symlink("../elsewhere/real.ini", dir.file("A/app.ini").c_str()), 0);
-    c_cfg_inifile reader(folder_fd, "app.ini", 0, 0, '\0');
-    ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_in(reader), "hunter2");
-    reader.close();
-    c_cfg_inifile writer(folder_fd, "app.ini", 0, 0, '\0');
-    errno = 0;
-    EXPECT_EQ(writer.open(), 0u);
-    EXPECT_EQ(errno, ESTALE);
-    ASSERT_EQ(writer.open(O_RDWR), 1u);
-    errno = 0;
-    EXPECT_EQ(writer.write_section(make_test_section("secret", {{"password", "changed"}}).get()), 0u);
-    EXPECT_EQ(errno, ESTALE);
-    writer.close();
+    const struct {
+        const char* name;
+        unsigned char (*open)(c_cfg_inifile&);
+    } opens[] = {
+        {"open", [](c_cfg_inifile& f) { return f.open(); }},
+        {"open_read_only", [](c_cfg_inifile& f) { return f.open_read_only(); }},
+        {"open(O_RDWR)", [](c_cfg_inifile& f) { return f.open(O_RDWR); }},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.name);
+        c_cfg_inifile file(folder_fd, "app.ini", 0, 0, '\0');
+        errno = 0;
+        EXPECT_EQ(o.open(file), 0u);
+        EXPECT_EQ(errno, ESTALE);
+    }
     EXPECT_EQ(read_file(dir.file("elsewhere/real.ini")), SECRET_TEXT);
     EXPECT_FALSE(path_exists(dir.file("elsewhere/real.ini-journal")));
     EXPECT_FALSE(path_exists(dir.file("A/app.ini-journal")));

@@ -27,6 +27,8 @@ namespace {
 std::string swapped_file_name;
 std::string swapped_link_name;
 bool swap_on_next_read = false;
+bool swap_after_next_folder_open = false;
+ino_t swap_after_syncing = 0;  // the inode whose next sync swaps the names; 0: none
 
 void swap_names() {
     ASSERT_EQ(renameat2(AT_FDCWD, swapped_file_name.c_str(), AT_FDCWD, swapped_link_name.c_str(), RENAME_EXCHANGE), 0);
@@ -43,6 +45,30 @@ ssize_t read_after_swapping(int fd, void* buffer, size_t count) {
     return ::read(fd, buffer, count);
 }
 
+// An open that swaps the names once, after it opened a folder for its
+// path alone (O_PATH): the journal opens its folder so.
+int open_swapping_after_a_folder(const char* path, int flags, mode_t mode) {
+    const int fd = ::open(path, flags, mode);
+    if (swap_after_next_folder_open && (flags & O_PATH) != 0) {
+        swap_after_next_folder_open = false;
+        swap_names();
+    }
+    return fd;
+}
+
+// An fsync that swaps the names once, after it synced the file of inode
+// swap_after_syncing: the rewrite syncs the file's new text just before it
+// makes its journal invalid and removes it.
+int fsync_swapping_after_the_file(int fd) {
+    const int result = ::fsync(fd);
+    struct stat status;
+    if (swap_after_syncing != 0 && ::fstat(fd, &status) == 0 && status.st_ino == swap_after_syncing) {
+        swap_after_syncing = 0;
+        swap_names();
+    }
+    return result;
+}
+
 // A lockf that swaps the names once it holds the lock.
 int lockf_after_swapping(int fd, int function, off_t size) {
     const int result = ::lockf(fd, function, size);
@@ -52,7 +78,7 @@ int lockf_after_swapping(int fd, int function, off_t size) {
 
 // When the names are swapped: the link stands at the file's name while it
 // is so, the file itself at the other times.
-enum class Swap { AT_BUILD, AT_REWRITE, AT_BUILD_AND_REWRITE, WHILE_THE_REWRITE_READS };
+enum class Swap { AT_BUILD, AT_REWRITE, AT_BUILD_AND_REWRITE, WHILE_THE_REWRITE_READS, BACK_ONCE_A_FOLDER_IS_FOUND };
 
 struct a_swap_case {
     const char* name;
@@ -98,6 +124,10 @@ TEST_F(IniJournalPlace, ARewriteMakesItsJournalOnlyBesideANameThatIsTheFileOpen)
         {"the link at the rewrite", Swap::AT_REWRITE, false},
         {"the link at the build and at the rewrite", Swap::AT_BUILD_AND_REWRITE, false},
         {"the link swapped in while the rewrite reads the file", Swap::WHILE_THE_REWRITE_READS, false},
+        // The journal found its folder through the link, then finds the file
+        // through the name once more.
+        {"the link at the rewrite, the file back once the journal found a folder", Swap::BACK_ONCE_A_FOLDER_IS_FOUND,
+         true},
     };
     for (const a_swap_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,17 +135,22 @@ TEST_F(IniJournalPlace, ARewriteMakesItsJournalOnlyBesideANameThatIsTheFileOpen)
         IniFileProbe file(dir.file("app.ini"));
         if (c.swap == Swap::AT_BUILD || c.swap == Swap::AT_BUILD_AND_REWRITE) swap_names();
         ASSERT_EQ(file.open(), 1u);
-        if (c.swap == Swap::AT_REWRITE || c.swap == Swap::AT_BUILD_AND_REWRITE) swap_names();
+        if (c.swap == Swap::AT_REWRITE || c.swap == Swap::AT_BUILD_AND_REWRITE ||
+            c.swap == Swap::BACK_ONCE_A_FOLDER_IS_FOUND)
+            swap_names();
         swap_on_next_read = c.swap == Swap::WHILE_THE_REWRITE_READS;
+        swap_after_next_folder_open = c.swap == Swap::BACK_ONCE_A_FOLDER_IS_FOUND;
         unsigned char written = 0;
         errno = 0;
         {
-            ScopedOverride swapping(posix_syscalls.read, &read_after_swapping);
+            ScopedOverride swapping_on_read(posix_syscalls.read, &read_after_swapping);
+            ScopedOverride swapping_on_open(posix_syscalls.open, &open_swapping_after_a_folder);
             written = file.write_section(make_test_section("secret", {{"password", "changed"}}).get());
         }
         const int error = errno;
         file.close();
         EXPECT_FALSE(swap_on_next_read);
+        EXPECT_FALSE(swap_after_next_folder_open);
         EXPECT_EQ(first_event_outside(), "");
         EXPECT_EQ(written, c.rewritten ? 1u : 0u);
         if (c.rewritten) {
@@ -133,8 +168,15 @@ TEST_F(IniJournalPlace, ARewriteMakesItsJournalOnlyBesideANameThatIsTheFileOpen)
 
 TEST_F(IniJournalPlace, AWriterWhoseFileLostItsNameLeavesAStoppedRewriteForTheNextOne) {
     // The link takes the file's name while a writer waits for the file's
-    // lock: the writer's open fails and touches no journal; the next writer
-    // through the name, the file back at it, puts the old text back.
+    // lock: the writer's open fails and touches no journal, neither the
+    // file's nor the one beside the link's target (to the writer, a stale
+    // one); the next writer through the name, the file back at it, puts the
+    // old text back.
+    dir.write_file("outside/app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(dir.file("outside/app.ini"), "outside");
+    const std::string outside_journal = read_file(dir.file("outside/app.ini-journal"));
+    while (first_event_outside() != "") {
+    }
     ASSERT_EQ(run_forked([&] {
                   IniFileProbe file(dir.file("app.ini"));
                   if (file.open() != 1) return 10;
@@ -152,9 +194,27 @@ TEST_F(IniJournalPlace, AWriterWhoseFileLostItsNameLeavesAStoppedRewriteForTheNe
     EXPECT_EQ(errno, ESTALE);
     EXPECT_TRUE(path_exists(dir.file("app.ini-journal")));
     EXPECT_EQ(first_event_outside(), "");
+    EXPECT_EQ(read_file(dir.file("outside/app.ini-journal")), outside_journal);
     swap_names();
     expect_old_password_found(dir.file("app.ini"));
     EXPECT_FALSE(path_exists(dir.file("app.ini-journal")));
+}
+
+TEST_F(IniJournalPlace, AJournalMadeInvalidBesideANameALinkTookIsLeftForTheNextWriter) {
+    IniFileProbe file(dir.file("app.ini"));
+    ASSERT_EQ(file.open(), 1u);
+    swap_after_syncing = status_of(dir.file("app.ini")).st_ino;
+    {
+        ScopedOverride swapping(posix_syscalls.fsync, &fsync_swapping_after_the_file);
+        EXPECT_EQ(file.write_section(make_test_section("secret", {{"password", "changed"}}).get()), 1u);
+    }
+    file.close();
+    EXPECT_EQ(swap_after_syncing, 0u);
+    EXPECT_TRUE(path_exists(dir.file("app.ini-journal")));
+    swap_names();
+    expect_password_found(dir.file("app.ini"), "changed");
+    EXPECT_FALSE(path_exists(dir.file("app.ini-journal")));
+    EXPECT_EQ(first_event_outside(), "");
 }
 
 }  // namespace

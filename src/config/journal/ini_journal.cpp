@@ -372,11 +372,7 @@ bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd
 char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
     *length = 0;
     a_posix_statbuf opened;
-    if (_posix_fstat(file_fd, &opened) != 0) return nullptr;
-    if (!beside_file(opened.device, opened.inode)) {
-        if (errno == ESTALE) errno = ENOENT;  // no journal beside the file's name
-        return nullptr;
-    }
+    if (_posix_fstat(file_fd, &opened) != 0 || !beside_file(opened.device, opened.inode)) return nullptr;
     for (int pass = 1;; ++pass) {
         a_posix_statbuf file;
         if (_posix_fstat(file_fd, &file) != 0) return nullptr;

@@ -18,10 +18,10 @@
 // saved nothing yet resolves the links once more, opens the folder they lead
 // to and compares again (a journal it saved stays in its folder). When they
 // still differ (a link or another file put at the name, the file renamed or
-// deleted), nothing is made, read or removed: a rewrite and an open for
-// writing fail with ESTALE before the file changes, a reader finds no journal
-// of the file and reads it as it stands, and the name of a journal made
-// invalid after its rewrite is left (it reads as cut short). So a name
+// deleted), nothing is made, read or removed: a rewrite fails with ESTALE
+// before the file changes, and so do an open and a read of the file (which
+// cannot tell whether it holds a stopped rewrite), and the name of a journal
+// made invalid after its rewrite is left (it reads as cut short). So a name
 // switched to another file never leads a rewrite to make, or a writer to
 // remove, a journal in another folder. A hard link (or a bind mount) is
 // another name: an object opened through it looks for the journal beside that
@@ -175,9 +175,9 @@ public:
     // the file's unchanged bytes before the journal's offset, then the
     // journal's bytes, in a new ut_alloc block with room for one byte more
     // (free it with ut_free), their count in *length. NULL with errno ENOENT
-    // when there is no complete journal of this file beside its name (also
-    // when the name no longer leads to the file), or with the system's errno
-    // when it cannot be read.
+    // when there is no complete journal of this file, ESTALE when the file's
+    // name no longer leads to the file (no journal is read), or with the
+    // system's errno when it cannot be read.
     char* old_bytes(int file_fd, int64_t* length);
 
 private:
