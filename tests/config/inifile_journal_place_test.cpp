@@ -18,7 +18,6 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
-#include "support/fork_helper.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -109,6 +108,12 @@ protected:
         return event->len > 0 ? event->name : "(the folder itself)";
     }
 
+    // Forgets what happened in the folder outside so far.
+    void forget_events_outside() const {
+        while (!first_event_outside().empty()) {
+        }
+    }
+
     // The path the file itself stands at now.
     std::string file_now() const {
         return std::filesystem::is_symlink(dir.file("app.ini")) ? dir.file("swap") : dir.file("app.ini");
@@ -175,15 +180,8 @@ TEST_F(IniJournalPlace, AWriterWhoseFileLostItsNameLeavesAStoppedRewriteForTheNe
     dir.write_file("outside/app.ini", SECRET_TEXT);
     rewrite_ended_before_journal_removal(dir.file("outside/app.ini"), "outside");
     const std::string outside_journal = read_file(dir.file("outside/app.ini-journal"));
-    while (first_event_outside() != "") {
-    }
-    ASSERT_EQ(run_forked([&] {
-                  IniFileProbe file(dir.file("app.ini"));
-                  if (file.open() != 1) return 10;
-                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
-                  return file.write_section(make_test_section("secret", {{"password", "changed"}}).get()) == 1 ? 0 : 11;
-              }),
-              0);
+    forget_events_outside();
+    rewrite_ended_before_journal_removal(dir.file("app.ini"), "changed");
     ASSERT_TRUE(path_exists(dir.file("app.ini-journal")));
     IniFileProbe writer(dir.file("app.ini"));
     errno = 0;
