@@ -109,7 +109,7 @@ public:
     // leads to the file. When path is NULL or a name cannot be allocated,
     // every call fails with ENOMEM, except remove, which fails with EBADF as
     // it does whenever no journal was saved; when the folder cannot be
-    // opened, likewise with its errno (ENOENT: there is no journal to read).
+    // opened, likewise with its errno (ESTALE when it is gone).
     explicit c_cfg_rollback_journal(const char* path);
 
     // The journal of the file name (one name) in the folder open on
