@@ -14,6 +14,7 @@
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
 #include "support/fork_helper.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -76,6 +77,25 @@ TEST_F(IniFileInFolder, AStoppedRewriteLeavesItsJournalBesideTheNameAndTheNextWr
     EXPECT_EQ(read_file(dir.file("A/app.ini")), SECRET_TEXT);
     EXPECT_FALSE(path_exists(dir.file("A/app.ini-journal")));
     writer.close();
+}
+
+TEST_F(IniFileInFolder, ObjectsComingAndGoingBesideOneThatHoldsTheLockKeepOnlyAFewDescriptors) {
+    // Each close beside the holder is put off; the next open takes that
+    // descriptor back instead of opening another.
+    constexpr int CYCLES = 3000;
+    const int baseline = open_descriptor_count();
+    c_cfg_inifile holder(folder_fd, "app.ini", 0, 0, '\0');
+    ASSERT_EQ(holder.open(), 1u);
+    for (int cycle = 0; cycle < CYCLES; ++cycle) {
+        c_cfg_inifile visitor(folder_fd, "app.ini", 0, 0, '\0');
+        const unsigned char opened = cycle % 3 == 0   ? visitor.open_read_only()
+                                     : cycle % 3 == 1 ? visitor.open()
+                                                      : visitor.open_retry(1, 0);
+        ASSERT_EQ(opened, 1u) << "cycle " << cycle;
+        visitor.close();
+    }
+    EXPECT_LE(open_descriptor_count(), baseline + 5);
+    holder.close();
 }
 
 TEST_F(IniFileInFolder, ASymbolicLinkAtTheNameIsNotResolved) {

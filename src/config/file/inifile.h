@@ -180,7 +180,8 @@ public:
     // each rewrite already cut it to its new length. The cache stays for a later open.
     virtual void close();
 
-    // The resolved name (not a copy); NULL when the object was given none.
+    // The resolved name, or the name given with a folder (not a copy); NULL
+    // when the object has none.
     virtual const char* full_filename();
 
     // The hooks around every operation on the descriptor and the cache. Here
