@@ -26,7 +26,6 @@ namespace {
 std::string swapped_file_name;
 std::string swapped_link_name;
 bool swap_on_next_read = false;
-bool swap_after_next_folder_open = false;
 ino_t swap_after_syncing = 0;  // the inode whose next sync swaps the names; 0: none
 
 void swap_names() {
@@ -42,17 +41,6 @@ ssize_t read_after_swapping(int fd, void* buffer, size_t count) {
         swap_names();
     }
     return ::read(fd, buffer, count);
-}
-
-// An open that swaps the names once, after it opened a folder for its
-// path alone (O_PATH): the journal opens its folder so.
-int open_swapping_after_a_folder(const char* path, int flags, mode_t mode) {
-    const int fd = ::open(path, flags, mode);
-    if (swap_after_next_folder_open && (flags & O_PATH) != 0) {
-        swap_after_next_folder_open = false;
-        swap_names();
-    }
-    return fd;
 }
 
 // An fsync that swaps the names once, after it synced the file of inode
@@ -77,7 +65,7 @@ int lockf_after_swapping(int fd, int function, off_t size) {
 
 // When the names are swapped: the link stands at the file's name while it
 // is so, the file itself at the other times.
-enum class Swap { AT_BUILD, AT_REWRITE, AT_BUILD_AND_REWRITE, WHILE_THE_REWRITE_READS, BACK_ONCE_A_FOLDER_IS_FOUND };
+enum class Swap { AT_BUILD, AT_REWRITE, AT_BUILD_AND_REWRITE, WHILE_THE_REWRITE_READS };
 
 struct a_swap_case {
     const char* name;
@@ -125,14 +113,12 @@ protected:
 
 TEST_F(IniJournalPlace, ARewriteMakesItsJournalOnlyBesideANameThatIsTheFileOpen) {
     const a_swap_case cases[] = {
+        // The journal looks for the file beside the link's target first,
+        // then through the name once more.
         {"the link at the build only", Swap::AT_BUILD, true},
         {"the link at the rewrite", Swap::AT_REWRITE, false},
         {"the link at the build and at the rewrite", Swap::AT_BUILD_AND_REWRITE, false},
         {"the link swapped in while the rewrite reads the file", Swap::WHILE_THE_REWRITE_READS, false},
-        // The journal found its folder through the link, then finds the file
-        // through the name once more.
-        {"the link at the rewrite, the file back once the journal found a folder", Swap::BACK_ONCE_A_FOLDER_IS_FOUND,
-         true},
     };
     for (const a_swap_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,22 +126,17 @@ TEST_F(IniJournalPlace, ARewriteMakesItsJournalOnlyBesideANameThatIsTheFileOpen)
         IniFileProbe file(dir.file("app.ini"));
         if (c.swap == Swap::AT_BUILD || c.swap == Swap::AT_BUILD_AND_REWRITE) swap_names();
         ASSERT_EQ(file.open(), 1u);
-        if (c.swap == Swap::AT_REWRITE || c.swap == Swap::AT_BUILD_AND_REWRITE ||
-            c.swap == Swap::BACK_ONCE_A_FOLDER_IS_FOUND)
-            swap_names();
+        if (c.swap == Swap::AT_REWRITE || c.swap == Swap::AT_BUILD_AND_REWRITE) swap_names();
         swap_on_next_read = c.swap == Swap::WHILE_THE_REWRITE_READS;
-        swap_after_next_folder_open = c.swap == Swap::BACK_ONCE_A_FOLDER_IS_FOUND;
         unsigned char written = 0;
         errno = 0;
         {
-            ScopedOverride swapping_on_read(posix_syscalls.read, &read_after_swapping);
-            ScopedOverride swapping_on_open(posix_syscalls.open, &open_swapping_after_a_folder);
+            ScopedOverride swapping(posix_syscalls.read, &read_after_swapping);
             written = file.write_section(make_test_section("secret", {{"password", "changed"}}).get());
         }
         const int error = errno;
         file.close();
         EXPECT_FALSE(swap_on_next_read);
-        EXPECT_FALSE(swap_after_next_folder_open);
         EXPECT_EQ(first_event_outside(), "");
         EXPECT_EQ(written, c.rewritten ? 1u : 0u);
         if (c.rewritten) {

@@ -278,6 +278,10 @@ protected:
     a_cfg_section_node* ring_;
     unsigned section_count_;
     char* resolved_name_;
+    // The resolved name with its symbolic links resolved when the object took
+    // it: where the journal is looked for first (see ini_journal.h). NULL for
+    // an object on a folder.
+    char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;
     // Set when a read of the file failed or lost sections: the cache may lack
@@ -339,11 +343,14 @@ private:
     bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
 
     // Replaces the resolved name by the path name (a ut_alloc block, taken
-    // over; NULL allowed): a folder the object held is let go.
-    void adopt_resolved_name(char* name);
+    // over; NULL allowed) and works out its real name; a folder the object
+    // held is let go. False with errno ENOMEM when the real name cannot be
+    // allocated.
+    bool adopt_resolved_name(char* name);
 
-    // The rollback journal of the file: beside the resolved name's real file
-    // (its symbolic links resolved), or beside the name in the object's folder.
+    // The rollback journal of the file: beside the real name's file (looked
+    // for again when that is not the file open), or beside the name in the
+    // object's folder.
     c_cfg_rollback_journal rollback_journal() const;
 
     // After an open: refreshes the cache; when a journal the read needed could

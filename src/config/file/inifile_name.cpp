@@ -6,6 +6,7 @@
 
 #include "config/file/inifile.h"
 #include "config/journal/ini_journal.h"
+#include "config/journal/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
@@ -67,6 +68,7 @@ c_cfg_inifile_base::c_cfg_inifile_base(const char* name, unsigned skip_ini_locat
       ring_(nullptr),
       section_count_(0),
       resolved_name_(nullptr),
+      real_name_(nullptr),
       cached_stamp_{},
       cache_valid_(false),
       cache_incomplete_(false),
@@ -88,23 +90,28 @@ c_cfg_inifile_base::c_cfg_inifile_base(int folder_fd, const char* name, unsigned
 c_cfg_inifile_base::~c_cfg_inifile_base() {
     cache_fini();
     ut_free(resolved_name_);
+    ut_free(real_name_);
 }
 
 unsigned char c_cfg_inifile_base::set_filename(const char* name, unsigned skip_ini_location, unsigned qualify,
                                                e_cfg_ds_dir kind) {
-    adopt_resolved_name(resolve_ini_name(name, skip_ini_location, qualify, kind));
-    return resolved_name_ != nullptr ? 1 : 0;
+    return adopt_resolved_name(resolve_ini_name(name, skip_ini_location, qualify, kind)) && resolved_name_ != nullptr
+               ? 1
+               : 0;
 }
 
-void c_cfg_inifile_base::adopt_resolved_name(char* name) {
+bool c_cfg_inifile_base::adopt_resolved_name(char* name) {
     ut_free(resolved_name_);
+    ut_free(real_name_);
     resolved_name_ = name;
+    real_name_ = name == nullptr ? nullptr : resolve_ini_links(name);
     if (folder_fd_ >= 0) _posix_close(folder_fd_);
     folder_fd_ = AT_FDCWD;
+    return name == nullptr || real_name_ != nullptr;
 }
 
 c_cfg_rollback_journal c_cfg_inifile_base::rollback_journal() const {
-    if (folder_fd_ == AT_FDCWD) return c_cfg_rollback_journal(resolved_name_);
+    if (folder_fd_ == AT_FDCWD) return c_cfg_rollback_journal(resolved_name_, real_name_);
     return c_cfg_rollback_journal(folder_fd_, resolved_name_);
 }
 

@@ -127,11 +127,10 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
         return 0;
     }
     char* copy_name = ut_strdup(path);
-    if (copy_name == nullptr) {
+    if (copy_name == nullptr || !adopt_resolved_name(copy_name)) {
         errno = ENOMEM;
         return 0;
     }
-    adopt_resolved_name(copy_name);
 
     if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();

@@ -191,9 +191,9 @@ char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* leng
 
 }  // namespace
 
-c_cfg_rollback_journal::c_cfg_rollback_journal(const char* path)
+c_cfg_rollback_journal::c_cfg_rollback_journal(const char* path, const char* real_name)
     : path_(path), file_name_(nullptr), name_(nullptr), folder_fd_(-1), folder_error_(ENOMEM), saved_fd_(-1), saved_{} {
-    locate();
+    locate(real_name);
 }
 
 c_cfg_rollback_journal::c_cfg_rollback_journal(int folder_fd, const char* name)
@@ -218,11 +218,12 @@ c_cfg_rollback_journal::~c_cfg_rollback_journal() {
     ut_free(name_);
 }
 
-void c_cfg_rollback_journal::locate() {
+void c_cfg_rollback_journal::locate(const char* resolved) {
     if (folder_fd_ != -1) keeping_errno([&] { _posix_close(folder_fd_); });
     folder_fd_ = -1;
     folder_error_ = ENOMEM;
-    char* real_name = path_ == nullptr ? nullptr : resolve_ini_links(path_);
+    if (path_ == nullptr) return;
+    char* real_name = resolved != nullptr ? ut_strdup(resolved) : resolve_ini_links(path_);
     if (real_name == nullptr) return;
     // The folder's part of the real name is cut off it for the open.
     char* slash = std::strrchr(real_name, '/');
@@ -255,7 +256,7 @@ bool c_cfg_rollback_journal::beside_file(uint64_t device, uint64_t inode) {
             error = examined ? ESTALE : errno;
         }
         if (!may_locate) break;
-        locate();
+        locate(nullptr);
         error = folder_error_;
     }
     errno = error == ENOENT || error == ENOTDIR ? ESTALE : error;

@@ -1,14 +1,13 @@
 // The rollback journal that makes the in-place rewrite of an INI file all or
 // nothing, and the one statement of its rules.
 //
-// Where. The journal sits beside the file's own name, in the folder that
-// holds that name, and is named relative to that folder (ini_journal_name.h),
-// so it can be made, read and removed wherever the file can be opened, even
-// when its whole path would be longer than PATH_MAX. A journal on a path
-// finds the folder by resolving the path's symbolic links when the journal
-// is built (the INI object builds one for each open, read and rewrite that
-// needs it), so every path to one file finds one journal; a journal on an
-// open folder and a name in it resolves nothing.
+// Where. The journal sits beside the file's own name, in the folder that holds
+// that name, and is named relative to that folder (ini_journal_name.h), so it
+// can be made, read and removed wherever the file can be opened, even when its
+// whole path would be longer than PATH_MAX. A journal on a path finds the
+// folder through the path's symbolic links, resolved when the INI object took
+// its name (and again as below), so every path to one file finds one journal;
+// a journal on an open folder and a name in it resolves nothing.
 //
 // Beside the file only. A journal is made, read or removed only beside a name
 // that, at that moment, is the very file open on the descriptor the step is
@@ -103,14 +102,15 @@ enum class e_cfg_journal_save {
 class c_cfg_rollback_journal {
 public:
     // The journal of the file that path names, beside the file's own name in
-    // the folder that path's symbolic links lead to (see Where), which is
-    // opened here (O_PATH: it needs no right to read the folder). path must
-    // outlive the journal, which resolves it again when the name no longer
-    // leads to the file. When path is NULL or a name cannot be allocated,
-    // every call fails with ENOMEM, except remove, which fails with EBADF as
-    // it does whenever no journal was saved; when the folder cannot be
-    // opened, likewise with its errno (ESTALE when it is gone).
-    explicit c_cfg_rollback_journal(const char* path);
+    // the folder of real_name, path with its symbolic links resolved earlier
+    // (resolve_ini_links; NULL: resolved here), which is opened here (O_PATH:
+    // it needs no right to read the folder). path must outlive the journal,
+    // which resolves it again when that name is not the file (see Where).
+    // When path is NULL or a name cannot be allocated, every call fails with
+    // ENOMEM, except remove, which fails with EBADF as it does whenever no
+    // journal was saved; when the folder cannot be opened, likewise with its
+    // errno (ESTALE when it is gone).
+    explicit c_cfg_rollback_journal(const char* path, const char* real_name = nullptr);
 
     // The journal of the file name (one name) in the folder open on
     // folder_fd, beside that name: nothing is resolved. The journal opens the
@@ -185,9 +185,10 @@ private:
     // pieces_being_written pieces that are neither new nor old.
     bool settle(int file_fd, bool write_back, unsigned pieces_being_written);
 
-    // Opens the folder that path_'s symbolic links lead to and names the file
-    // and the journal in it, in place of any folder and names held.
-    void locate();
+    // Opens the folder of real_name (path_ with its symbolic links resolved,
+    // here when NULL) and names the file and the journal in it, in place of
+    // any folder and names held.
+    void locate(const char* real_name);
 
     // Keeps file_name, the file's own name in the folder held, and the
     // journal's name beside it. False (errno ENOMEM) when either cannot be
