@@ -246,10 +246,12 @@ private:
 
 TEST_F(PagegenRootOwnerTest, InstalledIniSwappedWithALinkBesideRunsNeverLeadsOutsideTheRoot) {
     // The owner keeps swapping the real installed.ini with a link to a file
-    // in a folder only root may write: a run must never make, write or
-    // remove anything there (its journal included).
+    // in a folder only root may write: a run must never open anything
+    // there, nor make, write or remove anything (its journal included).
     ASSERT_EQ(chmod(base.path().c_str(), 0711), 0);  // the owner reaches the root
     const std::string outside = base.make_dir("outside");
+    base.write_file("outside/pwn.ini", "[root's]\nsecret=1\n\n");
+    ASSERT_EQ(chmod(base.file("outside/pwn.ini").c_str(), 0600), 0);
     base.write_file("inst/installed.ini", "[old]\nv=1\n\n");
     plant_link(outside + "/pwn.ini", file("swap"), planted_user());
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -280,7 +282,8 @@ TEST_F(PagegenRootOwnerTest, InstalledIniSwappedWithALinkBesideRunsNeverLeadsOut
                           << (length > 0 ? reinterpret_cast<inotify_event*>(events)->name : "") << "'";
     EXPECT_EQ(errno, EAGAIN);
     close(watch);
-    EXPECT_EQ(std::filesystem::directory_iterator(outside), std::filesystem::directory_iterator());
+    EXPECT_EQ(read_file(outside + "/pwn.ini"), "[root's]\nsecret=1\n\n");
+    EXPECT_EQ(mode_of(outside + "/pwn.ini"), 0600u);
 }
 
 TEST(PagegenRunsOnOneRoot, TakeTurnsSoEveryRunSucceedsAndEveryPageIsWhole) {
