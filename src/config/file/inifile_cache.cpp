@@ -50,7 +50,7 @@ char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
     // that cannot be read leaves that unknown: the read fails.
     journal_error_ = 0;
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     int64_t count = 0;
     char* old_bytes = no_rewrite_meanwhile.held() ? journal.old_bytes(fd_, &count) : nullptr;
     if (old_bytes != nullptr) return decode_file_bytes(old_bytes, count, length);

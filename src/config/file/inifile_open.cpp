@@ -38,7 +38,7 @@ bool c_cfg_inifile_base::ready_to_open() {
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     // The file is emptied before its journal goes: stopped in between, readers
     // find the emptied file (the journal beside it is then stale), never a torn one.
     if (no_rewrite_meanwhile.held() &&
