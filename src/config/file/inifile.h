@@ -209,8 +209,9 @@ public:
     // As open_no_create_retry, creating the file and emptying it once the lock is held.
     unsigned char open_truncate_retry(unsigned long tries);
 
-    // Takes the whole-file lock from the current offset, waiting for it. On
-    // failure closes the object (through close()) and returns 0; else 1.
+    // Takes the whole-file lock from the current offset, waiting for it.
+    // Returns 1; on failure closes the file as a failed open does (no hook
+    // taken, nothing truncated) and returns 0 with errno.
     unsigned char lock();
 
     // Replaces the resolved name by the resolution of name, as the constructor
