@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -112,6 +113,31 @@ TEST_F(ProcessLockWaits, TwoThreadsWaitingForAnotherProcesssLockNeverWaitInTheKe
     EXPECT_EQ(_posix_close(fds[0]), 0);
     EXPECT_EQ(_posix_close(fds[1]), 0);
     EXPECT_EQ(waits_other_process_open(path, O_RDWR, WAITS_SHARE_WRITE), "opens");
+}
+
+TEST_F(ProcessLockWaits, AThreadWaitingInTheKernelKeepsNoOtherThreadFromTheFilesMutex) {
+    ForkedHolder holder([&] { return _posix_sopen(path.c_str(), O_RDWR, WAITS_SHARE_WRITE, 0) >= 0 ? 0 : 1; });
+    ASSERT_TRUE(holder.ready());
+    WaitWatch watch;
+    const CountedLockf counted;
+    const int waiting_fd = open_read_write();
+    int waited = -2;
+    std::thread waiting([&] { waited = _posix_lockf(waiting_fd, F_LOCK, 0); });
+    EXPECT_TRUE(watch.await(1, &lockf_calls));
+    // Reads and rewrites of the process take the file's mutex: they must not
+    // wait for as long as another process holds the lock.
+    auto mutex_taken = std::async(std::launch::async, [&] {
+        const int fd = open_read_write();
+        const bool held = InodeMutexHold(fd).held();
+        _posix_close(fd);
+        return held;
+    });
+    EXPECT_EQ(mutex_taken.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    holder.release();
+    waiting.join();
+    EXPECT_TRUE(mutex_taken.get());
+    EXPECT_EQ(waited, 0);
+    EXPECT_EQ(_posix_close(waiting_fd), 0);
 }
 
 // A first request that waits in the kernel (a stand-in the test lets through),
