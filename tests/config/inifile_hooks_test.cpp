@@ -18,6 +18,7 @@
 #include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
+#include "journal_test_helpers.h"
 #include "support/env_guard.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +29,9 @@ int lockf_fails(int, int, off_t) {
     return -1;
 }
 
-enum class State { CLOSED, OPEN_READ_WRITE, OPEN_READ_ONLY, CHANGED_SINCE_OPEN, OPEN_WITHOUT_LOCK };
+// The object's state before the call; JOURNAL_LEFT: closed, beside the
+// journal of a rewrite that was stopped part-way.
+enum class State { CLOSED, OPEN_READ_WRITE, OPEN_READ_ONLY, CHANGED_SINCE_OPEN, OPEN_WITHOUT_LOCK, JOURNAL_LEFT };
 enum class Path { GOOD, UNDER_MISSING_FOLDER };
 
 struct Case {
@@ -116,6 +119,7 @@ TEST(IniFileHooks, EachOperationTakesAndGivesTheHooksExactlyOnceOnEveryPathOrNot
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
         const std::string good = dir.write_file("app.ini", "[a]\nk=1\n\n");
+        if (c.state == State::JOURNAL_LEFT) rewrite_ended_before_journal_removal(good, "stolen");
         IniFileProbe file(c.path == Path::GOOD ? good : dir.file("missing/app.ini"));
         if (c.state == State::OPEN_READ_WRITE) {
             ASSERT_EQ(file.open(), 1u);
@@ -242,7 +246,9 @@ private:
 
 // A public call on its failure path: fails makes the call and answers true
 // when it reported failure. A call that takes no hook is made with the hooks
-// held, as its callers must.
+// held, as its callers must. The calls without a failure path (the
+// destructor, full_filename, delete_section_object, cache_clear, cache_fini)
+// are left out.
 struct FailurePath {
     const char* what;
     State state;
@@ -262,6 +268,11 @@ const FailurePath FAILURE_PATHS[] = {
          f.set_fallback_to_user_data();
          return f.open() == 0;
      }},
+    {"open, journal unreadable", State::JOURNAL_LEFT, Fault::READ_FAILS, true, [](auto& f) { return f.open() == 0; }},
+    {"open_read_only, journal unreadable", State::JOURNAL_LEFT, Fault::READ_FAILS, true,
+     [](auto& f) { return f.open_read_only() == 0; }},
+    {"openex, journal unreadable", State::JOURNAL_LEFT, Fault::READ_FAILS, false,
+     [](auto& f) { return f.openex(O_RDWR, 0x10) == 0; }},
     {"open_read_only, no folder", State::CLOSED, Fault::MISSING_FOLDER, true,
      [](auto& f) { return f.open_read_only() == 0; }},
     {"open_read_only, open already", State::OPEN_READ_WRITE, Fault::NONE, true,
@@ -354,6 +365,7 @@ TEST(IniFileHooks, NoFailurePathTakesAnErrorCheckingMutexTwiceOrGivesItUnheld) {
     for (const FailurePath& c : FAILURE_PATHS) {
         SCOPED_TRACE(c.what);
         const std::string good = dir.write_file("app.ini", "[a]\nk=1\n\n");
+        if (c.state == State::JOURNAL_LEFT) rewrite_ended_before_journal_removal(good, "stolen");
         ErrorCheckingHooksFile file(c.fault == Fault::MISSING_FOLDER ? dir.file("missing/app.ini") : good);
         if (c.state == State::OPEN_READ_WRITE) {
             ASSERT_EQ(file.open(), 1u);
