@@ -29,10 +29,12 @@
 // a kill part-way may then leave a file that is neither text.
 //
 // The whole-file lock is a record lock, which belongs to the process: other
-// processes wait for it, objects of one process do not exclude each other. No
+// processes wait for it, and an object's open joins the lock another object of
+// the process holds, within the turn that core/posix/posixlocks.h bounds (the
+// rule, and how threads of one process wait for the lock, are stated there). No
 // open or close that an object makes drops a lock that another object of the
 // process holds: the process keeps its lock until the last object holding it
-// closes (see core/posix/posixlocks.h). So two objects of one process may both write:
+// closes. So two objects of one process may both write:
 // write_section and delete_section first re-read the file when its stamp (size,
 // modification time to the nanosecond, device and inode) differs from the
 // cache's, and apply the change to the sections the file holds now; write_cache
@@ -222,8 +224,9 @@ public:
     // As open_no_create_retry, creating the file and emptying it once the lock is held.
     unsigned char open_truncate_retry(unsigned long tries);
 
-    // Takes the whole-file lock from the current offset, waiting for it. On
-    // failure closes the object (through close()) and returns 0; else 1.
+    // Takes the whole-file lock from the current offset, waiting for it.
+    // Returns 1; on failure closes the file as a failed open does (no hook
+    // taken, nothing truncated) and returns 0 with errno.
     unsigned char lock();
 
     // Replaces the resolved name by the resolution of name, as the constructor

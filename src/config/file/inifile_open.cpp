@@ -180,9 +180,9 @@ unsigned char c_cfg_inifile_base::open_truncate_retry(unsigned long tries) {
 }
 
 unsigned char c_cfg_inifile_base::lock() {
+    // The caller holds the hooks (see inifile.h): close() would take them again.
     if (cfg_lockf(F_LOCK, 0) == 0) return 1;
-    keeping_errno([&] { close(); });
-    return 0;
+    return close_after_failure_nolock();
 }
 
 void c_cfg_inifile_base::close() {

@@ -85,7 +85,7 @@ int take_share_lock(int fd, int flags, int share) {
     const auto set_lock = [&] {
         return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); });
     };
-    const int result = command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, set_lock);
+    const int result = command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, false, set_lock);
     if (result == -1) {
         if (errno == EACCES) {
             errno = EAGAIN;
@@ -182,7 +182,7 @@ int _posix_truncate(const char* path, int64_t length) {
 int _posix_lockf(int fd, int function, int64_t size) {
     const auto call = [&] { return retry_interrupted([&] { return dynio64_lockf(fd, function, size); }); };
     if (function != F_LOCK && function != F_TLOCK) return call();
-    return take_process_lock(fd, true, call);
+    return take_process_lock(fd, true, function == F_LOCK, call);
 }
 
 int64_t _posix_lseek(int fd, int64_t offset, int whence) {

@@ -82,9 +82,11 @@ int _posix_ftruncate(int fd, int64_t length);
 int _posix_truncate(const char* path, int64_t length);
 
 // lockf(fd, function, size) over size bytes from the current position (0: to
-// the end), retried while interrupted. F_LOCK and F_TLOCK succeed at once
-// when another descriptor of the process holds a write lock on the file (record
-// locks belong to the process). Returns 0, or -1 with errno.
+// the end), retried while interrupted. F_LOCK and F_TLOCK succeed without the
+// system call when another descriptor of the process holds a write lock on the
+// file (record locks belong to the process); F_LOCK first waits inside the
+// process as posixlocks.h says (for another thread's request, or for the
+// process's turn to end). Returns 0, or -1 with errno.
 int _posix_lockf(int fd, int function, int64_t size);
 
 // Moves the position, retried while interrupted. Returns the new position, or -1 with errno.
