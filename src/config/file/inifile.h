@@ -15,8 +15,9 @@
 // written, after the old ones are saved in a rollback journal beside the real
 // file and the blocks a longer text needs are reserved. The journal's rules
 // (where it sits and how it is named, whose it is and what it grants (owner,
-// group, access ACL, mode), when it is applied, and the limits: a name
-// resolved once, hard links, changes it cannot tell from a stopped rewrite)
+// group, access ACL, mode), when it is applied, what a reader beside a
+// running change gets, and the limits: a name resolved once, hard links,
+// changes it cannot tell from a stopped rewrite)
 // are stated once, in ini_journal.h. An open that finds a journal it cannot
 // read fails with the system's errno rather than read a file that may be
 // torn. Every file the rewrite writes (the journal; the file, up to its new
@@ -61,6 +62,8 @@
 #include "config/file/cfgfileops.h"
 #include "config/text/cfgname.h"
 #include "config/text/cfgsection.h"
+
+class c_cfg_rollback_journal;
 
 // Where the name resolution looks for an INI file.
 enum e_cfg_ds_dir {
@@ -180,18 +183,23 @@ public:
     unsigned char open_no_create();
 
     // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched; a journal left by
-    // a stopped rewrite is dropped only after that, so that a stop in between
-    // leaves readers the emptied file (beside which that journal is stale),
-    // never a torn one. Returns 1, or 0 with errno.
+    // so a file another process holds locked is not touched, and once a
+    // rewrite another thread of the process is making is done (the file
+    // mutex), under the change lock; a journal left by a stopped rewrite is
+    // dropped only after that, so that a stop in between leaves readers the
+    // emptied file (beside which that journal is stale), never a torn one.
+    // Returns 1, or 0 with errno (EAGAIN when readers keep the change lock).
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
-    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already).
+    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already;
+    // EINVAL for O_TRUNC, before anything is opened: without the lock the file
+    // cannot be emptied without tearing a rewrite).
     unsigned char open(int flags);
 
     // As open(flags) with the share-mode record lock of _posix_sopen (a
-    // conflicting lock fails at once with EAGAIN).
+    // conflicting lock fails at once with EAGAIN). O_TRUNC with write access
+    // empties the file as open_truncate does; read-only, it is ignored.
     unsigned char openex(int flags, int share);
 
     // Opens read-write, creating the file, with the share-mode write lock;
@@ -206,7 +214,7 @@ public:
     // As open_retry without creating the file, and without the early stops.
     unsigned char open_no_create_retry(unsigned long tries);
 
-    // As open_no_create_retry, creating the file and emptying it once the lock is held.
+    // As open_no_create_retry, creating the file and emptying it as open_truncate does.
     unsigned char open_truncate_retry(unsigned long tries);
 
     // Takes the whole-file lock from the current offset, waiting for it. On
@@ -276,8 +284,9 @@ protected:
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
     char comment_char_;
-    // The errno of the last fill of the cache that found a journal it needed
-    // but could not read; 0 when there was none.
+    // The errno of the last fill of the cache that could not tell what text
+    // the file holds: a journal it needed could not be read, or changes kept
+    // it from the file (EAGAIN, see ini_journal.h); 0 when there was none.
     int journal_error_;
 
 private:
@@ -309,10 +318,11 @@ private:
     // false with errno.
     bool settle_journal_nolock(bool empty_the_file);
 
-    // Empties the open file unless it is empty already (as the file stands now,
-    // not as it stood at the open: another process may have written it while
-    // this one waited for the lock). False with errno.
-    bool empty_file_nolock();
+    // Under the change lock, empties the open file unless it is empty already
+    // (as the file stands now, not as it stood at the open: another process
+    // may have written it while this one waited for the lock), then drops
+    // journal. False with errno (EAGAIN when readers kept the change lock).
+    bool empty_file_nolock(c_cfg_rollback_journal& journal);
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.
     unsigned char close_after_failure_nolock();
@@ -337,9 +347,10 @@ private:
     unsigned char refresh_after_open_nolock();
 
     // The file's text as read_file gives it, or its old text through a
-    // complete journal when a rewrite was stopped part-way and not yet undone.
-    // NULL with errno when either cannot be read; a journal that cannot be read
-    // also sets journal_error_.
+    // complete journal when a rewrite was stopped part-way or is running
+    // (ini_journal.h, Readers). NULL with errno when either cannot be read; a
+    // journal that cannot be read, or changes that keep the reader out
+    // (EAGAIN), also set journal_error_.
     char* read_current_text(unsigned long* length);
 
     // True when the object may open (no descriptor is held); else false with errno EBUSY.
