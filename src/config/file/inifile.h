@@ -118,14 +118,16 @@ public:
     // for it), undoes a rewrite that was stopped part-way, then refreshes the
     // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
     // the open, the lock or the undoing fails (also when the journal cannot be
-    // read, or writing it back would pass the file-size limit: EFBIG). With the fallback flag
+    // read, or writing it back would pass the file-size limit: EFBIG, or
+    // readers keep the file's change lock: EAGAIN). With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
     // folder and that copy is opened instead.
     virtual unsigned char open();
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
     // 1; 0 with errno when the object is open already (EBUSY), the open fails,
-    // or a stopped rewrite's journal is there and cannot be read.
+    // a stopped rewrite's journal is there and cannot be read, or changes
+    // keep the reader from the file (EAGAIN, see ini_journal.h).
     virtual unsigned char open_read_only();
 
     // A copy of the first section named name (ignoring ASCII case), after the
@@ -235,7 +237,8 @@ public:
     // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
     // ECANCELED when the outbound hook refuses), or putting it in place fails
     // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
-    // name, ...: the cache is then re-read on the next refresh).
+    // name, EAGAIN when readers keep the file's change lock, ...: the cache is
+    // then re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
