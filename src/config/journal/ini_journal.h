@@ -98,11 +98,12 @@
 // and changes apart. The limits: a program of an earlier version, which locks
 // to the end of the file and beyond, holds the change byte as well for as long
 // as it holds the file: readers of this version then read through a journal
-// when there is one and otherwise fail with EAGAIN, and their reads keep its
-// writers waiting. A descriptor shared with another process (inherited
-// through fork) shares its change lock. A cache is read again only when the
-// file's stamp moves (inifile.h): a change of the same length within one tick
-// may leave a cache with the older whole text until then.
+// when there is one and otherwise fail with EAGAIN; and while they read, its
+// writers wait (or, opening with a share mode, fail with EAGAIN). A
+// descriptor shared with another process (inherited through fork) shares its
+// change lock. A cache is read again only when the file's stamp moves
+// (inifile.h): a change of the same length within one tick may leave a cache
+// with the older whole text until then.
 //
 // Removed. Our journal cut short while it was written (the file not touched
 // yet), made invalid, or stale is never applied: a writer removes it.
