@@ -12,11 +12,12 @@
 // loss, before it returns; one that answers 0 keeps the old text. The file is
 // rewritten in place, not renamed over, because other processes wait for the
 // lock on this very file; only the bytes from the first one that changes are
-// written, after the old ones are saved in a rollback journal beside the real
-// file and the blocks a longer text needs are reserved. The journal's rules
-// (where it sits and how it is named, whose it is and what it grants (owner,
-// group, access ACL, mode), when it is applied, what a reader beside a
-// running change gets, and the limits: a name resolved once, hard links,
+// written, after the old ones are saved in a rollback journal beside the
+// file's own name and the blocks a longer text needs are reserved. The
+// journal's rules (where it sits and how it is named, that it is made, read
+// or removed only beside a name that is the file open (else ESTALE), whose it
+// is and what it grants (owner, group, access ACL, mode), when it is applied,
+// what a reader beside a running change gets, and the limits: hard links,
 // changes it cannot tell from a stopped rewrite)
 // are stated once, in ini_journal.h. An open that finds a journal it cannot
 // read fails with the system's errno rather than read a file that may be
@@ -110,6 +111,14 @@ public:
     c_cfg_inifile_base(const char* name, unsigned skip_ini_location, unsigned long max_sections, unsigned qualify,
                        e_cfg_ds_dir kind, unsigned fileops_value, unsigned encrypt, char comment);
 
+    // A closed object on the file name (one name) in the folder open on
+    // folder_fd: it resolves nothing (no locator, no symbolic link) and keeps
+    // a copy of name (full_filename) and a new O_PATH descriptor of the
+    // folder, in which its opens and its journal take name. A NULL or empty
+    // name, or one holding '/', makes every open fail (EINVAL), a folder it
+    // cannot hold (EBADF). The other arguments as above.
+    c_cfg_inifile_base(int folder_fd, const char* name, unsigned long max_sections, unsigned encrypt, char comment);
+
     // Deletes the cache and the resolved name and closes a descriptor still
     // open. Takes no hook and does not truncate.
     ~c_cfg_inifile_base() override;
@@ -118,8 +127,9 @@ public:
     // for it), undoes a rewrite that was stopped part-way, then refreshes the
     // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
     // the open, the lock or the undoing fails (also when the journal cannot be
-    // read, or writing it back would pass the file-size limit: EFBIG, or
-    // readers keep the file's change lock: EAGAIN). With the fallback flag
+    // read, writing it back would pass the file-size limit: EFBIG, the name
+    // no longer leads to the file opened: ESTALE, or readers keep the file's
+    // change lock: EAGAIN). With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
     // folder and that copy is opened instead.
     virtual unsigned char open();
@@ -173,7 +183,8 @@ public:
     // each rewrite already cut it to its new length. The cache stays for a later open.
     virtual void close();
 
-    // The resolved name (not a copy); NULL when the object was given none.
+    // The resolved name, or the name given with a folder (not a copy); NULL
+    // when the object has none.
     virtual const char* full_filename();
 
     // The hooks around every operation on the descriptor and the cache. Here
@@ -224,8 +235,9 @@ public:
     unsigned char lock();
 
     // Replaces the resolved name by the resolution of name, as the constructor
-    // does. Returns 1; 0 when the copy cannot be allocated or the name is NULL
-    // (the resolved name is then NULL).
+    // on a path does (an object on a folder becomes one on a path). Returns 1;
+    // 0 when the copy cannot be allocated or the name is NULL (the resolved
+    // name is then NULL).
     unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
 
     // Rewrites the whole file from the cache, all or nothing (see the top of
@@ -237,8 +249,9 @@ public:
     // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
     // ECANCELED when the outbound hook refuses), or putting it in place fails
     // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
-    // name, EAGAIN when readers keep the file's change lock, ...: the cache is
-    // then re-read on the next refresh).
+    // name, ESTALE when the file's name no longer leads to the file open,
+    // EAGAIN when readers keep the file's change lock, ...: the cache is then
+    // re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -274,9 +287,9 @@ protected:
     a_cfg_section_node* ring_;
     unsigned section_count_;
     char* resolved_name_;
-    // The resolved name with its symbolic links resolved, once, when the name
-    // is resolved: the rollback journal sits beside the real file, so every
-    // path to the file through symbolic links finds it (see ini_journal.h).
+    // The resolved name with its symbolic links resolved when the object took
+    // it: where the journal is looked for first (see ini_journal.h). NULL for
+    // an object on a folder.
     char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;
@@ -340,10 +353,16 @@ private:
     // False with errno when the file cannot be read.
     bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
 
-    // Replaces the resolved name by name (a ut_alloc block, taken over; NULL
-    // allowed) and works out its real name. False with errno ENOMEM when that
-    // cannot be allocated.
+    // Replaces the resolved name by the path name (a ut_alloc block, taken
+    // over; NULL allowed) and works out its real name; a folder the object
+    // held is let go. False with errno ENOMEM when the real name cannot be
+    // allocated.
     bool adopt_resolved_name(char* name);
+
+    // The rollback journal of the file: beside the real name's file (looked
+    // for again when that is not the file open), or beside the name in the
+    // object's folder.
+    c_cfg_rollback_journal rollback_journal() const;
 
     // After an open: refreshes the cache; when a journal the read needed could
     // not be read, closes the file and returns 0 with the system's errno. Else 1.

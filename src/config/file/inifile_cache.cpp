@@ -55,7 +55,7 @@ char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
     // A descriptor open for writing only reads nothing, as read_file finds.
     if ((open_flags_ & O_ACCMODE) == O_WRONLY) return read_file(length);
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     ChangeLockPatience patience;
     while (no_rewrite_meanwhile.held()) {
         const ChangeLockHold no_change_meanwhile(fd_, e_change_lock::SHARED);

@@ -41,7 +41,7 @@ bool c_cfg_inifile_base::ready_to_open() {
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     if (no_rewrite_meanwhile.held() && (empty_the_file ? empty_file_nolock(journal) : journal.roll_back(fd_)))
         return true;
     close_after_failure_nolock();

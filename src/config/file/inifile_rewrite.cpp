@@ -124,7 +124,7 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
 
 bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     const InodeMutexHold one_rewrite_at_a_time(fd_);  // among the threads of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     a_posix_statbuf status;
     // A journal left by a rewrite that was stopped is undone first, so that it
     // is never replaced by a copy of the part-written file.

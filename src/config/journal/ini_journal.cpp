@@ -21,6 +21,7 @@
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
+#include "core/utstr.h"
 #include "platform/crc32c.h"
 #include "platform/endian.h"
 #include "platform/file_size_limit.h"
@@ -205,22 +206,22 @@ char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* leng
 
 }  // namespace
 
-c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
-    : path_(journal_name_of(real_name)),
-      leaf_(nullptr),
+c_cfg_rollback_journal::c_cfg_rollback_journal(const char* path, const char* real_name)
+    : path_(path), file_name_(nullptr), name_(nullptr), folder_fd_(-1), folder_error_(ENOMEM), saved_fd_(-1), saved_{} {
+    locate(real_name);
+}
+
+c_cfg_rollback_journal::c_cfg_rollback_journal(int folder_fd, const char* name)
+    : path_(nullptr),
+      file_name_(nullptr),
+      name_(nullptr),
       folder_fd_(-1),
       folder_error_(ENOMEM),
       saved_fd_(-1),
       saved_{} {
-    if (path_ == nullptr) return;
-    char* slash = std::strrchr(path_, '/');
-    leaf_ = slash == nullptr ? path_ : slash + 1;
-    // The folder's path is cut out of the journal's for the open, then put back.
-    if (slash != nullptr && slash != path_) *slash = '\0';
-    const char* folder = slash == nullptr ? "." : slash == path_ ? "/" : path_;
-    folder_fd_ = _posix_open(folder, O_PATH | O_DIRECTORY, 0);
+    if (!take_names(name)) return;
+    folder_fd_ = _posix_openat(folder_fd, ".", O_PATH | O_DIRECTORY, 0);
     folder_error_ = errno;
-    if (slash != nullptr) *slash = '/';
 }
 
 c_cfg_rollback_journal::~c_cfg_rollback_journal() {
@@ -228,13 +229,53 @@ c_cfg_rollback_journal::~c_cfg_rollback_journal() {
         if (saved_fd_ != -1) _posix_close(saved_fd_);
         if (folder_fd_ != -1) _posix_close(folder_fd_);
     });
-    ut_free(path_);
+    ut_free(file_name_);
+    ut_free(name_);
 }
 
-int c_cfg_rollback_journal::open_journal(int flags, int mode) const {
-    if (folder_fd_ != -1) return _posix_openat(folder_fd_, leaf_, flags, mode);
-    errno = folder_error_;
-    return -1;
+void c_cfg_rollback_journal::locate(const char* resolved) {
+    if (folder_fd_ != -1) keeping_errno([&] { _posix_close(folder_fd_); });
+    folder_fd_ = -1;
+    folder_error_ = ENOMEM;
+    if (path_ == nullptr) return;
+    char* real_name = resolved != nullptr ? ut_strdup(resolved) : resolve_ini_links(path_);
+    if (real_name == nullptr) return;
+    // The folder's part of the real name is cut off it for the open.
+    char* slash = std::strrchr(real_name, '/');
+    const char* folder = slash == nullptr ? "." : slash == real_name ? "/" : real_name;
+    if (slash != nullptr && slash != real_name) *slash = '\0';
+    if (take_names(slash == nullptr ? real_name : slash + 1)) {
+        folder_fd_ = _posix_open(folder, O_PATH | O_DIRECTORY, 0);
+        folder_error_ = errno;
+    }
+    ut_free(real_name);
+}
+
+bool c_cfg_rollback_journal::take_names(const char* file_name) {
+    ut_free(file_name_);
+    ut_free(name_);
+    file_name_ = file_name == nullptr ? nullptr : ut_strdup(file_name);
+    name_ = journal_name_of(file_name_);
+    if (name_ != nullptr) return true;
+    errno = ENOMEM;
+    return false;
+}
+
+bool c_cfg_rollback_journal::beside_file(uint64_t device, uint64_t inode) {
+    int error = folder_error_;
+    for (bool may_locate = path_ != nullptr && saved_fd_ == -1;; may_locate = false) {
+        if (folder_fd_ != -1) {
+            a_posix_statbuf named;
+            const bool examined = _posix_fstatat(folder_fd_, file_name_, &named, AT_SYMLINK_NOFOLLOW) == 0;
+            if (examined && named.device == device && named.inode == inode) return true;
+            error = examined ? ESTALE : errno;
+        }
+        if (!may_locate) break;
+        locate(nullptr);
+        error = folder_error_;
+    }
+    errno = error == ENOENT || error == ENOTDIR ? ESTALE : error;
+    return false;
 }
 
 e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, const char* new_bytes,
@@ -251,7 +292,8 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     header.birth_known = _posix_birth_time(file_fd, &header.birth);
     // The file's bytes before the offset are the new text's.
     header.prefix_checksum = crc32c(0, new_bytes, static_cast<size_t>(offset));
-    const int fd = open_journal(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (!beside_file(file.device, file.inode)) return e_cfg_journal_save::FAILED;
+    const int fd = _posix_openat(folder_fd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd == -1)
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
     // The limit is checked once the folder took the journal: without a
@@ -269,7 +311,7 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     }
     keeping_errno([&] {
         _posix_close(fd);
-        _posix_unlinkat(folder_fd_, leaf_, 0);
+        _posix_unlinkat(folder_fd_, name_, 0);
     });
     return e_cfg_journal_save::FAILED;
 }
@@ -283,13 +325,8 @@ bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0
 bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written,
                                     bool take_change_lock) {
     a_posix_statbuf file;
-    if (folder_fd_ == -1) {
-        // No folder, no journal in it; anything else is a failure.
-        errno = folder_error_;
-        return folder_error_ == ENOENT;
-    }
-    if (_posix_fstat(file_fd, &file) != 0) return false;
-    const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, pieces_being_written);
+    if (_posix_fstat(file_fd, &file) != 0 || !beside_file(file.device, file.inode)) return false;
+    const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, pieces_being_written);
     switch (found.found()) {
         case e_cfg_journal_found::NONE:
         case e_cfg_journal_found::FOREIGN:
@@ -325,7 +362,7 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
     // A complete journal of this file is made invalid before its name goes, so
     // that the name brought back by a power loss (the folder is not synced
     // for it) cannot apply it again over a later change.
-    const int fd = reopen_for_writing(folder_fd_, leaf_, found);
+    const int fd = reopen_for_writing(folder_fd_, name_, found);
     if (fd == -1) return false;
     const bool invalid = invalidate(fd);
     keeping_errno([&] { _posix_close(fd); });
@@ -343,28 +380,28 @@ bool c_cfg_rollback_journal::remove() {
         keeping_errno([&] { write_old_length(saved_fd_, saved_.old_length); });
         return false;
     }
+    // The rewrite is done: the journal on disk reads as cut short, so a name
+    // that cannot or may not be removed, or that a power loss brings back (the
+    // folder is not synced for it), is left to the next writer, and readers
+    // ignore it.
+    const bool beside = beside_file(saved_.device, saved_.inode);
     _posix_close(saved_fd_);
     saved_fd_ = -1;
-    // The rewrite is done: the journal on disk reads as cut short, so a name
-    // that cannot be removed, or that a power loss brings back (the folder is
-    // not synced for it), is left to the next writer, and readers ignore it.
-    unlink_journal();
+    if (beside) unlink_journal();
     return true;
 }
 
-bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, leaf_, 0) == 0 || errno == ENOENT; }
+bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, name_, 0) == 0 || errno == ENOENT; }
 
 char* c_cfg_rollback_journal::old_bytes(int file_fd, bool change_lock_held, int64_t* length) {
     *length = 0;
-    if (folder_fd_ == -1) {
-        errno = folder_error_;  // ENOENT: no folder, no journal in it
-        return nullptr;
-    }
+    a_posix_statbuf opened;
+    if (_posix_fstat(file_fd, &opened) != 0 || !beside_file(opened.device, opened.inode)) return nullptr;
     const unsigned pieces_being_written = change_lock_held ? 0 : READER_PIECES_BEING_WRITTEN;
     for (int pass = 1; pass <= READER_PASSES; ++pass) {
         a_posix_statbuf file;
         if (_posix_fstat(file_fd, &file) != 0) return nullptr;
-        const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, pieces_being_written);
+        const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, pieces_being_written);
         if (found.found() == e_cfg_journal_found::STALE && !change_lock_held) continue;
         if (found.found() == e_cfg_journal_found::UNREADABLE) {
             errno = found.error();

@@ -12,6 +12,7 @@
 
 #include "core/keep_errno.h"
 #include "core/posix/change_lock.h"
+#include "core/posix/posixfs.h"
 #include "core/posix/posixlocks.h"
 #include "core/posix/posixsyscalls.h"
 
@@ -246,7 +247,7 @@ int _posix_fflush(FILE* stream) {
 int _posix_os_handle(int fd) { return fd; }
 
 int _posix_open(const char* path, int flags, int mode) {
-    const int reused = process_lock_reuse(path, flags);
+    const int reused = process_lock_reuse(AT_FDCWD, path, flags);
     if (reused != -1) return reused;
     return retry_interrupted([&] { return dynio64_open(path, flags | O_CLOEXEC, mode); });
 }
@@ -308,11 +309,16 @@ int32_t _posix_filelength(int fd) {
 }
 
 int _posix_sopen(const char* path, int flags, int share, int mode) {
+    return _posix_sopenat(AT_FDCWD, path, flags, share, mode);
+}
+
+int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode) {
     // O_TRUNC waits until the lock is held, so a file another process holds
     // locked is never emptied, then for a rewrite by another thread of the
     // process (truncate_if_regular). A read-only open never truncates.
     const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
-    int fd = _posix_open(path, flags & ~O_TRUNC, mode);
+    const int open_flags = flags & ~O_TRUNC;
+    int fd = dir_fd == AT_FDCWD ? _posix_open(path, open_flags, mode) : _posix_openat(dir_fd, path, open_flags, mode);
     if (fd == -1) {
         return -1;
     }

@@ -178,6 +178,10 @@ int32_t _posix_filelength(int fd);
 // Returns the descriptor, or -1 with errno.
 int _posix_sopen(const char* path, int flags, int share, int mode);
 
+// As _posix_sopen, for path relative to the open folder dir_fd (AT_FDCWD:
+// _posix_sopen itself), opened by _posix_openat.
+int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode);
+
 // Waits the given number of seconds, sleeping again for what is left when a
 // signal cuts a sleep short.
 void _posix_sleep(unsigned seconds);

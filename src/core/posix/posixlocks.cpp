@@ -274,7 +274,7 @@ int process_lock_close(int fd) {
     return posix_syscalls.close(fd);
 }
 
-int process_lock_reuse(const char* path, int flags) {
+int process_lock_reuse(int dir_fd, const char* path, int flags) {
     if ((flags & ~FLAGS_A_REUSE_MEETS) != 0) return -1;
     {
         LwpMutexLock hold(&registry_mutex);
@@ -282,7 +282,7 @@ int process_lock_reuse(const char* path, int flags) {
     }
     return keeping_errno([&] {
         struct stat status;
-        if (retry_interrupted([&] { return posix_syscalls.stat(path, &status); }) == -1) return -1;
+        if (retry_interrupted([&] { return posix_syscalls.fstatat(dir_fd, path, &status, 0); }) == -1) return -1;
         const Descriptor file{status.st_dev, status.st_ino, -1, Role::NONE, false, -1, nullptr};
         int fd = -1;
         {

@@ -43,7 +43,8 @@ void process_lock_end(int fd, bool exclusive, bool taken);
 // kept) when the record cannot grow.
 int process_lock_close(int fd);
 
-// The descriptor an open of path with flags may take instead of opening: one
+// The descriptor an open of path (relative to the open folder dir_fd, or to
+// the working folder for AT_FDCWD) with flags may take instead of opening: one
 // whose close was put off (see process_lock_close), on the file path names
 // now (symbolic links followed), opened close-on-exec with the same access
 // mode and status flags (O_APPEND, O_NONBLOCK, O_SYNC, ...), moved to the start
@@ -51,7 +52,7 @@ int process_lock_close(int fd);
 // O_NOFOLLOW, O_DIRECTORY, ...) take none. Permissions are not checked again:
 // the process opened that file in that mode before. Returns the descriptor,
 // now the caller's, or -1 (errno kept) when none fits.
-int process_lock_reuse(const char* path, int flags);
+int process_lock_reuse(int dir_fd, const char* path, int flags);
 
 // Takes the lock for fd through take() (a call answering 0 or -1 with errno)
 // unless the process already holds one that covers it. Returns 0, or -1 with errno.
