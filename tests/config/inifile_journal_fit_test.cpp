@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
@@ -122,19 +123,28 @@ TEST_F(IniJournalFit, AnEditInPlaceAfterAStoppedRewriteIsKeptByteForByte) {
 }
 
 TEST_F(IniJournalFit, AReaderTakesThePieceARunningRewriteIsWritingForPartOfTheRewrite) {
-    // A reader holds no lock: a rewrite running in another process may be
-    // half way through a piece while the reader compares it. The file holds
-    // "changed" with its first three bytes still the old "hun".
+    // A reader that cannot take the change lock reads beside a running
+    // rewrite, which may be half way through a piece while the reader
+    // compares it. The file holds "changed" with its first three bytes still
+    // the old "hun", and the rewrite holds the change lock. Once it lets go,
+    // the piece is what it is: the journal no longer fits.
     dir.write_file("app.ini", SECRET_TEXT);
     rewrite_ended_before_journal_removal(path, "changed");
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_NE(fd, -1);
     ASSERT_EQ(::pwrite(fd, "hun", 3, 18), 3);
-    ::close(fd);
     ASSERT_EQ(read_file(path), "[secret]\npassword=hunnged\n\n");
+    {
+        const ChangeLockHold running_rewrite(fd, e_change_lock::EXCLUSIVE);
+        ASSERT_TRUE(running_rewrite.held());
+        IniFileProbe reader(path);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+        EXPECT_EQ(password_seen(reader), "hunter2");
+    }
+    ::close(fd);
     IniFileProbe reader(path);
     ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "hunter2");
+    EXPECT_EQ(password_seen(reader), "hunnged");
 }
 
 TEST_F(IniJournalFit, ARewriteToTheEmptyTextStoppedAfterTheFileWasEmptiedIsRolledBack) {

@@ -255,7 +255,7 @@ TEST_F(IniJournalOwner, AJournalOfNoNameFailsWithEnomemAndHasNothingToRemove) {
     EXPECT_EQ(errno, ENOMEM);
     int64_t length = 0;
     errno = 0;
-    EXPECT_EQ(journal.old_bytes(fd, &length), nullptr);
+    EXPECT_EQ(journal.old_bytes(fd, false, &length), nullptr);
     EXPECT_EQ(errno, ENOMEM);
     errno = 0;
     EXPECT_FALSE(journal.remove());

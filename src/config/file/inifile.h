@@ -17,7 +17,8 @@
 // journal's rules (where it sits and how it is named, that it is made, read
 // or removed only beside a name that is the file open (else ESTALE), whose it
 // is and what it grants (owner, group, access ACL, mode), when it is applied,
-// and the limits: hard links, changes it cannot tell from a stopped rewrite)
+// what a reader beside a running change gets, and the limits: hard links,
+// changes it cannot tell from a stopped rewrite)
 // are stated once, in ini_journal.h. An open that finds a journal it cannot
 // read fails with the system's errno rather than read a file that may be
 // torn. Every file the rewrite writes (the journal; the file, up to its new
@@ -128,15 +129,17 @@ public:
     // for it), undoes a rewrite that was stopped part-way, then refreshes the
     // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
     // the open, the lock or the undoing fails (also when the journal cannot be
-    // read, writing it back would pass the file-size limit: EFBIG, or the
-    // name no longer leads to the file opened: ESTALE). With the fallback flag
+    // read, writing it back would pass the file-size limit: EFBIG, the name
+    // no longer leads to the file opened: ESTALE, or readers keep the file's
+    // change lock: EAGAIN). With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
     // folder and that copy is opened instead.
     virtual unsigned char open();
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
     // 1; 0 with errno when the object is open already (EBUSY), the open fails,
-    // or a stopped rewrite's journal is there and cannot be read.
+    // a stopped rewrite's journal is there and cannot be read, or changes
+    // keep the reader from the file (EAGAIN, see ini_journal.h).
     virtual unsigned char open_read_only();
 
     // A copy of the first section named name (ignoring ASCII case), after the
@@ -195,18 +198,23 @@ public:
     unsigned char open_no_create();
 
     // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched; a journal left by
-    // a stopped rewrite is dropped only after that, so that a stop in between
-    // leaves readers the emptied file (beside which that journal is stale),
-    // never a torn one. Returns 1, or 0 with errno.
+    // so a file another process holds locked is not touched, and once a
+    // rewrite another thread of the process is making is done (the file
+    // mutex), under the change lock; a journal left by a stopped rewrite is
+    // dropped only after that, so that a stop in between leaves readers the
+    // emptied file (beside which that journal is stale), never a torn one.
+    // Returns 1, or 0 with errno (EAGAIN when readers keep the change lock).
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
-    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already).
+    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already;
+    // EINVAL for O_TRUNC, before anything is opened: without the lock the file
+    // cannot be emptied without tearing a rewrite).
     unsigned char open(int flags);
 
     // As open(flags) with the share-mode record lock of _posix_sopen (a
-    // conflicting lock fails at once with EAGAIN).
+    // conflicting lock fails at once with EAGAIN). O_TRUNC with write access
+    // empties the file as open_truncate does; read-only, it is ignored.
     unsigned char openex(int flags, int share);
 
     // Opens read-write, creating the file, with the share-mode write lock;
@@ -221,7 +229,7 @@ public:
     // As open_retry without creating the file, and without the early stops.
     unsigned char open_no_create_retry(unsigned long tries);
 
-    // As open_no_create_retry, creating the file and emptying it once the lock is held.
+    // As open_no_create_retry, creating the file and emptying it as open_truncate does.
     unsigned char open_truncate_retry(unsigned long tries);
 
     // Takes the whole-file lock from the current offset, waiting for it.
@@ -244,8 +252,9 @@ public:
     // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
     // ECANCELED when the outbound hook refuses), or putting it in place fails
     // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
-    // name, ESTALE when the file's name no longer leads to the file open, ...:
-    // the cache is then re-read on the next refresh).
+    // name, ESTALE when the file's name no longer leads to the file open,
+    // EAGAIN when readers keep the file's change lock, ...: the cache is then
+    // re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -294,8 +303,9 @@ protected:
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
     char comment_char_;
-    // The errno of the last fill of the cache that found a journal it needed
-    // but could not read; 0 when there was none.
+    // The errno of the last fill of the cache that could not tell what text
+    // the file holds: a journal it needed could not be read, or changes kept
+    // it from the file (EAGAIN, see ini_journal.h); 0 when there was none.
     int journal_error_;
 
 private:
@@ -327,10 +337,11 @@ private:
     // false with errno.
     bool settle_journal_nolock(bool empty_the_file);
 
-    // Empties the open file unless it is empty already (as the file stands now,
-    // not as it stood at the open: another process may have written it while
-    // this one waited for the lock). False with errno.
-    bool empty_file_nolock();
+    // Under the change lock, empties the open file unless it is empty already
+    // (as the file stands now, not as it stood at the open: another process
+    // may have written it while this one waited for the lock), then drops
+    // journal. False with errno (EAGAIN when readers kept the change lock).
+    bool empty_file_nolock(c_cfg_rollback_journal& journal);
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.
     unsigned char close_after_failure_nolock();
@@ -361,9 +372,10 @@ private:
     unsigned char refresh_after_open_nolock();
 
     // The file's text as read_file gives it, or its old text through a
-    // complete journal when a rewrite was stopped part-way and not yet undone.
-    // NULL with errno when either cannot be read; a journal that cannot be read
-    // also sets journal_error_.
+    // complete journal when a rewrite was stopped part-way or is running
+    // (ini_journal.h, Readers). NULL with errno when either cannot be read; a
+    // journal that cannot be read, or changes that keep the reader out
+    // (EAGAIN), also set journal_error_.
     char* read_current_text(unsigned long* length);
 
     // True when the object may open (no descriptor is held); else false with errno EBUSY.

@@ -12,6 +12,7 @@
 #include "config/text/ini_write.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixlocks.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
@@ -141,6 +142,14 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     const e_cfg_journal_save saved = journal.save(fd_, offset, bytes, length);
     if (saved == e_cfg_journal_save::FAILED) return false;
     const bool journaled = saved == e_cfg_journal_save::SAVED;
+    // Readers are kept from the file from here until its journal is made
+    // invalid (they read the journal meanwhile: see ini_journal.h). When they
+    // keep the change lock too long, nothing has changed yet.
+    const ChangeLockHold changing(fd_, e_change_lock::EXCLUSIVE);
+    if (!changing.held()) {
+        if (journaled) keeping_errno([&] { journal.remove(); });
+        return false;
+    }
 
     // With the blocks reserved for a longer text, a full disk or a quota
     // fails here, before a byte has changed.

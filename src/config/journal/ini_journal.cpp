@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 #include "config/file/cfgfileops.h"
@@ -15,6 +16,7 @@
 #include "config/journal/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixacl.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
@@ -155,17 +157,29 @@ bool within_size_limit(int64_t length) {
     return false;
 }
 
-// A reader holds no lock: a rewrite running in another process may be
-// writing the bytes it compares, one piece at the moment it reads it. A file
-// that does not fit even so may have passed a piece between two reads: it is
-// compared again, this many times in all, before the journal counts as stale.
+// A reader without the change lock reads beside a running rewrite: it may be
+// writing the bytes the reader compares, one piece at the moment it reads it,
+// and it may end, and another begin, before the reader has read the old text.
+// A file that does not fit even so may have passed a piece between two reads:
+// it is compared again, this many times in all, before the journal counts as
+// stale; so is one whose bytes before the offset changed before they were read.
 constexpr unsigned READER_PIECES_BEING_WRITTEN = 1;
 constexpr int READER_PASSES = 10;
+
+// True when the file's bytes before the journal's offset, read into bytes
+// (got of them), are those the journal was matched with.
+bool prefix_still_fits(const a_cfg_journal_header& header, const char* bytes, int got) {
+    if (got != header.offset) return false;
+    return header.layout != e_cfg_journal_layout::CURRENT ||
+           crc32c(0, bytes, static_cast<size_t>(got)) == header.prefix_checksum;
+}
 
 // The file's old text through the COMPLETE journal found (its descriptor at
 // its saved bytes): the file's bytes before the journal's offset, then the
 // saved bytes, in a new ut_alloc block with room for one byte more, their
-// count in *length. NULL with errno.
+// count in *length. NULL with errno; EAGAIN when the file's bytes before the
+// offset are no longer those the journal was matched with (cut short or
+// changed since).
 char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* length) {
     const a_cfg_journal_header& header = found.header();
     if (header.old_length > CFG_LARGEST_TEXT) {
@@ -178,10 +192,11 @@ char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* leng
         return nullptr;
     }
     const unsigned kept = static_cast<unsigned>(header.offset);
-    const bool read =
-        _posix_lseek(file_fd, 0, SEEK_SET) == 0 && _posix_read_all(file_fd, bytes, kept) &&
-        _posix_read_all(found.descriptor(), bytes + kept, static_cast<unsigned>(header.old_length - header.offset));
-    if (!read) {
+    const int got = _posix_lseek(file_fd, 0, SEEK_SET) == 0 ? _posix_read(file_fd, bytes, kept) : -1;
+    const bool fits = got >= 0 && prefix_still_fits(header, bytes, got);
+    if (got >= 0 && !fits) errno = EAGAIN;
+    if (!fits ||
+        !_posix_read_all(found.descriptor(), bytes + kept, static_cast<unsigned>(header.old_length - header.offset))) {
         keeping_errno([&] { ut_free(bytes); });
         return nullptr;
     }
@@ -301,13 +316,14 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     return e_cfg_journal_save::FAILED;
 }
 
-bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true, 0); }
+bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true, 0, true); }
 
-bool c_cfg_rollback_journal::undo(int file_fd) { return settle(file_fd, true, CFG_ANY_PIECES_BEING_WRITTEN); }
+bool c_cfg_rollback_journal::undo(int file_fd) { return settle(file_fd, true, CFG_ANY_PIECES_BEING_WRITTEN, false); }
 
-bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0); }
+bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0, false); }
 
-bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written) {
+bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written,
+                                    bool take_change_lock) {
     a_posix_statbuf file;
     if (_posix_fstat(file_fd, &file) != 0 || !beside_file(file.device, file.inode)) return false;
     const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, pieces_being_written);
@@ -327,6 +343,13 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
             return true;
         case e_cfg_journal_found::COMPLETE:
             break;
+    }
+    // Readers are kept from the file from before it is written back until the
+    // journal is made invalid.
+    std::optional<ChangeLockHold> changing;
+    if (write_back && take_change_lock) {
+        changing.emplace(file_fd, e_change_lock::EXCLUSIVE);
+        if (!changing->held()) return false;
     }
     if (write_back) {
         const a_cfg_journal_header& header = found.header();
@@ -370,23 +393,24 @@ bool c_cfg_rollback_journal::remove() {
 
 bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, name_, 0) == 0 || errno == ENOENT; }
 
-char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
+char* c_cfg_rollback_journal::old_bytes(int file_fd, bool change_lock_held, int64_t* length) {
     *length = 0;
     a_posix_statbuf opened;
     if (_posix_fstat(file_fd, &opened) != 0 || !beside_file(opened.device, opened.inode)) return nullptr;
-    for (int pass = 1;; ++pass) {
+    const unsigned pieces_being_written = change_lock_held ? 0 : READER_PIECES_BEING_WRITTEN;
+    for (int pass = 1; pass <= READER_PASSES; ++pass) {
         a_posix_statbuf file;
         if (_posix_fstat(file_fd, &file) != 0) return nullptr;
-        const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, READER_PIECES_BEING_WRITTEN);
-        if (found.found() == e_cfg_journal_found::STALE && pass < READER_PASSES) continue;
+        const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, pieces_being_written);
+        if (found.found() == e_cfg_journal_found::STALE && !change_lock_held) continue;
         if (found.found() == e_cfg_journal_found::UNREADABLE) {
             errno = found.error();
             return nullptr;
         }
-        if (found.found() != e_cfg_journal_found::COMPLETE) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        return read_old_text(file_fd, found, length);
+        if (found.found() != e_cfg_journal_found::COMPLETE) break;
+        char* text = read_old_text(file_fd, found, length);
+        if (text != nullptr || errno != EAGAIN) return text;
     }
+    errno = ENOENT;
+    return nullptr;
 }

@@ -69,20 +69,55 @@
 // are known, the bytes before the offset unchanged, a length the rewrite
 // passes through, and every piece of the new text new, old or not yet written
 // (in any order: a power loss writes blocks back in any order). A writer
-// holds the lock, so no rewrite is running while it looks, and accepts no
-// other piece; a reader accepts one, the piece a rewrite running in another
-// process may be writing, and looks again a few times before it gives up. A
-// file changed since in any other way (by an editor writing in place or
+// holds the lock, and a reader the change lock (see Readers), so no rewrite is
+// running while they look, and they accept no other piece; a reader that
+// cannot take the change lock accepts one, the piece the rewrite running in
+// another process may be writing, and looks again a few times before it gives
+// up. A file changed since in any other way (by an editor writing in place or
 // renaming its copy over it, through another name, deleted and made again)
 // makes the journal stale: never applied; the next writer removes it, since
 // the text that replaced the file is the one its user wants. The limit: a
 // change that leaves every piece new or old and the length one the rewrite
-// passes through cannot be told from the rewrite, and a reader may take one
-// changed piece (CFG_JOURNAL_PIECE_SIZE bytes) for the piece being written:
-// such a change is undone by the journal. A journal of the previous layout,
-// which records neither the new text nor the birth time, is applied when it
-// names the file's inode, the file is as long as its offset (not emptied,
-// unless the old text was empty) and was not made after the journal.
+// passes through cannot be told from the rewrite, and a reader without the
+// change lock may take one changed piece (CFG_JOURNAL_PIECE_SIZE bytes) for
+// the piece being written: such a change is undone by the journal. A journal
+// of the previous layout, which records neither the new text nor the birth
+// time, is applied when it names the file's inode, the file is as long as its
+// offset (not emptied, unless the old text was empty) and was not made after
+// the journal.
+//
+// Readers. Every read of the file's text by an object (the open's, and each
+// refresh of its cache), whatever lock it holds, gives a text some writer
+// committed, the old or the new, never a mix, and trusts no time stamp for it
+// (before Linux 6.13 a file's times move only at the clock's tick: a rewrite
+// of the same length within one tick leaves them as they were). The change
+// lock (core/posix/change_lock.h) makes it so. Whatever changes the file (a
+// rewrite, the reservation that makes it longer, a journal written back by a
+// roll-back or an undo, emptying it, a truncating open) holds it exclusively:
+// a rewrite from once its journal is synced until the journal is made
+// invalid, a roll-back likewise. A reader holds it shared while it reads:
+// nothing of ours changes the file meanwhile, and it reads the file, or the
+// old text through a complete journal a stopped rewrite left. A reader that
+// cannot take it (a change is running) reads the old text through the running
+// change's journal, checking again, as it reads them, that the file's bytes
+// before the journal's offset are those the journal was matched with, and
+// looking again when they are not (the change ended, and another may have
+// begun). When it finds no such journal (a folder that takes none, a change
+// that keeps none, a journal that would not hold still), it tries the lock
+// again. Those tries are paced and bounded (about two seconds in all), then
+// the read fails with EAGAIN; a writer waits as long for readers to let go,
+// then fails with EAGAIN before it has changed anything (its journal is
+// removed, a journal to write back is kept). Between the threads of one
+// process, the file's mutex (core/posix/posixlocks.h) already keeps readers
+// and changes apart. The limits: a program of an earlier version, which locks
+// to the end of the file and beyond, holds the change byte as well for as long
+// as it holds the file: readers of this version then read through a journal
+// when there is one and otherwise fail with EAGAIN; and while they read, its
+// writers wait (or, opening with a share mode, fail with EAGAIN). A
+// descriptor shared with another process (inherited through fork) shares its
+// change lock. A cache is read again only when the file's stamp moves
+// (inifile.h): a change of the same length within one tick may leave a cache
+// with the older whole text until then.
 //
 // Removed. Our journal cut short while it was written (the file not touched
 // yet), made invalid, or stale is never applied: a writer removes it.
@@ -134,29 +169,31 @@ public:
     e_cfg_journal_save save(int file_fd, int64_t offset, const char* new_bytes, unsigned new_length);
 
     // Settles the journal of the file open for writing on file_fd, under the
-    // file's lock: a complete journal of this file is written back over it,
-    // the file cut to its old length and synced, then the journal, opened
-    // again for writing (the same file, never through a link), is made
-    // invalid in place and synced, and removed; our journal cut short or stale
-    // is removed unused, and its folder synced as far as it goes; anything
-    // else is left. True when no journal of ours is left; false with errno
-    // when the file's name no longer leads to the file (ESTALE: nothing is
-    // read or removed), what is at the name cannot be read or written
-    // (EACCES, EMFILE, ...), the old length is past the file-size limit
-    // (EFBIG), or writing back, making invalid or removing fails (the file's
-    // old text may already be back, and the journal is then kept, whole or
-    // invalid).
+    // file's lock: a complete journal of this file is written back over it
+    // under the file's change lock (see Readers), the file cut to its old
+    // length and synced, then the journal, opened again for writing (the same
+    // file, never through a link), is made invalid in place and synced, and
+    // removed, and only then the change lock given back; our journal cut
+    // short or stale is removed unused, and its folder synced as far as it
+    // goes; anything else is left. True when no journal of ours is left; false
+    // with errno when the file's name no longer leads to the file (ESTALE:
+    // nothing is read or removed), what is at the name cannot be read or
+    // written (EACCES, EMFILE, ...), readers keep the change lock (EAGAIN: the
+    // journal and the file are left as they are), the old length is past the
+    // file-size limit (EFBIG), or writing back, making invalid or removing
+    // fails (the file's old text may already be back, and the journal is then
+    // kept, whole or invalid).
     bool roll_back(int file_fd);
 
     // As roll_back, for the rewrite this object just stopped itself (a call
-    // failed): the file may hold any mix of old and new bytes, so every piece
-    // is taken for one being written.
+    // failed), whose caller holds the change lock: the file may hold any mix
+    // of old and new bytes, so every piece is taken for one being written.
     bool undo(int file_fd);
 
     // Removes our journal of whatever state (the file's old text is not
     // wanted), a complete one made invalid first as in roll_back; anything
-    // else is left. True when no journal of ours is left; false with errno
-    // otherwise.
+    // else is left. The file is not touched. True when no journal of ours is
+    // left; false with errno otherwise.
     bool drop(int file_fd);
 
     // Makes the journal this object saved invalid in place and syncs it, then
@@ -171,19 +208,23 @@ public:
     bool remove();
 
     // The file's old text while a complete journal of the file open on
-    // file_fd is there (as a reader without the lock judges it, see Applied):
-    // the file's unchanged bytes before the journal's offset, then the
-    // journal's bytes, in a new ut_alloc block with room for one byte more
-    // (free it with ut_free), their count in *length. NULL with errno ENOENT
-    // when there is no complete journal of this file, ESTALE when the file's
-    // name no longer leads to the file (no journal is read), or with the
-    // system's errno when it cannot be read.
-    char* old_bytes(int file_fd, int64_t* length);
+    // file_fd is there, as a reader judges it (see Readers): with
+    // change_lock_held, one that fits the file exactly; without, one that
+    // fits it with one piece being written, looked for a few times. The
+    // file's bytes before the journal's offset (checked again as they are
+    // read), then the journal's bytes, in a new ut_alloc block with room for
+    // one byte more (free it with ut_free), their count in *length. NULL with
+    // errno ENOENT when there is no complete journal of this file (or none
+    // that held still), ESTALE when the file's name no longer leads to the
+    // file (no journal is read), or with the system's errno when it cannot be
+    // read.
+    char* old_bytes(int file_fd, bool change_lock_held, int64_t* length);
 
 private:
     // roll_back or undo when write_back is set, else drop, allowing
-    // pieces_being_written pieces that are neither new nor old.
-    bool settle(int file_fd, bool write_back, unsigned pieces_being_written);
+    // pieces_being_written pieces that are neither new nor old; the write-back
+    // takes the change lock when take_change_lock is set.
+    bool settle(int file_fd, bool write_back, unsigned pieces_being_written, bool take_change_lock);
 
     // Opens the folder of real_name (path_ with its symbolic links resolved,
     // here when NULL) and names the file and the journal in it, in place of

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixlocks.h"
 #include "core/posix/posixsyscalls.h"
@@ -69,7 +70,7 @@ int take_share_lock(int fd, int flags, int share) {
     struct flock lock = {};
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
-    lock.l_len = 0;
+    lock.l_len = FILE_LOCK_RANGE_END;
     int command = F_SETLK;
     if ((flags & O_ACCMODE) != O_RDONLY) {
         lock.l_type = F_WRLCK;
@@ -99,8 +100,10 @@ int take_share_lock(int fd, int flags, int share) {
     return 0;
 }
 
-// Empties the open file when it is a regular one, as O_TRUNC would have.
-// Returns 0, or -1 with errno.
+// Empties the open file when it is a regular one, as O_TRUNC would have, but
+// only while no other thread of the process rewrites it (its file mutex) and
+// under the change lock. Returns 0, or -1 with errno (EAGAIN when readers kept
+// the change lock).
 int truncate_if_regular(int fd) {
     struct stat status;
     if (retry_interrupted([&] { return posix_syscalls.fstat(fd, &status); }) == -1) {
@@ -109,6 +112,10 @@ int truncate_if_regular(int fd) {
     if (!S_ISREG(status.st_mode)) {
         return 0;
     }
+    const InodeMutexHold no_rewrite_meanwhile(fd);
+    if (!no_rewrite_meanwhile.held()) return -1;
+    const ChangeLockHold changing(fd, e_change_lock::EXCLUSIVE);
+    if (!changing.held()) return -1;
     return _posix_ftruncate(fd, 0);
 }
 
@@ -180,6 +187,15 @@ int _posix_truncate(const char* path, int64_t length) {
 }
 
 int _posix_lockf(int fd, int function, int64_t size) {
+    if (size == 0) {
+        const int64_t position = _posix_tell(fd);
+        if (position == -1) return -1;
+        if (position >= FILE_LOCK_RANGE_END) {
+            errno = EINVAL;
+            return -1;
+        }
+        size = FILE_LOCK_RANGE_END - position;
+    }
     const auto call = [&] { return retry_interrupted([&] { return dynio64_lockf(fd, function, size); }); };
     if (function != F_LOCK && function != F_TLOCK) return call();
     return take_process_lock(fd, true, function == F_LOCK, call);
@@ -298,7 +314,8 @@ int _posix_sopen(const char* path, int flags, int share, int mode) {
 
 int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode) {
     // O_TRUNC waits until the lock is held, so a file another process holds
-    // locked is never emptied. A read-only open never truncates.
+    // locked is never emptied, then for a rewrite by another thread of the
+    // process (truncate_if_regular). A read-only open never truncates.
     const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
     const int open_flags = flags & ~O_TRUNC;
     int fd = dir_fd == AT_FDCWD ? _posix_open(path, open_flags, mode) : _posix_openat(dir_fd, path, open_flags, mode);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "platform/hrtime.h"
 #include "platform/lwp_mutex.h"
@@ -202,6 +203,7 @@ void weaken_to_read_lock(int fd) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
+    lock.l_len = FILE_LOCK_RANGE_END;
     retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); });
 }
 
