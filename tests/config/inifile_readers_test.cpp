@@ -405,5 +405,30 @@ TEST(IniFileReadersStorm, ReadersOpeningBesideAWriterOfTwoSameLengthTextsNeverSe
     EXPECT_EQ(failed, 0) << "of " << reads << " reads";
 }
 
+// A change of the same length made within one tick of the clock leaves the
+// stamp as it was; an object whose cache holds the text before that change
+// still builds on the change when it takes the lock or writes.
+TEST(IniFileStaleCache, AnObjectThatOpensOrWritesBuildsOnAnotherObjectsChangeTheStampCannotShow) {
+    TempDir dir;
+    const std::string path = dir.write_file("app.ini", OLD_TEXT);
+    ScopedOverride frozen(posix_syscalls.fstat, &fstat_with_frozen_times);
+    IniFileProbe stale(path), other(path);
+
+    ASSERT_EQ(stale.open(), 1);
+    stale.close();
+    ASSERT_EQ(other.open(), 1);
+    ASSERT_TRUE(rewrite_to(other, "new"));
+    other.close();
+    ASSERT_EQ(stale.open(), 1);
+    EXPECT_EQ(cached_text(stale), NEW_SEEN) << "the open under the lock read the file";
+
+    ASSERT_EQ(other.open(), 1);
+    ASSERT_TRUE(rewrite_to(other, "mid"));
+    other.close();
+    ASSERT_EQ(stale.write_section(make_test_section("c", {{"k", "c"}}).get()), 1);
+    stale.close();
+    EXPECT_EQ(read_file(path), "[a]\nk=mid-a\n\n[b]\nk=mid-b\n\n[c]\nk=c\n\n") << "the write read the file";
+}
+
 }  // namespace
 }  // namespace reader_tests

@@ -36,11 +36,14 @@
 // open or close that an object makes drops a lock that another object of the
 // process holds: the process keeps its lock until the last object holding it
 // closes. So two objects of one process may both write:
-// write_section and delete_section first re-read the file when its stamp (size,
-// modification time to the nanosecond, device and inode) differs from the
-// cache's, and apply the change to the sections the file holds now; write_cache
-// writes the cache as it stands. The stamp cannot tell apart two texts of the
-// same size written within one tick of the file system's clock. Between the
+// write_section and delete_section first read the file again, whatever its
+// stamp says, and apply the change to the sections the file holds now;
+// write_cache writes the cache as it stands. An open that takes the write
+// lock reads the file too. Only the other opens, read_section and
+// list_sections trust the stamp (size, modification time to the nanosecond,
+// device and inode), which cannot tell apart two texts of the same size
+// written within one tick of the file system's clock: they may then give the
+// older of two committed texts until the stamp moves. Between the
 // threads of one process, each call that rewrites the file (write_section and
 // delete_section with their re-read), writes a journal back, or reads the
 // file beside its journal holds a mutex the process keeps per file, for that
@@ -249,7 +252,8 @@ public:
     // is built before the file is touched. Returns 1 once the new text is on
     // disk; 0 with errno, the file keeping its old text, when the object is not
     // open for writing (EBADF), the cache lacks part of the file because
-    // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
+    // reading it failed (EIO, or why the journal beside it could not be read:
+    // ESTALE, EAGAIN, ...), the new file cannot be built (ENOMEM, EOVERFLOW,
     // ECANCELED when the outbound hook refuses), or putting it in place fails
     // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
     // name, ESTALE when the file's name no longer leads to the file open,
@@ -367,9 +371,16 @@ private:
     // object's folder.
     c_cfg_rollback_journal rollback_journal() const;
 
-    // After an open: refreshes the cache; when a journal the read needed could
-    // not be read, closes the file and returns 0 with the system's errno. Else 1.
-    unsigned char refresh_after_open_nolock();
+    // After an open: refreshes the cache, and reads the file whatever the
+    // stamp says when the open took the write lock (a change under the lock
+    // builds on the text the file holds); when a journal the read needed
+    // could not be read, closes the file and returns 0 with the system's
+    // errno. Else 1.
+    unsigned char refresh_after_open_nolock(bool write_locked);
+
+    // Reads the file into the cache, whatever the stamp says, for a change
+    // made on the sections the file holds now (see the top of this file).
+    void reread_cache_nolock();
 
     // The file's text as read_file gives it, or its old text through a
     // complete journal when a rewrite was stopped part-way or is running

@@ -140,6 +140,11 @@ void c_cfg_inifile_base::validate_cache() {
     cache_valid_ = false;
 }
 
+void c_cfg_inifile_base::reread_cache_nolock() {
+    cache_valid_ = false;
+    validate_cache();
+}
+
 void c_cfg_inifile_base::cache_init() {
     if (fd_ == -1) return;
     a_cfg_file_stamp stamp;

@@ -58,7 +58,8 @@ bool c_cfg_inifile_base::empty_file_nolock(c_cfg_rollback_journal& journal) {
     return journal.drop(fd_);
 }
 
-unsigned char c_cfg_inifile_base::refresh_after_open_nolock() {
+unsigned char c_cfg_inifile_base::refresh_after_open_nolock(bool write_locked) {
+    if (write_locked) cache_valid_ = false;
     cache_init();
     if (journal_error_ == 0) return 1;
     errno = journal_error_;
@@ -73,7 +74,7 @@ unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(empty_the_file)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(true);
 }
 
 unsigned char c_cfg_inifile_base::open() {
@@ -99,7 +100,7 @@ unsigned char c_cfg_inifile_base::open_truncate() {
 unsigned char c_cfg_inifile_base::open_read_only() {
     HookHold hold(*this);
     if (!ready_to_open() || !cfg_open(resolved_name_, O_RDONLY, INI_FILE_MODE)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(false);
 }
 
 unsigned char c_cfg_inifile_base::open(int flags) {
@@ -110,13 +111,13 @@ unsigned char c_cfg_inifile_base::open(int flags) {
         return 0;
     }
     if (!cfg_open(resolved_name_, flags, INI_FILE_MODE)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(false);
 }
 
 unsigned char c_cfg_inifile_base::openex(int flags, int share) {
     if (!ready_to_open() || !cfg_openex(resolved_name_, flags & ~O_TRUNC, share, INI_FILE_MODE)) return 0;
     if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(holds_write_lock(flags));
 }
 
 unsigned char c_cfg_inifile_base::open_fallback_nolock() {
@@ -155,7 +156,7 @@ unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int fla
         if (attempt > 0) _posix_sleep(1);
         if (cfg_openex(resolved_name_, flags & ~O_TRUNC, share, INI_FILE_MODE)) {
             if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-            return refresh_after_open_nolock();
+            return refresh_after_open_nolock(holds_write_lock(flags));
         }
         if (!stop_early) continue;
         const bool missing = stop_if_missing && keeping_errno([&] { return !FileExists(resolved_name_); });

@@ -98,7 +98,7 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
     if (!open_for_writing()) return 0;
     if (cache_incomplete_) {
         cache_valid_ = false;
-        errno = EIO;
+        errno = journal_error_ != 0 ? journal_error_ : EIO;
         return 0;
     }
     while (max_sections_ != 0 && section_count_ > max_sections_)
