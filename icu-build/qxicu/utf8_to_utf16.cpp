@@ -81,7 +81,7 @@ extern "C" uint32_t qxicu_utf8_block_bytes() { return static_cast<uint32_t>(bloc
 
 int32_t utf8_to_utf16(const unsigned char* text, int32_t bytes, UChar* units) {
     static const a_utf8_block_decoder decoder =
-        utf8_block_decoder_of<a_utf8_strictness::strict, a_utf8_block_reach::text_end>(block_bytes());
+        utf8_block_decoder_of<e_utf8_strictness::strict, e_utf8_block_reach::text_end>(block_bytes());
     const unsigned char* read = text;
     unsigned char* written = reinterpret_cast<unsigned char*>(units);
     if (decoder != nullptr) {

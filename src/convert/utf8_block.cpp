@@ -26,5 +26,5 @@ a_utf8_block_decoder utf8_block_decoder(const unsigned char* class_bits) {
         return nullptr;
     }
     // A converter's input is a window of a stream: a character may go on past its end.
-    return widest_utf8_block_decoder<a_utf8_strictness::lax, a_utf8_block_reach::whole_blocks>();
+    return widest_utf8_block_decoder<e_utf8_strictness::lax, e_utf8_block_reach::whole_blocks>();
 }

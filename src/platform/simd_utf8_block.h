@@ -17,7 +17,7 @@ using a_utf8_block_decoder = void (*)(unsigned char** out, const unsigned char* 
                                       const unsigned char* in_end);
 
 // Whether a decoder stops at the last whole block or reads the text to its end.
-enum class a_utf8_block_reach {
+enum class e_utf8_block_reach {
     whole_blocks,  // input that may go on past in_end (a stream's window)
     text_end,      // a whole text: the part block left at its end is decoded too
 };
@@ -39,11 +39,14 @@ enum class a_utf8_block_reach {
 // when a block decodes nothing, leaving that character to the caller. Output
 // bytes beyond *out, within the block's output size, may be overwritten. Only
 // to be used where block_coding_available (16 bytes) or
-// wide_block_coding_available (32 bytes); both widths decode the same units
-// and stop before the same bytes.
-template <a_utf8_strictness strictness, a_utf8_block_reach reach>
+// wide_block_coding_available (32 bytes). Given room for a block's output,
+// both widths read to the text end decode the same units, and stop before
+// the same first byte they cannot decode; over whole blocks only, each also
+// stops at its own last whole block (50 ASCII bytes: at 48 in 16-byte blocks,
+// at 32 in 32-byte blocks), so a byte past it is never reached.
+template <e_utf8_strictness strictness, e_utf8_block_reach reach>
 a_utf8_block_decoder utf8_block_decoder_of(size_t block_bytes) {
-    constexpr bool to_text_end = reach == a_utf8_block_reach::text_end;
+    constexpr bool to_text_end = reach == e_utf8_block_reach::text_end;
     if (block_bytes == WIDE_BLOCK_INPUT_SIZE) {
         return decode_utf8_32_byte_blocks<strictness, to_text_end>;
     }
@@ -51,13 +54,13 @@ a_utf8_block_decoder utf8_block_decoder_of(size_t block_bytes) {
 }
 
 // The library's lax decoders of whole 16-byte and 32-byte blocks.
-inline constexpr a_utf8_block_decoder decode_utf8_blocks = decode_utf8_16_byte_blocks<a_utf8_strictness::lax, false>;
+inline constexpr a_utf8_block_decoder decode_utf8_blocks = decode_utf8_16_byte_blocks<e_utf8_strictness::lax, false>;
 inline constexpr a_utf8_block_decoder decode_utf8_wide_blocks =
-    decode_utf8_32_byte_blocks<a_utf8_strictness::lax, false>;
+    decode_utf8_32_byte_blocks<e_utf8_strictness::lax, false>;
 
 // The widest block decoder this processor runs, of blocks of at most
 // `at_most` bytes (see widest_block_input_size); NULL when there is none.
-template <a_utf8_strictness strictness, a_utf8_block_reach reach>
+template <e_utf8_strictness strictness, e_utf8_block_reach reach>
 a_utf8_block_decoder widest_utf8_block_decoder(size_t at_most = WIDE_BLOCK_INPUT_SIZE) {
     return utf8_block_decoder_of<strictness, reach>(widest_block_input_size(at_most));
 }

@@ -41,7 +41,7 @@ namespace utf8_block_kernel {
 }
 
 // The positions of a 16-byte block's byte classes.
-template <a_utf8_strictness strictness>
+template <e_utf8_strictness strictness>
 [[gnu::target("ssse3"), gnu::always_inline]] inline a_utf8_block_classes classify(__m128i bytes) {
     // With the top bit flipped, bytes compare as signed: 0x80 -> 0, 0xC0 -> 0x40.
     const __m128i x = _mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0x80)));
@@ -58,12 +58,12 @@ template <a_utf8_strictness strictness>
     classes.lead3 = bits(_mm_andnot_si128(from_f0, from_e0));
     classes.unusual = bits(_mm_or_si128(_mm_andnot_si128(from_c2, from_c0), from_f0));
     // The last byte's next byte lies past the block: a lead there is never decoded.
-    classes.refused = strictness == a_utf8_strictness::strict ? refused_leads(bytes, _mm_srli_si128(bytes, 1)) : 0;
+    classes.refused = strictness == e_utf8_strictness::strict ? refused_leads(bytes, _mm_srli_si128(bytes, 1)) : 0;
     return classes;
 }
 
 // The positions of a 32-byte block's byte classes.
-template <a_utf8_strictness strictness>
+template <e_utf8_strictness strictness>
 [[gnu::target("avx2"), gnu::always_inline]] inline a_utf8_block_classes classify(__m256i bytes) {
     const __m256i x = _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
     const __m256i from_trail = _mm256_cmpgt_epi8(x, _mm256_set1_epi8(-1));
@@ -77,7 +77,7 @@ template <a_utf8_strictness strictness>
     classes.lead3 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_andnot_si256(from_f0, from_e0)));
     classes.unusual =
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_andnot_si256(from_c2, from_c0), from_f0)));
-    if constexpr (strictness == a_utf8_strictness::strict) {
+    if constexpr (strictness == e_utf8_strictness::strict) {
         // Each byte's next byte, across the two halves (zero after the last).
         const __m256i second = _mm256_alignr_epi8(_mm256_permute2x128_si256(bytes, bytes, 0x81), bytes, 1);
         classes.refused = refused_leads(bytes, second);
@@ -187,7 +187,7 @@ alignas(16) inline constexpr unsigned char SHIFT_FROM[32] = {
 // `limit` bytes are input (the rest is 0xFF), as utf8_block_decoder_of
 // (platform/simd_utf8_block.h) describes, and stores their units at *o (32 bytes are written), advancing
 // it; returns the bytes they take, 0 when none.
-template <a_utf8_strictness strictness>
+template <e_utf8_strictness strictness>
 [[gnu::target("ssse3"), gnu::always_inline]] inline unsigned decode_16_byte_block(unsigned char** o, __m128i bytes,
                                                                                   unsigned limit) {
     const __m128i zero = _mm_setzero_si128();
@@ -215,7 +215,7 @@ template <a_utf8_strictness strictness>
 }
 
 // decode_16_byte_block for a 32-byte block (64 bytes are written).
-template <a_utf8_strictness strictness>
+template <e_utf8_strictness strictness>
 [[gnu::target("avx2"), gnu::always_inline]] inline unsigned decode_32_byte_block(unsigned char** o, __m256i bytes,
                                                                                  unsigned limit) {
     const __m128i front = _mm256_castsi256_si128(bytes);
@@ -254,7 +254,7 @@ template <a_utf8_strictness strictness>
 // whole blocks, then, to_text_end, the part block left at the end of the text
 // (fewer than 16 bytes), decoded as a block would be from loads that read
 // only the text's bytes.
-template <a_utf8_strictness strictness, bool to_text_end>
+template <e_utf8_strictness strictness, bool to_text_end>
 [[gnu::target("ssse3")]] void decode_utf8_16_byte_blocks(unsigned char** out, const unsigned char* out_end,
                                                          const unsigned char** in, const unsigned char* in_end) {
     using namespace utf8_block_kernel;
@@ -287,7 +287,7 @@ template <a_utf8_strictness strictness, bool to_text_end>
 }
 
 // The same 32 bytes at a time.
-template <a_utf8_strictness strictness, bool to_text_end>
+template <e_utf8_strictness strictness, bool to_text_end>
 [[gnu::target("avx2")]] void decode_utf8_32_byte_blocks(unsigned char** out, const unsigned char* out_end,
                                                         const unsigned char** in, const unsigned char* in_end) {
     using namespace utf8_block_kernel;
@@ -321,10 +321,10 @@ template <a_utf8_strictness strictness, bool to_text_end>
 
 #else  // no vector form: the dispatch gives no block decoder, and these are never called
 
-template <a_utf8_strictness strictness, bool to_text_end>
+template <e_utf8_strictness strictness, bool to_text_end>
 void decode_utf8_16_byte_blocks(unsigned char**, const unsigned char*, const unsigned char**, const unsigned char*) {}
 
-template <a_utf8_strictness strictness, bool to_text_end>
+template <e_utf8_strictness strictness, bool to_text_end>
 void decode_utf8_32_byte_blocks(unsigned char**, const unsigned char*, const unsigned char**, const unsigned char*) {}
 
 #endif

@@ -9,7 +9,7 @@
 #include <cstring>
 
 // How strictly a block decoder reads 3-byte sequences.
-enum class a_utf8_strictness {
+enum class e_utf8_strictness {
     lax,     // every value, overlong forms and surrogates included, as the library's UTF-8 reads them
     strict,  // well-formed characters only (no E0 before 80-9F, no ED before A0-BF), as ICU reads them
 };

@@ -31,10 +31,11 @@ TEST(TestProgramRunDirectly, FindsTheBinFolderBesideItsOwnFolder) {
 
 TEST(TestProgramRunDirectly, KorvaBuildBinNamesTheFolderUnlessItIsEmpty) {
     const std::string beside = (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin").string();
+    TempDir elsewhere;
     EnvGuard env;
-    env.set("KORVA_BUILD_BIN", "/elsewhere/bin");
-    EXPECT_EQ(build_bin_folder(), "/elsewhere/bin");
-    EXPECT_EQ(build_bin_file("libqxicu17_r.so"), "/elsewhere/bin/libqxicu17_r.so");
+    env.set("KORVA_BUILD_BIN", elsewhere.path());
+    EXPECT_EQ(build_bin_folder(), elsewhere.path());
+    EXPECT_EQ(build_bin_file("libqxicu17_r.so"), elsewhere.path() + "/libqxicu17_r.so");
     env.set("KORVA_BUILD_BIN", "");
     EXPECT_EQ(build_bin_folder(), beside);
     env.unset("KORVA_BUILD_BIN");
@@ -49,6 +50,19 @@ TEST(TestProgramRunDirectly, WithoutABinFolderItSaysSoAndExitsNonZero) {
     const ChildResult result = run_without_environment(copy);
     EXPECT_TRUE(result.exited_with(2)) << result.exit_code << " " << result.signal << "\n" << result.err;
     EXPECT_NE(result.err.find("KORVA_BUILD_BIN is not set"), std::string::npos) << result.err;
+}
+
+TEST(TestProgramRunDirectly, AKorvaBuildBinThatNamesNoFolderIsSaidAndExitsNonZero) {
+    TempDir dir;
+    const std::string file = dir.write_file("bin", "");
+    for (const std::string& named : {dir.path() + "/missing", file}) {
+        const ChildResult result = run_program({fs::read_symlink("/proc/self/exe").string(), TEST_THAT_NEEDS_ICU},
+                                               {"KORVA_BUILD_BIN=" + named});
+        EXPECT_TRUE(result.exited_with(2)) << named << ": " << result.exit_code << " " << result.signal << "\n"
+                                           << result.err;
+        EXPECT_NE(result.err.find("KORVA_BUILD_BIN names " + named + ", which is not a folder"), std::string::npos)
+            << result.err;
+    }
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ struct a_utf8_kernel {
     std::string name;
     a_utf8_block_decoder decode;
     size_t block_input;
-    a_utf8_strictness strictness;
+    e_utf8_strictness strictness;
 };
 
 // Every kernel of that reach this processor runs, both strictnesses.
-template <a_utf8_block_reach reach>
+template <e_utf8_block_reach reach>
 std::vector<a_utf8_kernel> runnable_kernels() {
     std::vector<a_utf8_kernel> kernels;
     for (size_t width : {BLOCK_INPUT_SIZE, WIDE_BLOCK_INPUT_SIZE}) {
@@ -32,10 +32,10 @@ std::vector<a_utf8_kernel> runnable_kernels() {
             continue;
         }
         const std::string blocks = std::to_string(width) + "-byte blocks, ";
-        kernels.push_back({blocks + "lax", utf8_block_decoder_of<a_utf8_strictness::lax, reach>(width), width,
-                           a_utf8_strictness::lax});
-        kernels.push_back({blocks + "strict", utf8_block_decoder_of<a_utf8_strictness::strict, reach>(width), width,
-                           a_utf8_strictness::strict});
+        kernels.push_back({blocks + "lax", utf8_block_decoder_of<e_utf8_strictness::lax, reach>(width), width,
+                           e_utf8_strictness::lax});
+        kernels.push_back({blocks + "strict", utf8_block_decoder_of<e_utf8_strictness::strict, reach>(width), width,
+                           e_utf8_strictness::strict});
     }
     return kernels;
 }
@@ -78,9 +78,9 @@ TEST(Utf8BlockKernel, DispatchTakesTheWidestBlockThisProcessorRunsWithinTheLimit
     EXPECT_EQ(widest_block_input_size(0), 0u);
     using strict_decoders = a_utf8_block_decoder (*)(size_t);
     const strict_decoders to_text_end =
-        widest_utf8_block_decoder<a_utf8_strictness::strict, a_utf8_block_reach::text_end>;
+        widest_utf8_block_decoder<e_utf8_strictness::strict, e_utf8_block_reach::text_end>;
     EXPECT_EQ(to_text_end(WIDE_BLOCK_INPUT_SIZE),
-              (utf8_block_decoder_of<a_utf8_strictness::strict, a_utf8_block_reach::text_end>(widest)));
+              (utf8_block_decoder_of<e_utf8_strictness::strict, e_utf8_block_reach::text_end>(widest)));
     EXPECT_EQ(to_text_end(0), nullptr);
 }
 
@@ -98,13 +98,13 @@ TEST(Utf8BlockKernel, StrictReadingStopsBeforeOverlongFormsAndSurrogatesTheLaxOn
         {"surrogate U+D800", {0xED, 0xA0, 0x80}, {0x00, 0xD8}},
         {"surrogate U+DFFF", {0xED, 0xBF, 0xBF}, {0xFF, 0xDF}},
     };
-    for (const a_utf8_kernel& kernel : runnable_kernels<a_utf8_block_reach::whole_blocks>()) {
+    for (const a_utf8_kernel& kernel : runnable_kernels<e_utf8_block_reach::whole_blocks>()) {
         for (const auto& c : cases) {
             for (size_t at = 0; at + c.sequence.size() + 2 < kernel.block_input; ++at) {
                 const bytes input = joined(joined(letters(at), c.sequence), letters(2 * kernel.block_input));
                 const a_kernel_run run = run_kernel(kernel, input);
                 const std::string what = kernel.name + ", " + c.what + " at " + std::to_string(at);
-                if (kernel.strictness == a_utf8_strictness::strict) {
+                if (kernel.strictness == e_utf8_strictness::strict) {
                     EXPECT_EQ(run.consumed, at) << what;
                     EXPECT_EQ(run.units, letter_units(at)) << what;
                 } else {
@@ -121,7 +121,7 @@ TEST(Utf8BlockKernel, BothReadingsDecodeTheEdgesOfTheWellFormedThreeByteRange) {
     // U+0800, U+D7FF, U+E000 and U+FFFF, then ASCII.
     const bytes text = {0xE0, 0xA0, 0x80, 0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBF};
     const bytes units = {0x00, 0x08, 0xFF, 0xD7, 0x00, 0xE0, 0xFF, 0xFF};
-    for (const a_utf8_kernel& kernel : runnable_kernels<a_utf8_block_reach::whole_blocks>()) {
+    for (const a_utf8_kernel& kernel : runnable_kernels<e_utf8_block_reach::whole_blocks>()) {
         const a_kernel_run run = run_kernel(kernel, joined(text, letters(2 * kernel.block_input)));
         ASSERT_GE(run.consumed, text.size()) << kernel.name;
         EXPECT_EQ(run.units, joined(units, letter_units(run.consumed - text.size()))) << kernel.name;
@@ -151,8 +151,8 @@ TEST(Utf8BlockKernel, ReadingToTheTextEndDecodesThePartBlockLeftThereAndNothingP
         {"an overlong form", {'a', 0xE0, 0x80, 0x80, 'b'}, 5, 1, {'a', 0}, {'a', 0, 0, 0, 'b', 0}},
         {"a surrogate", {'a', 0xED, 0xA0, 0x80, 'b'}, 5, 1, {'a', 0}, {'a', 0, 0x00, 0xD8, 'b', 0}},
     };
-    for (const a_utf8_kernel& kernel : runnable_kernels<a_utf8_block_reach::text_end>()) {
-        const bool lax = kernel.strictness == a_utf8_strictness::lax;
+    for (const a_utf8_kernel& kernel : runnable_kernels<e_utf8_block_reach::text_end>()) {
+        const bool lax = kernel.strictness == e_utf8_strictness::lax;
         for (const auto& c : cases) {
             // Alone, and after whole blocks and part of one more.
             for (size_t before : {size_t{0}, kernel.block_input + 3}) {
@@ -180,7 +180,7 @@ TEST(Utf8BlockKernel, ReadingToTheTextEndDecodesEveryWholeCharacterOfAPartBlockO
         {{0xEF, 0xBC, 0xA1}, {0x21, 0xFF}},
         {{0xF0, 0x9F, 0x98, 0x80}, {0x3D, 0xD8, 0x00, 0xDE}},
     };
-    for (const a_utf8_kernel& kernel : runnable_kernels<a_utf8_block_reach::text_end>()) {
+    for (const a_utf8_kernel& kernel : runnable_kernels<e_utf8_block_reach::text_end>()) {
         for (const auto& first : characters) {
             for (size_t length = first.utf8.size(); length < 2 * kernel.block_input; ++length) {
                 bytes text = first.utf8;
@@ -198,5 +198,33 @@ TEST(Utf8BlockKernel, ReadingToTheTextEndDecodesEveryWholeCharacterOfAPartBlockO
                 EXPECT_EQ(run.units, units) << what;
             }
         }
+    }
+}
+
+TEST(Utf8BlockKernel, BothWidthsStopBeforeTheSameBrokenByteButEachAtItsOwnLastWholeBlock) {
+    if (!wide_block_coding_available()) {
+        GTEST_SKIP() << "this processor runs no 32-byte blocks";
+    }
+    const bytes broken_at_40 = joined(joined(letters(40), {0x80}), letters(30));
+    const bytes mixed = joined(letters(20), {0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80, 'b', 0xE4, 0xB8});
+    for (e_utf8_strictness strictness : {e_utf8_strictness::lax, e_utf8_strictness::strict}) {
+        std::vector<a_utf8_kernel> kernels = runnable_kernels<e_utf8_block_reach::whole_blocks>();
+        std::erase_if(kernels, [&](const a_utf8_kernel& k) { return k.strictness != strictness; });
+        ASSERT_EQ(kernels.size(), 2u);
+        EXPECT_EQ(run_kernel(kernels[0], letters(50)).consumed, 48u);
+        EXPECT_EQ(run_kernel(kernels[1], letters(50)).consumed, 32u);
+        EXPECT_EQ(run_kernel(kernels[0], broken_at_40).consumed, 40u);
+        EXPECT_EQ(run_kernel(kernels[1], broken_at_40).consumed, 40u);
+
+        kernels = runnable_kernels<e_utf8_block_reach::text_end>();
+        std::erase_if(kernels, [&](const a_utf8_kernel& k) { return k.strictness != strictness; });
+        for (const bytes& text : {letters(50), broken_at_40, mixed}) {
+            const a_kernel_run narrow = run_kernel(kernels[0], text);
+            const a_kernel_run wide = run_kernel(kernels[1], text);
+            EXPECT_EQ(narrow.consumed, wide.consumed) << text.size();
+            EXPECT_EQ(narrow.units, wide.units) << text.size();
+        }
+        EXPECT_EQ(run_kernel(kernels[1], broken_at_40).consumed, 40u);
+        EXPECT_EQ(run_kernel(kernels[1], mixed).consumed, mixed.size() - 2);
     }
 }

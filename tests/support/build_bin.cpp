@@ -22,7 +22,13 @@ std::string bin_beside_this_program() {
 
 std::string build_bin_folder() {
     const char* named = std::getenv("KORVA_BUILD_BIN");
-    if (named != nullptr && *named != '\0') return named;
+    if (named != nullptr && *named != '\0') {
+        std::error_code error;
+        if (fs::is_directory(named, error)) return named;
+        std::fprintf(stderr, "KORVA_BUILD_BIN names %s, which is not a folder: set it to the build's bin folder\n",
+                     named);
+        std::exit(2);
+    }
     const std::string beside = bin_beside_this_program();
     if (beside.empty()) {
         std::fprintf(stderr,
