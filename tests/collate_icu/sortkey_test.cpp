@@ -110,6 +110,10 @@ TEST(IcuSortKey, APrefixThatMayGoOnSaysWhenIcuNeedsMoreOfTheText) {
     key.resize(length);
     key.push_back(0x00);
     EXPECT_EQ(key, key_of(*collation, "abc"));
+    // Without room for a key ICU needs nothing more.
+    incomplete = 7;
+    EXPECT_EQ(icu.do_sortkey_prefix(key.data(), 0, u8("abc"), 3, 0, &incomplete), 0u);
+    EXPECT_EQ(incomplete, 0u);
 }
 
 TEST(IcuSortKey, AKeyThatFillsTheBufferInsideTheTailHasNoTerminatorAndReadsNoFurther) {
