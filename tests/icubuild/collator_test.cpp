@@ -198,6 +198,17 @@ TEST(IcuBuildSbcsCompare, AnswersMinusOneZeroOrOneByTheCollatorNotTheBytes) {
     std::string long_a = std::string(1500, 'x') + "a";
     std::string long_b = std::string(1500, 'x') + "B";
     EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, bytes(long_a), 1501, bytes(long_b), 1501), -1);
+    // Texts of exactly 1024 and 1025 bytes, sized exactly so that the
+    // sanitizer build sees any byte read past them.
+    for (size_t size : {1024, 1025}) {
+        std::vector<unsigned char> a(size, 'x');
+        std::vector<unsigned char> b(size, 'x');
+        a.back() = 'a';
+        b.back() = 'B';
+        const auto length = static_cast<uint32_t>(size);
+        EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, a.data(), length, b.data(), length), -1) << size;
+        EXPECT_EQ(icu->ucol_strcoll_sbcs(primary.get(), map, b.data(), length, a.data(), length), 1) << size;
+    }
 }
 
 TEST(IcuBuildSbcsCompare, WithoutACollatorOrMapAnswersLess) {
