@@ -103,6 +103,7 @@ const Utf8Piece FOLLOWERS[] = {
     {"\xEF\xBF\xBF", u"\uFFFF"},
     {"\xF0\x90\x80\x80", u"\U00010000"},
     {"\xF0\x9F\x98\x80", u"\U0001F600"},
+    {"\xF0\xA0\x80\x80", u"\U00020000"},
     {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
     {"\xC0\xAF", u"\uFFFD\uFFFD"},
     {"\xC1\xBF", u"\uFFFD\uFFFD"},
