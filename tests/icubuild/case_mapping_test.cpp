@@ -111,6 +111,8 @@ TEST(IcuBuildCaseMapping, ChunksAreCutWhereNoCaseContextCrosses) {
                          repeated(u"\u03B1", before) + u"\u03C3\u03B1"});
         cases.push_back({"a sigma, a full stop, a letter", false, repeated(u"\u0391", before) + u"\u03A3.\u0391",
                          repeated(u"\u03B1", before) + u"\u03C3.\u03B1"});
+        cases.push_back({"a sigma ending a word", false, repeated(u"\u0391", before) + u"\u03A3 ",
+                         repeated(u"\u03B1", before) + u"\u03C2 "});
         cases.push_back({"a Deseret capital", false, repeated(u"a", before) + u"\U00010400b",
                          repeated(u"a", before) + u"\U00010428b"});
         cases.push_back({"a Deseret small letter", true, repeated(u"a", before) + u"\U00010428b",
