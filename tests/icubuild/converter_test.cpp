@@ -147,4 +147,16 @@ TEST(IcuBuildConverters, ACallbackChainedOverTheSubstitutionSeesTheIgnorableChar
     icu->ucnv_close(converter);
 }
 
+TEST(IcuBuildConverters, NoConverterIsClosedQuietlyAndTakesNoCallback) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    icu->ucnv_close(nullptr);
+    ChainedCallback chained;
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    icu->ucnv_setFromUCallBack(nullptr, record_and_chain, &chained, &chained.replaced, &chained.replaced_context,
+                               &status);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+    EXPECT_EQ(chained.replaced, nullptr);
+}
+
 }  // namespace
