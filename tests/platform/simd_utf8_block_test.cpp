@@ -145,6 +145,8 @@ TEST(Utf8BlockKernel, ReadingToTheTextEndDecodesThePartBlockLeftThereAndNothingP
          {'a', 0, 0xE9, 0x00, 0x2D, 0x4E},
          {}},
         {"a character of four bytes", {0xF0, 0x9F, 0x98, 0x80, 'b'}, 5, 5, {0x3D, 0xD8, 0x00, 0xDE, 'b', 0}, {}},
+        {"U+10000", {0xF0, 0x90, 0x80, 0x80, 'b'}, 5, 5, {0x00, 0xD8, 0x00, 0xDC, 'b', 0}, {}},
+        {"U+10FFFF", {0xF4, 0x8F, 0xBF, 0xBF, 'b'}, 5, 5, {0xFF, 0xDB, 0xFF, 0xDF, 'b', 0}, {}},
         {"a character cut by the end", {'a', 'b', 0xE4, 0xB8}, 2, 2, {'a', 0, 'b', 0}, {}},
         {"a lead byte last", {'a', 0xC3}, 1, 1, {'a', 0}, {}},
         {"a stray trail byte", {'a', 'b', 0x80, 'c'}, 2, 2, {'a', 0, 'b', 0}, {}},
