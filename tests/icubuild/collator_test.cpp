@@ -317,4 +317,14 @@ TEST(IcuBuildSortKeys, BytesThatMoreMayFollowDoNotSuffice) {
     EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
 }
 
+TEST(IcuBuildSortKeys, ASingleByteKeyWithoutAMapIsRefused) {
+    const qxicu::Entries* icu = qxicu::entries();
+    ASSERT_NE(icu, nullptr);
+    Collator german(*icu, "de", qxicu::UCOL_TERTIARY);
+    uint8_t key[16] = {};
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu->ucol_getSortKeyPrefixSBCS(german.get(), bytes("abc"), 3, key, sizeof key, nullptr, 1, &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+}
+
 }  // namespace
