@@ -82,22 +82,16 @@ protected:
 };
 
 TEST_F(IcuBuildFragmentedIterator, UTF8PiecesCompareAsTheWholeTextsWhateverThePieceSize) {
-    const std::string words[] = {"",
-                                 "a",
-                                 "A",
-                                 "\xC3\xA4",
-                                 "ab",
-                                 "M\xC3\xBCller",
-                                 "Mueller",
-                                 "Muller",
-                                 "\xE6\x97\xA5\xE6\x9C\xAC",
-                                 "\xF0\x9F\x98\x80x",
+    const std::string words[] = {"", "a", "A", "\xC3\xA4", "ab", "M\xC3\xBCller", "Mueller", "Muller",
+                                 "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80x",
                                  "a\xCC\x88"
                                  "b",
                                  "\xC3\xA4"
                                  "b",
-                                 "zz",
-                                 "a-b"};
+                                 "zz", "a-b",
+                                 // The first and last lead of each length, and U+FFFD.
+                                 "\xC2\xA9", "\xDF\xBF", "\xE0\xA0\x80", "\xEF\xBC\xA1", "\xF4\x8F\xBF\xBF",
+                                 "\xEF\xBF\xBD"};
     for (uint32_t step : {1u, 2u, 3u, 64u}) {
         for (const std::string& a : words) {
             for (const std::string& b : words) {
