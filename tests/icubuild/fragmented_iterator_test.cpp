@@ -214,6 +214,24 @@ TEST_F(IcuBuildFragmentedIterator, AnIcuUtf8IteratorThatHasMovedIsComparedFromWh
     EXPECT_EQ(compare_whole_utf8(*icu_, collator_, moved, other), 1);
 }
 
+TEST_F(IcuBuildFragmentedIterator, MovesLandWhereAskedWithinTheText) {
+    constexpr int32_t START = 0, CURRENT = 1, LIMIT = 2;
+    PiecewiseText text = piecewise("abc", 1, 1);
+    qxicu::UCharIterator iterator;
+    icu_->uiter_setFragmentedUTF8Simple(&iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);
+    EXPECT_FALSE(iterator.has_previous(&iterator));
+    EXPECT_EQ(iterator.next(&iterator), 'a');
+    EXPECT_EQ(iterator.next(&iterator), 'b');
+    EXPECT_EQ(iterator.move(&iterator, 0, START), 0);
+    EXPECT_FALSE(iterator.has_previous(&iterator));
+    EXPECT_EQ(iterator.current(&iterator), 'a');
+    EXPECT_EQ(iterator.move(&iterator, -1, LIMIT), 2);
+    EXPECT_EQ(iterator.current(&iterator), 'c');
+    EXPECT_EQ(iterator.move(&iterator, 5, CURRENT), 3);
+    EXPECT_EQ(iterator.previous(&iterator), 'c');
+    qxicu::release_fragmented(&iterator);
+}
+
 TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator) {
     PiecewiseText text = piecewise("abc", 1, 1);
     qxicu::UCharIterator iterator;
