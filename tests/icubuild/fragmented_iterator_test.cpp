@@ -232,6 +232,32 @@ TEST_F(IcuBuildFragmentedIterator, MovesLandWhereAskedWithinTheText) {
     qxicu::release_fragmented(&iterator);
 }
 
+TEST_F(IcuBuildFragmentedIterator, ASavedStateIsRestoredAndOneBeyondTheTextIsRefused) {
+    PiecewiseText text = piecewise("abc", 1, 1);
+    qxicu::UCharIterator iterator;
+    icu_->uiter_setFragmentedUTF8Simple(&iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);
+    EXPECT_EQ(iterator.next(&iterator), 'a');
+    EXPECT_EQ(iterator.next(&iterator), 'b');
+    const uint32_t state = iterator.get_state(&iterator);
+    EXPECT_EQ(iterator.next(&iterator), 'c');
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    iterator.set_state(&iterator, state, &status);
+    EXPECT_EQ(status, qxicu::U_ZERO_ERROR);
+    EXPECT_EQ(iterator.current(&iterator), 'c');
+    iterator.set_state(&iterator, 4, &status);
+    EXPECT_EQ(status, qxicu::U_INDEX_OUTOFBOUNDS_ERROR);
+    EXPECT_EQ(iterator.current(&iterator), 'c');
+    qxicu::release_fragmented(&iterator);
+}
+
+TEST_F(IcuBuildFragmentedIterator, WithoutAnIteratorTheCompareFailsAsIcusDoes) {
+    qxicu::UCharIterator iterator;
+    icu_->uiter_setUTF8(&iterator, "a", 1);
+    UErrorCode status = qxicu::U_ZERO_ERROR;
+    EXPECT_EQ(icu_->ucol_strcollIter(collator_, nullptr, &iterator, &status), 0);
+    EXPECT_EQ(status, qxicu::U_ILLEGAL_ARGUMENT_ERROR);
+}
+
 TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator) {
     PiecewiseText text = piecewise("abc", 1, 1);
     qxicu::UCharIterator iterator;
