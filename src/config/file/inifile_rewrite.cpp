@@ -173,7 +173,7 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
 
 bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset) {
     const int64_t common = std::min<int64_t>(length, old_length);
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
         return false;
@@ -181,7 +181,7 @@ bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, i
     bool read = cfg_lseek(0, SEEK_SET) == 0;
     int64_t same = 0;
     while (read && same < common) {
-        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_PIECE_SIZE));
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_IO_WINDOW_SIZE));
         read = _posix_read_all(fd_, piece, count);
         if (!read) break;
         if (std::memcmp(piece, bytes + same, count) == 0) {

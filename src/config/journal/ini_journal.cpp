@@ -31,14 +31,14 @@ namespace {
 // Copies count bytes from from_fd to to_fd, each from its position, in
 // pieces, adding them to the CRC-32C *crc when one is given. False with errno.
 bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
         return false;
     }
     bool copied = true;
     for (int64_t left = count; copied && left > 0;) {
-        const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
+        const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_IO_WINDOW_SIZE));
         copied = _posix_read_all(from_fd, piece, n) && _posix_write_all(to_fd, piece, n);
         if (copied && crc != nullptr) *crc = crc32c(*crc, piece, n);
         left -= n;
@@ -50,7 +50,7 @@ bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
 // Writes the checksums of the pieces of new_bytes that header names into
 // journal_fd, adding what it writes to *crc. False with errno.
 bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, const char* new_bytes, uint32_t* crc) {
-    unsigned char sums[4 * 1024];
+    unsigned char sums[INI_JOURNAL_CHECKSUMS_WRITE_SIZE];
     const int64_t count = header.piece_count();
     for (int64_t k = 0; k < count;) {
         unsigned filled = 0;

@@ -24,7 +24,7 @@ namespace {
 // says how long it is, matches what comes before it (read from the start).
 // False with errno when a read fails, or with errno 0 on a mismatch.
 bool checksum_matches(int fd, const a_cfg_journal_header& header) {
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
         return false;
@@ -34,7 +34,7 @@ bool checksum_matches(int fd, const a_cfg_journal_header& header) {
     c_cfg_journal_checksum fnv1a;
     bool read = _posix_lseek(fd, 0, SEEK_SET) == 0;
     for (int64_t left = header.journal_size() - header.checksum_size(); read && left > 0;) {
-        const unsigned count = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_IO_WINDOW_SIZE));
         read = _posix_read_all(fd, piece, count);
         if (!read) break;
         if (current) {
