@@ -67,7 +67,7 @@ bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, c
 // Writes the journal of the file open on file_fd, whose header is header and
 // whose new text is new_bytes, into journal_fd. False with errno.
 bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header, const char* new_bytes) {
-    unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
+    unsigned char header_bytes[CFG_JOURNAL_KVJOURN3_HEADER_SIZE];
     encode_journal_header(header, header_bytes);
     uint32_t crc = crc32c(0, header_bytes, sizeof header_bytes);
     if (!_posix_write_all(journal_fd, header_bytes, sizeof header_bytes) ||
@@ -170,7 +170,7 @@ constexpr int READER_PASSES = 10;
 // (got of them), are those the journal was matched with.
 bool prefix_still_fits(const a_cfg_journal_header& header, const char* bytes, int got) {
     if (got != header.offset) return false;
-    return header.layout != e_cfg_journal_layout::CURRENT ||
+    return header.layout != e_cfg_journal_layout::KVJOURN3 ||
            crc32c(0, bytes, static_cast<size_t>(got)) == header.prefix_checksum;
 }
 
@@ -283,7 +283,7 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     a_posix_statbuf file;
     if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
     a_cfg_journal_header header{};
-    header.layout = e_cfg_journal_layout::CURRENT;
+    header.layout = e_cfg_journal_layout::KVJOURN3;
     header.device = file.device;
     header.inode = file.inode;
     header.old_length = file.size;

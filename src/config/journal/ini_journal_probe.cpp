@@ -29,7 +29,7 @@ bool checksum_matches(int fd, const a_cfg_journal_header& header) {
         errno = ENOMEM;
         return false;
     }
-    const bool current = header.layout == e_cfg_journal_layout::CURRENT;
+    const bool kvjourn3 = header.layout == e_cfg_journal_layout::KVJOURN3;
     uint32_t crc = 0;
     c_cfg_journal_checksum fnv1a;
     bool read = _posix_lseek(fd, 0, SEEK_SET) == 0;
@@ -37,7 +37,7 @@ bool checksum_matches(int fd, const a_cfg_journal_header& header) {
         const unsigned count = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_IO_WINDOW_SIZE));
         read = _posix_read_all(fd, piece, count);
         if (!read) break;
-        if (current) {
+        if (kvjourn3) {
             crc = crc32c(crc, piece, count);
         } else {
             fnv1a.add(piece, count);
@@ -48,7 +48,7 @@ bool checksum_matches(int fd, const a_cfg_journal_header& header) {
     unsigned char stored[8];
     if (!read || !_posix_read_all(fd, stored, static_cast<unsigned>(header.checksum_size()))) return false;
     errno = 0;
-    return current ? load_le32(stored) == crc : load_le64(stored) == fnv1a.value();
+    return kvjourn3 ? load_le32(stored) == crc : load_le64(stored) == fnv1a.value();
 }
 
 // True when the file was made after the journal was last written: it cannot
@@ -128,8 +128,8 @@ e_cfg_journal_found c_cfg_journal_probe::classify(int file_fd, const a_posix_sta
     if (_posix_fstat(fd_, &journal) != 0) return unreadable();
     if (!S_ISREG(journal.mode)) return e_cfg_journal_found::FOREIGN;
     if (!may_write_file(journal.owner, file_fd, file)) return errno == 0 ? e_cfg_journal_found::FOREIGN : unreadable();
-    unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
-    const unsigned start = static_cast<unsigned>(std::min<int64_t>(journal.size, CFG_JOURNAL_HEADER_SIZE));
+    unsigned char header_bytes[CFG_JOURNAL_LARGEST_HEADER_SIZE];
+    const unsigned start = static_cast<unsigned>(std::min<int64_t>(journal.size, CFG_JOURNAL_LARGEST_HEADER_SIZE));
     if (!_posix_read_all(fd_, header_bytes, start)) return unreadable();
     if (!starts_like_journal(header_bytes, start)) return e_cfg_journal_found::FOREIGN;
     if (!decode_journal_header(header_bytes, start, &header_) || header_.journal_size() != journal.size)
@@ -148,7 +148,7 @@ e_cfg_journal_found c_cfg_journal_probe::classify(int file_fd, const a_posix_sta
 e_cfg_journal_found c_cfg_journal_probe::compare_with_file(int file_fd, const a_posix_statbuf& file,
                                                            const a_posix_statbuf& journal,
                                                            unsigned pieces_being_written) {
-    if (header_.layout == e_cfg_journal_layout::PREVIOUS) {
+    if (header_.layout == e_cfg_journal_layout::KVJOURN2) {
         // That layout records neither the new text nor the birth time: a file
         // made after the journal, or shorter than the rewrite leaves it (the
         // bytes before the offset are kept; the file is emptied only for an
