@@ -112,7 +112,8 @@ public:
     // name leaves the resolved name NULL and every open then fails. max_sections
     // (0: no limit) bounds the sections a rewrite keeps, the oldest going first;
     // encrypt makes the rewrite write the encrypted envelope; comment ('\0': none)
-    // is the first byte of the lines the parse skips.
+    // is the first byte of the lines the parse skips. Every open of an object
+    // without a resolved name fails with EINVAL.
     c_cfg_inifile_base(const char* name, unsigned skip_ini_location, unsigned long max_sections, unsigned qualify,
                        e_cfg_ds_dir kind, unsigned fileops_value, unsigned encrypt, char comment);
 
@@ -141,26 +142,30 @@ public:
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
     // 1; 0 with errno when the object is open already (EBUSY), the open fails,
-    // a stopped rewrite's journal is there and cannot be read, or changes
-    // keep the reader from the file (EAGAIN, see ini_journal.h).
+    // the journal of a stopped or running rewrite is there and cannot be read
+    // (EACCES when it grants this reader less than the file does: see Ours in
+    // ini_journal.h), or changes keep the reader from the file (EAGAIN, see
+    // Readers there).
     virtual unsigned char open_read_only();
 
     // A copy of the first section named name (ignoring ASCII case), after the
-    // cache was re-read if the file changed; the caller gives it back with
-    // delete_section_object. NULL when name is NULL, no section has that name
+    // cache was re-read if the file's stamp moved (validate_cache); the caller
+    // gives it back with delete_section_object. NULL when name is NULL, no
+    // cached section has that name (none is when the file could not be read)
     // or the copy cannot be allocated.
     virtual c_cfg_section* read_section(const char* name);
 
     // Deletes a section handed out by read_section; NULL is ignored.
     virtual void delete_section_object(c_cfg_section* section);
 
-    // Re-reads the file when its stamp changed since the cache was filled (so
-    // that a rewrite by another object is kept), then replaces every cached
-    // section of the same name (ignoring ASCII case) by one copy of section at
-    // the end of the cache and rewrites the file. The caller keeps section.
-    // Returns 1, or 0 with errno when the object is not open for writing
-    // (EBADF; cache and file unchanged), the copy cannot be allocated (ENOMEM;
-    // file unchanged) or the rewrite fails.
+    // Reads the file again, whatever its stamp says (so that a rewrite by
+    // another object is kept), then replaces every cached section of the same
+    // name (ignoring ASCII case) by one copy of section at the end of the cache
+    // and rewrites the file. The caller keeps section. Returns 1, or 0 with
+    // errno when section is NULL (EINVAL) or the object is not open for writing
+    // (EBADF), both leaving cache and file unchanged, when the copy, or the
+    // process's record of the file's mutex, cannot be allocated (ENOMEM; file
+    // unchanged), or when the rewrite fails (see write_cache).
     virtual unsigned char write_section(c_cfg_section* section);
 
     // Replaces every cached section of the same name (ignoring ASCII case) by
@@ -172,15 +177,18 @@ public:
     unsigned char cache_section(c_cfg_section* section);
 
     // The names of the cached sections in file order, after the cache was
-    // re-read if the file changed. The caller owns the list and its names; a
-    // name that cannot be copied is left out. NULL when the list cannot be allocated.
+    // re-read if the file's stamp moved (validate_cache); empty when the file
+    // could not be read. The caller owns the list and its names; a name that
+    // cannot be copied is left out. NULL when the list cannot be allocated.
     virtual c_cfg_name_list* list_sections();
 
-    // Re-reads the file as write_section does when the object is open for
+    // Reads the file again as write_section does when the object is open for
     // writing, then removes every cached section named name (ignoring ASCII
-    // case) and rewrites the file. Returns 1; 0 when no section has that name
-    // (ENOENT, also when another object deleted it) or the object is not open
-    // for writing (EBADF), both leaving the file as it is, or when the rewrite fails.
+    // case) and rewrites the file. Returns 1; 0 with errno when no section has
+    // that name (ENOENT, also when name is NULL or another object deleted it)
+    // or the object is not open for writing (EBADF), both leaving the file as
+    // it is, when the process's record of the file's mutex cannot be allocated
+    // (ENOMEM), or when the rewrite fails (see write_cache).
     virtual unsigned char delete_section(const char* name);
 
     // Closes the file, and so lets go of its lock (the process's lock goes with
@@ -197,16 +205,18 @@ public:
     virtual void mutexGet();
     virtual void mutexGive();
 
-    // As open(), without creating the file. Returns 1, or 0 with errno.
+    // As open(), without creating the file and without the fallback. Returns
+    // 1, or 0 with errno.
     unsigned char open_no_create();
 
-    // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched, and once a
-    // rewrite another thread of the process is making is done (the file
-    // mutex), under the change lock; a journal left by a stopped rewrite is
-    // dropped only after that, so that a stop in between leaves readers the
-    // emptied file (beside which that journal is stale), never a torn one.
-    // Returns 1, or 0 with errno (EAGAIN when readers keep the change lock).
+    // As open() without the fallback, and the file is emptied once the lock
+    // is held, never before, so a file another process holds locked is not
+    // touched, and once a rewrite another thread of the process is making is
+    // done (the file mutex), under the change lock; a journal left by a
+    // stopped rewrite is dropped only after that, so that a stop in between
+    // leaves readers the emptied file (beside which that journal is stale),
+    // never a torn one. Returns 1, or 0 with errno (EAGAIN when readers keep
+    // the change lock).
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
@@ -216,14 +226,18 @@ public:
     unsigned char open(int flags);
 
     // As open(flags) with the share-mode record lock of _posix_sopen (a
-    // conflicting lock fails at once with EAGAIN). O_TRUNC with write access
-    // empties the file as open_truncate does; read-only, it is ignored.
+    // conflicting lock fails at once with EAGAIN). With write access, a stopped
+    // rewrite is undone as open() undoes it, and O_TRUNC empties the file as
+    // open_truncate does; read-only, O_TRUNC is ignored. Returns 1, or 0 with
+    // errno.
     unsigned char openex(int flags, int share);
 
     // Opens read-write, creating the file, with the share-mode write lock;
     // tries attempts at most, one second apart. Stops early when the resolved
     // name is NULL, or when stop_if_missing is set and the file cannot be read.
-    // Returns 1 at the first open; 0 with errno otherwise (tries 0: no attempt).
+    // The first attempt that opens the file ends the tries: a stopped rewrite
+    // is then undone and the cache refreshed as open() does them. Returns 1,
+    // or 0 with errno (EINVAL for tries 0: no attempt).
     unsigned char open_retry(unsigned long tries, unsigned stop_if_missing);
 
     // As open_retry, read-only with the shared read lock.
@@ -242,8 +256,9 @@ public:
 
     // Replaces the resolved name by the resolution of name, as the constructor
     // on a path does (an object on a folder becomes one on a path). Returns 1;
-    // 0 when the copy cannot be allocated or the name is NULL (the resolved
-    // name is then NULL).
+    // 0 when name is NULL or its resolution cannot be allocated (the resolved
+    // name is then NULL), or when its real name cannot be (the journal then
+    // resolves the links itself).
     unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
 
     // Rewrites the whole file from the cache, all or nothing (see the top of
@@ -268,7 +283,8 @@ public:
 
     // The single-pass refresh after an open: re-reads the file unless the cache
     // is valid and the stamp unchanged. A failing status call marks the cache
-    // invalid and leaves its contents. Takes no hook.
+    // invalid and leaves its contents; a journal the read needed and could not
+    // read marks it invalid too. Takes no hook.
     void cache_init();
 
     // Replaces the cache by the sections of the file as read now; the stamp and
