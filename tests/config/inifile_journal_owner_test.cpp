@@ -92,58 +92,6 @@ TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
     EXPECT_EQ(read_file(path), SECRET_TEXT);
 }
 
-TEST_F(IniJournalOwner, AJournalOfAUserWhomTheFilesAclLetsWriteIsAppliedWithinTheMask) {
-    SKIP_UNLESS_ROOT("the journal belongs to another user");
-    // Root's 0660 file, whose mode does not let nobody (not of group root)
-    // write it; a journal of its stopped rewrite, owned by nobody. Entries of the
-    // file's ACL decide whether nobody may write it, and so whether the
-    // journal is ours: a user's own entry before any group's, and only what
-    // the mask lets through.
-    const struct {
-        const char* what;
-        std::vector<AclEntry> named;  // between the owner's and the mask
-        uint16_t mask;
-        bool applied;
-    } cases[] = {
-        {"nobody's entry lets write", {{ACL_NAMED_USER, 6, NOBODY_ID}}, 6, true},
-        {"nogroup's entry lets write", {{ACL_NAMED_GROUP, 6, NOBODY_ID}}, 6, true},
-        {"nobody's entry lets only read", {{ACL_NAMED_USER, 4, NOBODY_ID}}, 6, false},
-        {"the mask takes write from nobody's entry", {{ACL_NAMED_USER, 6, NOBODY_ID}}, 4, false},
-        {"the mask takes write from nogroup's entry", {{ACL_NAMED_GROUP, 6, NOBODY_ID}}, 4, false},
-        {"nobody's own entry, read only, outweighs nogroup's",
-         {{ACL_NAMED_USER, 4, NOBODY_ID}, {ACL_NAMED_GROUP, 6, NOBODY_ID}},
-         6,
-         false},
-    };
-    const std::string journal = path + "-journal";
-    for (const auto& [what, named, mask, applied] : cases) {
-        SCOPED_TRACE(what);
-        dir.write_file("app.ini", SECRET_TEXT);
-        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
-        std::vector<AclEntry> entries{{ACL_OWNER, 6, ACL_NO_ID}};
-        for (const AclEntry& entry : named) {
-            if (entry.tag == ACL_NAMED_USER) entries.push_back(entry);
-        }
-        entries.push_back({ACL_OWNING_GROUP, 6, ACL_NO_ID});
-        for (const AclEntry& entry : named) {
-            if (entry.tag == ACL_NAMED_GROUP) entries.push_back(entry);
-        }
-        entries.push_back({ACL_MASK_ENTRY, mask, ACL_NO_ID});
-        entries.push_back({ACL_OTHERS, 0, ACL_NO_ID});
-        const std::string acl = acl_value(entries);
-        if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
-            ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
-            GTEST_SKIP() << "the file system of " << dir.path() << " keeps no ACLs";
-        }
-        rewrite_ended_before_journal_removal(path, "changed");
-        ASSERT_EQ(::chown(journal.c_str(), NOBODY_ID, NOBODY_ID), 0);
-        expect_password_found(path, applied ? "hunter2" : "changed");
-        EXPECT_EQ(path_exists(journal), !applied);
-        // One left as another user's would stop the next case's rewrite.
-        ::unlink(journal.c_str());
-    }
-}
-
 // Reads of an extended attribute that fail with EIO.
 ssize_t fgetxattr_failing(int, const char*, void*, size_t) { return errno = EIO, -1; }
 

@@ -18,15 +18,6 @@ enum class e_cfg_journal_found {
     UNREADABLE,  // it could not be opened or read (errno kept); nothing may be concluded
 };
 
-// True when a file owned by owner may write the file open on file_fd, whose
-// status is file: owner is root or the file's owner, the file's mode lets
-// everyone write it, or, within the mask (the mode's group bits), the entry
-// of the file's access ACL naming owner lets write, or, when none names it,
-// the file's group or another group of its ACL, of which owner is a member,
-// may write (without an ACL, the file's group by its mode's group bits).
-// False with errno when the ACL cannot be read, else with errno 0.
-bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file);
-
 // What stands at the journal's name, open read-only while the object lives.
 class c_cfg_journal_probe {
 public:

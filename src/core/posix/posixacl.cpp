@@ -2,11 +2,13 @@
 #include "core/posix/posixacl.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "core/keep_errno.h"
 #include "core/posix/posixsyscalls.h"
 #include "core/utmem.h"
 #include "platform/endian.h"
+#include "platform/user_account.h"
 
 namespace {
 
@@ -45,6 +47,24 @@ int read_access_acl(int fd, void** value, size_t* length) {
     *value = bytes;
     *length = static_cast<size_t>(read);
     return 0;
+}
+
+// True when the entries of an access ACL let user, who is neither root nor
+// the file's owner, write the file whose status is file, the mask left aside:
+// the entry naming user decides alone; without one, any entry of the file's
+// group or of another group of which user is a member that lets write.
+bool entries_let_write(uint32_t user, const a_posix_statbuf& file, const a_posix_acl_entry* entries, unsigned count) {
+    for (unsigned k = 0; k < count; ++k) {
+        if (entries[k].tag == POSIX_ACL_USER && entries[k].id == user)
+            return (entries[k].permissions & POSIX_ACL_WRITE) != 0;
+    }
+    for (unsigned k = 0; k < count; ++k) {
+        const bool group_entry = entries[k].tag == POSIX_ACL_GROUP_OBJ || entries[k].tag == POSIX_ACL_GROUP;
+        const uint32_t group = entries[k].tag == POSIX_ACL_GROUP_OBJ ? file.group : entries[k].id;
+        if (group_entry && (entries[k].permissions & POSIX_ACL_WRITE) != 0 && user_is_in_group(user, group))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -100,4 +120,21 @@ int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count)
     *entries = list;
     *count = found;
     return 0;
+}
+
+bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file) {
+    if (owner == 0 || owner == file.owner || (file.mode & S_IWOTH) != 0) return true;
+    errno = 0;
+    // The mode's group bits are the mask when the file has an ACL.
+    if ((file.mode & S_IWGRP) == 0) return false;
+    a_posix_acl_entry* entries = nullptr;
+    unsigned count = 0;
+    if (_posix_read_access_acl(file_fd, &entries, &count) != 0) return false;
+    // Without an ACL, the mode's group bits are the group's own entry.
+    const a_posix_acl_entry group_bits{POSIX_ACL_GROUP_OBJ, static_cast<uint16_t>((file.mode >> 3) & 7), 0};
+    const bool may = entries == nullptr ? entries_let_write(owner, file, &group_bits, 1)
+                                        : entries_let_write(owner, file, entries, count);
+    ut_free(entries);
+    errno = 0;
+    return may;
 }

@@ -1,10 +1,12 @@
 // A file's extended attributes through the seam of posixsyscalls.h, and its
-// access ACL: read, and given to another file.
+// access ACL: read, given to another file, and asked who may write the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
+
+#include "core/posix/posixstatbuf.h"
 
 // One entry of a POSIX ACL.
 struct a_posix_acl_entry {
@@ -47,3 +49,12 @@ int _posix_copy_access_acl(int from_fd, int to_fd);
 // file system keeps none. Returns 0, or -1 with errno (EINVAL: the attribute
 // is not an ACL of the layout Linux keeps).
 int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count);
+
+// True when a file owned by owner may write the file open on file_fd, whose
+// status is file: owner is root or the file's owner, the file's mode lets
+// everyone write it, or, within the mask (the mode's group bits), the entry
+// of the file's access ACL naming owner lets write, or, when none names it,
+// the file's group or another group of its ACL, of which owner is a member,
+// may write (without an ACL, the file's group by its mode's group bits).
+// False with errno when the ACL cannot be read, else with errno 0.
+bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file);
