@@ -1,7 +1,8 @@
 // Who may write a file, as its mode and its access ACL say (may_write_file):
 // root and the file's owner, a user named by an entry by that entry, a member
 // of the file's group or of a named group by those entries, everyone else by
-// the others' bits; named entries and the groups' within the mask. The ACL
+// the others' bits; named entries and the groups' within the mask; never yes
+// where a group's membership cannot be told and would decide no. The ACL
 // comes through the seam; group membership from the system's databases (the
 // user nobody and its primary group).
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ constexpr uint32_t FILE_OWNER_UID = 4242;
 constexpr uint32_t OTHER_UID = 4243;
 constexpr uint32_t NO_MEMBERS_GID = 4242424;  // a group no user is a member of
 constexpr uint32_t NO_ID = 0xffffffff;
+constexpr uint32_t UNLISTED_UID = 2147480000;  // a user the password database does not list
 
 // The access ACL the stand-in for fgetxattr serves: none when empty, or the
 // error it fails with.
@@ -172,6 +174,50 @@ TEST(PosixAclMayWrite, TheModeAndTheAccessAclSayWhoMayWriteAFile) {
           {POSIX_ACL_MASK, 6, NO_ID},
           {POSIX_ACL_OTHER, 0, NO_ID}},
          false},
+        {"not a member whom the group's bits deny, whatever the others' bits", NOBODY_UID, 0606, nogroup, {}, false},
+        {"not a user whose own entry denies him, whatever the others' bits",
+         NOBODY_UID,
+         0666,
+         NO_MEMBERS_GID,
+         {{POSIX_ACL_USER_OBJ, 6, NO_ID},
+          {POSIX_ACL_USER, 4, NOBODY_UID},
+          {POSIX_ACL_GROUP_OBJ, 6, NO_ID},
+          {POSIX_ACL_MASK, 6, NO_ID},
+          {POSIX_ACL_OTHER, 6, NO_ID}},
+         false},
+        {"not a member whose groups' entries deny him, whatever the others' bits",
+         NOBODY_UID,
+         0666,
+         nogroup,
+         {{POSIX_ACL_USER_OBJ, 6, NO_ID},
+          {POSIX_ACL_USER, 6, OTHER_UID},
+          {POSIX_ACL_GROUP_OBJ, 4, NO_ID},
+          {POSIX_ACL_MASK, 6, NO_ID},
+          {POSIX_ACL_OTHER, 6, NO_ID}},
+         false},
+        {"anyone of no group the ACL names, by the others' bits",
+         NOBODY_UID,
+         0666,
+         NO_MEMBERS_GID,
+         {{POSIX_ACL_USER_OBJ, 6, NO_ID},
+          {POSIX_ACL_USER, 6, OTHER_UID},
+          {POSIX_ACL_GROUP_OBJ, 4, NO_ID},
+          {POSIX_ACL_MASK, 6, NO_ID},
+          {POSIX_ACL_OTHER, 6, NO_ID}},
+         true},
+        {"a user of unknown groups when the groups' and the others' bits let write",
+         UNLISTED_UID,
+         0666,
+         NO_MEMBERS_GID,
+         {},
+         true},
+        {"not a user of unknown groups when the group's bits may deny him",
+         UNLISTED_UID,
+         0606,
+         NO_MEMBERS_GID,
+         {},
+         false},
+        {"not a user of unknown groups by the group's bits", UNLISTED_UID, 0660, NO_MEMBERS_GID, {}, false},
     };
     for (const auto& [what, user, mode, group, acl, may] : cases) {
         SCOPED_TRACE(what);

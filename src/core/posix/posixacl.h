@@ -50,11 +50,15 @@ int _posix_copy_access_acl(int from_fd, int to_fd);
 // is not an ACL of the layout Linux keeps).
 int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count);
 
-// True when a file owned by owner may write the file open on file_fd, whose
-// status is file: owner is root or the file's owner, the file's mode lets
-// everyone write it, or, within the mask (the mode's group bits), the entry
-// of the file's access ACL naming owner lets write, or, when none names it,
-// the file's group or another group of its ACL, of which owner is a member,
-// may write (without an ACL, the file's group by its mode's group bits).
-// False with errno when the ACL cannot be read, else with errno 0.
-bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file);
+// True when user may write the file open on file_fd, whose status is file,
+// as the system's permission check decides it, except that the file's owner
+// always may (the owner may change the mode), as root does. For anyone else,
+// the ACL entry naming user decides alone; else, when user belongs to the
+// file's group or to a group an entry names, the entries of those groups
+// decide (one that lets write suffices); else the others' bits. Those entries
+// let write only within the mask (the mode's group bits); without an ACL, the
+// file group's entry is the mode's group bits. A group whose membership
+// cannot be told (user has no password entry, or too many groups) is taken
+// for one user may belong to: the answer is never yes where the system's may
+// be no. False with errno when the ACL cannot be read, else with errno 0.
+bool may_write_file(uint32_t user, int file_fd, const a_posix_statbuf& file);
