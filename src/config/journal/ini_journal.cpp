@@ -80,13 +80,9 @@ bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& head
     return _posix_write_all(journal_fd, checksum_bytes, sizeof checksum_bytes);
 }
 
-// The mode that gives the journal whose status is journal no permission that
-// the file whose status is file lacks. Its owner is the file's, or the writer,
-// who may read and write the file: read and write. Its group gets the file's
-// group bits when it is the file's group, else none. Others get the file's
-// others bits, less what the file denies those the journal counts among its
-// others: the file's group when the groups differ, the file's owner when the
-// owners do.
+// The mode ini_journal.h (Granted) gives the journal whose status is journal,
+// beside the file whose status is file: those the journal counts among its
+// others lose what the file denies them as its group or its owner.
 mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal) {
     const bool same_owner = journal.owner == file.owner;
     const bool same_group = journal.group == file.group;
@@ -96,11 +92,11 @@ mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal)
     return (same_owner ? file.mode & 0600 : 0600) | (same_group ? file.mode & 060 : 0) | others;
 }
 
-// Gives the new journal open on journal_fd no permission that the file open
-// on file_fd, whose status is file, lacks: the file's owner and group where
-// the process may give them (as root), the file's access ACL in place of the
-// one the folder's default ACL handed down, then journal_mode. False with
-// errno.
+// Gives the new journal open on journal_fd what ini_journal.h (Granted) gives
+// it beside the file open on file_fd, whose status is file: the file's owner
+// and group as far as the process may give them, the file's access ACL in
+// place of the one the folder's default ACL handed down, then journal_mode.
+// False with errno.
 bool give_file_permissions(int file_fd, int journal_fd, const a_posix_statbuf& file) {
     if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
     // Before the mode: a mode change then narrows the copied ACL's mask as it

@@ -1,5 +1,6 @@
-// Whether a file can be a torn form of the rewrite its journal records: the
-// only file a journal may be applied to.
+// Whether a file's bytes can be a torn form of the rewrite its journal
+// records: the part of the rule of ini_journal.h (Applied) that compares
+// contents.
 #pragma once
 
 #include <cstdint>

@@ -113,10 +113,8 @@ e_cfg_journal_found c_cfg_journal_probe::compare_with_file(int file_fd, const a_
                                                            const a_posix_statbuf& journal,
                                                            unsigned pieces_being_written) {
     if (header_.layout == e_cfg_journal_layout::KVJOURN2) {
-        // That layout records neither the new text nor the birth time: a file
-        // made after the journal, or shorter than the rewrite leaves it (the
-        // bytes before the offset are kept; the file is emptied only for an
-        // empty new text), is another file.
+        // That layout leaves the file's length, and whether it was made after
+        // the journal, to compare (ini_journal.h, Applied).
         const bool shorter = file.size < header_.offset || (file.size == 0 && header_.old_length != 0);
         return shorter || born_after(file_fd, journal) ? e_cfg_journal_found::STALE : e_cfg_journal_found::COMPLETE;
     }

@@ -8,12 +8,13 @@
 // What was found at the journal's name.
 enum class e_cfg_journal_found {
     NONE,        // nothing
-    FOREIGN,     // something that is not ours: not a regular file, a symbolic link, an owner who may not
-                 // write the file, or bytes that start with neither layout's signature; left untouched
+    FOREIGN,     // something that is not ours (ini_journal.h, Ours): not a regular file, a symbolic link,
+                 // an owner who may not write the file, or bytes that start with neither layout's
+                 // signature; left untouched
     TORN,        // ours but not whole: cut short while it was written (the file not touched yet), or
                  // made invalid (the file then holds a whole text, new or old): removable
-    STALE,       // ours and whole, but not of the file as it stands: another inode or birth time, or a
-                 // file its rewrite cannot have left (see ini_journal_fit.h): never applied, removable
+    STALE,       // ours and whole, but not of the file as it stands (ini_journal.h, Applied): never
+                 // applied, removable
     COMPLETE,    // ours, whole, of this file: it holds the file's old bytes
     UNREADABLE,  // it could not be opened or read (errno kept); nothing may be concluded
 };
