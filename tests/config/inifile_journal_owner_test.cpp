@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -19,6 +20,7 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
+#include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -78,6 +80,42 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
         EXPECT_EQ(journal.st_mode & 07777, journal_mode) << std::oct << (journal.st_mode & 07777);
         ASSERT_EQ(::unlink((file + "-journal").c_str()), 0);
     }
+}
+
+TEST_F(IniJournalOwner, AJournalOfAnotherWriterMayShutOutAReaderOfTheFileWhoseOpenThenFailsWithEacces) {
+    SKIP_UNLESS_ROOT("three users share the file");
+    // A 0660 file of user 4242 and group nogroup, rewritten by nobody, a
+    // member of that group, stopped before its journal went. The journal is
+    // nobody's, of group nogroup, mode 0660: the file's owner, of no group of
+    // the journal's, may read the file but not the journal.
+    constexpr uid_t FILE_OWNER = 4242;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const std::string shared = dir.make_dir("shared");
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string file = dir.write_file("shared/app.ini", SECRET_TEXT);
+    ASSERT_EQ(::chown(file.c_str(), FILE_OWNER, NOBODY_ID), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    ASSERT_EQ(as_nobody([&] {
+                  IniFileProbe writer(file);
+                  if (writer.open() != 1) return 10;
+                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
+                  writer.write_section(make_test_section("secret", {{"password", "changed"}}).get());
+                  return 11;
+              }),
+              0);
+    const struct stat journal = status_of(file + "-journal");
+    EXPECT_EQ(journal.st_uid, NOBODY_ID);
+    EXPECT_EQ(journal.st_gid, NOBODY_ID);
+    EXPECT_EQ(journal.st_mode & 07777, 0660u) << std::oct << (journal.st_mode & 07777);
+    const int opened = run_forked([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(FILE_OWNER) != 0 || ::setuid(FILE_OWNER) != 0) return 100;
+        IniFileProbe reader(file);
+        errno = 0;
+        if (reader.open_read_only() != 0) return 1;
+        return errno == EACCES ? 0 : 2;
+    });
+    EXPECT_EQ(opened, 0);
+    expect_old_password_found(file);
 }
 
 TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
