@@ -1,9 +1,9 @@
 // The INI file object: it works out the file's full name when it is built,
 // opens the file in one of several modes (taking the whole-file lock where the
-// mode asks for one), keeps the file's sections in a cache that is re-read only
-// when the file changed, hands out copies of sections and section names, and
-// rewrites the whole file in place from the cache when a section is replaced or
-// deleted.
+// mode asks for one), keeps the file's sections in a cache that is read again
+// when the file's stamp moves (and before every change: see below), hands out
+// copies of sections and section names, and rewrites the whole file in place
+// from the cache when a section is replaced or deleted.
 //
 // A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
 // quota, the file-size limit, a failing write, truncate or sync, a killed
@@ -43,24 +43,25 @@
 // list_sections trust the stamp (size, modification time to the nanosecond,
 // device and inode), which cannot tell apart two texts of the same size
 // written within one tick of the file system's clock: they may then give the
-// older of two committed texts until the stamp moves. Between the
-// threads of one process, each call that rewrites the file (write_section and
-// delete_section with their re-read), writes a journal back, or reads the
-// file beside its journal holds a mutex the process keeps per file, for that
-// call only: threads with objects of their own neither tear the file nor read
-// it torn (see core/posix/posixlocks.h). Two objects that each read a section,
+// older of two committed texts until the stamp moves. Between the threads of
+// one process, each call that rewrites the file (write_section and
+// delete_section with their re-read), empties it (a truncating open), writes
+// a journal back or reads the file's text holds a mutex the process keeps per
+// file, for that call only: threads with objects of their own neither tear
+// the file nor read it torn (see core/posix/posixlocks.h). Two objects that each read a section,
 // change it and write it back may still both start from the same value: calls
 // are serialised, not what a caller does between them.
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
 // open_read_only, the four retrying opens, close, read_section, list_sections,
-// write_section, cache_section, delete_section and write_cache. None calls another operation
-// that takes them again, so a derived class may fill them with a non-recursive
-// mutex. open(int), openex, lock, set_filename and the cache functions
-// (validate_cache, cache_init, fill_cache, cache_clear, cache_fini,
-// find_section_in_cache, list_sections_from_cache) take no hook: a caller that
-// shares the object between threads holds the hooks around them itself.
+// write_section, cache_section, delete_section and write_cache. None calls
+// another operation that takes them again, so a derived class may fill them
+// with a non-recursive mutex. open(int), openex, lock, set_filename and the
+// cache functions (validate_cache, cache_init, fill_cache, cache_clear,
+// cache_fini, find_section_in_cache, list_sections_from_cache) take no hook: a
+// caller that shares the object between threads holds the hooks around them
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -278,7 +279,9 @@ public:
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
     // file again while it changes under the read (ten reads at most; a file
-    // that cannot be examined leaves the cache empty). Takes no hook.
+    // that cannot be examined leaves the cache empty, and a journal the read
+    // needed and could not read ends the reads, the cache left invalid). Takes
+    // no hook.
     void validate_cache();
 
     // The single-pass refresh after an open: re-reads the file unless the cache

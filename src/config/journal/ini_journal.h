@@ -108,16 +108,18 @@
 // looking again when they are not (the change ended, and another may have
 // begun). When it finds no such journal (a folder that takes none, a change
 // that keeps none, a journal that would not hold still), it tries the lock
-// again. Those tries are paced and bounded (about two seconds in all), then
+// again; a journal it cannot read fails the read with that errno (EACCES: see
+// Granted). Those tries are paced and bounded (about two seconds in all), then
 // the read fails with EAGAIN; a writer waits as long for readers to let go,
 // then fails with EAGAIN before it has changed anything (its journal is
 // removed, a journal to write back is kept). Between the threads of one
 // process, the file's mutex (core/posix/posixlocks.h) already keeps readers
-// and changes apart. The limits: a program of an earlier version, which locks
-// to the end of the file and beyond, holds the change byte as well for as long
-// as it holds the file: readers of this version then read through a journal
-// when there is one and otherwise fail with EAGAIN; and while they read, its
-// writers wait (or, opening with a share mode, fail with EAGAIN). A
+// and changes apart. The limits: a program whose whole-file lock runs to the
+// end of the file and beyond (as earlier versions of the library lock) holds
+// the change byte as well for as long as it holds the file: readers beside it
+// then read through a journal when there is one and otherwise fail with
+// EAGAIN; and while they read, its writers wait (or, opening with a share
+// mode, fail with EAGAIN). A
 // descriptor shared with another process (inherited through fork) shares its
 // change lock. A cache is read again only when the file's stamp moves
 // (inifile.h): a change of the same length within one tick may leave a cache
