@@ -1,9 +1,10 @@
 // The INI file object: it works out the file's full name when it is built,
 // opens the file in one of several modes (taking the whole-file lock where the
 // mode asks for one), keeps the file's sections in a cache that is read again
-// when the file's stamp moves (and before every change: see below), hands out
-// copies of sections and section names, and rewrites the whole file in place
-// from the cache when a section is replaced or deleted.
+// when the file's stamp moves (and, whatever the stamp says, by a locking open
+// and before a section is replaced or deleted: see below), hands out copies of
+// sections and section names, and rewrites the whole file in place from the
+// cache when a section is replaced or deleted.
 //
 // A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
 // quota, the file-size limit, a failing write, truncate or sync, a killed
