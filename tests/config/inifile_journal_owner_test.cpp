@@ -38,10 +38,30 @@ std::string fnv1a_64_hex(const std::string& bytes) {
     return hex;
 }
 
+// As rewrite_ended_before_journal_removal, with the password "changed", run
+// as user nobody.
+void nobodys_rewrite_ended_before_journal_removal(const std::string& path) {
+    ASSERT_EQ(as_nobody([&] {
+                  IniFileProbe writer(path);
+                  if (writer.open() != 1) return 10;
+                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
+                  writer.write_section(make_test_section("secret", {{"password", "changed"}}).get());
+                  return 11;
+              }),
+              0);
+}
+
 class IniJournalOwner : public ::testing::Test {
 protected:
     TempDir dir;
     std::string path = dir.file("app.ini");
+
+    // The path of app.ini in a sticky folder open to all, "shared".
+    std::string file_in_shared_folder() {
+        EXPECT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        EXPECT_EQ(::chmod(dir.make_dir("shared").c_str(), 01777), 0);
+        return dir.file("shared/app.ini");
+    }
 };
 
 TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
@@ -51,10 +71,7 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
     // it; its group is nogroup, so it gets the file's group bits only when
     // that is the file's group; others get no more than the file gives its
     // group and its owner, who count among the journal's others.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string shared = dir.make_dir("shared");
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const std::string file = shared + "/app.ini";
+    const std::string file = file_in_shared_folder();
     const struct {
         mode_t mode;
         gid_t group;
@@ -67,14 +84,7 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
         dir.write_file("shared/app.ini", SECRET_TEXT);
         ASSERT_EQ(::chown(file.c_str(), 0, group), 0);
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-        ASSERT_EQ(as_nobody([&] {
-                      IniFileProbe writer(file);
-                      if (writer.open() != 1) return 10;
-                      ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
-                      writer.write_section(make_test_section("secret", {{"password", "changed"}}).get());
-                      return 11;
-                  }),
-                  0);
+        nobodys_rewrite_ended_before_journal_removal(file);
         const struct stat journal = status_of(file + "-journal");
         EXPECT_EQ(journal.st_uid, NOBODY_ID);
         EXPECT_EQ(journal.st_mode & 07777, journal_mode) << std::oct << (journal.st_mode & 07777);
@@ -89,20 +99,11 @@ TEST_F(IniJournalOwner, AJournalOfAnotherWriterMayShutOutAReaderOfTheFileWhoseOp
     // nobody's, of group nogroup, mode 0660: the file's owner, of no group of
     // the journal's, may read the file but not the journal.
     constexpr uid_t FILE_OWNER = 4242;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string shared = dir.make_dir("shared");
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const std::string file = dir.write_file("shared/app.ini", SECRET_TEXT);
+    const std::string file = file_in_shared_folder();
+    dir.write_file("shared/app.ini", SECRET_TEXT);
     ASSERT_EQ(::chown(file.c_str(), FILE_OWNER, NOBODY_ID), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
-    ASSERT_EQ(as_nobody([&] {
-                  IniFileProbe writer(file);
-                  if (writer.open() != 1) return 10;
-                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
-                  writer.write_section(make_test_section("secret", {{"password", "changed"}}).get());
-                  return 11;
-              }),
-              0);
+    nobodys_rewrite_ended_before_journal_removal(file);
     const struct stat journal = status_of(file + "-journal");
     EXPECT_EQ(journal.st_uid, NOBODY_ID);
     EXPECT_EQ(journal.st_gid, NOBODY_ID);
