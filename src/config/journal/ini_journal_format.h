@@ -52,7 +52,7 @@ struct a_cfg_journal_header {
     uint64_t device;
     uint64_t inode;
     int64_t old_length;
-    int64_t offset;  // 0 <= offset <= old_length, and offset <= new_length
+    int64_t offset;  // 0 <= offset <= old_length, and, in KVJOURN3, offset <= new_length
     // The rest is recorded by the KVJOURN3 layout only.
     int64_t new_length;
     bool birth_known;

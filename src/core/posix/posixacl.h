@@ -59,6 +59,6 @@ int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count)
 // let write only within the mask (the mode's group bits); without an ACL, the
 // file group's entry is the mode's group bits. A group whose membership
 // cannot be told (user has no password entry, or too many groups) is taken
-// for one user may belong to: the answer is never yes where the system's may
-// be no. False with errno when the ACL cannot be read, else with errno 0.
+// for one user may belong to, so that it never turns the system's no into a
+// yes. False with errno when the ACL cannot be read, else with errno 0.
 bool may_write_file(uint32_t user, int file_fd, const a_posix_statbuf& file);
