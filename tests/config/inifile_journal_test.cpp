@@ -158,7 +158,8 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
     // A sticky folder open to all, and root's file in it, as a stopped rewrite
     // left it. Another user plants a complete journal of that very rewrite,
     // whose old text is the attacker's. It counts only when the file's mode
-    // lets that user write the file anyway.
+    // lets that user write the file anyway: not when the group, nogroup,
+    // denies what the others' bits would grant.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string shared = dir.make_dir("shared");
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -170,7 +171,7 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         bool nobody_may_write;
     };
     for (const Case& setting : {Case{0600, 0, false}, Case{0644, NOBODY_ID, false}, Case{0664, 0, false},
-                                Case{0664, NOBODY_ID, true}, Case{0646, 0, true}}) {
+                                Case{0664, NOBODY_ID, true}, Case{0646, 0, true}, Case{0646, NOBODY_ID, false}}) {
         SCOPED_TRACE(testing::Message() << "file mode 0" << std::oct << setting.mode << std::dec << ", group "
                                         << setting.group);
         dir.write_file("shared/app.ini", "");
