@@ -65,6 +65,7 @@
 // itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config/file/cfgfileops.h"
@@ -85,6 +86,11 @@ struct a_cfg_section_node {
     c_cfg_section* section;
     a_cfg_section_node* next;
     a_cfg_section_node* prev;
+
+    // Allocation over ut_alloc/ut_free, as for the sections. Returns NULL when
+    // the allocation fails (the node is then not constructed).
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
 };
 
 // A position in the section cache: the ring's sentinel and the node found.
@@ -419,8 +425,9 @@ private:
     // name. False with errno ENOMEM when the copy or its node cannot be allocated.
     bool cache_copy_nolock(c_cfg_section* section);
 
-    // Links section at the end of the cache, which then owns it. False when the
-    // node cannot be allocated (the section is then still the caller's).
+    // Links section at the end of the cache, which owns it from then on,
+    // whatever the answer. False with errno ENOMEM when the node cannot be
+    // allocated (the section is then deleted).
     bool append_to_cache(c_cfg_section* section);
 
     // Deletes every cached section named name.

@@ -17,6 +17,13 @@ namespace {
 // A refresh reads a file that keeps changing under it at most this many times.
 constexpr int REFRESH_PASSES = 10;
 
+// Deletes a section the cache has no node for. Returns false with errno ENOMEM.
+bool no_node_for(c_cfg_section* section) {
+    delete section;
+    errno = ENOMEM;
+    return false;
+}
+
 }  // namespace
 
 // Hands each section the parse builds on to the cache of one file object.
@@ -31,15 +38,19 @@ private:
     c_cfg_inifile_base& file_;
 };
 
+void* a_cfg_section_node::operator new(std::size_t size) noexcept { return ut_alloc(static_cast<unsigned>(size)); }
+
+void a_cfg_section_node::operator delete(void* block) noexcept { ut_free(block); }
+
 bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
     if (ring_ == nullptr) {
-        ring_ = new (std::nothrow) a_cfg_section_node{nullptr, nullptr, nullptr};
-        if (ring_ == nullptr) return false;
+        ring_ = new a_cfg_section_node{nullptr, nullptr, nullptr};
+        if (ring_ == nullptr) return no_node_for(section);
         ring_->next = ring_;
         ring_->prev = ring_;
     }
-    a_cfg_section_node* node = new (std::nothrow) a_cfg_section_node{section, ring_, ring_->prev};
-    if (node == nullptr) return false;
+    a_cfg_section_node* node = new a_cfg_section_node{section, ring_, ring_->prev};
+    if (node == nullptr) return no_node_for(section);
     ring_->prev->next = node;
     ring_->prev = node;
     ++section_count_;
