@@ -20,6 +20,7 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
+#include "support/acl_attribute.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -256,11 +257,11 @@ TEST_F(IniJournalOwner, AnAclEntryNamingOneUserCountsForThatUsersJournalOnly) {
     // nobody, and no one else but root: its group may only read. A journal of
     // its stopped rewrite is given to nobody, or to a user no entry names.
     constexpr uid_t UNNAMED_ID = 4242;
-    const std::string acl = acl_value({{ACL_OWNER, 6, ACL_NO_ID},
-                                       {ACL_NAMED_USER, 6, NOBODY_ID},
-                                       {ACL_OWNING_GROUP, 4, ACL_NO_ID},
-                                       {ACL_MASK_ENTRY, 6, ACL_NO_ID},
-                                       {ACL_OTHERS, 0, ACL_NO_ID}});
+    const std::string acl = acl_attribute({{POSIX_ACL_USER_OBJ, 6, ACL_NO_ID},
+                                           {POSIX_ACL_USER, 6, NOBODY_ID},
+                                           {POSIX_ACL_GROUP_OBJ, 4, ACL_NO_ID},
+                                           {POSIX_ACL_MASK, 6, ACL_NO_ID},
+                                           {POSIX_ACL_OTHER, 0, ACL_NO_ID}});
     const struct {
         const char* what;
         uid_t journal_owner;

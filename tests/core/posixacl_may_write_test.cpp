@@ -17,6 +17,7 @@
 
 #include "core/posix/posixacl.h"
 #include "core/posix/posixsyscalls.h"
+#include "support/acl_attribute.h"
 
 namespace may_write_file_cases {
 
@@ -39,18 +40,6 @@ ssize_t fgetxattr_serving_acl(int, const char*, void* value, size_t size) {
     if (size < served_acl.size()) return errno = ERANGE, -1;
     std::memcpy(value, served_acl.data(), served_acl.size());
     return static_cast<ssize_t>(served_acl.size());
-}
-
-// The attribute's bytes for entries: version 2, then tag, permissions and id
-// of each, little-endian.
-std::string acl_attribute(const std::vector<a_posix_acl_entry>& entries) {
-    std::string value{'\x02', '\0', '\0', '\0'};
-    for (const a_posix_acl_entry& entry : entries) {
-        const uint64_t packed = entry.tag | uint64_t{entry.permissions} << 16 | uint64_t{entry.id} << 32;
-        for (int byte = 0; byte < 8; ++byte)
-            value += static_cast<char>(packed >> (8 * byte) & 0xff);
-    }
-    return value;
 }
 
 // The group nobody belongs to first; skips the test when there is no such user.
