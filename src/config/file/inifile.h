@@ -38,7 +38,8 @@
 // process holds: the process keeps its lock until the last object holding it
 // closes. So two objects of one process may both write:
 // write_section and delete_section first read the file again, whatever its
-// stamp says, and apply the change to the sections the file holds now;
+// stamp says, and apply the change to the sections the file holds now (the
+// file is parsed again only when its text is not the one the cache writes);
 // write_cache writes the cache as it stands. An open that takes the write
 // lock reads the file too. Only the other opens, read_section and
 // list_sections trust the stamp (size, modification time to the nanosecond,
@@ -73,6 +74,7 @@
 #include "config/text/cfgsection.h"
 
 class c_cfg_rollback_journal;
+class UTString;
 
 // Where the name resolution looks for an INI file.
 enum e_cfg_ds_dir {
@@ -408,6 +410,16 @@ private:
     // made on the sections the file holds now (see the top of this file).
     void reread_cache_nolock();
 
+    // What the file holds beside the cache (cache_against_file_nolock).
+    enum class e_cfg_cache_check { SAME, DIFFERENT, UNREADABLE };
+
+    // Compares the file's text (as read_current_text gives it) with the text
+    // the cache writes. DIFFERENT, reading nothing, when the cache is invalid
+    // or incomplete; SAME when the two are equal: the cache takes the file's
+    // stamp. UNREADABLE when the file's status or text cannot be had
+    // (journal_error_ says why when a journal was the cause); else DIFFERENT.
+    e_cfg_cache_check cache_against_file_nolock();
+
     // The file's text as read_file gives it, or its old text through a
     // complete journal when a rewrite was stopped part-way or is running
     // (ini_journal.h, Readers). NULL with errno when either cannot be read; a
@@ -443,6 +455,11 @@ private:
 
     // Takes the file's stamp. False when the status call fails.
     bool read_stamp(a_cfg_file_stamp& stamp);
+
+    // Appends the cache's sections to text as the file holds them, before
+    // encryption or the outbound hook. False with errno ENOMEM or EOVERFLOW
+    // (4 GiB or more).
+    bool build_cache_text(UTString& text) const;
 
     // Builds the bytes of the new file (encrypted, or passed through
     // massage_outbound_data) in a new ut_alloc block (out, length). False with

@@ -50,27 +50,31 @@ bool encrypt_text(const char* text, unsigned length, char*& out, unsigned& out_l
 
 }  // namespace
 
-bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
-    UTString text;
-    if (ring_ != nullptr) {
-        uint64_t total = 0;
-        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
-            total += static_cast<uint64_t>(node->section->get_size_in_file());
-        if (total >= UINT32_MAX) {
-            errno = EOVERFLOW;
-            return false;
-        }
-        if (!text.reserve(static_cast<unsigned>(total))) {
+bool c_cfg_inifile_base::build_cache_text(UTString& text) const {
+    if (ring_ == nullptr) return true;
+    uint64_t total = 0;
+    for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
+        total += static_cast<uint64_t>(node->section->get_size_in_file());
+    if (total >= UINT32_MAX) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    if (!text.reserve(static_cast<unsigned>(total))) {
+        errno = ENOMEM;
+        return false;
+    }
+    for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
+        if (write_ini_section(*node->section, text) == 0) {
             errno = ENOMEM;
             return false;
         }
-        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
-            if (write_ini_section(*node->section, text) == 0) {
-                errno = ENOMEM;
-                return false;
-            }
-        }
     }
+    return true;
+}
+
+bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
+    UTString text;
+    if (!build_cache_text(text)) return false;
     length = text.length();
     char* plain = text.steal();
     if (encrypt_on_write_) {
