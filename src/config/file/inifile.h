@@ -153,8 +153,8 @@ public:
     // Opens the file read-only without a lock and refreshes the cache. Returns
     // 1; 0 with errno when the object is open already (EBUSY), the open fails,
     // the journal of a stopped or running rewrite is there and cannot be read
-    // (EACCES when it grants this reader less than the file does: see Ours in
-    // ini_journal.h), or changes keep the reader from the file (EAGAIN, see
+    // (EACCES when it grants this reader less than the file does: see Granted
+    // in ini_journal.h), or changes keep the reader from the file (EAGAIN, see
     // Readers there).
     virtual unsigned char open_read_only();
 
