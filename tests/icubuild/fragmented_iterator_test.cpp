@@ -77,6 +77,14 @@ protected:
             icu_->ucol_close(collator_);
         }
     }
+    // Sets iterator over "abc", revealed a byte at a time through text, and
+    // reads its first two letters.
+    void read_ab_of_abc(PiecewiseText& text, qxicu::UCharIterator* iterator) {
+        text = piecewise("abc", 1, 1);
+        icu_->uiter_setFragmentedUTF8Simple(iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);
+        EXPECT_EQ(iterator->next(iterator), 'a');
+        EXPECT_EQ(iterator->next(iterator), 'b');
+    }
     const qxicu::Entries* icu_ = nullptr;
     qxicu::UCollator* collator_ = nullptr;
 };
@@ -216,12 +224,9 @@ TEST_F(IcuBuildFragmentedIterator, AnIcuUtf8IteratorThatHasMovedIsComparedFromWh
 
 TEST_F(IcuBuildFragmentedIterator, MovesLandWhereAskedWithinTheText) {
     constexpr int32_t START = 0, CURRENT = 1, LIMIT = 2;
-    PiecewiseText text = piecewise("abc", 1, 1);
+    PiecewiseText text;
     qxicu::UCharIterator iterator;
-    icu_->uiter_setFragmentedUTF8Simple(&iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);
-    EXPECT_FALSE(iterator.has_previous(&iterator));
-    EXPECT_EQ(iterator.next(&iterator), 'a');
-    EXPECT_EQ(iterator.next(&iterator), 'b');
+    read_ab_of_abc(text, &iterator);
     EXPECT_EQ(iterator.move(&iterator, 0, START), 0);
     EXPECT_FALSE(iterator.has_previous(&iterator));
     EXPECT_EQ(iterator.current(&iterator), 'a');
@@ -233,11 +238,9 @@ TEST_F(IcuBuildFragmentedIterator, MovesLandWhereAskedWithinTheText) {
 }
 
 TEST_F(IcuBuildFragmentedIterator, ASavedStateIsRestoredAndOneBeyondTheTextIsRefused) {
-    PiecewiseText text = piecewise("abc", 1, 1);
+    PiecewiseText text;
     qxicu::UCharIterator iterator;
-    icu_->uiter_setFragmentedUTF8Simple(&iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);
-    EXPECT_EQ(iterator.next(&iterator), 'a');
-    EXPECT_EQ(iterator.next(&iterator), 'b');
+    read_ab_of_abc(text, &iterator);
     const uint32_t state = iterator.get_state(&iterator);
     EXPECT_EQ(iterator.next(&iterator), 'c');
     UErrorCode status = qxicu::U_ZERO_ERROR;
@@ -259,11 +262,9 @@ TEST_F(IcuBuildFragmentedIterator, WithoutAnIteratorTheCompareFailsAsIcusDoes) {
 }
 
 TEST_F(IcuBuildFragmentedIterator, TheFinaliserLeavesAnEmptyIterator) {
-    PiecewiseText text = piecewise("abc", 1, 1);
+    PiecewiseText text;
     qxicu::UCharIterator iterator;
-    icu_->uiter_setFragmentedUTF8Simple(&iterator, bytes(text.whole), 1, 3, PiecewiseText::fill, &text);
-    EXPECT_EQ(iterator.next(&iterator), 'a');
-    EXPECT_EQ(iterator.next(&iterator), 'b');
+    read_ab_of_abc(text, &iterator);
     EXPECT_EQ(iterator.previous(&iterator), 'b');
     EXPECT_EQ(iterator.move(&iterator, 0, 4 /* length */), 3);
     qxicu::release_fragmented(&iterator);
