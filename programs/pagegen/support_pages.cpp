@@ -27,11 +27,11 @@ const char SUPPORT_FOLDER[] = "support";
 
 // Page modes (the umask plays no part): a regenerated page is open to its
 // owner only; a generic page may be read and run by everyone and changed by
-// its owner and group, never by others. Folders are created open to everyone,
-// less the umask.
+// its owner and group, never by others. Folders are created likewise, less
+// the umask, so no umask makes one that others may write to.
 constexpr mode_t EXISTING_PAGE_MODE = 0600;
 constexpr mode_t GENERIC_PAGE_MODE = 0775;
-constexpr mode_t SUPPORT_FOLDER_MODE = 0777;
+constexpr mode_t SUPPORT_FOLDER_MODE = 0775;
 
 using PagePath = char[PATH_BUFFER_SIZE];
 
