@@ -29,7 +29,7 @@ public:
 
     // As open, read-write, creating the file (mode 0660 less the umask), and
     // waiting for the whole-file write lock, which covers the file from byte
-    // 0 on.
+    // 0 on, as long as lock_wait.h says (LOCK_HELD_ELSEWHERE after that).
     unsigned char open_for_rewrite();
 
     // Empties the cache of the open file, to be refilled with cache_section

@@ -9,6 +9,7 @@
 #include "core/utstr.h"
 #include "failure_report.h"
 #include "install_paths.h"
+#include "lock_wait.h"
 #include <update_service_settings.h>  // generated into the build tree
 
 namespace {
@@ -132,8 +133,9 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
 
 InstalledIniResult write_installed_ini(c_inst_inifile& ini) {
     if (!ini.open_for_rewrite()) {
+        const bool locked = errno == LOCK_HELD_ELSEWHERE;
         report_write_failure(ini);
-        return InstalledIniResult::NOT_WRITTEN;
+        return locked ? InstalledIniResult::LOCKED : InstalledIniResult::NOT_WRITTEN;
     }
     InstalledIniResult result = replace_sections(ini);
     ini.close();
