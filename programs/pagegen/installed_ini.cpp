@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "component_table.h"
+#include "config/journal/ini_journal_name.h"
+#include "core/utmem.h"
 #include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
@@ -65,8 +68,20 @@ c_cfg_section* make_component_section(ComponentTableEntry& row) {
 // The name of the file ini stands for.
 const char* file_name(c_cfg_inifile& ini) { return ini.full_filename() != nullptr ? ini.full_filename() : instinifile; }
 
-// Reports that the file of ini cannot be written, for the reason errno gives.
-void report_write_failure(c_cfg_inifile& ini) { report_system_failure("write", file_name(ini), errno); }
+// Reports that the file of ini cannot be written, for the reason errno gives;
+// EEXIST means something other than the file's journal stands at the
+// journal's name (see ini_journal.h), and that name is given.
+void report_write_failure(c_cfg_inifile& ini) {
+    const int error = errno;
+    char* journal = error == EEXIST ? journal_name_of(file_name(ini)) : nullptr;
+    if (journal == nullptr) {
+        report_system_failure("write", file_name(ini), error);
+        return;
+    }
+    const std::string reason = std::string("something other than its journal stands at '") + journal + "'";
+    ut_free(journal);
+    report_failure("write", file_name(ini), reason.c_str(), error);
+}
 
 // Stages, in ini's cache, the section of every installed component in table
 // order, and appends their query items to url. NOT_WRITTEN once reported,

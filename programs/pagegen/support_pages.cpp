@@ -100,12 +100,12 @@ bool open_or_make_folder(OpenFolder& folder, const char* relative, const PagePat
 }
 
 // True when a page that pagegen regenerates stands at name in the open
-// folder folder_fd: a regular file that can be read, or something else
-// (which the write then refuses).
+// folder folder_fd: a regular file that can be read, or something else (a
+// symbolic link, wherever it leads, which is not followed; the write then
+// refuses it).
 bool page_exists(int folder_fd, const char* name) {
     a_posix_statbuf status;
     if (_posix_fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(status.mode)) return _posix_fstatat(folder_fd, name, &status, 0) == 0;
     if (!S_ISREG(status.mode)) return true;
     int fd = _posix_openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd == -1) return false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -174,6 +175,31 @@ TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeWrittenKeepsItsSectionsAndThe
     for (const char* language : {"en", "de", "fr", "ja", "zh"}) {
         EXPECT_EQ(count_hidden_inputs(read_file(file(std::string("support/") + language + "/updchk.html"))), 12u)
             << language;
+    }
+}
+
+TEST_F(PagegenRewriteTest, SomethingOtherThanItsJournalAtTheJournalsNameIsNamedAndLeftAlone) {
+    const std::string journal = file("installed.ini-journal");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(journal); }},
+        {"a file that is no journal", [&] { base.write_file("inst/installed.ini-journal", "not a journal\n"); }},
+        {"a symbolic link", [&] { std::filesystem::create_symlink(base.file("outside"), journal); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(root);
+        base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+        c.make();
+        ChildResult result = run_program({PAGEGEN_PROGRAM, root}, {});
+        EXPECT_TRUE(result.exited_with(1)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") +
+                                  "': something other than its journal stands at '" + journal + "'\n")
+            << c.name;
+        EXPECT_EQ(read_file(file("installed.ini")), EARLIER_INSTALLED_INI) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(journal))) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(base.file("outside"))) << c.name;
     }
 }
 
