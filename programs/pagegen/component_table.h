@@ -56,8 +56,8 @@ uint32_t setComponentState(unsigned index, const char* directory);
 // path ending in "txt", else the version record inside the file (see
 // VERSION_RECORD_SCAN_LIMIT); a marker with more than one name (a hard link)
 // is not read. Major 0 (nothing read, or a record reading 0) gives 17.0.11
-// with the build number kept. The marker position is not used. A version object that cannot
-// be allocated leaves version NULL.
+// with the build number kept. The marker position is not used. A version
+// object that cannot be allocated leaves version NULL.
 void setComponentVersion(unsigned index, unsigned marker);
 
 // 1 when text is longer than suffix and ends with it ignoring case, else 0.

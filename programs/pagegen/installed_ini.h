@@ -26,6 +26,6 @@ enum class InstalledIniResult {
 // written or given its mode: "pagegen: cannot write '<file>': <reason>" or
 // "pagegen: cannot set the mode of '<file>': <reason>" is then on standard
 // error (the reason names the journal's path when something other than the
-// file's journal stands there). OUT_OF_MEMORY when a section object, one of its entries
-// or a component's version object cannot be allocated.
+// file's journal stands there). OUT_OF_MEMORY when a section object, one of
+// its entries or a component's version object cannot be allocated.
 InstalledIniResult write_installed_ini(c_inst_inifile& ini);
