@@ -1,7 +1,9 @@
 // genHTML, the update-check page of pagegen, over INI files and INI objects
 // made for each case.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include "page_template.h"
 #include "file_mode.h"
 #include "support/child_process.h"
+#include "support/deep_path.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -128,6 +132,10 @@ int rename_that_fails(int, const char*, int, const char*) {
     errno = ENOSPC;
     return -1;
 }
+FILE* fdopen_that_fails(int, const char*) {
+    errno = ENOMEM;
+    return nullptr;
+}
 
 TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWhole) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
@@ -151,10 +159,116 @@ TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWh
     check("the sync", posix_syscalls.fsync, &fsync_that_fails, EIO);
     check("the close", posix_syscalls.fclose, &fclose_that_fails, EIO);
     check("the rename", posix_syscalls.renameat, &rename_that_fails, ENOSPC);
+    check("the stream", posix_syscalls.fdopen, &fdopen_that_fails, ENOMEM);
 
     ASSERT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0777), 0);
     EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");
     EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n");
+}
+
+// The name beside a page is tried again while it is taken, eight times
+// at most; any other failure to create it is given at once.
+unsigned beside_attempts = 0;
+unsigned beside_names_taken = 0;
+int beside_error = EEXIST;
+
+int openat_with_beside_names_taken(int dir_fd, const char* path, int flags, mode_t mode) {
+    if ((flags & O_EXCL) != 0 && std::string(path).starts_with(".page.html.")) {
+        ++beside_attempts;
+        if (beside_attempts <= beside_names_taken) {
+            errno = beside_error;
+            return -1;
+        }
+    }
+    return openat(dir_fd, path, flags, mode);
+}
+
+TEST_F(PagegenPageTest, NameBesideThePageIsTriedAgainWhileTakenEightTimesAtMost) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    std::string page = dir.write_file("page.html", "old page\n");
+    const struct {
+        const char* name;
+        unsigned taken;
+        int error;
+        int result;
+        int errno_after;
+        unsigned attempts;
+    } cases[] = {
+        {"seven names taken", 7, EEXIST, 0, 0, 8},
+        {"every name taken", 100, EEXIST, -1, EEXIST, 8},
+        {"no right to create one", 100, EACCES, -1, EACCES, 1},
+    };
+    for (const auto& c : cases) {
+        dir.write_file("page.html", "old page\n");
+        beside_attempts = 0;
+        beside_names_taken = c.taken;
+        beside_error = c.error;
+        ScopedOverride taken(posix_syscalls.openat, &openat_with_beside_names_taken);
+        errno = 0;
+        EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), c.result) << c.name;
+        if (c.result != 0) {
+            EXPECT_EQ(errno, c.errno_after) << c.name;
+            EXPECT_EQ(read_file(page), "old page\n") << c.name;
+        }
+        EXPECT_EQ(beside_attempts, c.attempts) << c.name;
+        EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n") << c.name;
+    }
+}
+
+// The random device, replaced by a file of the test's.
+std::string random_device_stand_in;
+
+int open_with_random_stand_in(const char* path, int flags, mode_t mode) {
+    if (std::string(path) == "/dev/urandom") path = random_device_stand_in.c_str();
+    return open(path, flags, mode);
+}
+
+TEST_F(PagegenPageTest, NameBesideThePageIsNeverOneThatStandsAlreadyNorMadeWithoutRandomBytes) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    std::string page = dir.write_file("page.html", "old page\n");
+    // Random bytes that are all zero give one name only, and it is taken.
+    random_device_stand_in = dir.write_file("zeros", std::string(64, '\0'));
+    std::string taken = dir.write_file(".page.html.0000000000000000", "someone else's\n");
+    {
+        ScopedOverride stand_in(posix_syscalls.open, &open_with_random_stand_in);
+        EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), -1);
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(read_file(taken), "someone else's\n");
+    EXPECT_EQ(read_file(page), "old page\n");
+    // A random device that gives nothing.
+    random_device_stand_in = dir.write_file("zeros", "");
+    {
+        ScopedOverride stand_in(posix_syscalls.open, &open_with_random_stand_in);
+        EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), -1);
+        EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_EQ(read_file(page), "old page\n");
+    EXPECT_EQ(names_in_dir(), ".page.html.0000000000000000\ninstalled.ini\npage.html\nzeros\n");
+}
+
+TEST_F(PagegenPageTest, PathOfAnyFolderKindAndLengthIsTakenAsItShouldAndNoDescriptorIsLeft) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    const int descriptors = open_descriptor_count();
+    // A path of exactly 1024 characters is written; a folder named with a
+    // trailing '/' is no page; a FIFO where the folder should be is not waited on.
+    std::string deep = make_deep_folder(dir.path() + "/deep", 1024 - 10);
+    EXPECT_EQ(genHTML((deep + "/page.html").c_str(), &ini, LANG_EN, 0644), 0);
+    EXPECT_TRUE(read_file(deep + "/page.html").ends_with("<html><body></body></html>\n"));
+    std::string folder = dir.make_dir("folder");
+    EXPECT_EQ(genHTML((folder + "/").c_str(), &ini, LANG_EN, 0644), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ChildResult fifo = run_in_child([&] {
+        alarm(20);
+        return genHTML(dir.file("fifo/page.html").c_str(), &ini, LANG_EN, 0644) == -1 && errno == ENOTDIR ? 0 : 1;
+    });
+    EXPECT_TRUE(fifo.exited_with(0)) << fifo.exit_code << " " << fifo.signal;
+    EXPECT_EQ(open_descriptor_count(), descriptors);
 }
 
 TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -19,11 +21,13 @@
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/posix/posixsyscalls.h"
+#include "core/utmem.h"
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/version_record_fixture.h"
 #include "stray_page_files.h"
 #include "support_pages.h"
 #include <update_service_settings.h>  // generated into the build tree
@@ -203,6 +207,100 @@ TEST_F(PagegenRewriteTest, SomethingOtherThanItsJournalAtTheJournalsNameIsNamedA
     }
 }
 
+int fchmod_refused_for_everyone(int fd, mode_t mode) {
+    if (mode == 0664) {
+        errno = EPERM;
+        return -1;
+    }
+    return fchmod(fd, mode);
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeGivenItsModeIsSaidAndNotCountedWritten) {
+    ChildResult result = run_in_child([&] {
+        ScopedOverride refused(posix_syscalls.fchmod, &fchmod_refused_for_everyone);
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        c_inst_inifile ini(instinifile);
+        return write_installed_ini(ini) == InstalledIniResult::NOT_WRITTEN ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.err, "pagegen: cannot set the mode of '" + file("installed.ini") + "': Operation not permitted\n");
+    EXPECT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
+}
+
+// The library's allocations, counted; the one whose number is
+// failing_allocation fails (the out-of-memory hook asks for no retry).
+unsigned allocations_made = 0;
+unsigned failing_allocation = 0;
+
+void* malloc_failing_once(std::size_t size) {
+    return ++allocations_made == failing_allocation ? nullptr : std::malloc(size);
+}
+void* realloc_failing_once(void* block, std::size_t size) {
+    return ++allocations_made == failing_allocation ? nullptr : std::realloc(block, size);
+}
+unsigned no_retry() { return 0; }
+const a_utmem_backend FAILING_ONCE = {malloc_failing_once, realloc_failing_once, no_retry};
+
+TEST_F(PagegenRewriteTest, AnAllocationFailingAnywhereLeavesTheOldTextOrTheWholeNewOneAndSaysSoOnce) {
+    base.write_file("inst/lib32/libqxserv17_r.so",
+                    bytes_with_record_at(product_version_record("s", 17, 0, 11, 48), 64));
+    base.write_file("inst/documentation/en/version.txt", "version=17.0.11.40\n");
+    // Writes installed.ini over its earlier text with the n-th allocation
+    // failing; prints the result and whether that allocation was reached.
+    auto write_failing = [&](unsigned n) {
+        base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+        return run_in_child([&] {
+            if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+            c_inst_inifile ini(instinifile);
+            allocations_made = 0;
+            failing_allocation = n;
+            ut_set_memory_backend(&FAILING_ONCE);
+            InstalledIniResult written = write_installed_ini(ini);
+            ut_set_memory_backend(nullptr);
+            std::printf("\nresult %d reached %d\n", static_cast<int>(written), allocations_made >= n ? 1 : 0);
+            return 0;
+        });
+    };
+    ChildResult whole = write_failing(0);
+    ASSERT_TRUE(whole.exited_with(0)) << whole.err;
+    const std::string new_text = read_file(file("installed.ini"));
+    ASSERT_NE(new_text.find("[Korvane::DOC_EN]"), std::string::npos) << new_text;
+    const std::string line_start = "pagegen: cannot write '" + file("installed.ini") + "': ";
+    for (unsigned n = 1; n < 5000; ++n) {
+        SCOPED_TRACE(n);
+        ChildResult run = write_failing(n);
+        ASSERT_TRUE(run.exited_with(0)) << run.exit_code << " " << run.signal;
+        const size_t at = run.out.rfind("result ");
+        ASSERT_NE(at, std::string::npos);
+        int written = -1;
+        int reached = 0;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + at, "result %d reached %d", &written, &reached), 2);
+        const std::string text = read_file(file("installed.ini"));
+        switch (static_cast<InstalledIniResult>(written)) {
+            case InstalledIniResult::WRITTEN:
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(text, new_text);
+                break;
+            case InstalledIniResult::NOT_WRITTEN:
+                EXPECT_TRUE(run.err.starts_with(line_start)) << run.err;
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+                EXPECT_EQ(text, EARLIER_INSTALLED_INI);
+                break;
+            case InstalledIniResult::OUT_OF_MEMORY:
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(text, EARLIER_INSTALLED_INI);
+                break;
+            default:
+                ADD_FAILURE() << "result " << written;
+        }
+        if (!reached) {
+            EXPECT_EQ(static_cast<InstalledIniResult>(written), InstalledIniResult::WRITTEN);
+            return;
+        }
+    }
+    ADD_FAILURE() << "more allocations than the test expects";
+}
+
 TEST_F(PagegenRewriteTest, InstalledIniLongerThanTheFileSizeLimitAndEveryPageAreKept) {
     // The earlier installed.ini is longer than the limit: saving it before a
     // rewrite, and any page, would reach past it.
@@ -236,6 +334,8 @@ TEST_F(PagegenRewriteTest, RemovesOnlyRegularFilesNamedExactlyAsItsOwnFilesBesid
         "inst/support/.upkv32.html.0123456789ABCDEG",     // not a digit
         "inst/support/.index.html.0123456789ABCDEF",      // not one of its pages
         "inst/support/upkv32.html.0123456789ABCDEF",      // no leading dot
+        "inst/support/_upkv32.html.0123456789ABCDEF",     // another first character
+        "inst/support/.someone.htm.0123456789ABCDEF",     // another name as long as a page's
         "inst/support/.upkv32.html-0123456789ABCDEF",     // another separator
         "inst/.updchk.html.0123456789ABCDEF",             // a folder it writes no page in
         "inst/support/xx/.updchk.html.0123456789ABCDEF",  // likewise
