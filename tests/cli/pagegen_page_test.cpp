@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/posix/posixsyscalls.h"
 #include "page_template.h"
@@ -136,12 +137,21 @@ FILE* fdopen_that_fails(int, const char*) {
     errno = ENOMEM;
     return nullptr;
 }
+int fsync_that_fails_for_folders(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return fsync(fd);
+}
 
 TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWhole) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     std::string page = dir.write_file("page.html", "old page\n");
     ASSERT_EQ(chmod(page.c_str(), 0604), 0);
     c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    const int descriptors = open_descriptor_count();
     auto check = [&](const char* name, auto& slot, auto replacement, int error) {
         {
             ScopedOverride failing(slot, replacement);
@@ -160,6 +170,7 @@ TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWh
     check("the close", posix_syscalls.fclose, &fclose_that_fails, EIO);
     check("the rename", posix_syscalls.renameat, &rename_that_fails, ENOSPC);
     check("the stream", posix_syscalls.fdopen, &fdopen_that_fails, ENOMEM);
+    EXPECT_EQ(open_descriptor_count(), descriptors);
 
     ASSERT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0777), 0);
     EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");
@@ -269,6 +280,67 @@ TEST_F(PagegenPageTest, PathOfAnyFolderKindAndLengthIsTakenAsItShouldAndNoDescri
     });
     EXPECT_TRUE(fifo.exited_with(0)) << fifo.exit_code << " " << fifo.signal;
     EXPECT_EQ(open_descriptor_count(), descriptors);
+}
+
+TEST_F(PagegenPageTest, FolderThatCannotBeSyncedFailsThePageThoughItHoldsTheNewText) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    std::string page = dir.write_file("page.html", "old page\n");
+    ScopedOverride failing(posix_syscalls.fsync, &fsync_that_fails_for_folders);
+    EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");
+}
+
+TEST_F(PagegenPageTest, CommitThatFailsRemovesTheFileBesideAtOnceAndEndsThePage) {
+    std::string page = dir.write_file("page.html", "old page\n");
+    PageFile file;
+    FILE* stream = file.open(page.c_str(), 0644);
+    ASSERT_NE(stream, nullptr);
+    std::fputs("new page\n", stream);
+    {
+        ScopedOverride failing(posix_syscalls.fsync, &fsync_that_fails);
+        EXPECT_EQ(file.commit(), 0u);
+        EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_EQ(file.stream(), nullptr);
+    EXPECT_STREQ(file.path(), "");
+    EXPECT_EQ(names_in_dir(), "page.html\n");
+    EXPECT_EQ(read_file(page), "old page\n");
+}
+
+// The names of the files beside a page that creations were asked for.
+std::vector<std::string> beside_names_asked;
+
+int openat_noting_beside_names(int dir_fd, const char* path, int flags, mode_t mode) {
+    if ((flags & O_EXCL) != 0) beside_names_asked.push_back(path);
+    return openat(dir_fd, path, flags, mode);
+}
+
+// fstatat, after filling a stretch of the stack with 'X': a name built on
+// the stack afterwards ends where it was written to end, not where a stray
+// byte happens to be 0.
+int fstatat_after_painting_the_stack(int dir_fd, const char* path, struct stat* status, int flags) {
+    volatile char paint[4096];
+    for (volatile char& byte : paint)
+        byte = 'X';
+    return fstatat(dir_fd, path, status, flags);
+}
+
+TEST_F(PagegenPageTest, NameBesideThePageIsADotThePagesNameADotAndSixteenUpperCaseHexDigits) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    beside_names_asked.clear();
+    {
+        ScopedOverride noting(posix_syscalls.openat, &openat_noting_beside_names);
+        ScopedOverride painting(posix_syscalls.fstatat, &fstatat_after_painting_the_stack);
+        ASSERT_EQ(genHTML(dir.file("page.html").c_str(), &ini, LANG_EN, 0644), 0);
+    }
+    ASSERT_EQ(beside_names_asked.size(), 1u);
+    const std::string& name = beside_names_asked[0];
+    ASSERT_EQ(name.size(), std::string(".page.html.").size() + 16) << name;
+    EXPECT_TRUE(name.starts_with(".page.html.")) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 11), std::string::npos) << name;
 }
 
 TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {

@@ -25,7 +25,9 @@
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
+#include "component_table.h"
 #include "support/child_process.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 #include "support/version_record_fixture.h"
 #include "stray_page_files.h"
@@ -301,6 +303,21 @@ TEST_F(PagegenRewriteTest, AnAllocationFailingAnywhereLeavesTheOldTextOrTheWhole
     ADD_FAILURE() << "more allocations than the test expects";
 }
 
+TEST_F(PagegenRewriteTest, ComponentWhoseVersionCouldNotBeMadeLeavesTheOldTextAndIsNotSaid) {
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    ChildResult result = run_in_child([&] {
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        // Found present, its version object not allocated.
+        Components[0].state = COMPONENT_PRESENT;
+        Components[0].version = nullptr;
+        c_inst_inifile ini(instinifile);
+        return write_installed_ini(ini) == InstalledIniResult::OUT_OF_MEMORY ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.signal;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read_file(file("installed.ini")), EARLIER_INSTALLED_INI);
+}
+
 TEST_F(PagegenRewriteTest, InstalledIniLongerThanTheFileSizeLimitAndEveryPageAreKept) {
     // The earlier installed.ini is longer than the limit: saving it before a
     // rewrite, and any page, would reach past it.
@@ -397,6 +414,60 @@ TEST_F(PagegenRewriteTest, StrayBesideAPageIsKeptInSupportWhereNoPageOfItsOwnWas
 int fstatat_of_a_file_gone(int, const char*, struct stat*, int) {
     errno = ENOENT;
     return -1;
+}
+
+// Calls of the stray removal as they answer when another run removed the
+// stray first, when it may not be removed, when the folder cannot be read on
+// or cannot be listed at all.
+int unlinkat_after_another_run(int dir_fd, const char* path, int flags) {
+    unlinkat(dir_fd, path, flags);
+    errno = ENOENT;
+    return -1;
+}
+int unlinkat_not_permitted(int, const char*, int) {
+    errno = EPERM;
+    return -1;
+}
+struct dirent* readdir_that_fails(DIR*) {
+    errno = EIO;
+    return nullptr;
+}
+DIR* fdopendir_that_fails(int) {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+TEST_F(PagegenRewriteTest, StrayThatCannotBeRemovedOrListedIsSaidOnceAndFailsTheRemovalWithoutALeak) {
+    const std::string folder = file("support");
+    const std::string stray = folder + "/.updchk.html.0123456789ABCDEF";
+    const char* const pages[] = {"updchk.html", nullptr};
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        unsigned result;
+        std::string err;
+    } cases[] = {
+        {"removed first by another run", [] { posix_syscalls.unlinkat = &unlinkat_after_another_run; }, 1, ""},
+        {"not permitted", [] { posix_syscalls.unlinkat = &unlinkat_not_permitted; }, 0,
+         "pagegen: cannot remove '" + stray + "': Operation not permitted\n"},
+        {"the listing fails", [] { posix_syscalls.readdir = &readdir_that_fails; }, 0,
+         "pagegen: cannot remove stray files from '" + folder + "': Input/output error\n"},
+        {"no listing can be made", [] { posix_syscalls.fdopendir = &fdopendir_that_fails; }, 0,
+         "pagegen: cannot remove stray files from '" + folder + "': Cannot allocate memory\n"},
+    };
+    for (const auto& c : cases) {
+        base.write_file("inst/support/.updchk.html.0123456789ABCDEF", "stray\n");
+        ChildResult result = run_in_child([&] {
+            int folder_fd = _posix_open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+            if (folder_fd == -1) return 2;
+            const int descriptors = open_descriptor_count();
+            c.fail();
+            unsigned removed = remove_stray_page_files(folder_fd, folder.c_str(), pages);
+            return removed == c.result && open_descriptor_count() == descriptors ? 0 : 1;
+        });
+        EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, c.err) << c.name;
+    }
 }
 
 TEST_F(PagegenRewriteTest, StrayThatAnotherRunRemovedFirstIsNoFailureAndNothingIsSaid) {
