@@ -307,6 +307,9 @@ TEST_F(PagegenPageTest, CommitThatFailsRemovesTheFileBesideAtOnceAndEndsThePage)
     EXPECT_STREQ(file.path(), "");
     EXPECT_EQ(names_in_dir(), "page.html\n");
     EXPECT_EQ(read_file(page), "old page\n");
+    errno = 0;
+    EXPECT_EQ(file.commit(), 0u);
+    EXPECT_EQ(errno, EBADF);
 }
 
 // The names of the files beside a page that creations were asked for.
@@ -350,13 +353,13 @@ TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {
     std::string asked = dir.file("asked.html");
     EXPECT_EQ(genHTML(asked.c_str(), &ini, LANG_EN, 0777), 0);
     std::string kept = dir.write_file("kept.html", "old\n");
-    ASSERT_EQ(chmod(kept.c_str(), 0604), 0);
+    ASSERT_EQ(chmod(kept.c_str(), 02604), 0);
     EXPECT_EQ(genHTML(kept.c_str(), &ini, LANG_EN), 0);
     std::string fresh = dir.file("fresh.html");
     EXPECT_EQ(genHTML(fresh.c_str(), &ini, LANG_EN), 0);
     umask(mask);
     EXPECT_EQ(mode_of(asked), 0777u);
-    EXPECT_EQ(mode_of(kept), 0604u);
+    EXPECT_EQ(mode_of(kept), 02604u);
     EXPECT_EQ(mode_of(fresh), 0644u);
 }
 
