@@ -25,8 +25,10 @@ const std::string OLD_INSTALLED_INI = "[Korvane::DB32]\nvendor=Nimbrel\np=KV:DB\
 ChildResult run_pagegen(const std::string& root, bool fast_clock) {
     return run_in_child([&] {
         alarm(30);
+        // The sanitizer build's runtime lets a library preloaded ahead of it in.
         std::string preload = std::string("LD_PRELOAD=") + KORVA_FAST_CLOCK;
-        char* const environment[] = {fast_clock ? preload.data() : nullptr, nullptr};
+        std::string asan_options = "ASAN_OPTIONS=verify_asan_link_order=0";
+        char* const environment[] = {fast_clock ? preload.data() : nullptr, asan_options.data(), nullptr};
         execle(PAGEGEN_WITH_LOCKS.c_str(), PAGEGEN_WITH_LOCKS.c_str(), root.c_str(), static_cast<char*>(nullptr),
                environment);
         return 127;
