@@ -11,9 +11,10 @@ with the default settings read from src/config/envelope/ini_envelope_settings.cm
 The files pin the format: the library's tests decrypt them to the texts below
 and encrypt those texts back to the same bytes.
 """
-import pathlib
 import re
 import sys
+
+import fixture_files
 
 SHORT_TEXT = b"[Settings]\nName=Korva\nPath=/opt/korva\n"
 BOUND_TEXT = b"[Bound]\nUser=1000\n"
@@ -80,23 +81,5 @@ def golden_files(settings):
     }
 
 
-def main(argv):
-    if len(argv) not in (2, 3) or (len(argv) == 3 and argv[2] != "--check"):
-        print(__doc__, file=sys.stderr)
-        return 2
-    root = pathlib.Path(argv[1])
-    out = root / "tests/fixtures/ini"
-    files = golden_files(defaults(root))
-    if len(argv) == 3:
-        stale = [name for name, data in files.items() if not (out / name).is_file() or (out / name).read_bytes() != data]
-        for name in stale:
-            print(f"{out / name}: differs from what the writer makes", file=sys.stderr)
-        return 1 if stale else 0
-    out.mkdir(parents=True, exist_ok=True)
-    for name, data in files.items():
-        (out / name).write_bytes(data)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(fixture_files.run(sys.argv, __doc__, lambda root: golden_files(defaults(root))))

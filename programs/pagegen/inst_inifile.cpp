@@ -22,7 +22,13 @@ constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK;
 
 c_inst_inifile::c_inst_inifile(const char* name)
     : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0, /*qualify=*/1, CFG_DS_DIR_PRODUCT,
-                    /*fileops_value=*/0, /*encrypt=*/0, /*comment=*/'\0') {}
+                    /*fileops_value=*/0, /*encrypt=*/0, /*comment=*/'\0'),
+      path_(nullptr) {}
+
+c_inst_inifile::c_inst_inifile(int folder_fd, const char* name, const char* path)
+    : c_cfg_inifile(folder_fd, name, /*max_sections=*/0, /*encrypt=*/0, /*comment=*/'\0'), path_(path) {}
+
+const char* c_inst_inifile::full_filename() { return path_ != nullptr ? path_ : c_cfg_inifile::full_filename(); }
 
 bool c_inst_inifile::open_regular_file_nolock(int flags) {
     bool opened = (flags & O_ACCMODE) == O_RDONLY ? openex(flags, SHARE_READ_LOCK) : c_cfg_inifile::open(flags);

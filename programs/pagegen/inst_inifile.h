@@ -16,6 +16,15 @@ public:
     // placed by the product file locators. No file stays open.
     explicit c_inst_inifile(const char* name);
 
+    // The object on the file name in the folder open on folder_fd, reached
+    // from that descriptor, nothing resolved (see c_cfg_inifile_base);
+    // full_filename gives path, the caller's, which must outlive the object.
+    c_inst_inifile(int folder_fd, const char* name, const char* path);
+
+    // The path the file goes by: the one given with its folder, else the
+    // resolved name.
+    const char* full_filename() override;
+
     // Opens the file for reading, without following a symbolic link and
     // without waiting on a FIFO or a device, refuses anything but a regular
     // file with one name, then takes the whole-file read lock (failing at
@@ -52,4 +61,5 @@ private:
     bool open_regular_file_nolock(int flags);
 
     lwp_mutex_t mutex_;
+    const char* path_;  // NULL for an object on a path
 };

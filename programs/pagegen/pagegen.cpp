@@ -36,6 +36,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 
@@ -118,7 +119,12 @@ int main(int argc, char** argv) {
     }
     if (!root_is_open(root)) return 1;
 
-    c_inst_inifile ini(instinifile);
+    // Where the locators keep root/installed.ini's own name, it is reached
+    // from the root's descriptor, as every name below the root.
+    std::optional<c_inst_inifile> placed(std::in_place, instinifile);
+    if (placed->full_filename() != nullptr && std::strcmp(placed->full_filename(), instinifile) == 0)
+        placed.emplace(root_descriptor, "installed.ini", instinifile);
+    c_inst_inifile& ini = *placed;
     if (const char* ini_file = ini.full_filename()) {
         if (!installed_ini_folder_exists(ini_file)) return 1;
         if (const char* reason = refusal_reason(ini_file)) {

@@ -1,4 +1,4 @@
-// CRC-32C (the Castagnoli polynomial, as iSCSI, ext4 and SQLite's WAL use it)
+// CRC-32C (the Castagnoli polynomial, as iSCSI, SCTP, ext4 and Btrfs use it)
 // at memory speed: with SSE4.2's crc32 instruction where the processor has it
 // (chosen once, at the first call), else eight table lookups per 8 bytes.
 #pragma once

@@ -81,4 +81,29 @@ TEST(PagegenInstalledIniObject, ReadingHoldsTheReadLockThatOnlyWritersWaitFor) {
     ini.close();
 }
 
+TEST(PagegenInstalledIniObject, OnTheRootsFolderItIsReachedFromThatFolderAndGoesByThePathGiven) {
+    TempDir dir;
+    dir.write_file("inst/installed.ini", OBJECT_TEST_INI_TEXT);
+    const std::string path = dir.file("inst/installed.ini");
+    int root_fd = open(dir.file("inst").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_NE(root_fd, -1);
+    c_inst_inifile ini(root_fd, "installed.ini", path.c_str());
+    close(root_fd);
+    // The root's path leads to another folder now; the object keeps the root it was given.
+    ASSERT_EQ(rename(dir.file("inst").c_str(), dir.file("moved").c_str()), 0);
+    dir.write_file("inst/installed.ini", "[Decoy]\nk=v\n\n");
+    EXPECT_EQ(std::string(ini.full_filename()), path);
+    ASSERT_EQ(ini.open_for_rewrite(), 1);
+    ini.clear_sections();
+    c_cfg_section* section = make_section("B");
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(section->set_value("k", "w"));
+    EXPECT_EQ(ini.cache_section(section), 1);
+    ini.delete_section_object(section);
+    EXPECT_EQ(ini.write_cache(), 1);
+    ini.close();
+    EXPECT_EQ(read_file(dir.file("moved/installed.ini")), "[B]\nk=w\n\n");
+    EXPECT_EQ(read_file(dir.file("inst/installed.ini")), "[Decoy]\nk=v\n\n");
+}
+
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -262,6 +266,21 @@ TEST_F(PagegenRootOwnerTest, InstalledIniWithASecondNameIsRefusedAndLeftAsItIs) 
     EXPECT_FALSE(std::filesystem::exists(file("support/en")));
 }
 
+// Runs pagegen on root once, in a child process of its own, with no
+// environment and its messages dropped. True when it exited 0.
+bool run_pagegen_quietly(const std::string& root) {
+    pid_t run = fork();
+    if (run == 0) {
+        std::freopen("/dev/null", "w", stderr);
+        char* const no_environment[] = {nullptr};
+        execle(PAGEGEN_AS_ROOT.c_str(), PAGEGEN_AS_ROOT.c_str(), root.c_str(), static_cast<char*>(nullptr),
+               no_environment);
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(run, &status, 0) == run && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Runs pagegen on root `runs` times, one run after the other, in a child
 // process of its own. Returns the child's pid; it exits with the number of
 // runs that did not exit 0.
@@ -270,18 +289,103 @@ pid_t start_run_loop(const std::string& root, int runs) {
     if (loop != 0) return loop;
     int failed = 0;
     for (int i = 0; i < runs; ++i) {
-        pid_t run = fork();
-        if (run == 0) {
-            std::freopen("/dev/null", "w", stderr);
-            char* const no_environment[] = {nullptr};
-            execle(PAGEGEN_AS_ROOT.c_str(), PAGEGEN_AS_ROOT.c_str(), root.c_str(), static_cast<char*>(nullptr),
-                   no_environment);
-            _exit(127);
-        }
-        int status = 0;
-        if (waitpid(run, &status, 0) != run || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        if (!run_pagegen_quietly(root)) ++failed;
     }
     _exit(failed);
+}
+
+// Runs pagegen on root, one run after the other, in a child process of its
+// own, `runs` times or until the time `until`, whichever comes first.
+// Returns the child's pid; it exits with the number of runs made.
+pid_t start_runs_until(const std::string& root, int runs, std::chrono::steady_clock::time_point until) {
+    pid_t loop = fork();
+    if (loop != 0) return loop;
+    int made = 0;
+    while (made < runs && std::chrono::steady_clock::now() < until) {
+        run_pagegen_quietly(root);
+        ++made;
+    }
+    _exit(made);
+}
+
+// Swaps the names a and b (renameat2 RENAME_EXCHANGE) in a loop, as the user
+// owner, in a child process of its own, from its first swap on for as long as
+// the object lives.
+class SwapLoop {
+public:
+    SwapLoop(const std::string& a, const std::string& b, uid_t owner) {
+        int swapping[2];
+        if (pipe(swapping) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(swapping[0]);
+            if (setgid(owner) != 0 || setuid(owner) != 0) _exit(100);
+            if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0) _exit(101);
+            if (write(swapping[1], "s", 1) != 1) _exit(102);
+            for (;;)
+                renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+        }
+        close(swapping[1]);
+        char swapped = 0;
+        started_ = pid_ != -1 && read(swapping[0], &swapped, 1) == 1;
+        close(swapping[0]);
+    }
+    ~SwapLoop() {
+        if (pid_ == -1) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    SwapLoop(const SwapLoop&) = delete;
+    SwapLoop& operator=(const SwapLoop&) = delete;
+
+    // True once the first swap is done.
+    bool started() const { return started_; }
+
+private:
+    pid_t pid_ = -1;
+    bool started_ = false;
+};
+
+TEST_F(PagegenRootOwnerTest, InstalledIniSwappedWithALinkBesideRunsNeverLeadsOutsideTheRoot) {
+    // The owner keeps swapping the real installed.ini with a link to a file
+    // in a folder only root may write: a run must never open anything
+    // there, nor make, write or remove anything (its journal included).
+    ASSERT_EQ(chmod(base.path().c_str(), 0711), 0);  // the owner reaches the root
+    const std::string outside = base.make_dir("outside");
+    base.write_file("outside/pwn.ini", "[root's]\nsecret=1\n\n");
+    ASSERT_EQ(chmod(base.file("outside/pwn.ini").c_str(), 0600), 0);
+    base.write_file("inst/installed.ini", "[old]\nv=1\n\n");
+    plant_link(outside + "/pwn.ini", file("swap"), planted_user());
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_NE(watch, -1);
+    ASSERT_NE(inotify_add_watch(watch, outside.c_str(), IN_ALL_EVENTS), -1);
+
+    int runs = 0;
+    {
+        SwapLoop swapping(file("installed.ini"), file("swap"), planted_user());
+        ASSERT_TRUE(swapping.started());
+        // 300 runs in loops side by side, which take turns on the root; a
+        // machine too slow for them (the sanitizers' build) makes fewer.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+        std::vector<pid_t> loops;
+        for (int i = 0; i < 4; ++i)
+            loops.push_back(start_runs_until(root, 75, until));
+        for (pid_t loop : loops) {
+            int status = 0;
+            ASSERT_EQ(waitpid(loop, &status, 0), loop);
+            runs += WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+        }
+    }
+
+    alignas(inotify_event) char events[4096];
+    errno = 0;
+    ssize_t length = read(watch, events, sizeof events);
+    EXPECT_EQ(length, -1) << "events in the folder outside the root within " << runs << " runs, the first for '"
+                          << (length > 0 ? reinterpret_cast<inotify_event*>(events)->name : "") << "'";
+    EXPECT_EQ(errno, EAGAIN);
+    close(watch);
+    EXPECT_EQ(read_file(outside + "/pwn.ini"), "[root's]\nsecret=1\n\n");
+    EXPECT_EQ(mode_of(outside + "/pwn.ini"), 0600u);
 }
 
 TEST(PagegenRunsOnOneRoot, TakeTurnsSoEveryRunSucceedsAndEveryPageIsWhole) {

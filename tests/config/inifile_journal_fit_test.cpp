@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
@@ -122,19 +123,28 @@ TEST_F(IniJournalFit, AnEditInPlaceAfterAStoppedRewriteIsKeptByteForByte) {
 }
 
 TEST_F(IniJournalFit, AReaderTakesThePieceARunningRewriteIsWritingForPartOfTheRewrite) {
-    // A reader holds no lock: a rewrite running in another process may be
-    // half way through a piece while the reader compares it. The file holds
-    // "changed" with its first three bytes still the old "hun".
+    // A reader that cannot take the change lock reads beside a running
+    // rewrite, which may be half way through a piece while the reader
+    // compares it. The file holds "changed" with its first three bytes still
+    // the old "hun", and the rewrite holds the change lock. Once it lets go,
+    // the piece is what it is: the journal no longer fits.
     dir.write_file("app.ini", SECRET_TEXT);
     rewrite_ended_before_journal_removal(path, "changed");
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_NE(fd, -1);
     ASSERT_EQ(::pwrite(fd, "hun", 3, 18), 3);
-    ::close(fd);
     ASSERT_EQ(read_file(path), "[secret]\npassword=hunnged\n\n");
+    {
+        const ChangeLockHold running_rewrite(fd, e_change_lock::EXCLUSIVE);
+        ASSERT_TRUE(running_rewrite.held());
+        IniFileProbe reader(path);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+        EXPECT_EQ(password_seen(reader), "hunter2");
+    }
+    ::close(fd);
     IniFileProbe reader(path);
     ASSERT_EQ(reader.open_read_only(), 1u);
-    EXPECT_EQ(password_seen(reader), "hunter2");
+    EXPECT_EQ(password_seen(reader), "hunnged");
 }
 
 TEST_F(IniJournalFit, ARewriteToTheEmptyTextStoppedAfterTheFileWasEmptiedIsRolledBack) {
@@ -208,6 +218,108 @@ TEST_F(IniJournalFit, AJournalWhoseOffsetIsPastTheOldLengthIsTornNotAnError) {
         bytes[static_cast<size_t>(i)] = 0;
     reseal(bytes);
     dir.write_file("app.ini-journal", bytes);
+    expect_password_found(path, "changed");
+    EXPECT_FALSE(path_exists(journal));
+    EXPECT_EQ(read_file(path), left);
+}
+
+// Ends the process at the first truncate: a rewrite to a shorter text cuts
+// the file only once its new bytes are written.
+int ftruncate_ending(int, off_t) { _exit(0); }
+
+// The status the seam gives with the birth time left out, as on a file
+// system that keeps none.
+int statx_without_birth_time(int dir_fd, const char* path, int flags, unsigned mask, struct statx* status) {
+    const int result = ::statx(dir_fd, path, flags, mask, status);
+    if (result == 0) status->stx_mask &= ~STATX_BTIME;
+    return result;
+}
+
+TEST_F(IniJournalFit, AnEditOfOnlyTheBytesBeforeAStoppedRewritesOffsetIsKept) {
+    // The rewrite of hunter2 (from byte 18 on) is stopped with its journal
+    // complete; then an editor changes the section's name in place. Every
+    // piece from the offset on is still the new text.
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    const std::string edit = "[SECRET]\npassword=changed\n\n";
+    ASSERT_EQ(read_file(path).substr(18), edit.substr(18));
+    overwrite_in_place(path, edit);
+    expect_password_found(path, "changed");
+    EXPECT_FALSE(path_exists(journal));
+    EXPECT_EQ(read_file(path), edit);
+}
+
+TEST_F(IniJournalFit, AnEditOfOnlyTheOldTailAShorterRewriteHadNotCutYetIsKept) {
+    // The rewrite of hunter2 to x is stopped after its new bytes were
+    // written, before the file was cut: the old text's last 6 bytes are still
+    // there. An editor then writes a section of its own over just those.
+    dir.write_file("app.ini", SECRET_TEXT);
+    ASSERT_EQ(run_forked([&] {
+                  IniFileProbe file(path);
+                  if (file.open() != 1) return 10;
+                  ScopedOverride ending(posix_syscalls.ftruncate, &ftruncate_ending);
+                  return file.write_section(make_test_section("secret", {{"password", "x"}}).get()) == 1 ? 0 : 11;
+              }),
+              0);
+    ASSERT_EQ(read_file(path), "[secret]\npassword=x\n\nter2\n\n");
+    ASSERT_TRUE(path_exists(journal));
+    const std::string edit = "[secret]\npassword=x\n\n[ed]\n\n";
+    overwrite_in_place(path, edit);
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    EXPECT_EQ(take_names(reader.list_sections()), (std::vector<std::string>{"secret", "ed"}));
+    EXPECT_EQ(password_seen(reader), "x");
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(password_seen(writer), "x");
+    writer.close();
+    EXPECT_FALSE(path_exists(journal));
+    EXPECT_EQ(read_file(path), edit);
+}
+
+TEST_F(IniJournalFit, AReaderSeesAnEditOfTwoPiecesNotTheOldTextThroughTheStaleJournal) {
+    // A rewrite of the last section's value (from byte 618 to 1218: two
+    // pieces, cut at byte 1024) is stopped with its journal complete; then an
+    // editor writes another value of the same length over it. A reader may
+    // take one changed piece for the piece a running rewrite is writing
+    // (ini_journal.h), never two.
+    const std::string a(600, 'a'), b(600, 'b'), c(600, 'c'), d(600, 'd');
+    const auto text_with = [&](const std::string& two) { return "[one]\nk=" + a + "\n\n[two]\nk=" + two + "\n\n"; };
+    dir.write_file("app.ini", text_with(b));
+    ASSERT_EQ(run_forked([&] {
+                  IniFileProbe file(path);
+                  if (file.open() != 1) return 10;
+                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
+                  return file.write_section(make_test_section("two", {{"k", c.c_str()}}).get()) == 1 ? 0 : 11;
+              }),
+              0);
+    ASSERT_TRUE(read_file(path) == text_with(c));
+    ASSERT_TRUE(path_exists(journal));
+    overwrite_in_place(path, text_with(d));
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u);
+    SectionPtr two(reader.read_section("two"));
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(two->get_value("k") == d) << "the reader took the old value, or the rewrite's";
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    writer.close();
+    EXPECT_FALSE(path_exists(journal));
+    EXPECT_TRUE(read_file(path) == text_with(d));
+}
+
+TEST_F(IniJournalFit, WithoutBirthTimesAnotherFileAtTheNameMakesTheJournalStaleWhateverItHolds) {
+    // The file system keeps no birth times (through the seam). An editor
+    // renames its copy over the file as a stopped rewrite left it: the copy
+    // holds that very text, so only its inode tells it apart.
+    const ScopedOverride no_birth_times(posix_syscalls.statx, &statx_without_birth_time);
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    const std::string left = read_file(path);
+    const ino_t inode = status_of(path).st_ino;
+    dir.write_file("app.ini.copy", left);
+    ASSERT_EQ(::rename(dir.file("app.ini.copy").c_str(), path.c_str()), 0);
+    ASSERT_NE(status_of(path).st_ino, inode);
     expect_password_found(path, "changed");
     EXPECT_FALSE(path_exists(journal));
     EXPECT_EQ(read_file(path), left);

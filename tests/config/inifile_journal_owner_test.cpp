@@ -255,12 +255,49 @@ TEST_F(IniJournalOwner, AJournalOfNoNameFailsWithEnomemAndHasNothingToRemove) {
     EXPECT_EQ(errno, ENOMEM);
     int64_t length = 0;
     errno = 0;
-    EXPECT_EQ(journal.old_bytes(fd, &length), nullptr);
+    EXPECT_EQ(journal.old_bytes(fd, false, &length), nullptr);
     EXPECT_EQ(errno, ENOMEM);
     errno = 0;
     EXPECT_FALSE(journal.remove());
     EXPECT_EQ(errno, EBADF);
     ::close(fd);
+}
+
+TEST_F(IniJournalOwner, AnAclEntryNamingOneUserCountsForThatUsersJournalOnly) {
+    SKIP_UNLESS_ROOT("the journal belongs to other users");
+    // Root's file, whose ACL lets nobody write it through an entry naming
+    // nobody, and no one else but root: its group may only read. A journal of
+    // its stopped rewrite is given to nobody, or to a user no entry names.
+    constexpr uid_t UNNAMED_ID = 4242;
+    const std::string acl = acl_value({{ACL_OWNER, 6, ACL_NO_ID},
+                                       {ACL_NAMED_USER, 6, NOBODY_ID},
+                                       {ACL_OWNING_GROUP, 4, ACL_NO_ID},
+                                       {ACL_MASK_ENTRY, 6, ACL_NO_ID},
+                                       {ACL_OTHERS, 0, ACL_NO_ID}});
+    const struct {
+        const char* what;
+        uid_t journal_owner;
+        bool applied;
+    } cases[] = {
+        {"the named user's journal", NOBODY_ID, true},
+        {"a journal of a user no entry names", UNNAMED_ID, false},
+    };
+    const std::string journal = path + "-journal";
+    for (const auto& [what, journal_owner, applied] : cases) {
+        SCOPED_TRACE(what);
+        dir.write_file("app.ini", SECRET_TEXT);
+        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+        if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+            ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
+            GTEST_SKIP() << "the file system of " << dir.path() << " keeps no ACLs";
+        }
+        rewrite_ended_before_journal_removal(path, "changed");
+        ASSERT_EQ(::chown(journal.c_str(), journal_owner, journal_owner), 0);
+        expect_password_found(path, applied ? "hunter2" : "changed");
+        EXPECT_EQ(path_exists(journal), !applied);
+        // One left as another user's would stop the next case's rewrite.
+        ::unlink(journal.c_str());
+    }
 }
 
 }  // namespace

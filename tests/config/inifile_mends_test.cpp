@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -23,12 +22,11 @@
 #include "ini_test_identity.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
+#include "support/wait_watch.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-constexpr auto CHILD_HOLDS_THE_LOCK_FOR = std::chrono::milliseconds(300);
 
 ssize_t write_fails_enospc(int, const void*, size_t) {
     errno = ENOSPC;
@@ -43,17 +41,74 @@ void set_modification_time(const std::string& path, time_t seconds, long nanosec
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// In a child: opens path, tells the parent, holds the lock a while, then
-// writes the section [child] k=c and closes. Returns the child's exit status.
-int write_child_section(const std::string& path, const std::function<void()>& ready) {
+// Where this process's lockf tells a child holding the lock that it begins
+// to wait for it (a pipe's write end; -1: no child to tell).
+int tell_holder_fd = -1;
+
+// This process's lockf: before a wait for the lock it notes the wait and
+// tells the child holding the lock, then waits.
+int lockf_telling_the_wait(int fd, int function, off_t size) {
+    if (function == F_LOCK) {
+        WaitWatch::note(&tell_holder_fd);
+        const char byte = 1;
+        if (tell_holder_fd >= 0) (void)!::write(tell_holder_fd, &byte, 1);
+    }
+    return ::lockf(fd, function, size);
+}
+
+// In a child: opens path, tells the parent, holds the lock until the parent
+// waits for it (a byte on waits_read), then writes the section [child] k=c
+// and closes. Returns the child's exit status.
+int write_child_section(const std::string& path, int waits_read, int waits_write, const std::function<void()>& ready) {
+    ::alarm(30);  // a parent that never waits fails the test, not hangs it
+    ::close(waits_write);
     c_cfg_inifile file(path.c_str(), 0, 0, 0, CFG_DS_DIR_INI, 0, 0, '\0');
     if (!file.open()) return 10;
     ready();
-    std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
+    char byte;
+    while (::read(waits_read, &byte, 1) < 0 && errno == EINTR) {
+    }
     if (!file.write_section(make_test_section("child", {{"k", "c"}}).get())) return 11;
     file.close();
     return 0;
 }
+
+// A child holding the lock (write_child_section) that writes once this
+// process begins to wait for the lock, through open, while the object lives.
+class ChildWritingOnceWaitedFor {
+public:
+    explicit ChildWritingOnceWaitedFor(const std::string& path)
+        : pipe_(make_pipe()),
+          child_([&](const std::function<void()>& ready) {
+              return write_child_section(path, pipe_.read_end, pipe_.write_end, ready);
+          }),
+          telling_(posix_syscalls.lockf, &lockf_telling_the_wait) {
+        tell_holder_fd = pipe_.write_end;
+    }
+    ~ChildWritingOnceWaitedFor() {
+        tell_holder_fd = -1;
+        ::close(pipe_.read_end);
+        ::close(pipe_.write_end);
+    }
+
+    bool ready() const { return child_.ready(); }
+    int wait() { return child_.wait(); }
+
+private:
+    struct Pipe {
+        int read_end;
+        int write_end;
+    };
+    static Pipe make_pipe() {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        return {ends[0], ends[1]};
+    }
+
+    Pipe pipe_;
+    ForkedChild child_;
+    ScopedOverride<int (*)(int, int, off_t)> telling_;
+};
 
 class IniFileMends : public ::testing::Test {
 protected:
@@ -62,7 +117,7 @@ protected:
 };
 
 TEST_F(IniFileMends, OpenTakesTheLockBeforeItReadsSoAWaitingWriterLosesNoUpdate) {
-    ForkedChild writer([&](const std::function<void()>& ready) { return write_child_section(path, ready); });
+    ChildWritingOnceWaitedFor writer(path);
     ASSERT_TRUE(writer.ready());
     IniFileProbe file(path);
     ASSERT_EQ(file.open(), 1u);
@@ -80,8 +135,10 @@ TEST_F(IniFileMends, OpenTruncateEmptiesTheFileOnlyOnceItHoldsTheLock) {
     ASSERT_TRUE(holder.ready());
     IniFileProbe file(path);
     unsigned char opened = 0;
+    WaitWatch watch;
+    ScopedOverride noting(posix_syscalls.lockf, &lockf_telling_the_wait);
     std::thread truncating([&] { opened = file.open_truncate(); });
-    std::this_thread::sleep_for(CHILD_HOLDS_THE_LOCK_FOR);
+    EXPECT_TRUE(watch.await(1, &tell_holder_fd));
     EXPECT_EQ(read_file(path), "[a]\nk=1\n\n");
     holder.release();
     truncating.join();
@@ -94,7 +151,7 @@ TEST_F(IniFileMends, OpenTruncateEmptiesWhatTheHolderWroteWhileItWaitedForTheLoc
     // The file is empty when open_truncate opens it; the holder fills it
     // before letting go of the lock.
     dir.write_file("app.ini", "");
-    ForkedChild writer([&](const std::function<void()>& ready) { return write_child_section(path, ready); });
+    ChildWritingOnceWaitedFor writer(path);
     ASSERT_TRUE(writer.ready());
     IniFileProbe file(path);
     ASSERT_EQ(file.open_truncate(), 1u);

@@ -895,4 +895,21 @@ TEST_F(IniFileRewrite, AnEncryptedRewriteByASecondObjectOfTheProcessSurvivesTheF
     EXPECT_EQ(read_snapshot(reader), (Snapshot{{"a", "2"}, {"b", "3"}}));
 }
 
+TEST_F(IniFileRewrite, AJournalLeftAfterTheObjectOpenedIsUndoneBeforeItsNextRewriteSavesItsOwn) {
+    // An object that holds no lock opens the file; then another process's
+    // rewrite stops with its journal complete. The object's next rewrite
+    // puts the old text back first, then makes its own change over it.
+    write_old_file();
+    IniFileProbe file(path);
+    ASSERT_EQ(file.open(O_RDWR), 1u);
+    end_before_journal_removal(changes()[1]);
+    errno = 0;
+    EXPECT_EQ(file.write_section(make_test_section("extra", {{"k", "x"}}).get()), 1u) << std::strerror(errno);
+    file.close();
+    Snapshot expected = old_sections;
+    expected.emplace_back("extra", "x");
+    EXPECT_TRUE(settled_snapshot(path) == expected);
+    EXPECT_TRUE(read_file(path) == old_text + "[extra]\nk=x\n\n");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "core/posix/open_regular.h"
 #include "core/posix/posixsyscalls.h"
 #include "support/temp_dir.h"
+#include "support/wait_watch.h"
 
 namespace {
 
@@ -251,13 +253,46 @@ TEST_F(PosixIo, ACountOfExactlyIntMaxIsTransferredWhole) {
     }
 }
 
+// read through the seam, noting each call before it may wait and keeping
+// each call's result (or -errno).
+std::atomic<int> pipe_reads_begun{0};
+std::vector<ssize_t> pipe_read_results;
+std::atomic<bool> pipe_read_interrupted{false};
+ssize_t read_noted(int fd, void* buf, size_t n) {
+    ++pipe_reads_begun;
+    WaitWatch::note(&pipe_reads_begun);
+    const ssize_t result = ::read(fd, buf, n);
+    pipe_read_results.push_back(result >= 0 ? result : -errno);
+    if (result < 0 && errno == EINTR) pipe_read_interrupted = true;
+    return result;
+}
+
+// Reads through read_noted, and the watch of their waits, while it lives.
+class NotedPipeReads {
+public:
+    NotedPipeReads() {
+        pipe_reads_begun = 0;
+        pipe_read_results.clear();
+        pipe_read_interrupted = false;
+    }
+
+    const WaitWatch& watch() const { return watch_; }
+
+private:
+    WaitWatch watch_;
+    ScopedOverride<ssize_t (*)(int, void*, size_t)> noting_{posix_syscalls.read, &read_noted};
+};
+
 TEST_F(PosixIo, ReadOnAPipeWaitsUntilTheWholeCountArrives) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
+    const NotedPipeReads reads;
+    // Each piece is written once the reader has begun the read that waits for it.
     std::thread writer([&] {
+        int read_number = 0;
         for (const char* piece : {"ab", "cde", "f"}) {
-            ::usleep(20000);
-            ASSERT_EQ(::write(ends[1], piece, std::strlen(piece)), static_cast<ssize_t>(std::strlen(piece)));
+            EXPECT_TRUE(reads.watch().await(++read_number, &pipe_reads_begun));
+            EXPECT_EQ(::write(ends[1], piece, std::strlen(piece)), static_cast<ssize_t>(std::strlen(piece)));
         }
         ::close(ends[1]);
     });
@@ -267,6 +302,7 @@ TEST_F(PosixIo, ReadOnAPipeWaitsUntilTheWholeCountArrives) {
     EXPECT_EQ(_posix_read(ends[0], buf, 10), 1);
     EXPECT_EQ(buf[0], 'f');
     writer.join();
+    EXPECT_EQ(pipe_read_results, (std::vector<ssize_t>{2, 3, 1, 0}));
     ::close(ends[0]);
 }
 
@@ -285,18 +321,27 @@ TEST_F(PosixIo, ASignalInterruptingABlockedReadIsRetriedAndKeepsTheBytesBeforeIt
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     ASSERT_EQ(::write(ends[1], "abc", 3), 3);
+    const NotedPipeReads reads;
     char buf[7] = {};
     int result = 0;
     std::thread reader([&] { result = _posix_read(ends[0], buf, 6); });
-    ::usleep(100000);
-    ::pthread_kill(reader.native_handle(), SIGUSR1);
-    ::usleep(50000);
+    // The second read waits for more. A signal that comes before it blocks
+    // interrupts nothing, so signals go until one has interrupted it.
+    EXPECT_TRUE(reads.watch().await(2, &pipe_reads_begun));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pipe_read_interrupted && std::chrono::steady_clock::now() < deadline) {
+        ::pthread_kill(reader.native_handle(), SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(pipe_read_interrupted);
     ASSERT_EQ(::write(ends[1], "def", 3), 3);
     reader.join();
 
-    EXPECT_EQ(signals_seen.load(), 1);
+    EXPECT_GE(signals_seen.load(), 1);
     EXPECT_EQ(result, 6);
     EXPECT_STREQ(buf, "abcdef");
+    EXPECT_EQ(pipe_read_results.front(), 3);
+    EXPECT_EQ(pipe_read_results.back(), 3);
     ::close(ends[0]);
     ::close(ends[1]);
     ::sigaction(SIGUSR1, &previous, nullptr);

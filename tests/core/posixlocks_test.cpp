@@ -20,6 +20,7 @@
 #include "support/fork_helper.h"
 #include "support/open_descriptors.h"
 #include "support/temp_dir.h"
+#include "support/wait_watch.h"
 
 namespace {
 
@@ -200,6 +201,29 @@ TEST_F(ProcessLocks, AnOpenTakesADescriptorPutOffOnlyForTheSameFileAndFlags) {
     }
 }
 
+TEST_F(ProcessLocks, AnOpenNeverTakesADescriptorPutOffWithoutCloseOnExec) {
+    for (int flags : {O_RDONLY, O_RDONLY | O_CLOEXEC}) {
+        SCOPED_TRACE(flags == O_RDONLY ? "open" : "open asking for O_CLOEXEC");
+        const int baseline = open_descriptor_count();
+        const int held = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
+        ASSERT_GE(held, 0);
+        // The caller hands this descriptor to a program it runs, then closes it.
+        const int handed_on = _posix_open(path.c_str(), O_RDONLY, 0);
+        ASSERT_GE(handed_on, 0);
+        ASSERT_EQ(::fcntl(handed_on, F_SETFD, 0), 0);
+        ASSERT_EQ(_posix_close(handed_on), 0);
+        ASSERT_TRUE(is_open(handed_on));
+
+        const int opened = _posix_open(path.c_str(), flags, 0);
+        ASSERT_GE(opened, 0);
+        EXPECT_NE(opened, handed_on);
+        EXPECT_EQ(::fcntl(opened, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+        EXPECT_EQ(_posix_close(opened), 0);
+        EXPECT_EQ(_posix_close(held), 0);
+        EXPECT_EQ(open_descriptor_count(), baseline);
+    }
+}
+
 TEST_F(ProcessLocks, WhenTheWriterLetsGoTheProcessKeepsTheReadLockOfItsReaders) {
     const int free_before = lowest_free_fd();
     const int writer = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
@@ -331,11 +355,12 @@ TEST_F(ProcessLocks, AFileMutexKeepsOtherThreadsOutButNotTheThreadHoldingIt) {
         const InodeMutexHold nested(second);  // the same file: taken again, no wait
         ASSERT_TRUE(outer.held());
         ASSERT_TRUE(nested.held());
+        const WaitWatch watch;
         other = std::thread([&] {
             const InodeMutexHold hold(second);
             other_thread_holds = hold.held();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(watch.await(1));
         EXPECT_FALSE(other_thread_holds);
     }
     other.join();

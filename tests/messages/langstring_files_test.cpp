@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "support/env_guard.h"
 #include "support/install_tree.h"
 #include "support/temp_dir.h"
+#include "support/wait_watch.h"
 
 namespace {
 
@@ -152,11 +152,12 @@ TEST_F(LangStringsIntoUtf16, ConversionOfAFetchedTextWaitsWhileAnotherThreadHold
     std::atomic<bool> done = false;
     char converted[16] = {};
     unsigned length = 0;
+    const WaitWatch watch;
     std::thread reader([&] {
         length = strings.GetString(1, converted, sizeof converted);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(watch.await(1, &strings.mutex));
     EXPECT_FALSE(done) << "the text was converted while the mutex was held";
     EXPECT_EQ(_lwp_mutex_unlock(&strings.mutex), 0);
     reader.join();

@@ -7,12 +7,21 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
+#include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 
 c_cfg_fileops::c_cfg_fileops(unsigned value)
-    : fd_(-1), open_flags_(0), size_(0), construction_value_(value), encrypted_flag_(INI_NOT_DECRYPTABLE) {}
+    : fd_(-1),
+      folder_fd_(AT_FDCWD),
+      open_flags_(0),
+      size_(0),
+      construction_value_(value),
+      encrypted_flag_(INI_NOT_DECRYPTABLE) {}
 
-c_cfg_fileops::~c_cfg_fileops() { cfg_close(); }
+c_cfg_fileops::~c_cfg_fileops() {
+    cfg_close();
+    if (folder_fd_ >= 0) _posix_close(folder_fd_);
+}
 
 unsigned c_cfg_fileops::massage_outbound_data(void*, unsigned) { return 1; }
 
@@ -25,7 +34,8 @@ unsigned c_cfg_fileops::cfg_open(const char* name, int flags, int mode) {
         return 0;
     }
     cfg_close();
-    return adopt_descriptor(_posix_open(name, flags, mode));
+    return adopt_descriptor(folder_fd_ == AT_FDCWD ? _posix_open(name, flags, mode)
+                                                   : _posix_openat(folder_fd_, name, flags, mode));
 }
 
 unsigned c_cfg_fileops::cfg_openex(const char* name, int flags, int share, int mode) {
@@ -35,7 +45,7 @@ unsigned c_cfg_fileops::cfg_openex(const char* name, int flags, int share, int m
         return 0;
     }
     cfg_close();
-    return adopt_descriptor(_posix_sopen(name, flags, share, mode));
+    return adopt_descriptor(_posix_sopenat(folder_fd_, name, flags, share, mode));
 }
 
 unsigned c_cfg_fileops::adopt_descriptor(int fd) {

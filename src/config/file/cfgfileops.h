@@ -15,11 +15,11 @@ constexpr int64_t CFG_LARGEST_TEXT = int64_t{UINT32_MAX} - 1;
 
 class c_cfg_fileops {
 public:
-    // A closed layer: no descriptor, open flags 0, size 0, encrypted flag 0;
-    // value is kept as given.
+    // A closed layer: no descriptor, names taken as paths, open flags 0,
+    // size 0, encrypted flag 0; value is kept as given.
     explicit c_cfg_fileops(unsigned value);
 
-    // Closes the descriptor when one is open.
+    // Closes the descriptor when one is open, and the folder when one is held.
     virtual ~c_cfg_fileops();
 
     c_cfg_fileops(const c_cfg_fileops&) = delete;
@@ -33,14 +33,15 @@ public:
     virtual unsigned massage_inbound_data(void* data, unsigned length);
 
     // Stores flags, closes any descriptor still held, opens name with
-    // _posix_open (close-on-exec) and measures the file, leaving the position
-    // at 0. Returns 1; 0 with no descriptor held when the open fails or the
-    // file cannot be measured (errno kept). A NULL name gives 0 with EINVAL
-    // before any system call, leaving a held descriptor as it was.
+    // _posix_open (close-on-exec; _posix_openat in the folder held, if any)
+    // and measures the file, leaving the position at 0. Returns 1; 0 with no
+    // descriptor held when the open fails or the file cannot be measured
+    // (errno kept). A NULL name gives 0 with EINVAL before any system call,
+    // leaving a held descriptor as it was.
     unsigned cfg_open(const char* name, int flags, int mode);
 
     // As cfg_open, with _posix_sopen's share-mode lock (a conflicting lock
-    // fails at once with EAGAIN).
+    // fails at once with EAGAIN; _posix_sopenat in the folder held, if any).
     unsigned cfg_openex(const char* name, int flags, int share, int mode);
 
     // Pass-throughs to _posix_lseek, _posix_read, _posix_write, _posix_tell,
@@ -99,6 +100,9 @@ public:
 
 protected:
     int fd_;
+    // The folder names are opened in, owned by the layer; AT_FDCWD when names
+    // are paths, -1 when a folder was asked for but could not be held.
+    int folder_fd_;
     int open_flags_;
     int64_t size_;
     unsigned construction_value_;

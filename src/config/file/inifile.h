@@ -12,11 +12,13 @@
 // loss, before it returns; one that answers 0 keeps the old text. The file is
 // rewritten in place, not renamed over, because other processes wait for the
 // lock on this very file; only the bytes from the first one that changes are
-// written, after the old ones are saved in a rollback journal beside the real
-// file and the blocks a longer text needs are reserved. The journal's rules
-// (where it sits and how it is named, whose it is and what it grants (owner,
-// group, access ACL, mode), when it is applied, and the limits: a name
-// resolved once, hard links, changes it cannot tell from a stopped rewrite)
+// written, after the old ones are saved in a rollback journal beside the
+// file's own name and the blocks a longer text needs are reserved. The
+// journal's rules (where it sits and how it is named, that it is made, read
+// or removed only beside a name that is the file open (else ESTALE), whose it
+// is and what it grants (owner, group, access ACL, mode), when it is applied,
+// what a reader beside a running change gets, and the limits: hard links,
+// changes it cannot tell from a stopped rewrite)
 // are stated once, in ini_journal.h. An open that finds a journal it cannot
 // read fails with the system's errno rather than read a file that may be
 // torn. Every file the rewrite writes (the journal; the file, up to its new
@@ -28,15 +30,20 @@
 // a kill part-way may then leave a file that is neither text.
 //
 // The whole-file lock is a record lock, which belongs to the process: other
-// processes wait for it, objects of one process do not exclude each other. No
+// processes wait for it, and an object's open joins the lock another object of
+// the process holds, within the turn that core/posix/posixlocks.h bounds (the
+// rule, and how threads of one process wait for the lock, are stated there). No
 // open or close that an object makes drops a lock that another object of the
 // process holds: the process keeps its lock until the last object holding it
-// closes (see core/posix/posixlocks.h). So two objects of one process may both write:
-// write_section and delete_section first re-read the file when its stamp (size,
-// modification time to the nanosecond, device and inode) differs from the
-// cache's, and apply the change to the sections the file holds now; write_cache
-// writes the cache as it stands. The stamp cannot tell apart two texts of the
-// same size written within one tick of the file system's clock. Between the
+// closes. So two objects of one process may both write:
+// write_section and delete_section first read the file again, whatever its
+// stamp says, and apply the change to the sections the file holds now;
+// write_cache writes the cache as it stands. An open that takes the write
+// lock reads the file too. Only the other opens, read_section and
+// list_sections trust the stamp (size, modification time to the nanosecond,
+// device and inode), which cannot tell apart two texts of the same size
+// written within one tick of the file system's clock: they may then give the
+// older of two committed texts until the stamp moves. Between the
 // threads of one process, each call that rewrites the file (write_section and
 // delete_section with their re-read), writes a journal back, or reads the
 // file beside its journal holds a mutex the process keeps per file, for that
@@ -61,6 +68,8 @@
 #include "config/file/cfgfileops.h"
 #include "config/text/cfgname.h"
 #include "config/text/cfgsection.h"
+
+class c_cfg_rollback_journal;
 
 // Where the name resolution looks for an INI file.
 enum e_cfg_ds_dir {
@@ -107,6 +116,14 @@ public:
     c_cfg_inifile_base(const char* name, unsigned skip_ini_location, unsigned long max_sections, unsigned qualify,
                        e_cfg_ds_dir kind, unsigned fileops_value, unsigned encrypt, char comment);
 
+    // A closed object on the file name (one name) in the folder open on
+    // folder_fd: it resolves nothing (no locator, no symbolic link) and keeps
+    // a copy of name (full_filename) and a new O_PATH descriptor of the
+    // folder, in which its opens and its journal take name. A NULL or empty
+    // name, or one holding '/', makes every open fail (EINVAL), a folder it
+    // cannot hold (EBADF). The other arguments as above.
+    c_cfg_inifile_base(int folder_fd, const char* name, unsigned long max_sections, unsigned encrypt, char comment);
+
     // Deletes the cache and the resolved name and closes a descriptor still
     // open. Takes no hook and does not truncate.
     ~c_cfg_inifile_base() override;
@@ -115,14 +132,17 @@ public:
     // for it), undoes a rewrite that was stopped part-way, then refreshes the
     // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
     // the open, the lock or the undoing fails (also when the journal cannot be
-    // read, or writing it back would pass the file-size limit: EFBIG). With the fallback flag
+    // read, writing it back would pass the file-size limit: EFBIG, the name
+    // no longer leads to the file opened: ESTALE, or readers keep the file's
+    // change lock: EAGAIN). With the fallback flag
     // set, a file that cannot be opened read-write is copied into the user data
     // folder and that copy is opened instead.
     virtual unsigned char open();
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
     // 1; 0 with errno when the object is open already (EBUSY), the open fails,
-    // or a stopped rewrite's journal is there and cannot be read.
+    // a stopped rewrite's journal is there and cannot be read, or changes
+    // keep the reader from the file (EAGAIN, see ini_journal.h).
     virtual unsigned char open_read_only();
 
     // A copy of the first section named name (ignoring ASCII case), after the
@@ -168,7 +188,8 @@ public:
     // each rewrite already cut it to its new length. The cache stays for a later open.
     virtual void close();
 
-    // The resolved name (not a copy); NULL when the object was given none.
+    // The resolved name, or the name given with a folder (not a copy); NULL
+    // when the object has none.
     virtual const char* full_filename();
 
     // The hooks around every operation on the descriptor and the cache. Here
@@ -180,18 +201,23 @@ public:
     unsigned char open_no_create();
 
     // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched; a journal left by
-    // a stopped rewrite is dropped only after that, so that a stop in between
-    // leaves readers the emptied file (beside which that journal is stale),
-    // never a torn one. Returns 1, or 0 with errno.
+    // so a file another process holds locked is not touched, and once a
+    // rewrite another thread of the process is making is done (the file
+    // mutex), under the change lock; a journal left by a stopped rewrite is
+    // dropped only after that, so that a stop in between leaves readers the
+    // emptied file (beside which that journal is stale), never a torn one.
+    // Returns 1, or 0 with errno (EAGAIN when readers keep the change lock).
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
-    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already).
+    // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already;
+    // EINVAL for O_TRUNC, before anything is opened: without the lock the file
+    // cannot be emptied without tearing a rewrite).
     unsigned char open(int flags);
 
     // As open(flags) with the share-mode record lock of _posix_sopen (a
-    // conflicting lock fails at once with EAGAIN).
+    // conflicting lock fails at once with EAGAIN). O_TRUNC with write access
+    // empties the file as open_truncate does; read-only, it is ignored.
     unsigned char openex(int flags, int share);
 
     // Opens read-write, creating the file, with the share-mode write lock;
@@ -206,16 +232,18 @@ public:
     // As open_retry without creating the file, and without the early stops.
     unsigned char open_no_create_retry(unsigned long tries);
 
-    // As open_no_create_retry, creating the file and emptying it once the lock is held.
+    // As open_no_create_retry, creating the file and emptying it as open_truncate does.
     unsigned char open_truncate_retry(unsigned long tries);
 
-    // Takes the whole-file lock from the current offset, waiting for it. On
-    // failure closes the object (through close()) and returns 0; else 1.
+    // Takes the whole-file lock from the current offset, waiting for it.
+    // Returns 1; on failure closes the file as a failed open does (no hook
+    // taken, nothing truncated) and returns 0 with errno.
     unsigned char lock();
 
     // Replaces the resolved name by the resolution of name, as the constructor
-    // does. Returns 1; 0 when the copy cannot be allocated or the name is NULL
-    // (the resolved name is then NULL).
+    // on a path does (an object on a folder becomes one on a path). Returns 1;
+    // 0 when the copy cannot be allocated or the name is NULL (the resolved
+    // name is then NULL).
     unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
 
     // Rewrites the whole file from the cache, all or nothing (see the top of
@@ -224,10 +252,13 @@ public:
     // is built before the file is touched. Returns 1 once the new text is on
     // disk; 0 with errno, the file keeping its old text, when the object is not
     // open for writing (EBADF), the cache lacks part of the file because
-    // reading it failed (EIO), the new file cannot be built (ENOMEM, EOVERFLOW,
+    // reading it failed (EIO, or why the journal beside it could not be read:
+    // ESTALE, EAGAIN, ...), the new file cannot be built (ENOMEM, EOVERFLOW,
     // ECANCELED when the outbound hook refuses), or putting it in place fails
     // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
-    // name, ...: the cache is then re-read on the next refresh).
+    // name, ESTALE when the file's name no longer leads to the file open,
+    // EAGAIN when readers keep the file's change lock, ...: the cache is then
+    // re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -263,9 +294,9 @@ protected:
     a_cfg_section_node* ring_;
     unsigned section_count_;
     char* resolved_name_;
-    // The resolved name with its symbolic links resolved, once, when the name
-    // is resolved: the rollback journal sits beside the real file, so every
-    // path to the file through symbolic links finds it (see ini_journal.h).
+    // The resolved name with its symbolic links resolved when the object took
+    // it: where the journal is looked for first (see ini_journal.h). NULL for
+    // an object on a folder.
     char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;
@@ -276,8 +307,9 @@ protected:
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
     char comment_char_;
-    // The errno of the last fill of the cache that found a journal it needed
-    // but could not read; 0 when there was none.
+    // The errno of the last fill of the cache that could not tell what text
+    // the file holds: a journal it needed could not be read, or changes kept
+    // it from the file (EAGAIN, see ini_journal.h); 0 when there was none.
     int journal_error_;
 
 private:
@@ -309,10 +341,11 @@ private:
     // false with errno.
     bool settle_journal_nolock(bool empty_the_file);
 
-    // Empties the open file unless it is empty already (as the file stands now,
-    // not as it stood at the open: another process may have written it while
-    // this one waited for the lock). False with errno.
-    bool empty_file_nolock();
+    // Under the change lock, empties the open file unless it is empty already
+    // (as the file stands now, not as it stood at the open: another process
+    // may have written it while this one waited for the lock), then drops
+    // journal. False with errno (EAGAIN when readers kept the change lock).
+    bool empty_file_nolock(c_cfg_rollback_journal& journal);
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.
     unsigned char close_after_failure_nolock();
@@ -327,19 +360,33 @@ private:
     // False with errno when the file cannot be read.
     bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
 
-    // Replaces the resolved name by name (a ut_alloc block, taken over; NULL
-    // allowed) and works out its real name. False with errno ENOMEM when that
-    // cannot be allocated.
+    // Replaces the resolved name by the path name (a ut_alloc block, taken
+    // over; NULL allowed) and works out its real name; a folder the object
+    // held is let go. False with errno ENOMEM when the real name cannot be
+    // allocated.
     bool adopt_resolved_name(char* name);
 
-    // After an open: refreshes the cache; when a journal the read needed could
-    // not be read, closes the file and returns 0 with the system's errno. Else 1.
-    unsigned char refresh_after_open_nolock();
+    // The rollback journal of the file: beside the real name's file (looked
+    // for again when that is not the file open), or beside the name in the
+    // object's folder.
+    c_cfg_rollback_journal rollback_journal() const;
+
+    // After an open: refreshes the cache, and reads the file whatever the
+    // stamp says when the open took the write lock (a change under the lock
+    // builds on the text the file holds); when a journal the read needed
+    // could not be read, closes the file and returns 0 with the system's
+    // errno. Else 1.
+    unsigned char refresh_after_open_nolock(bool write_locked);
+
+    // Reads the file into the cache, whatever the stamp says, for a change
+    // made on the sections the file holds now (see the top of this file).
+    void reread_cache_nolock();
 
     // The file's text as read_file gives it, or its old text through a
-    // complete journal when a rewrite was stopped part-way and not yet undone.
-    // NULL with errno when either cannot be read; a journal that cannot be read
-    // also sets journal_error_.
+    // complete journal when a rewrite was stopped part-way or is running
+    // (ini_journal.h, Readers). NULL with errno when either cannot be read; a
+    // journal that cannot be read, or changes that keep the reader out
+    // (EAGAIN), also set journal_error_.
     char* read_current_text(unsigned long* length);
 
     // True when the object may open (no descriptor is held); else false with errno EBUSY.

@@ -1,11 +1,13 @@
 // The INI file object's section cache: filling it from the file, trusting it
 // while the file's stamp is unchanged, and looking sections up in it.
 #include <cerrno>
+#include <fcntl.h>
 #include <new>
 
 #include "config/file/inifile.h"
 #include "config/journal/ini_journal.h"
 #include "config/text/ini_section_builder.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixlocks.h"
 #include "core/stricmp.h"
 #include "core/utmem.h"
@@ -45,20 +47,32 @@ bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
 }
 
 char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
-    // A complete journal means the file may hold part of a rewrite that was
-    // stopped: its old text is what the file holds for every reader. A journal
-    // that cannot be read leaves that unknown: the read fails.
+    // A complete journal means the file may hold part of a rewrite: its old
+    // text is what the file holds for every reader. A journal that cannot be
+    // read leaves that unknown: the read fails. How readers and changes keep
+    // apart is stated in ini_journal.h (Readers).
     journal_error_ = 0;
+    // A descriptor open for writing only reads nothing, as read_file finds.
+    if ((open_flags_ & O_ACCMODE) == O_WRONLY) return read_file(length);
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
-    int64_t count = 0;
-    char* old_bytes = no_rewrite_meanwhile.held() ? journal.old_bytes(fd_, &count) : nullptr;
-    if (old_bytes != nullptr) return decode_file_bytes(old_bytes, count, length);
-    if (errno != ENOENT) {
-        journal_error_ = errno;
-        return nullptr;
+    c_cfg_rollback_journal journal = rollback_journal();
+    ChangeLockPatience patience;
+    while (no_rewrite_meanwhile.held()) {
+        const ChangeLockHold no_change_meanwhile(fd_, e_change_lock::SHARED);
+        const bool held = no_change_meanwhile.held();
+        if (!held && errno != EAGAIN) break;
+        int64_t count = 0;
+        char* old_bytes = journal.old_bytes(fd_, held, &count);
+        if (old_bytes != nullptr) return decode_file_bytes(old_bytes, count, length);
+        if (errno != ENOENT) break;
+        if (held) return read_file(length);
+        if (!patience.pause()) {
+            errno = EAGAIN;
+            break;
+        }
     }
-    return read_file(length);
+    journal_error_ = errno;
+    return nullptr;
 }
 
 void c_cfg_inifile_base::fill_cache() {
@@ -124,6 +138,11 @@ void c_cfg_inifile_base::validate_cache() {
         if (read_stamp(stamp) && stamp == cached_stamp_) return;
     }
     cache_valid_ = false;
+}
+
+void c_cfg_inifile_base::reread_cache_nolock() {
+    cache_valid_ = false;
+    validate_cache();
 }
 
 void c_cfg_inifile_base::cache_init() {

@@ -1,11 +1,14 @@
 // The INI file object's name: resolving it through the product's file
 // locators, and building and destroying the object.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 #include "config/file/inifile.h"
+#include "config/journal/ini_journal.h"
 #include "config/journal/ini_journal_name.h"
 #include "core/buffer_sizes.h"
+#include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
 #include "core/utstr.h"
@@ -43,13 +46,14 @@ void locate_ini_name(const char* name, unsigned skip_ini_location, e_cfg_ds_dir 
 
 // The resolved name of name in a new ut_alloc block; NULL (errno ENOMEM or
 // EINVAL) when it cannot be allocated or name is NULL. A name that opens for
-// reading, or is fully qualified, is kept whole.
+// reading, or is fully qualified, is kept whole; a fully qualified name is
+// not opened to tell.
 char* resolve_ini_name(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind) {
     if (name == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
-    if (!qualify || opens_for_reading(name) || IsFullyQualifiedPathname(name)) return ut_strdup(name);
+    if (!qualify || IsFullyQualifiedPathname(name) || opens_for_reading(name)) return ut_strdup(name);
     char located[INI_LOCATED_NAME_SIZE];
     locate_ini_name(name, skip_ini_location, kind, located);
     return ut_strdup(located);
@@ -76,6 +80,13 @@ c_cfg_inifile_base::c_cfg_inifile_base(const char* name, unsigned skip_ini_locat
     if (name != nullptr) adopt_resolved_name(resolve_ini_name(name, skip_ini_location, qualify, kind));
 }
 
+c_cfg_inifile_base::c_cfg_inifile_base(int folder_fd, const char* name, unsigned long max_sections, unsigned encrypt,
+                                       char comment)
+    : c_cfg_inifile_base(nullptr, 0, max_sections, 0, CFG_DS_DIR_INI, 0, encrypt, comment) {
+    folder_fd_ = _posix_openat(folder_fd, ".", O_PATH | O_DIRECTORY, 0);
+    if (name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr) resolved_name_ = ut_strdup(name);
+}
+
 c_cfg_inifile_base::~c_cfg_inifile_base() {
     cache_fini();
     ut_free(resolved_name_);
@@ -94,7 +105,14 @@ bool c_cfg_inifile_base::adopt_resolved_name(char* name) {
     ut_free(real_name_);
     resolved_name_ = name;
     real_name_ = name == nullptr ? nullptr : resolve_ini_links(name);
+    if (folder_fd_ >= 0) _posix_close(folder_fd_);
+    folder_fd_ = AT_FDCWD;
     return name == nullptr || real_name_ != nullptr;
+}
+
+c_cfg_rollback_journal c_cfg_inifile_base::rollback_journal() const {
+    if (folder_fd_ == AT_FDCWD) return c_cfg_rollback_journal(resolved_name_, real_name_);
+    return c_cfg_rollback_journal(folder_fd_, resolved_name_);
 }
 
 const char* c_cfg_inifile_base::full_filename() { return resolved_name_; }

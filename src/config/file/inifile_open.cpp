@@ -8,6 +8,7 @@
 #include "config/journal/ini_journal.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixlocks.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
@@ -25,7 +26,9 @@ constexpr int INI_FILE_MODE = 0660;
 constexpr int SHARE_WRITE_LOCK = 0x10;
 constexpr int SHARE_READ_LOCK = 0x20;
 
-// True when _posix_sopen took the whole-file write lock for an open with these flags.
+// True when _posix_sopen took the whole-file write lock for an open with these
+// flags. O_TRUNC is not passed on to it: the file is emptied once the journal
+// is settled (settle_journal_nolock), never before.
 bool holds_write_lock(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
 }  // namespace
@@ -38,24 +41,25 @@ bool c_cfg_inifile_base::ready_to_open() {
 
 bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
     const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
-    c_cfg_rollback_journal journal(real_name_);
-    // The file is emptied before its journal goes: stopped in between, readers
-    // find the emptied file (the journal beside it is then stale), never a torn one.
-    if (no_rewrite_meanwhile.held() &&
-        (empty_the_file ? empty_file_nolock() && journal.drop(fd_) : journal.roll_back(fd_)))
+    c_cfg_rollback_journal journal = rollback_journal();
+    if (no_rewrite_meanwhile.held() && (empty_the_file ? empty_file_nolock(journal) : journal.roll_back(fd_)))
         return true;
     close_after_failure_nolock();
     return false;
 }
 
-bool c_cfg_inifile_base::empty_file_nolock() {
+bool c_cfg_inifile_base::empty_file_nolock(c_cfg_rollback_journal& journal) {
+    const ChangeLockHold changing(fd_, e_change_lock::EXCLUSIVE);
     a_posix_statbuf status;
-    if (cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
+    if (!changing.held() || cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
     size_ = 0;
-    return true;
+    // The file is emptied before its journal goes: stopped in between, readers
+    // find the emptied file (the journal beside it is then stale), never a torn one.
+    return journal.drop(fd_);
 }
 
-unsigned char c_cfg_inifile_base::refresh_after_open_nolock() {
+unsigned char c_cfg_inifile_base::refresh_after_open_nolock(bool write_locked) {
+    if (write_locked) cache_valid_ = false;
     cache_init();
     if (journal_error_ == 0) return 1;
     errno = journal_error_;
@@ -70,7 +74,7 @@ unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
     if (!settle_journal_nolock(empty_the_file)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(true);
 }
 
 unsigned char c_cfg_inifile_base::open() {
@@ -96,18 +100,24 @@ unsigned char c_cfg_inifile_base::open_truncate() {
 unsigned char c_cfg_inifile_base::open_read_only() {
     HookHold hold(*this);
     if (!ready_to_open() || !cfg_open(resolved_name_, O_RDONLY, INI_FILE_MODE)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(false);
 }
 
 unsigned char c_cfg_inifile_base::open(int flags) {
-    if (!ready_to_open() || !cfg_open(resolved_name_, flags, INI_FILE_MODE)) return 0;
-    return refresh_after_open_nolock();
+    if (!ready_to_open()) return 0;
+    // Without the lock, the file cannot be emptied without tearing a rewrite.
+    if ((flags & O_TRUNC) != 0) {
+        errno = EINVAL;
+        return 0;
+    }
+    if (!cfg_open(resolved_name_, flags, INI_FILE_MODE)) return 0;
+    return refresh_after_open_nolock(false);
 }
 
 unsigned char c_cfg_inifile_base::openex(int flags, int share) {
-    if (!ready_to_open() || !cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) return 0;
+    if (!ready_to_open() || !cfg_openex(resolved_name_, flags & ~O_TRUNC, share, INI_FILE_MODE)) return 0;
     if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-    return refresh_after_open_nolock();
+    return refresh_after_open_nolock(holds_write_lock(flags));
 }
 
 unsigned char c_cfg_inifile_base::open_fallback_nolock() {
@@ -144,9 +154,9 @@ unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int fla
     errno = EINVAL;
     for (unsigned long attempt = 0; attempt < tries; ++attempt) {
         if (attempt > 0) _posix_sleep(1);
-        if (cfg_openex(resolved_name_, flags, share, INI_FILE_MODE)) {
+        if (cfg_openex(resolved_name_, flags & ~O_TRUNC, share, INI_FILE_MODE)) {
             if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-            return refresh_after_open_nolock();
+            return refresh_after_open_nolock(holds_write_lock(flags));
         }
         if (!stop_early) continue;
         const bool missing = stop_if_missing && keeping_errno([&] { return !FileExists(resolved_name_); });
@@ -180,9 +190,9 @@ unsigned char c_cfg_inifile_base::open_truncate_retry(unsigned long tries) {
 }
 
 unsigned char c_cfg_inifile_base::lock() {
+    // The caller holds the hooks (see inifile.h): close() would take them again.
     if (cfg_lockf(F_LOCK, 0) == 0) return 1;
-    keeping_errno([&] { close(); });
-    return 0;
+    return close_after_failure_nolock();
 }
 
 void c_cfg_inifile_base::close() {

@@ -12,6 +12,7 @@
 #include "config/text/ini_write.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixlocks.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
@@ -97,7 +98,7 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
     if (!open_for_writing()) return 0;
     if (cache_incomplete_) {
         cache_valid_ = false;
-        errno = EIO;
+        errno = journal_error_ != 0 ? journal_error_ : EIO;
         return 0;
     }
     while (max_sections_ != 0 && section_count_ > max_sections_)
@@ -123,7 +124,7 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
 
 bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     const InodeMutexHold one_rewrite_at_a_time(fd_);  // among the threads of this process
-    c_cfg_rollback_journal journal(real_name_);
+    c_cfg_rollback_journal journal = rollback_journal();
     a_posix_statbuf status;
     // A journal left by a rewrite that was stopped is undone first, so that it
     // is never replaced by a copy of the part-written file.
@@ -141,6 +142,14 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     const e_cfg_journal_save saved = journal.save(fd_, offset, bytes, length);
     if (saved == e_cfg_journal_save::FAILED) return false;
     const bool journaled = saved == e_cfg_journal_save::SAVED;
+    // Readers are kept from the file from here until its journal is made
+    // invalid (they read the journal meanwhile: see ini_journal.h). When they
+    // keep the change lock too long, nothing has changed yet.
+    const ChangeLockHold changing(fd_, e_change_lock::EXCLUSIVE);
+    if (!changing.held()) {
+        if (journaled) keeping_errno([&] { journal.remove(); });
+        return false;
+    }
 
     // With the blocks reserved for a longer text, a full disk or a quota
     // fails here, before a byte has changed.

@@ -35,7 +35,7 @@ unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
     // was filled. No other thread of the process rewrites it in between.
     const InodeMutexHold read_and_rewrite(fd_);
     if (!read_and_rewrite.held()) return 0;
-    validate_cache();
+    reread_cache_nolock();
     if (!cache_copy_nolock(section)) return 0;
     return write_cache_nolock();
 }
@@ -71,7 +71,7 @@ unsigned char c_cfg_inifile_base::delete_section(const char* name) {
     const bool writable = open_for_writing();
     const InodeMutexHold read_and_rewrite(writable ? fd_ : -1);  // as in write_section
     if (writable && !read_and_rewrite.held()) return 0;
-    if (writable) validate_cache();
+    if (writable) reread_cache_nolock();
     if (find_node(name) == nullptr) {
         errno = ENOENT;
         return 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 #include "config/file/cfgfileops.h"
@@ -15,10 +16,12 @@
 #include "config/journal/ini_journal_name.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixacl.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
+#include "core/utstr.h"
 #include "platform/crc32c.h"
 #include "platform/endian.h"
 #include "platform/file_size_limit.h"
@@ -154,17 +157,29 @@ bool within_size_limit(int64_t length) {
     return false;
 }
 
-// A reader holds no lock: a rewrite running in another process may be
-// writing the bytes it compares, one piece at the moment it reads it. A file
-// that does not fit even so may have passed a piece between two reads: it is
-// compared again, this many times in all, before the journal counts as stale.
+// A reader without the change lock reads beside a running rewrite: it may be
+// writing the bytes the reader compares, one piece at the moment it reads it,
+// and it may end, and another begin, before the reader has read the old text.
+// A file that does not fit even so may have passed a piece between two reads:
+// it is compared again, this many times in all, before the journal counts as
+// stale; so is one whose bytes before the offset changed before they were read.
 constexpr unsigned READER_PIECES_BEING_WRITTEN = 1;
 constexpr int READER_PASSES = 10;
+
+// True when the file's bytes before the journal's offset, read into bytes
+// (got of them), are those the journal was matched with.
+bool prefix_still_fits(const a_cfg_journal_header& header, const char* bytes, int got) {
+    if (got != header.offset) return false;
+    return header.layout != e_cfg_journal_layout::CURRENT ||
+           crc32c(0, bytes, static_cast<size_t>(got)) == header.prefix_checksum;
+}
 
 // The file's old text through the COMPLETE journal found (its descriptor at
 // its saved bytes): the file's bytes before the journal's offset, then the
 // saved bytes, in a new ut_alloc block with room for one byte more, their
-// count in *length. NULL with errno.
+// count in *length. NULL with errno; EAGAIN when the file's bytes before the
+// offset are no longer those the journal was matched with (cut short or
+// changed since).
 char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* length) {
     const a_cfg_journal_header& header = found.header();
     if (header.old_length > CFG_LARGEST_TEXT) {
@@ -177,10 +192,11 @@ char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* leng
         return nullptr;
     }
     const unsigned kept = static_cast<unsigned>(header.offset);
-    const bool read =
-        _posix_lseek(file_fd, 0, SEEK_SET) == 0 && _posix_read_all(file_fd, bytes, kept) &&
-        _posix_read_all(found.descriptor(), bytes + kept, static_cast<unsigned>(header.old_length - header.offset));
-    if (!read) {
+    const int got = _posix_lseek(file_fd, 0, SEEK_SET) == 0 ? _posix_read(file_fd, bytes, kept) : -1;
+    const bool fits = got >= 0 && prefix_still_fits(header, bytes, got);
+    if (got >= 0 && !fits) errno = EAGAIN;
+    if (!fits ||
+        !_posix_read_all(found.descriptor(), bytes + kept, static_cast<unsigned>(header.old_length - header.offset))) {
         keeping_errno([&] { ut_free(bytes); });
         return nullptr;
     }
@@ -190,22 +206,22 @@ char* read_old_text(int file_fd, const c_cfg_journal_probe& found, int64_t* leng
 
 }  // namespace
 
-c_cfg_rollback_journal::c_cfg_rollback_journal(const char* real_name)
-    : path_(journal_name_of(real_name)),
-      leaf_(nullptr),
+c_cfg_rollback_journal::c_cfg_rollback_journal(const char* path, const char* real_name)
+    : path_(path), file_name_(nullptr), name_(nullptr), folder_fd_(-1), folder_error_(ENOMEM), saved_fd_(-1), saved_{} {
+    locate(real_name);
+}
+
+c_cfg_rollback_journal::c_cfg_rollback_journal(int folder_fd, const char* name)
+    : path_(nullptr),
+      file_name_(nullptr),
+      name_(nullptr),
       folder_fd_(-1),
       folder_error_(ENOMEM),
       saved_fd_(-1),
       saved_{} {
-    if (path_ == nullptr) return;
-    char* slash = std::strrchr(path_, '/');
-    leaf_ = slash == nullptr ? path_ : slash + 1;
-    // The folder's path is cut out of the journal's for the open, then put back.
-    if (slash != nullptr && slash != path_) *slash = '\0';
-    const char* folder = slash == nullptr ? "." : slash == path_ ? "/" : path_;
-    folder_fd_ = _posix_open(folder, O_PATH | O_DIRECTORY, 0);
+    if (!take_names(name)) return;
+    folder_fd_ = _posix_openat(folder_fd, ".", O_PATH | O_DIRECTORY, 0);
     folder_error_ = errno;
-    if (slash != nullptr) *slash = '/';
 }
 
 c_cfg_rollback_journal::~c_cfg_rollback_journal() {
@@ -213,13 +229,53 @@ c_cfg_rollback_journal::~c_cfg_rollback_journal() {
         if (saved_fd_ != -1) _posix_close(saved_fd_);
         if (folder_fd_ != -1) _posix_close(folder_fd_);
     });
-    ut_free(path_);
+    ut_free(file_name_);
+    ut_free(name_);
 }
 
-int c_cfg_rollback_journal::open_journal(int flags, int mode) const {
-    if (folder_fd_ != -1) return _posix_openat(folder_fd_, leaf_, flags, mode);
-    errno = folder_error_;
-    return -1;
+void c_cfg_rollback_journal::locate(const char* resolved) {
+    if (folder_fd_ != -1) keeping_errno([&] { _posix_close(folder_fd_); });
+    folder_fd_ = -1;
+    folder_error_ = ENOMEM;
+    if (path_ == nullptr) return;
+    char* real_name = resolved != nullptr ? ut_strdup(resolved) : resolve_ini_links(path_);
+    if (real_name == nullptr) return;
+    // The folder's part of the real name is cut off it for the open.
+    char* slash = std::strrchr(real_name, '/');
+    const char* folder = slash == nullptr ? "." : slash == real_name ? "/" : real_name;
+    if (slash != nullptr && slash != real_name) *slash = '\0';
+    if (take_names(slash == nullptr ? real_name : slash + 1)) {
+        folder_fd_ = _posix_open(folder, O_PATH | O_DIRECTORY, 0);
+        folder_error_ = errno;
+    }
+    ut_free(real_name);
+}
+
+bool c_cfg_rollback_journal::take_names(const char* file_name) {
+    ut_free(file_name_);
+    ut_free(name_);
+    file_name_ = file_name == nullptr ? nullptr : ut_strdup(file_name);
+    name_ = journal_name_of(file_name_);
+    if (name_ != nullptr) return true;
+    errno = ENOMEM;
+    return false;
+}
+
+bool c_cfg_rollback_journal::beside_file(uint64_t device, uint64_t inode) {
+    int error = folder_error_;
+    for (bool may_locate = path_ != nullptr && saved_fd_ == -1;; may_locate = false) {
+        if (folder_fd_ != -1) {
+            a_posix_statbuf named;
+            const bool examined = _posix_fstatat(folder_fd_, file_name_, &named, AT_SYMLINK_NOFOLLOW) == 0;
+            if (examined && named.device == device && named.inode == inode) return true;
+            error = examined ? ESTALE : errno;
+        }
+        if (!may_locate) break;
+        locate(nullptr);
+        error = folder_error_;
+    }
+    errno = error == ENOENT || error == ENOTDIR ? ESTALE : error;
+    return false;
 }
 
 e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, const char* new_bytes,
@@ -236,7 +292,8 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     header.birth_known = _posix_birth_time(file_fd, &header.birth);
     // The file's bytes before the offset are the new text's.
     header.prefix_checksum = crc32c(0, new_bytes, static_cast<size_t>(offset));
-    const int fd = open_journal(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (!beside_file(file.device, file.inode)) return e_cfg_journal_save::FAILED;
+    const int fd = _posix_openat(folder_fd_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd == -1)
         return folder_refuses_new_file(errno) ? e_cfg_journal_save::NO_ROOM_BESIDE : e_cfg_journal_save::FAILED;
     // The limit is checked once the folder took the journal: without a
@@ -254,26 +311,22 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     }
     keeping_errno([&] {
         _posix_close(fd);
-        _posix_unlinkat(folder_fd_, leaf_, 0);
+        _posix_unlinkat(folder_fd_, name_, 0);
     });
     return e_cfg_journal_save::FAILED;
 }
 
-bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true, 0); }
+bool c_cfg_rollback_journal::roll_back(int file_fd) { return settle(file_fd, true, 0, true); }
 
-bool c_cfg_rollback_journal::undo(int file_fd) { return settle(file_fd, true, CFG_ANY_PIECES_BEING_WRITTEN); }
+bool c_cfg_rollback_journal::undo(int file_fd) { return settle(file_fd, true, CFG_ANY_PIECES_BEING_WRITTEN, false); }
 
-bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0); }
+bool c_cfg_rollback_journal::drop(int file_fd) { return settle(file_fd, false, 0, false); }
 
-bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written) {
+bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned pieces_being_written,
+                                    bool take_change_lock) {
     a_posix_statbuf file;
-    if (folder_fd_ == -1) {
-        // No folder, no journal in it; anything else is a failure.
-        errno = folder_error_;
-        return folder_error_ == ENOENT;
-    }
-    if (_posix_fstat(file_fd, &file) != 0) return false;
-    const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, pieces_being_written);
+    if (_posix_fstat(file_fd, &file) != 0 || !beside_file(file.device, file.inode)) return false;
+    const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, pieces_being_written);
     switch (found.found()) {
         case e_cfg_journal_found::NONE:
         case e_cfg_journal_found::FOREIGN:
@@ -291,6 +344,13 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
         case e_cfg_journal_found::COMPLETE:
             break;
     }
+    // Readers are kept from the file from before it is written back until the
+    // journal is made invalid.
+    std::optional<ChangeLockHold> changing;
+    if (write_back && take_change_lock) {
+        changing.emplace(file_fd, e_change_lock::EXCLUSIVE);
+        if (!changing->held()) return false;
+    }
     if (write_back) {
         const a_cfg_journal_header& header = found.header();
         const bool applied = within_size_limit(header.old_length) &&
@@ -302,7 +362,7 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
     // A complete journal of this file is made invalid before its name goes, so
     // that the name brought back by a power loss (the folder is not synced
     // for it) cannot apply it again over a later change.
-    const int fd = reopen_for_writing(folder_fd_, leaf_, found);
+    const int fd = reopen_for_writing(folder_fd_, name_, found);
     if (fd == -1) return false;
     const bool invalid = invalidate(fd);
     keeping_errno([&] { _posix_close(fd); });
@@ -320,36 +380,37 @@ bool c_cfg_rollback_journal::remove() {
         keeping_errno([&] { write_old_length(saved_fd_, saved_.old_length); });
         return false;
     }
+    // The rewrite is done: the journal on disk reads as cut short, so a name
+    // that cannot or may not be removed, or that a power loss brings back (the
+    // folder is not synced for it), is left to the next writer, and readers
+    // ignore it.
+    const bool beside = beside_file(saved_.device, saved_.inode);
     _posix_close(saved_fd_);
     saved_fd_ = -1;
-    // The rewrite is done: the journal on disk reads as cut short, so a name
-    // that cannot be removed, or that a power loss brings back (the folder is
-    // not synced for it), is left to the next writer, and readers ignore it.
-    unlink_journal();
+    if (beside) unlink_journal();
     return true;
 }
 
-bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, leaf_, 0) == 0 || errno == ENOENT; }
+bool c_cfg_rollback_journal::unlink_journal() { return _posix_unlinkat(folder_fd_, name_, 0) == 0 || errno == ENOENT; }
 
-char* c_cfg_rollback_journal::old_bytes(int file_fd, int64_t* length) {
+char* c_cfg_rollback_journal::old_bytes(int file_fd, bool change_lock_held, int64_t* length) {
     *length = 0;
-    if (folder_fd_ == -1) {
-        errno = folder_error_;  // ENOENT: no folder, no journal in it
-        return nullptr;
-    }
-    for (int pass = 1;; ++pass) {
+    a_posix_statbuf opened;
+    if (_posix_fstat(file_fd, &opened) != 0 || !beside_file(opened.device, opened.inode)) return nullptr;
+    const unsigned pieces_being_written = change_lock_held ? 0 : READER_PIECES_BEING_WRITTEN;
+    for (int pass = 1; pass <= READER_PASSES; ++pass) {
         a_posix_statbuf file;
         if (_posix_fstat(file_fd, &file) != 0) return nullptr;
-        const c_cfg_journal_probe found(folder_fd_, leaf_, file_fd, file, READER_PIECES_BEING_WRITTEN);
-        if (found.found() == e_cfg_journal_found::STALE && pass < READER_PASSES) continue;
+        const c_cfg_journal_probe found(folder_fd_, name_, file_fd, file, pieces_being_written);
+        if (found.found() == e_cfg_journal_found::STALE && !change_lock_held) continue;
         if (found.found() == e_cfg_journal_found::UNREADABLE) {
             errno = found.error();
             return nullptr;
         }
-        if (found.found() != e_cfg_journal_found::COMPLETE) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        return read_old_text(file_fd, found, length);
+        if (found.found() != e_cfg_journal_found::COMPLETE) break;
+        char* text = read_old_text(file_fd, found, length);
+        if (text != nullptr || errno != EAGAIN) return text;
     }
+    errno = ENOENT;
+    return nullptr;
 }

@@ -1,18 +1,32 @@
 // The rollback journal that makes the in-place rewrite of an INI file all or
 // nothing, and the one statement of its rules.
 //
-// Where. The journal sits beside the real file: the object's name with its
-// symbolic links resolved (ini_journal_name.h), once, when the object is
-// built or given a name. It is named relative to its folder, opened then, so
-// it can be made, read and removed wherever the file can be opened, even when
-// its whole path would be longer than PATH_MAX. A link switched to another
-// file afterwards is not followed again: that object's journal then sits
-// beside the old target, and a rewrite of the new target stopped part-way is
-// not undone. A hard link (or a bind mount) is another name: an object opened
-// through it looks for the journal beside that name, so during the window a
-// stopped rewrite leaves, a reader through another name sees the torn text,
-// and a writer through it writes over it (the journal then no longer fits the
-// file: see Applied).
+// Where. The journal sits beside the file's own name, in the folder that holds
+// that name, and is named relative to that folder (ini_journal_name.h), so it
+// can be made, read and removed wherever the file can be opened, even when its
+// whole path would be longer than PATH_MAX. A journal on a path finds the
+// folder through the path's symbolic links, resolved when the INI object took
+// its name (and again as below), so every path to one file finds one journal;
+// a journal on an open folder and a name in it resolves nothing.
+//
+// Beside the file only. A journal is made, read or removed only beside a name
+// that, at that moment, is the very file open on the descriptor the step is
+// given: before each of those steps the file's own name is examined in the
+// folder without following a link (fstatat) and compared with the open file
+// (fstat: device and inode). When they differ, a journal on a path that has
+// saved nothing yet resolves the links once more, opens the folder they lead
+// to and compares again (a journal it saved stays in its folder). When they
+// still differ (a link or another file put at the name, the file renamed or
+// deleted), nothing is made, read or removed: a rewrite fails with ESTALE
+// before the file changes, and so do an open and a read of the file (which
+// cannot tell whether it holds a stopped rewrite), and the name of a journal
+// made invalid after its rewrite is left (it reads as cut short). So a name
+// switched to another file never leads a rewrite to make, or a writer to
+// remove, a journal in another folder. A hard link (or a bind mount) is
+// another name: an object opened through it looks for the journal beside that
+// name, so during the window a stopped rewrite leaves, a reader through
+// another name sees the torn text, and a writer through it writes over it (the
+// journal then no longer fits the file: see Applied).
 //
 // What. Before the first byte of the file changes, the old bytes from the
 // first one the rewrite changes to the old end are saved in the journal,
@@ -55,20 +69,55 @@
 // are known, the bytes before the offset unchanged, a length the rewrite
 // passes through, and every piece of the new text new, old or not yet written
 // (in any order: a power loss writes blocks back in any order). A writer
-// holds the lock, so no rewrite is running while it looks, and accepts no
-// other piece; a reader accepts one, the piece a rewrite running in another
-// process may be writing, and looks again a few times before it gives up. A
-// file changed since in any other way (by an editor writing in place or
+// holds the lock, and a reader the change lock (see Readers), so no rewrite is
+// running while they look, and they accept no other piece; a reader that
+// cannot take the change lock accepts one, the piece the rewrite running in
+// another process may be writing, and looks again a few times before it gives
+// up. A file changed since in any other way (by an editor writing in place or
 // renaming its copy over it, through another name, deleted and made again)
 // makes the journal stale: never applied; the next writer removes it, since
 // the text that replaced the file is the one its user wants. The limit: a
 // change that leaves every piece new or old and the length one the rewrite
-// passes through cannot be told from the rewrite, and a reader may take one
-// changed piece (CFG_JOURNAL_PIECE_SIZE bytes) for the piece being written:
-// such a change is undone by the journal. A journal of the previous layout,
-// which records neither the new text nor the birth time, is applied when it
-// names the file's inode, the file is as long as its offset (not emptied,
-// unless the old text was empty) and was not made after the journal.
+// passes through cannot be told from the rewrite, and a reader without the
+// change lock may take one changed piece (CFG_JOURNAL_PIECE_SIZE bytes) for
+// the piece being written: such a change is undone by the journal. A journal
+// of the previous layout, which records neither the new text nor the birth
+// time, is applied when it names the file's inode, the file is as long as its
+// offset (not emptied, unless the old text was empty) and was not made after
+// the journal.
+//
+// Readers. Every read of the file's text by an object (the open's, and each
+// refresh of its cache), whatever lock it holds, gives a text some writer
+// committed, the old or the new, never a mix, and trusts no time stamp for it
+// (before Linux 6.13 a file's times move only at the clock's tick: a rewrite
+// of the same length within one tick leaves them as they were). The change
+// lock (core/posix/change_lock.h) makes it so. Whatever changes the file (a
+// rewrite, the reservation that makes it longer, a journal written back by a
+// roll-back or an undo, emptying it, a truncating open) holds it exclusively:
+// a rewrite from once its journal is synced until the journal is made
+// invalid, a roll-back likewise. A reader holds it shared while it reads:
+// nothing of ours changes the file meanwhile, and it reads the file, or the
+// old text through a complete journal a stopped rewrite left. A reader that
+// cannot take it (a change is running) reads the old text through the running
+// change's journal, checking again, as it reads them, that the file's bytes
+// before the journal's offset are those the journal was matched with, and
+// looking again when they are not (the change ended, and another may have
+// begun). When it finds no such journal (a folder that takes none, a change
+// that keeps none, a journal that would not hold still), it tries the lock
+// again. Those tries are paced and bounded (about two seconds in all), then
+// the read fails with EAGAIN; a writer waits as long for readers to let go,
+// then fails with EAGAIN before it has changed anything (its journal is
+// removed, a journal to write back is kept). Between the threads of one
+// process, the file's mutex (core/posix/posixlocks.h) already keeps readers
+// and changes apart. The limits: a program of an earlier version, which locks
+// to the end of the file and beyond, holds the change byte as well for as long
+// as it holds the file: readers of this version then read through a journal
+// when there is one and otherwise fail with EAGAIN; and while they read, its
+// writers wait (or, opening with a share mode, fail with EAGAIN). A
+// descriptor shared with another process (inherited through fork) shares its
+// change lock. A cache is read again only when the file's stamp moves
+// (inifile.h): a change of the same length within one tick may leave a cache
+// with the older whole text until then.
 //
 // Removed. Our journal cut short while it was written (the file not touched
 // yet), made invalid, or stale is never applied: a writer removes it.
@@ -87,15 +136,23 @@ enum class e_cfg_journal_save {
 
 class c_cfg_rollback_journal {
 public:
-    // The journal of the file whose name, symbolic links resolved, is
-    // real_name, at the path journal_name_of gives. Its folder is opened here
-    // (O_PATH: it needs no right to read the folder) and the journal named
-    // relative to it. When real_name is NULL or that path cannot be
-    // allocated, every call fails with ENOMEM, except remove, which fails with
-    // EBADF as it does whenever no journal was saved; when the folder cannot
-    // be opened, likewise with its errno (ENOENT: there is no journal to read
-    // or settle).
-    explicit c_cfg_rollback_journal(const char* real_name);
+    // The journal of the file that path names, beside the file's own name in
+    // the folder of real_name, path with its symbolic links resolved earlier
+    // (resolve_ini_links; NULL: resolved here), which is opened here (O_PATH:
+    // it needs no right to read the folder). path must outlive the journal,
+    // which resolves it again when that name is not the file (see Where).
+    // When path is NULL or a name cannot be allocated, every call fails with
+    // ENOMEM, except remove, which fails with EBADF as it does whenever no
+    // journal was saved; when the folder cannot be opened, likewise with its
+    // errno (ESTALE when it is gone).
+    explicit c_cfg_rollback_journal(const char* path, const char* real_name = nullptr);
+
+    // The journal of the file name (one name) in the folder open on
+    // folder_fd, beside that name: nothing is resolved. The journal opens the
+    // folder again for itself (O_PATH) and keeps a copy of name. Failures as
+    // for a path.
+    c_cfg_rollback_journal(int folder_fd, const char* name);
+
     ~c_cfg_rollback_journal();
 
     c_cfg_rollback_journal(const c_cfg_rollback_journal&) = delete;
@@ -106,36 +163,42 @@ public:
     // rewrite to (new_bytes, new_length), whose first offset bytes are the
     // file's, then syncs the journal and its folder. A journal larger than the
     // file-size limit fails with EFBIG before a byte of it is written. See
-    // e_cfg_journal_save; a FAILED save removes what it wrote. A SAVED journal
-    // is kept open for remove.
+    // e_cfg_journal_save; a FAILED save removes what it wrote (ESTALE, with
+    // nothing made: the file's name no longer leads to the file). A SAVED
+    // journal is kept open for remove.
     e_cfg_journal_save save(int file_fd, int64_t offset, const char* new_bytes, unsigned new_length);
 
     // Settles the journal of the file open for writing on file_fd, under the
-    // file's lock: a complete journal of this file is written back over it,
-    // the file cut to its old length and synced, then the journal, opened
-    // again for writing (the same file, never through a link), is made
-    // invalid in place and synced, and removed; our journal cut short or stale
-    // is removed unused, and its folder synced as far as it goes; anything
-    // else is left. True when no journal of ours is left; false with errno
-    // when what is at the name cannot be read or written (EACCES, EMFILE,
-    // ...), the old length is past the file-size limit (EFBIG), or writing
-    // back, making invalid or removing fails (the file's old text may already
-    // be back, and the journal is then kept, whole or invalid).
+    // file's lock: a complete journal of this file is written back over it
+    // under the file's change lock (see Readers), the file cut to its old
+    // length and synced, then the journal, opened again for writing (the same
+    // file, never through a link), is made invalid in place and synced, and
+    // removed, and only then the change lock given back; our journal cut
+    // short or stale is removed unused, and its folder synced as far as it
+    // goes; anything else is left. True when no journal of ours is left; false
+    // with errno when the file's name no longer leads to the file (ESTALE:
+    // nothing is read or removed), what is at the name cannot be read or
+    // written (EACCES, EMFILE, ...), readers keep the change lock (EAGAIN: the
+    // journal and the file are left as they are), the old length is past the
+    // file-size limit (EFBIG), or writing back, making invalid or removing
+    // fails (the file's old text may already be back, and the journal is then
+    // kept, whole or invalid).
     bool roll_back(int file_fd);
 
     // As roll_back, for the rewrite this object just stopped itself (a call
-    // failed): the file may hold any mix of old and new bytes, so every piece
-    // is taken for one being written.
+    // failed), whose caller holds the change lock: the file may hold any mix
+    // of old and new bytes, so every piece is taken for one being written.
     bool undo(int file_fd);
 
     // Removes our journal of whatever state (the file's old text is not
     // wanted), a complete one made invalid first as in roll_back; anything
-    // else is left. True when no journal of ours is left; false with errno
-    // otherwise.
+    // else is left. The file is not touched. True when no journal of ours is
+    // left; false with errno otherwise.
     bool drop(int file_fd);
 
     // Makes the journal this object saved invalid in place and syncs it, then
-    // removes its name as far as it goes: from the sync on, a power loss
+    // removes its name as far as it goes (not at all when the file's own name
+    // beside it no longer leads to the file): from the sync on, a power loss
     // cannot bring back a journal that applies, so the folder is not synced
     // (a name it brings back, or one that could not be removed, reads as cut
     // short: readers ignore it, the next writer removes it). True once the
@@ -145,29 +208,48 @@ public:
     bool remove();
 
     // The file's old text while a complete journal of the file open on
-    // file_fd is there (as a reader without the lock judges it, see Applied):
-    // the file's unchanged bytes before the journal's offset, then the
-    // journal's bytes, in a new ut_alloc block with room for one byte more
-    // (free it with ut_free), their count in *length. NULL with
-    // errno ENOENT when there is no complete journal of this file, or with the
-    // system's errno when it cannot be read.
-    char* old_bytes(int file_fd, int64_t* length);
+    // file_fd is there, as a reader judges it (see Readers): with
+    // change_lock_held, one that fits the file exactly; without, one that
+    // fits it with one piece being written, looked for a few times. The
+    // file's bytes before the journal's offset (checked again as they are
+    // read), then the journal's bytes, in a new ut_alloc block with room for
+    // one byte more (free it with ut_free), their count in *length. NULL with
+    // errno ENOENT when there is no complete journal of this file (or none
+    // that held still), ESTALE when the file's name no longer leads to the
+    // file (no journal is read), or with the system's errno when it cannot be
+    // read.
+    char* old_bytes(int file_fd, bool change_lock_held, int64_t* length);
 
 private:
     // roll_back or undo when write_back is set, else drop, allowing
-    // pieces_being_written pieces that are neither new nor old.
-    bool settle(int file_fd, bool write_back, unsigned pieces_being_written);
+    // pieces_being_written pieces that are neither new nor old; the write-back
+    // takes the change lock when take_change_lock is set.
+    bool settle(int file_fd, bool write_back, unsigned pieces_being_written, bool take_change_lock);
+
+    // Opens the folder of real_name (path_ with its symbolic links resolved,
+    // here when NULL) and names the file and the journal in it, in place of
+    // any folder and names held.
+    void locate(const char* real_name);
+
+    // Keeps file_name, the file's own name in the folder held, and the
+    // journal's name beside it. False (errno ENOMEM) when either cannot be
+    // allocated.
+    bool take_names(const char* file_name);
+
+    // True when the file's own name in the folder is, now, the file of that
+    // device and inode; for a journal on a path that has saved nothing, after
+    // locating it once more when it is not. False with errno ESTALE when it
+    // is not (or the folder or the name is gone), else with the errno that
+    // kept the folder from opening or the name from being examined.
+    bool beside_file(uint64_t device, uint64_t inode);
 
     // Removes the journal's name (gone already counts). True or false with errno.
     bool unlink_journal();
 
-    // Opens the journal relative to its folder with flags and mode; -1 with
-    // errno (the folder's when it could not be opened).
-    int open_journal(int flags, int mode) const;
-
-    char* path_;                  // the journal's path
-    const char* leaf_;            // its last part, within path_
-    int folder_fd_;               // its folder, open with O_PATH; -1 when it could not be opened
+    const char* path_;            // the path given; NULL for a journal on an open folder
+    char* file_name_;             // the file's own name in the folder
+    char* name_;                  // the journal's name beside it
+    int folder_fd_;               // the folder, open with O_PATH; -1 when it could not be opened
     int folder_error_;            // why, when folder_fd_ is -1
     int saved_fd_;                // the journal save made, open for writing until remove; else -1
     a_cfg_journal_header saved_;  // its header

@@ -1,4 +1,4 @@
-// The rollback journal's path: the file's real name and the journal's name beside it.
+// The rollback journal's place: the file's real name and the journal's name beside it.
 #include "config/journal/ini_journal_name.h"
 
 #include <cerrno>
@@ -85,24 +85,21 @@ char* resolve_ini_links(const char* name) {
     return copy;
 }
 
-char* journal_name_of(const char* real_name) {
-    if (real_name == nullptr) return nullptr;
-    const char* slash = std::strrchr(real_name, '/');
-    const char* last = slash == nullptr ? real_name : slash + 1;
-    const size_t folder_length = static_cast<size_t>(last - real_name);
-    const size_t last_length = std::strlen(last);
-    const bool fits = last_length + sizeof JOURNAL_SUFFIX - 1 <= NAME_MAX;
-    const size_t kept = fits ? last_length : KEPT_NAME_BYTES;
+char* journal_name_of(const char* file_name) {
+    if (file_name == nullptr) return nullptr;
+    const size_t length = std::strlen(file_name);
+    const bool fits = length + sizeof JOURNAL_SUFFIX - 1 <= NAME_MAX;
+    const size_t kept = fits ? length : KEPT_NAME_BYTES;
     // The kept part, '~' and 16 hex digits, the suffix and its NUL.
-    const size_t size = folder_length + kept + (fits ? 0 : 17) + sizeof JOURNAL_SUFFIX;
+    const size_t size = kept + (fits ? 0 : 17) + sizeof JOURNAL_SUFFIX;
     if (size > UINT32_MAX) return nullptr;
     char* name = static_cast<char*>(ut_alloc(static_cast<unsigned>(size)));
     if (name == nullptr) return nullptr;
-    std::memcpy(name, real_name, folder_length + kept);
-    char* end = name + folder_length + kept;
+    std::memcpy(name, file_name, kept);
+    char* end = name + kept;
     if (!fits) {
         c_cfg_journal_checksum checksum;
-        checksum.add(last, static_cast<unsigned>(last_length));
+        checksum.add(file_name, static_cast<unsigned>(length));
         std::snprintf(end, 18, "~%016llx", static_cast<unsigned long long>(checksum.value()));
         end += 17;
     }

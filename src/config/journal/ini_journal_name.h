@@ -1,5 +1,5 @@
-// Where an INI file's rollback journal lives: beside the real file, whatever
-// path names it, under a name that always fits.
+// Where an INI file's rollback journal lives: beside the file's own name, in
+// the folder that holds it, under a name that always fits.
 #pragma once
 
 // name with its symbolic links resolved, in a new ut_alloc block: every path
@@ -10,9 +10,9 @@
 // NULL (errno ENOMEM) when the block cannot be allocated.
 char* resolve_ini_links(const char* name);
 
-// The journal's path for the file real_name, in a new ut_alloc block:
-// "<real_name>-journal", or, when that last part would be longer than a
-// file name may be, the file's name cut to 200 bytes, '~', 16 hex digits of
-// a checksum of its whole name, then "-journal". NULL when real_name is NULL
-// or the block cannot be allocated.
-char* journal_name_of(const char* real_name);
+// The journal's name beside the file whose own name (one name, no '/') in
+// their folder is file_name, in a new ut_alloc block: "<file_name>-journal",
+// or, when that would be longer than a file name may be, file_name cut to 200
+// bytes, '~', 16 hex digits of a checksum of the whole of it, then "-journal".
+// NULL when file_name is NULL or the block cannot be allocated.
+char* journal_name_of(const char* file_name);

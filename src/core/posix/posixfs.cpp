@@ -6,6 +6,7 @@
 
 #include "core/keep_errno.h"
 #include "core/posix/posixio.h"
+#include "core/posix/posixlocks.h"
 #include "core/posix/posixsyscalls.h"
 
 namespace {
@@ -31,6 +32,8 @@ int _posix_rmdir(const char* path) {
 }
 
 int _posix_openat(int dir_fd, const char* path, int flags, int mode) {
+    const int reused = process_lock_reuse(dir_fd, path, flags);
+    if (reused != -1) return reused;
     return retry_interrupted(
         [&] { return posix_syscalls.openat(dir_fd, path, flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
 }

@@ -23,7 +23,8 @@ int _posix_sync_folder_at(int dir_fd, const char* path);
 int _posix_rmdir(const char* path);
 
 // openat(dir_fd, path, flags | O_CLOEXEC, mode), retried while interrupted.
-// Returns the descriptor, or -1 with errno.
+// A descriptor whose close was put off is handed out instead as _posix_open
+// does (process_lock_reuse). Returns the descriptor, or -1 with errno.
 int _posix_openat(int dir_fd, const char* path, int flags, int mode);
 
 // Fills *st with the status of path relative to dir_fd (of a symbolic link

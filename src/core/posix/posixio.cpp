@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
+#include "core/posix/posixfs.h"
 #include "core/posix/posixlocks.h"
 #include "core/posix/posixsyscalls.h"
 
@@ -68,7 +70,7 @@ int take_share_lock(int fd, int flags, int share) {
     struct flock lock = {};
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
-    lock.l_len = 0;
+    lock.l_len = FILE_LOCK_RANGE_END;
     int command = F_SETLK;
     if ((flags & O_ACCMODE) != O_RDONLY) {
         lock.l_type = F_WRLCK;
@@ -84,7 +86,7 @@ int take_share_lock(int fd, int flags, int share) {
     const auto set_lock = [&] {
         return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); });
     };
-    const int result = command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, set_lock);
+    const int result = command == F_GETLK ? set_lock() : take_process_lock(fd, lock.l_type == F_WRLCK, false, set_lock);
     if (result == -1) {
         if (errno == EACCES) {
             errno = EAGAIN;
@@ -98,8 +100,10 @@ int take_share_lock(int fd, int flags, int share) {
     return 0;
 }
 
-// Empties the open file when it is a regular one, as O_TRUNC would have.
-// Returns 0, or -1 with errno.
+// Empties the open file when it is a regular one, as O_TRUNC would have, but
+// only while no other thread of the process rewrites it (its file mutex) and
+// under the change lock. Returns 0, or -1 with errno (EAGAIN when readers kept
+// the change lock).
 int truncate_if_regular(int fd) {
     struct stat status;
     if (retry_interrupted([&] { return posix_syscalls.fstat(fd, &status); }) == -1) {
@@ -108,6 +112,10 @@ int truncate_if_regular(int fd) {
     if (!S_ISREG(status.st_mode)) {
         return 0;
     }
+    const InodeMutexHold no_rewrite_meanwhile(fd);
+    if (!no_rewrite_meanwhile.held()) return -1;
+    const ChangeLockHold changing(fd, e_change_lock::EXCLUSIVE);
+    if (!changing.held()) return -1;
     return _posix_ftruncate(fd, 0);
 }
 
@@ -179,9 +187,18 @@ int _posix_truncate(const char* path, int64_t length) {
 }
 
 int _posix_lockf(int fd, int function, int64_t size) {
+    if (size == 0) {
+        const int64_t position = _posix_tell(fd);
+        if (position == -1) return -1;
+        if (position >= FILE_LOCK_RANGE_END) {
+            errno = EINVAL;
+            return -1;
+        }
+        size = FILE_LOCK_RANGE_END - position;
+    }
     const auto call = [&] { return retry_interrupted([&] { return dynio64_lockf(fd, function, size); }); };
     if (function != F_LOCK && function != F_TLOCK) return call();
-    return take_process_lock(fd, true, call);
+    return take_process_lock(fd, true, function == F_LOCK, call);
 }
 
 int64_t _posix_lseek(int fd, int64_t offset, int whence) {
@@ -230,7 +247,7 @@ int _posix_fflush(FILE* stream) {
 int _posix_os_handle(int fd) { return fd; }
 
 int _posix_open(const char* path, int flags, int mode) {
-    const int reused = process_lock_reuse(path, flags);
+    const int reused = process_lock_reuse(AT_FDCWD, path, flags);
     if (reused != -1) return reused;
     return retry_interrupted([&] { return dynio64_open(path, flags | O_CLOEXEC, mode); });
 }
@@ -292,10 +309,16 @@ int32_t _posix_filelength(int fd) {
 }
 
 int _posix_sopen(const char* path, int flags, int share, int mode) {
+    return _posix_sopenat(AT_FDCWD, path, flags, share, mode);
+}
+
+int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode) {
     // O_TRUNC waits until the lock is held, so a file another process holds
-    // locked is never emptied. A read-only open never truncates.
+    // locked is never emptied, then for a rewrite by another thread of the
+    // process (truncate_if_regular). A read-only open never truncates.
     const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
-    int fd = _posix_open(path, flags & ~O_TRUNC, mode);
+    const int open_flags = flags & ~O_TRUNC;
+    int fd = dir_fd == AT_FDCWD ? _posix_open(path, open_flags, mode) : _posix_openat(dir_fd, path, open_flags, mode);
     if (fd == -1) {
         return -1;
     }

@@ -82,9 +82,13 @@ int _posix_ftruncate(int fd, int64_t length);
 int _posix_truncate(const char* path, int64_t length);
 
 // lockf(fd, function, size) over size bytes from the current position (0: to
-// the end), retried while interrupted. F_LOCK and F_TLOCK succeed at once
-// when another descriptor of the process holds a write lock on the file (record
-// locks belong to the process). Returns 0, or -1 with errno.
+// the end of the whole-file lock range, short of the change lock, see
+// core/posix/change_lock.h; EINVAL from a position past it), retried while
+// interrupted. F_LOCK and F_TLOCK succeed without the system call when another
+// descriptor of the process holds a write lock on the file (record locks
+// belong to the process); F_LOCK first waits inside the process as
+// posixlocks.h says (for another thread's request, or for the process's turn
+// to end). Returns 0, or -1 with errno.
 int _posix_lockf(int fd, int function, int64_t size);
 
 // Moves the position, retried while interrupted. Returns the new position, or -1 with errno.
@@ -164,14 +168,21 @@ bool _posix_write_all(int fd, const void* buf, unsigned n);
 int32_t _posix_filelength(int fd);
 
 // Opens path like open(2) and emulates a share mode with a record lock over the
-// whole file: a write lock for a write open; for a read-only open a shared read
-// lock, a test only (share 0x30) or nothing (share 0x40). A conflicting lock
-// fails at once with EAGAIN and nothing stays open. A lock the process holds
-// through another descriptor is not asked for again: a read-only open never
-// turns the process's write lock into a read lock. With O_TRUNC the file is
-// emptied only after the lock is held. The open is _posix_open's: retried when
-// interrupted, close-on-exec. Returns the descriptor, or -1 with errno.
+// whole file (its range: core/posix/change_lock.h): a write lock for a write
+// open; for a read-only open a shared read lock, a test only (share 0x30) or
+// nothing (share 0x40). A conflicting lock fails at once with EAGAIN and
+// nothing stays open. A lock the process holds through another descriptor is
+// not asked for again: a read-only open never turns the process's write lock
+// into a read lock. With O_TRUNC the file is emptied only after the lock is
+// held, while no other thread of the process rewrites it (the file mutex of
+// core/posix/posixlocks.h), under its change lock (EAGAIN when readers keep
+// it). The open is _posix_open's: retried when interrupted, close-on-exec.
+// Returns the descriptor, or -1 with errno.
 int _posix_sopen(const char* path, int flags, int share, int mode);
+
+// As _posix_sopen, for path relative to the open folder dir_fd (AT_FDCWD:
+// _posix_sopen itself), opened by _posix_openat.
+int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode);
 
 // Waits the given number of seconds, sleeping again for what is left when a
 // signal cuts a sleep short.

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
+#include "platform/hrtime.h"
 #include "platform/lwp_mutex.h"
 
 // One file's mutex for the threads of the process (see InodeMutexHold).
@@ -40,14 +42,33 @@ struct Descriptor {
     uint64_t inode;
     int fd;
     Role role;
-    bool asking;      // a request of this descriptor is being made
-    int reuse_flags;  // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
+    bool asking;       // a request of this descriptor is being made
+    bool in_kernel;    // that request waits in the kernel for the lock
+    int reuse_flags;   // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
+    pthread_t holder;  // HOLDS_READ, HOLDS_WRITE: the thread whose request took or joined the lock
     Descriptor* next;
 };
 
-// Every descriptor with a role and every file mutex in use, under registry_mutex.
+// The process's turn at one file's lock, kept while a descriptor of the file
+// holds a lock or asks for one.
+struct Turn {
+    uint64_t device;
+    uint64_t inode;
+    bool kernel_waits;  // a request waits in the kernel for the lock
+    hrtime_t taken_at;  // when the process last took the lock, holding none of it before
+    unsigned joins;     // requests of other threads granted since then
+    Turn* next;
+};
+
+constexpr hrtime_t NANOSECONDS_PER_MILLISECOND = 1000000;
+
+// Every descriptor with a role, every turn and every file mutex in use, under
+// registry_mutex; registry_changed is broadcast whenever a request ends or a
+// lock goes.
 lwp_mutex_t registry_mutex;
+lwp_cond_t registry_changed;
 Descriptor* registry = nullptr;
+Turn* turns = nullptr;
 a_file_mutex* file_mutexes = nullptr;
 pthread_once_t fork_handlers_once = PTHREAD_ONCE_INIT;
 
@@ -76,6 +97,19 @@ bool process_holds(const Descriptor& file, bool write_only) {
     return false;
 }
 
+// True when the calling thread holds a lock through a descriptor (of any file).
+bool thread_holds_a_lock() {
+    for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
+        if (holds(*entry) && pthread_equal(entry->holder, pthread_self())) return true;
+    return false;
+}
+
+// Records that entry holds the lock asked for, for the calling thread.
+void grant(Descriptor& entry, bool exclusive) {
+    if (entry.role != Role::HOLDS_WRITE) entry.role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
+    entry.holder = pthread_self();
+}
+
 // True when a descriptor of file other than except holds a lock or asks for one.
 bool file_is_busy(const Descriptor& file, const Descriptor* except) {
     for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
@@ -88,6 +122,33 @@ bool file_is_asked_for(const Descriptor& file) {
     for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
         if (same_file(*entry, file) && entry->asking) return true;
     return false;
+}
+
+// The turn of file; NULL when none is kept.
+Turn* find_turn(const Descriptor& file) {
+    for (Turn* turn = turns; turn != nullptr; turn = turn->next)
+        if (turn->device == file.device && turn->inode == file.inode) return turn;
+    return nullptr;
+}
+
+// True while other threads may join the lock the process holds on file.
+bool turn_open(const Turn* turn) {
+    return turn == nullptr ||
+           (turn->joins < PROCESS_LOCK_TURN_JOINS &&
+            gethrtime() - turn->taken_at < PROCESS_LOCK_TURN_MILLISECONDS * NANOSECONDS_PER_MILLISECOND);
+}
+
+// Drops the turn of file once no descriptor of it holds a lock or asks for one.
+void forget_idle_turn(const Descriptor& file) {
+    if (file_is_busy(file, nullptr)) return;
+    for (Turn** link = &turns; *link != nullptr; link = &(*link)->next) {
+        if ((*link)->device == file.device && (*link)->inode == file.inode) {
+            Turn* gone = *link;
+            *link = gone->next;
+            delete gone;
+            return;
+        }
+    }
 }
 
 void unlink_descriptor(Descriptor* gone) {
@@ -142,15 +203,23 @@ void weaken_to_read_lock(int fd) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
+    lock.l_len = FILE_LOCK_RANGE_END;
     retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); });
 }
 
 // In a forked child, which holds none of its parent's locks: the descriptors
-// waiting for a holder are its own copies and close now; the record starts
-// empty. Of the file mutexes only those the forking thread holds stay (held);
-// the threads that held or awaited the others are not in the child.
+// waiting for a holder are its own copies and close now; the record and the
+// turns start empty. Of the file mutexes only those the forking thread holds
+// stay (held); the threads that held or awaited the others are not in the
+// child, nor are those that waited for a lock.
 void forget_parents_locks() {
     registry_mutex = lwp_mutex_t{};
+    registry_changed = lwp_cond_t{};
+    while (turns != nullptr) {
+        Turn* turn = turns;
+        turns = turn->next;
+        delete turn;
+    }
     while (registry != nullptr) {
         Descriptor* entry = registry;
         registry = entry->next;
@@ -194,42 +263,72 @@ a_file_mutex* find_file_mutex(const Descriptor& file) {
 
 }  // namespace
 
-e_process_lock_step process_lock_begin(int fd, bool exclusive) {
+e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits) {
     pthread_once(&fork_handlers_once, install_fork_handlers);
     Descriptor file{};
     if (!identify(fd, file)) return e_process_lock_step::FAILED;
     LwpMutexLock hold(&registry_mutex);
-    Descriptor* entry = find_descriptor(fd);
-    if (entry == nullptr) {
-        entry = new (std::nothrow) Descriptor{file.device, file.inode, fd, Role::NONE, false, -1, registry};
+    for (;;) {
+        Descriptor* entry = find_descriptor(fd);
         if (entry == nullptr) {
-            errno = ENOMEM;
-            return e_process_lock_step::FAILED;
+            entry =
+                new (std::nothrow) Descriptor{file.device, file.inode, fd, Role::NONE, false, false, -1, {}, registry};
+            if (entry == nullptr) {
+                errno = ENOMEM;
+                return e_process_lock_step::FAILED;
+            }
+            registry = entry;
         }
-        registry = entry;
+        Turn* turn = find_turn(file);
+        if (process_holds(file, true) || (!exclusive && process_holds(file, false))) {
+            const bool exempt = thread_holds_a_lock();
+            if (!waits || exempt || turn_open(turn)) {
+                if (!exempt && turn != nullptr) ++turn->joins;
+                grant(*entry, exclusive);
+                return e_process_lock_step::HELD;
+            }
+        } else if (!waits || turn == nullptr || !turn->kernel_waits) {
+            if (turn == nullptr) {
+                turn = new (std::nothrow) Turn{file.device, file.inode, false, 0, 0, turns};
+                if (turn == nullptr) {
+                    if (entry->role == Role::NONE) unlink_descriptor(entry);
+                    errno = ENOMEM;
+                    return e_process_lock_step::FAILED;
+                }
+                turns = turn;
+            }
+            entry->asking = true;
+            entry->in_kernel = waits;
+            if (waits) turn->kernel_waits = true;
+            return e_process_lock_step::TAKE;
+        }
+        _lwp_cond_wait(&registry_changed, &registry_mutex);
     }
-    if (process_holds(*entry, true) || (!exclusive && process_holds(*entry, false))) {
-        if (entry->role != Role::HOLDS_WRITE) entry->role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
-        return e_process_lock_step::HELD;
-    }
-    entry->asking = true;
-    return e_process_lock_step::TAKE;
 }
 
 void process_lock_end(int fd, bool exclusive, bool taken) {
     keeping_errno([&] {
         LwpMutexLock hold(&registry_mutex);
+        _lwp_cond_broadcast(&registry_changed);
         Descriptor* entry = find_descriptor(fd);
         if (entry == nullptr) return;
+        Turn* turn = find_turn(*entry);
+        if (entry->in_kernel && turn != nullptr) turn->kernel_waits = false;
         entry->asking = false;
+        entry->in_kernel = false;
         if (taken) {
-            if (entry->role != Role::HOLDS_WRITE) entry->role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
+            if (turn != nullptr && !process_holds(*entry, false)) {
+                turn->taken_at = gethrtime();
+                turn->joins = 0;
+            }
+            grant(*entry, exclusive);
             return;
         }
         if (entry->role != Role::NONE) return;
         const Descriptor file = *entry;
         unlink_descriptor(entry);
         if (!file_is_busy(file, nullptr)) close_waiting_descriptors(file);
+        forget_idle_turn(file);
     });
 }
 
@@ -249,7 +348,8 @@ int process_lock_close(int fd) {
     }
     if (file_is_busy(file, entry)) {
         if (entry == nullptr) {
-            entry = new (std::nothrow) Descriptor{file.device, file.inode, fd, Role::NONE, false, -1, registry};
+            entry =
+                new (std::nothrow) Descriptor{file.device, file.inode, fd, Role::NONE, false, false, -1, {}, registry};
             if (entry == nullptr) {
                 errno = ENOMEM;
                 return -1;
@@ -268,11 +368,15 @@ int process_lock_close(int fd) {
     }
     if (entry != nullptr) unlink_descriptor(entry);
     close_waiting_descriptors(file);
+    forget_idle_turn(file);
     errno = 0;
-    return posix_syscalls.close(fd);
+    const int closed = posix_syscalls.close(fd);
+    // The lock is gone: threads waiting for the process to let go ask again.
+    keeping_errno([] { _lwp_cond_broadcast(&registry_changed); });
+    return closed;
 }
 
-int process_lock_reuse(const char* path, int flags) {
+int process_lock_reuse(int dir_fd, const char* path, int flags) {
     if ((flags & ~FLAGS_A_REUSE_MEETS) != 0) return -1;
     {
         LwpMutexLock hold(&registry_mutex);
@@ -280,8 +384,8 @@ int process_lock_reuse(const char* path, int flags) {
     }
     return keeping_errno([&] {
         struct stat status;
-        if (retry_interrupted([&] { return posix_syscalls.stat(path, &status); }) == -1) return -1;
-        const Descriptor file{status.st_dev, status.st_ino, -1, Role::NONE, false, -1, nullptr};
+        if (retry_interrupted([&] { return posix_syscalls.fstatat(dir_fd, path, &status, 0); }) == -1) return -1;
+        const Descriptor file{status.st_dev, status.st_ino, -1, Role::NONE, false, false, -1, {}, nullptr};
         int fd = -1;
         {
             LwpMutexLock hold(&registry_mutex);

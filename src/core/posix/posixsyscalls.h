@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <time.h>
 #include <type_traits>
 #include <utime.h>
 
@@ -79,6 +80,7 @@ struct PosixSyscalls {
     ssize_t (*fgetxattr)(int fd, const char* name, void* value, size_t size);
     int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
     int (*fremovexattr)(int fd, const char* name);
+    int (*nanosleep)(const struct timespec* pause, struct timespec* remaining);
 };
 
 // The table in use; its entries start as the C library's calls.
