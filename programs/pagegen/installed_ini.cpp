@@ -68,19 +68,25 @@ c_cfg_section* make_component_section(ComponentTableEntry& row) {
 // The name of the file ini stands for.
 const char* file_name(c_cfg_inifile& ini) { return ini.full_filename() != nullptr ? ini.full_filename() : instinifile; }
 
-// Reports that the file of ini cannot be written, for the reason errno gives;
-// EEXIST means something other than the file's journal stands at the
-// journal's name (see ini_journal.h), and that name is given.
-void report_write_failure(c_cfg_inifile& ini) {
-    const int error = errno;
+// Reports that the file of ini cannot be written, for the reason errno gives,
+// and answers LOCKED when another program holds a lock of the file (its
+// whole-file lock past the wait's bound, or the change lock that readers
+// keep: EAGAIN, see inifile.h), else NOT_WRITTEN. EEXIST means something
+// other than the file's journal stands at the journal's name (see
+// ini_journal.h), and that name is given.
+InstalledIniResult report_write_failure(c_cfg_inifile& ini) {
+    const int error = errno == EAGAIN ? LOCK_HELD_ELSEWHERE : errno;
+    const InstalledIniResult result =
+        error == LOCK_HELD_ELSEWHERE ? InstalledIniResult::LOCKED : InstalledIniResult::NOT_WRITTEN;
     char* journal = error == EEXIST ? journal_name_of(file_name(ini)) : nullptr;
     if (journal == nullptr) {
         report_system_failure("write", file_name(ini), error);
-        return;
+        return result;
     }
     const std::string reason = std::string("something other than its journal stands at '") + journal + "'";
     ut_free(journal);
     report_failure("write", file_name(ini), reason.c_str(), error);
+    return result;
 }
 
 // Stages, in ini's cache, the section of every installed component in table
@@ -132,10 +138,7 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
     InstalledIniResult staged = stage_component_sections(ini, url);
     if (staged == InstalledIniResult::WRITTEN) staged = stage_urls_section(ini, url);
     if (staged != InstalledIniResult::WRITTEN) return staged;
-    if (!ini.write_cache()) {
-        report_write_failure(ini);
-        return InstalledIniResult::NOT_WRITTEN;
-    }
+    if (!ini.write_cache()) return report_write_failure(ini);
     // Only the root's own installed.ini is opened to everyone for reading.
     if (std::strcmp(file_name(ini), instinifile) == 0 && !ini.set_mode(INSTALLED_INI_MODE)) {
         report_system_failure("set the mode of", file_name(ini), errno);
@@ -147,11 +150,7 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
 }  // namespace
 
 InstalledIniResult write_installed_ini(c_inst_inifile& ini) {
-    if (!ini.open_for_rewrite()) {
-        const bool locked = errno == LOCK_HELD_ELSEWHERE;
-        report_write_failure(ini);
-        return locked ? InstalledIniResult::LOCKED : InstalledIniResult::NOT_WRITTEN;
-    }
+    if (!ini.open_for_rewrite()) return report_write_failure(ini);
     InstalledIniResult result = replace_sections(ini);
     ini.close();
     return result;

@@ -7,7 +7,7 @@
 enum class InstalledIniResult {
     WRITTEN,
     NOT_WRITTEN,    // reported on standard error; the file keeps its old text
-    LOCKED,         // reported: its lock stayed held elsewhere (lock_wait.h); nothing was touched
+    LOCKED,         // reported: another program held its lock too long; nothing was touched
     OUT_OF_MEMORY,  // not reported; the file keeps its old text
 };
 
@@ -18,8 +18,10 @@ enum class InstalledIniResult {
 // new text at every moment. Then gives root/installed.ini the mode 0664
 // through its descriptor (a file that the locators placed elsewhere, for a
 // relative root, keeps the mode it was created with).
-// LOCKED when another program holds its lock past the wait's bound ("pagegen:
-// cannot write '<file>': locked by another program"; nothing is detected).
+// LOCKED when another program holds its whole-file lock past the wait's bound
+// (lock_wait.h), or keeps its change lock as long as a rewrite waits for it
+// (inifile.h): "pagegen: cannot write '<file>': locked by another program",
+// and nothing is changed.
 // NOT_WRITTEN when the file cannot be opened (nothing is then detected; a
 // symbolic link, a FIFO or a device is not opened, a file with a second name
 // is refused, see c_inst_inifile::open),

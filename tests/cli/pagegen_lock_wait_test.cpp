@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/posix/change_lock.h"
 #include "support/child_process.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
@@ -65,6 +66,18 @@ int read_lock_installed_ini(const std::string& root) {
     return fd != -1 && fcntl(fd, F_SETLK, &whole_file) == 0 ? 0 : 1;
 }
 
+// A reader's hold of installed.ini's change lock (core/posix/change_lock.h),
+// which a rewrite waits for a bounded time.
+int hold_the_change_lock_as_a_reader(const std::string& root) {
+    int fd = open((root + "/installed.ini").c_str(), O_RDONLY);
+    struct flock change_byte = {};
+    change_byte.l_type = F_RDLCK;
+    change_byte.l_whence = SEEK_SET;
+    change_byte.l_start = FILE_LOCK_RANGE_END;
+    change_byte.l_len = 1;
+    return fd != -1 && fcntl(fd, F_OFD_SETLK, &change_byte) == 0 ? 0 : 1;
+}
+
 TEST(PagegenLockWait, GivesUpOnALockHeldElsewhereWithOneLineAndChangesNothing) {
     const struct {
         const char* name;
@@ -74,6 +87,7 @@ TEST(PagegenLockWait, GivesUpOnALockHeldElsewhereWithOneLineAndChangesNothing) {
     } cases[] = {
         {"the root's lock shared, as flock -s would", &share_the_roots_lock, "", "use root"},
         {"a read lock on installed.ini", &read_lock_installed_ini, "/installed.ini", "write"},
+        {"installed.ini's change lock held by a reader", &hold_the_change_lock_as_a_reader, "/installed.ini", "write"},
     };
     for (const auto& c : cases) {
         TempDir tree;
