@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -94,16 +96,25 @@ TEST_F(PagegenPageTest, PageThatCannotBeCreatedGivesMinusOneAndLeavesTheIniAlone
 TEST_F(PagegenPageTest, PageOverADeviceSuchAsDevFullGivesMinusOneAndLeavesTheDeviceAlone) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    // Root could replace the real /dev/full, so root gets a device of its own
+    // (the same numbers) in the scratch folder; an ordinary user cannot.
+    std::string device = "/dev/full";
+    if (geteuid() == 0) {
+        device = dir.file("full");
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "root may not make a device here: " << std::strerror(errno);
+    }
     struct stat before {};
-    ASSERT_EQ(stat("/dev/full", &before), 0);
+    ASSERT_EQ(stat(device.c_str(), &before), 0);
     ASSERT_TRUE(S_ISCHR(before.st_mode));
-    EXPECT_EQ(genHTML("/dev/full", &ini, LANG_EN, 0777), -1);
+    EXPECT_EQ(genHTML(device.c_str(), &ini, LANG_EN, 0777), -1);
     EXPECT_EQ(errno, EINVAL);
     struct stat after {};
-    ASSERT_EQ(stat("/dev/full", &after), 0);
+    ASSERT_EQ(stat(device.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
     EXPECT_EQ(after.st_rdev, before.st_rdev);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // Stand-ins for the stream and file calls of a page's write, each failing
