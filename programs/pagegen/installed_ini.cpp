@@ -11,6 +11,7 @@
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "failure_report.h"
+#include "file_modes.h"
 #include "install_paths.h"
 #include "lock_wait.h"
 #include <update_service_settings.h>  // generated into the build tree
@@ -21,10 +22,6 @@ namespace {
 constexpr unsigned QUERY_URL_SIZE = 8192;
 
 const char VENDOR[] = "Nimbrel";
-
-// Mode root/installed.ini is given once written (a mode change: the umask
-// plays no part): everyone may read it, only its owner and group change it.
-constexpr mode_t INSTALLED_INI_MODE = 0664;
 
 using QueryUrl = char[QUERY_URL_SIZE];
 

@@ -15,9 +15,8 @@ enum class InstalledIniResult {
 // by a section for every component found installed (in table order), named
 // by the component and holding vendor, p, v and os, then the "URLs" section
 // with GetUpdates and CheckYesNo; so the file holds its whole old or its whole
-// new text at every moment. Then gives root/installed.ini the mode 0664
-// through its descriptor (a file that the locators placed elsewhere, for a
-// relative root, keeps the mode it was created with).
+// new text at every moment. Then gives root/installed.ini its mode
+// (file_modes.h) through its descriptor.
 // LOCKED when another program holds its whole-file lock past the wait's bound
 // (lock_wait.h), or keeps its change lock as long as a rewrite waits for it
 // (inifile.h): "pagegen: cannot write '<file>': locked by another program",

@@ -18,9 +18,8 @@
 // followed only when it has one name and belongs to root, to the user running
 // pagegen or to the owner of its target (see link_rule_walk.h); installed.ini
 // and the pages are never written through a link, and installed.ini with a
-// second name (a hard link) is not touched. No file it writes and no folder it
-// makes is writable by others: installed.ini gets mode 0664, a generic page
-// 0775, a regenerated page 0600, a folder 0775 less the umask.
+// second name (a hard link) is not touched. The modes of what it writes and
+// makes are those of file_modes.h.
 //
 // Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
