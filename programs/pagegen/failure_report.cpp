@@ -35,7 +35,14 @@ void report_failure(const char* action, const char* path, const char* reason, in
 }
 
 const char* failure_reason(int error) {
-    return error == LOCK_HELD_ELSEWHERE ? "locked by another program" : std::strerror(error);
+    switch (error) {
+        case LOCK_HELD_ELSEWHERE:
+            return "locked by another program";
+        case ESTALE:
+            return "it was replaced or removed while pagegen used it";
+        default:
+            return std::strerror(error);
+    }
 }
 
 void report_system_failure(const char* action, const char* path, int error) {

@@ -10,7 +10,9 @@
 void report_failure(const char* action, const char* path, const char* reason, int error = 0);
 
 // The reason given for the error number: "locked by another program" for
-// LOCK_HELD_ELSEWHERE (lock_wait.h), else the system's text.
+// LOCK_HELD_ELSEWHERE (lock_wait.h), "it was replaced or removed while pagegen
+// used it" for ESTALE (a file's name no longer leads to the file open, see
+// inifile.h), else the system's text.
 const char* failure_reason(int error);
 
 // report_failure with failure_reason(error) as the reason.

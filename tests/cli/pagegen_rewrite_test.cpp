@@ -1,6 +1,7 @@
 // What pagegen leaves when it is stopped: installed.ini after a kill, a full
 // disk or a file-size limit, and the files killed runs left beside pages.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -227,6 +228,35 @@ TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeGivenItsModeIsSaidAndNotCount
     EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
     EXPECT_EQ(result.err, "pagegen: cannot set the mode of '" + file("installed.ini") + "': Operation not permitted\n");
     EXPECT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
+}
+
+// Stands in for fstatat: the first look at installed.ini's own name finds
+// that name given to another file, as when the root's owner swaps it during
+// a rewrite; the file pagegen opened stays aside as "moved.ini".
+bool installed_ini_swapped = false;
+int fstatat_after_a_swap(int dir_fd, const char* path, struct stat* st, int flags) {
+    if (!installed_ini_swapped && std::string(path) == "installed.ini") {
+        installed_ini_swapped = true;
+        renameat(dir_fd, "installed.ini", dir_fd, "moved.ini");
+        close(openat(dir_fd, "installed.ini", O_WRONLY | O_CREAT | O_EXCL, 0644));
+    }
+    return fstatat(dir_fd, path, st, flags);
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniSwappedDuringItsRewriteIsSaidToHaveBeenReplacedAndNeitherFileIsChanged) {
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    ChildResult result = run_in_child([&] {
+        ScopedOverride swapped(posix_syscalls.fstatat, &fstatat_after_a_swap);
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        c_inst_inifile ini(instinifile);
+        return write_installed_ini(ini) == InstalledIniResult::NOT_WRITTEN ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") +
+                              "': it was replaced or removed while pagegen used it\n");
+    EXPECT_EQ(read_file(file("moved.ini")), EARLIER_INSTALLED_INI);
+    EXPECT_EQ(read_file(file("installed.ini")), "");
+    EXPECT_FALSE(std::filesystem::exists(file("installed.ini-journal")));
 }
 
 // The library's allocations, counted; the one whose number is
