@@ -323,6 +323,35 @@ TEST_F(PagegenPageTest, CommitThatFailsRemovesTheFileBesideAtOnceAndEndsThePage)
     EXPECT_EQ(errno, EBADF);
 }
 
+// The folders that opens were asked for; each open fails with EACCES.
+std::vector<std::string> folders_asked;
+
+int open_noting_folders(const char* path, int, mode_t) {
+    folders_asked.push_back(path);
+    errno = EACCES;
+    return -1;
+}
+
+TEST_F(PagegenPageTest, PageFileRefusesAnEmptyOrTooLongPathAndOpensTheTopFolderForAPageInIt) {
+    PageFile file;
+    EXPECT_EQ(file.open("", 0644), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    folders_asked.clear();
+    {
+        ScopedOverride noting(posix_syscalls.open, &open_noting_folders);
+        EXPECT_EQ(file.open("/page.html", 0644), nullptr);
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(folders_asked, std::vector<std::string>{"/"});
+    const int folder_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_NE(folder_fd, -1);
+    const std::string too_long = dir.path() + "/" + std::string(PATH_MAX_LENGTH, 'x');
+    EXPECT_EQ(file.open_in(folder_fd, "page.html", too_long.c_str(), 0644), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    close(folder_fd);
+    EXPECT_EQ(names_in_dir(), "");
+}
+
 // The names of the files beside a page that creations were asked for.
 std::vector<std::string> beside_names_asked;
 
