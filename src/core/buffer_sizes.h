@@ -1,5 +1,13 @@
-// Every fixed buffer size of the library, named in one place so that a change
-// of size is a change of one line. Sizes are in bytes.
+// The fixed sizes of the library's buffers, named in one place so that a
+// change of size is a change of one line: the pieces it reads, writes and
+// copies in, its working and scratch areas, and the text buffers whose sizes
+// the product gives. Sizes are in bytes unless a name says units.
+//
+// Not here, since what a buffer holds fixes its size: the sizes a format lays
+// down (a header, a record's fields, a signature: beside the format's code),
+// the room for a number's digits or for one character, buffers sized from a
+// system limit (PATH_MAX, NAME_MAX), and tables of one entry per byte value.
+// Nor the buffers of src/platform/, the layer below this header.
 #pragma once
 
 // Byte streams: the local buffer of skip and append_to, and so the largest
@@ -112,5 +120,55 @@ constexpr unsigned INI_LOCATED_NAME_SIZE = 1024;
 constexpr unsigned VERSIONED_NAME_SIZE = 1024;
 constexpr unsigned TREE_WALK_PATH_SIZE = 1024;
 
-// The INI rollback journal copies a file's old bytes in pieces of this size.
-constexpr unsigned INI_JOURNAL_PIECE_SIZE = 64 * 1024;
+// INI file layer: the pieces in which file_memcpy and file_strcpy move a
+// file's bytes.
+constexpr unsigned INI_MOVE_PIECE_SIZE = 1024;
+
+// INI text: the first block the parse of a stream reads into (each further
+// block doubles it), and the longest section the writer puts together on the
+// stack (a longer one is put together in a block of its own).
+constexpr unsigned INI_PARSE_FIRST_BLOCK_SIZE = 4096;
+constexpr unsigned INI_WRITE_LOCAL_SECTION_SIZE = 1024;
+
+// INI rewrite and its rollback journal: the window through which they read,
+// compare, copy and checksum a file and its journal (a whole number of the
+// journal's checksum pieces, CFG_JOURNAL_PIECE_SIZE), and the piece checksums
+// a journal is written with at once.
+constexpr unsigned INI_JOURNAL_IO_WINDOW_SIZE = 64 * 1024;
+constexpr unsigned INI_JOURNAL_CHECKSUMS_WRITE_SIZE = 4 * 1024;
+
+// Assertions: the whole text of a failed assertion, NUL included; a longer
+// text is cut.
+constexpr unsigned ASSERTION_TEXT_SIZE = 256;
+
+// Library loading: the load report, "Loading DLL" with the path and the
+// version text.
+constexpr unsigned LOAD_REPORT_SIZE = 1106;
+
+// Mount list: one line as the C library reads it; a longer line is skipped.
+constexpr unsigned MOUNT_LINE_SIZE = 8192;
+
+// POSIX I/O: an fopen mode with the close-on-exec letter added.
+constexpr unsigned FOPEN_MODE_SIZE = 64;
+
+// Message strings: a text fetched from the held files for conversion (and the
+// aligned area a UTF-16 text is fetched through), a message fetched for
+// formatting with variable arguments, and one fetched for the array and block
+// forms.
+constexpr unsigned MESSAGE_FETCH_SCRATCH_SIZE = 768;
+constexpr unsigned MESSAGE_FORMAT_SCRATCH_SIZE = 512;
+constexpr unsigned MESSAGE_LIST_FORMAT_SCRATCH_SIZE = 256;
+
+// Message strings: the area, in UTF-16 units, that a UTF-16 message is
+// formatted in when the caller's buffer is not aligned for them; the output is
+// cut to it.
+constexpr unsigned MESSAGE_UTF16_AREA_UNITS = 1024;
+
+// Resource files: the base name the search builds, the path it builds from a
+// resource folder variable, the path a language's file is found into, the
+// file's version text and its character-set record.
+constexpr unsigned RESOURCE_BASE_NAME_SIZE = 80;
+constexpr unsigned RESOURCE_CANDIDATE_PATH_SIZE = 1024;
+constexpr unsigned RESOURCE_PATH_SIZE = 1025;
+constexpr unsigned RESOURCE_VERSION_TEXT_SIZE = 256;
+constexpr unsigned RESOURCE_CHARSET_RECORD_SIZE = 96;

@@ -9,13 +9,11 @@
 #include <mntent.h>
 #include <sys/stat.h>
 
+#include "core/buffer_sizes.h"
 #include "core/posix/posixio.h"
 #include "core/posix/posixpath.h"
 
 namespace {
-
-// One line of the mount list; longer lines are skipped by the C library.
-constexpr int MOUNT_LINE_SIZE = 8192;
 
 // A synthesized device-table line: a kernel name, the device twice and a type.
 constexpr size_t DEVICE_LINE_SIZE = 2 * PATH_MAX;

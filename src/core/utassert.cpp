@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/buffer_sizes.h"
 #include "core/native32.h"
 #include "core/posix/posixio.h"
 #include "core/utstr.h"
@@ -15,9 +16,6 @@
 namespace {
 
 const char ASSERTION_TITLE[] = "Assertion Failure";
-
-// Room for the whole assertion text, NUL included; longer texts are cut.
-const unsigned ASSERTION_TEXT_SIZE = 256;
 
 ut_assert_message_fn ut_assert_msg_fn = show_assert_message;
 

@@ -1,6 +1,7 @@
 // Library loading over the system's dynamic loader, with the optional load report.
 #include "core/utdll.h"
 
+#include "core/buffer_sizes.h"
 #include "core/kvfilever.h"
 #include "core/utstr.h"
 #include "platform/dynamic_loader.h"
@@ -9,9 +10,6 @@ namespace {
 
 // The callback that receives a line for every library loaded; NULL: no reports.
 void (*g_DLL_print_fn)(const char* line) = nullptr;
-
-// Room for the load report: the path and the version text.
-constexpr unsigned LOAD_REPORT_SIZE = 1106;
 
 // Sends the load report of path to the callback, when one is set.
 void report_load(const char* path) {

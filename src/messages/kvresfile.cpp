@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sys/mman.h>
 
+#include "core/buffer_sizes.h"
 #include "core/posix/posixio.h"
 #include "platform/endian.h"
 #include "runtime_locale/utlocale.h"
@@ -24,7 +25,6 @@ constexpr unsigned RES_LEVELS = 4;
 constexpr unsigned RES_ENTRY_SIZE = 4;
 constexpr unsigned RES_RECORD_LENGTH_SIZE = 2;
 
-constexpr unsigned CHARSET_RECORD_SIZE = 96;
 constexpr unsigned CHARSET_RECORD_SKIPPED = 8;
 constexpr const char CHARSET_RECORD_END[] = ";language=";
 constexpr uint32_t ANY_LABEL_KIND = 0xFFFFFFFFu;
@@ -115,7 +115,7 @@ unsigned UTKVResFile::attach_mapped_bytes() {
 }
 
 void UTKVResFile::read_charset_record() {
-    char record[CHARSET_RECORD_SIZE];
+    char record[RESOURCE_CHARSET_RECORD_SIZE];
     if (GetString(RESOURCE_CHARSET_ID, record, sizeof record) == 0) record[0] = '\0';
     charset = nullptr;
     char* end = std::strstr(record, CHARSET_RECORD_END);

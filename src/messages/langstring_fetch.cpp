@@ -4,14 +4,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "core/buffer_sizes.h"
 #include "messages/utlangstring.h"
 
 namespace {
-
-// Scratch buffers: a text fetched for conversion, and a message fetched for
-// the array and block forms.
-constexpr unsigned FETCH_SCRATCH_SIZE = 768;
-constexpr unsigned LIST_FORMAT_SCRATCH_SIZE = 256;
 
 // The output of a missing message: "" and, when asked and there is room, a
 // second NUL (so a UTF-16 output holds a whole 0 unit).
@@ -24,7 +20,7 @@ void write_missing(char* out, unsigned size, bool second_nul) {
 // units, with a 0 unit when it fits, into (buffer, size). Returns the bytes of
 // the text copied.
 unsigned ask_utf16(UTResFile* file, unsigned long id, char* buffer, unsigned size) {
-    unsigned short units[FETCH_SCRATCH_SIZE / sizeof(unsigned short)];
+    unsigned short units[MESSAGE_FETCH_SCRATCH_SIZE / sizeof(unsigned short)];
     const unsigned room = std::min<unsigned>(size, sizeof units) / sizeof units[0];
     if (room == 0) return 0;
     const unsigned answered = file->GetStringUTF16(id, units, room * sizeof units[0]);
@@ -48,7 +44,7 @@ unsigned UTLangStringBase::ask_files(unsigned long id, char* buffer, unsigned si
 
 unsigned UTLangStringBase::fetch(unsigned long id, char* buffer, unsigned size) {
     if (string_converter.get()->is_identity()) return ask_files(id, buffer, size);
-    char scratch[FETCH_SCRATCH_SIZE];
+    char scratch[MESSAGE_FETCH_SCRATCH_SIZE];
     const unsigned fetched = ask_files(id, scratch, sizeof scratch);
     // The room and the terminator are whole characters of the output character
     // set, so a UTF-16 output is never cut inside a unit.
@@ -91,7 +87,7 @@ unsigned UTLangStringBase::VFormatMiscLangStr(unsigned long id, char* out, unsig
 
 unsigned UTLangStringBase::ArrayFormatMiscLangStr(unsigned long id, char* out, unsigned size,
                                                   const char* const* strings) {
-    char message[LIST_FORMAT_SCRATCH_SIZE];
+    char message[MESSAGE_LIST_FORMAT_SCRATCH_SIZE];
     if (fetch(id, message, sizeof message) == 0) {
         write_missing(out, size, false);
         return 0;
@@ -101,7 +97,7 @@ unsigned UTLangStringBase::ArrayFormatMiscLangStr(unsigned long id, char* out, u
 
 unsigned UTLangStringBase::SQLFormatMiscLangStr(unsigned long id, char* out, unsigned size, const char* block,
                                                 unsigned block_length) {
-    char message[LIST_FORMAT_SCRATCH_SIZE];
+    char message[MESSAGE_LIST_FORMAT_SCRATCH_SIZE];
     if (fetch(id, message, sizeof message) == 0) {
         write_missing(out, size, false);
         return 0;

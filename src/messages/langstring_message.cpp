@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/buffer_sizes.h"
 #include "core/native32.h"
 #include "core/utstr.h"
 #include "messages/utlangstring.h"
@@ -15,10 +16,6 @@ constexpr unsigned NUMBER_TEXT_SIZE = 12;
 // A UTF-16 message is fetched with room for this many zero bytes after it,
 // so that a whole 0 unit ends it even when its text has an odd length.
 constexpr unsigned UTF16_TERMINATOR_ROOM = 4;
-
-// Output area for a UTF-16 message whose caller's buffer is not aligned for
-// UTF-16 units; the output is cut to it.
-constexpr unsigned UTF16_UNALIGNED_OUTPUT_UNITS = 1024;
 
 bool aligned_for_utf16(const char* buffer) { return reinterpret_cast<uintptr_t>(buffer) % alignof(char16_t) == 0; }
 
@@ -48,7 +45,7 @@ unsigned UTLangStringBase::format_message(const a_message_scratch& message, char
     const char16_t* format = reinterpret_cast<const char16_t*>(message.text);
     if (aligned_for_utf16(out))
         return VFormatMiscStr(reinterpret_cast<char16_t*>(out), size, format, args, formatter_converter(), &mutex);
-    char16_t area[UTF16_UNALIGNED_OUTPUT_UNITS];
+    char16_t area[MESSAGE_UTF16_AREA_UNITS];
     const unsigned room = std::min<unsigned>(size, sizeof area);
     const unsigned length = VFormatMiscStr(area, room, format, args, formatter_converter(), &mutex);
     if (room >= sizeof area[0]) std::memcpy(out, area, (length + 1) * sizeof area[0]);

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "convert/conv_ret.h"
+#include "core/buffer_sizes.h"
 #include "convert/csconv_holder.h"
 #include "messages/langstring_types.h"
 #include "messages/message_params.h"
@@ -203,9 +204,8 @@ private:
 
     // A message fetched for formatting with variable arguments; aligned so
     // that a UTF-16 text can be read as such.
-    static constexpr unsigned MESSAGE_SCRATCH_SIZE = 512;
     struct a_message_scratch {
-        alignas(char16_t) char text[MESSAGE_SCRATCH_SIZE];
+        alignas(char16_t) char text[MESSAGE_FORMAT_SCRATCH_SIZE];
     };
 
     // Asks the held files for id into (buffer, size) as the strings character

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr unsigned VERSION_TEXT_SIZE = 256;
-
 // The folder named by the first of QOR_RES_DIR ("/") and DIR_EXECUTABLE
 // ("/res/") that is set and not empty, with its separator; false when neither is.
 bool resource_folder_from_environment(const char*& folder, const char*& separator) {
@@ -49,7 +47,7 @@ unsigned UTResFile::Open(const LanguageInfo* new_language, unsigned variant) {
 }
 
 unsigned long UTResFile::GetVersion() {
-    char text[VERSION_TEXT_SIZE];
+    char text[RESOURCE_VERSION_TEXT_SIZE];
     if (GetString(RESOURCE_VERSION_ID, text, sizeof text) == 0) return 0;
     return static_cast<unsigned long>(std::atol(text));
 }

@@ -3,17 +3,9 @@
 // the file's character set and language; an implementation reads the texts.
 #pragma once
 
+#include "core/buffer_sizes.h"
 #include "locale/charset_info.h"
 #include "locale/language_info.h"
-
-// Size of the buffer the search builds a base name in.
-inline constexpr unsigned RESOURCE_BASE_NAME_SIZE = 80;
-
-// Size of the buffer the search builds a path from a resource folder variable in.
-inline constexpr unsigned RESOURCE_CANDIDATE_PATH_SIZE = 1024;
-
-// Size of the buffer a language's file path is found into by Open.
-inline constexpr unsigned RESOURCE_PATH_SIZE = 1025;
 
 // Id of the file's version text (decimal digits).
 inline constexpr unsigned long RESOURCE_VERSION_ID = 5000;

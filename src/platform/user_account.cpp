@@ -4,6 +4,16 @@
 #include <grp.h>
 #include <unistd.h>
 
+namespace {
+
+// The room for a password entry's texts, and for the groups of one user
+// (core/buffer_sizes.h, which names the library's buffer sizes, sits above
+// this layer).
+constexpr size_t PASSWORD_ENTRY_TEXTS_SIZE = 16384;
+constexpr int LARGEST_GROUP_COUNT = 1024;
+
+}  // namespace
+
 passwd* password_entry_of(long uid, passwd* entry, char* buf, size_t size) {
     passwd* found = nullptr;
     if (getpwuid_r(static_cast<uid_t>(uid), entry, buf, size, &found) != 0) {
@@ -16,18 +26,16 @@ long current_user_id() { return static_cast<long>(getuid()); }
 
 long effective_user_id() { return static_cast<long>(geteuid()); }
 
-bool user_is_in_group(uint32_t uid, uint32_t gid) {
+e_group_membership group_membership(uint32_t uid, uint32_t gid) {
     passwd entry;
-    char texts[16384];
+    char texts[PASSWORD_ENTRY_TEXTS_SIZE];
     const passwd* found = password_entry_of(uid, &entry, texts, sizeof texts);
-    if (found == nullptr) return false;
-    if (found->pw_gid == gid) return true;
-    // A user in more groups than this is taken as no member: the caller then
-    // trusts less, never more.
-    gid_t groups[1024];
-    int count = static_cast<int>(sizeof groups / sizeof groups[0]);
-    if (getgrouplist(found->pw_name, found->pw_gid, groups, &count) == -1) return false;
+    if (found == nullptr) return e_group_membership::UNKNOWN;
+    if (found->pw_gid == gid) return e_group_membership::MEMBER;
+    gid_t groups[LARGEST_GROUP_COUNT];
+    int count = LARGEST_GROUP_COUNT;
+    if (getgrouplist(found->pw_name, found->pw_gid, groups, &count) == -1) return e_group_membership::UNKNOWN;
     for (int i = 0; i < count; ++i)
-        if (groups[i] == gid) return true;
-    return false;
+        if (groups[i] == gid) return e_group_membership::MEMBER;
+    return e_group_membership::NOT_MEMBER;
 }

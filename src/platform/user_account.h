@@ -1,4 +1,4 @@
-// The password database and the process's user id.
+// The password and group databases, and the process's user id.
 #pragma once
 
 #include <pwd.h>
@@ -17,7 +17,13 @@ long current_user_id();
 // The effective user id of this process: the user its file accesses are made as.
 long effective_user_id();
 
-// True when the user uid belongs to the group gid, as its primary group or as
-// one of its supplementary groups in the group database. False when it does
-// not, or when uid has no password entry or the databases cannot be read.
-bool user_is_in_group(uint32_t uid, uint32_t gid);
+// Whether a user belongs to a group.
+enum class e_group_membership {
+    MEMBER,      // the group is the user's primary group or one of its supplementary groups
+    NOT_MEMBER,  // it is neither
+    UNKNOWN,     // the user has no password entry, its entry or its groups do not fit the room
+                 // kept for them, or the databases cannot be read
+};
+
+// Whether the user uid belongs to the group gid, by the password and group databases.
+e_group_membership group_membership(uint32_t uid, uint32_t gid);

@@ -1,7 +1,7 @@
 // A rollback journal is applied only to a file that can be a torn form of the
 // rewrite it records: a file deleted and made again, edited in place or
 // changed through another name since makes it stale, never undone; a journal
-// of the previous layout is still applied or removed, never left in the way.
+// of the KVJOURN2 layout is still applied or removed, never left in the way.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,7 +29,7 @@ bool keeps_birth_times(const std::string& path) {
     return ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &status) == 0 && (status.stx_mask & STATX_BTIME) != 0;
 }
 
-// The 64-bit FNV-1a of bytes: the previous layout's checksum.
+// The 64-bit FNV-1a of bytes: the KVJOURN2 layout's checksum.
 uint64_t fnv1a_64_of(const std::string& bytes) {
     uint64_t hash = 0xcbf29ce484222325ULL;
     for (const unsigned char byte : bytes) {
@@ -46,9 +46,9 @@ std::string le64(uint64_t value) {
     return bytes;
 }
 
-// A journal of the previous layout for the file at path: the old text's
+// A KVJOURN2 journal for the file at path: the old text's
 // bytes from offset on, saved before a rewrite of that file.
-std::string previous_layout_journal(const std::string& path, const std::string& old_text, uint64_t offset) {
+std::string kvjourn2_journal(const std::string& path, const std::string& old_text, uint64_t offset) {
     std::string journal = "KVJOURN2" + le64(0) + le64(status_of(path).st_ino) + le64(old_text.size()) + le64(offset) +
                           old_text.substr(offset);
     return journal + le64(fnv1a_64_of(journal));
@@ -165,7 +165,7 @@ TEST_F(IniJournalFit, ARewriteToTheEmptyTextStoppedAfterTheFileWasEmptiedIsRolle
     EXPECT_FALSE(path_exists(journal));
 }
 
-TEST_F(IniJournalFit, AJournalOfThePreviousLayoutIsAppliedOrRemovedNeverLeftInTheWay) {
+TEST_F(IniJournalFit, AKvjourn2JournalIsAppliedOrRemovedNeverLeftInTheWay) {
     // A process stopped before an upgrade left the journal of a rewrite from
     // byte 18 of the password text. Whether it still applies depends on what
     // it can tell: the inode, the offset, and a file made after it.
@@ -187,7 +187,7 @@ TEST_F(IniJournalFit, AJournalOfThePreviousLayoutIsAppliedOrRemovedNeverLeftInTh
         if (!keeps_birth_times(dir.path()) && made_after) continue;
         ::unlink(path.c_str());
         dir.write_file("app.ini", file);
-        dir.write_file("app.ini-journal", previous_layout_journal(path, SECRET_TEXT, 18));
+        dir.write_file("app.ini-journal", kvjourn2_journal(path, SECRET_TEXT, 18));
         if (made_after) {
             const struct timespec hour_ago[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
             ASSERT_EQ(::utimensat(AT_FDCWD, journal.c_str(), hour_ago, 0), 0);

@@ -1,7 +1,7 @@
 // The rollback journal as stored: a journal written by a writer of its own
-// (tools/write_ini_journal_fixture.py) is read and applied, and a header whose
+// (tools/write_ini_journal_fixture.py) is read and applied, a header whose
 // lengths cannot be a rewrite's is never applied, whatever its size and
-// checksum say.
+// checksum say, and no header holds a length past 2^60 - 1.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "config/journal/ini_journal_format.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "ini_test_identity.h"
@@ -32,7 +33,7 @@ struct CraftedLengths {
     int64_t new_length;
 };
 
-// A journal of the current layout for the file at path, holding text, with
+// A KVJOURN3 journal for the file at path, holding text, with
 // no piece checksums (the offset is at or past the new length), the saved
 // bytes text has from the offset to the old length, and a size and final
 // checksum as such a header counts them. Where the saved bytes count less
@@ -126,6 +127,38 @@ TEST_F(IniJournalHeader, AnOffsetPastEitherLengthIsNeverAppliedWhateverTheSizeAn
         EXPECT_EQ(read_file(path), SECRET_TEXT);
         // Not a byte written: the file was never taken for a torn form of that rewrite.
         EXPECT_EQ(status_of(path).st_mtim.tv_sec, 1000000000);
+    }
+}
+
+TEST(IniJournalHeaderDecode, NoLengthOrOffsetPastTwoToTheSixtyMinusOneIsRead) {
+    constexpr int64_t LARGEST = 1152921504606846975;  // 2^60 - 1
+    const struct {
+        const char* signature;
+        int64_t old_length;
+        int64_t offset;
+        int64_t new_length;
+        bool read;
+    } cases[] = {
+        {"KVJOURN3", LARGEST, 0, 0, true},
+        {"KVJOURN3", LARGEST + 1, 0, 0, false},
+        {"KVJOURN3", 0, 0, LARGEST, true},
+        {"KVJOURN3", 0, 0, LARGEST + 1, false},
+        {"KVJOURN3", LARGEST, LARGEST, LARGEST, true},
+        {"KVJOURN3", -1, 0, 0, false},
+        {"KVJOURN2", LARGEST, 0, 0, true},
+        {"KVJOURN2", LARGEST + 1, 0, 0, false},
+        {"KVJOURN2", LARGEST + 1, LARGEST + 1, 0, false},
+    };
+    for (const auto& [signature, old_length, offset, new_length, read] : cases) {
+        SCOPED_TRACE(testing::Message() << signature << " old " << old_length << ", offset " << offset << ", new "
+                                        << new_length);
+        std::string bytes(64, '\0');
+        bytes.replace(0, 8, signature);
+        put_little_endian(bytes, 24, 8, static_cast<uint64_t>(old_length));
+        put_little_endian(bytes, 32, 8, static_cast<uint64_t>(offset));
+        put_little_endian(bytes, 40, 8, static_cast<uint64_t>(new_length));
+        a_cfg_journal_header header{};
+        EXPECT_EQ(decode_journal_header(reinterpret_cast<const unsigned char*>(bytes.data()), 64, &header), read);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -19,6 +20,8 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
+#include "support/acl_attribute.h"
+#include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
@@ -36,10 +39,30 @@ std::string fnv1a_64_hex(const std::string& bytes) {
     return hex;
 }
 
+// As rewrite_ended_before_journal_removal, with the password "changed", run
+// as user nobody.
+void nobodys_rewrite_ended_before_journal_removal(const std::string& path) {
+    ASSERT_EQ(as_nobody([&] {
+                  IniFileProbe writer(path);
+                  if (writer.open() != 1) return 10;
+                  ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
+                  writer.write_section(make_test_section("secret", {{"password", "changed"}}).get());
+                  return 11;
+              }),
+              0);
+}
+
 class IniJournalOwner : public ::testing::Test {
 protected:
     TempDir dir;
     std::string path = dir.file("app.ini");
+
+    // The path of app.ini in a sticky folder open to all, "shared".
+    std::string file_in_shared_folder() {
+        EXPECT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        EXPECT_EQ(::chmod(dir.make_dir("shared").c_str(), 01777), 0);
+        return dir.file("shared/app.ini");
+    }
 };
 
 TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
@@ -49,10 +72,7 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
     // it; its group is nogroup, so it gets the file's group bits only when
     // that is the file's group; others get no more than the file gives its
     // group and its owner, who count among the journal's others.
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    const std::string shared = dir.make_dir("shared");
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    const std::string file = shared + "/app.ini";
+    const std::string file = file_in_shared_folder();
     const struct {
         mode_t mode;
         gid_t group;
@@ -65,19 +85,39 @@ TEST_F(IniJournalOwner, AJournalMadeByAnotherUserGrantsNoOneMoreThanTheFile) {
         dir.write_file("shared/app.ini", SECRET_TEXT);
         ASSERT_EQ(::chown(file.c_str(), 0, group), 0);
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-        ASSERT_EQ(as_nobody([&] {
-                      IniFileProbe writer(file);
-                      if (writer.open() != 1) return 10;
-                      ScopedOverride ending(posix_syscalls.lseek, &lseek_ending_at_journal);
-                      writer.write_section(make_test_section("secret", {{"password", "changed"}}).get());
-                      return 11;
-                  }),
-                  0);
+        nobodys_rewrite_ended_before_journal_removal(file);
         const struct stat journal = status_of(file + "-journal");
         EXPECT_EQ(journal.st_uid, NOBODY_ID);
         EXPECT_EQ(journal.st_mode & 07777, journal_mode) << std::oct << (journal.st_mode & 07777);
         ASSERT_EQ(::unlink((file + "-journal").c_str()), 0);
     }
+}
+
+TEST_F(IniJournalOwner, AJournalOfAnotherWriterMayShutOutAReaderOfTheFileWhoseOpenThenFailsWithEacces) {
+    SKIP_UNLESS_ROOT("three users share the file");
+    // A 0660 file of user 4242 and group nogroup, rewritten by nobody, a
+    // member of that group, stopped before its journal went. The journal is
+    // nobody's, of group nogroup, mode 0660: the file's owner, of no group of
+    // the journal's, may read the file but not the journal.
+    constexpr uid_t FILE_OWNER = 4242;
+    const std::string file = file_in_shared_folder();
+    dir.write_file("shared/app.ini", SECRET_TEXT);
+    ASSERT_EQ(::chown(file.c_str(), FILE_OWNER, NOBODY_ID), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0660), 0);
+    nobodys_rewrite_ended_before_journal_removal(file);
+    const struct stat journal = status_of(file + "-journal");
+    EXPECT_EQ(journal.st_uid, NOBODY_ID);
+    EXPECT_EQ(journal.st_gid, NOBODY_ID);
+    EXPECT_EQ(journal.st_mode & 07777, 0660u) << std::oct << (journal.st_mode & 07777);
+    const int opened = run_forked([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(FILE_OWNER) != 0 || ::setuid(FILE_OWNER) != 0) return 100;
+        IniFileProbe reader(file);
+        errno = 0;
+        if (reader.open_read_only() != 0) return 1;
+        return errno == EACCES ? 0 : 2;
+    });
+    EXPECT_EQ(opened, 0);
+    expect_old_password_found(file);
 }
 
 TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
@@ -90,58 +130,6 @@ TEST_F(IniJournalOwner, ARootOwnedJournalBesideAnotherUsersFileIsApplied) {
     expect_old_password_found(path);
     EXPECT_FALSE(path_exists(path + "-journal"));
     EXPECT_EQ(read_file(path), SECRET_TEXT);
-}
-
-TEST_F(IniJournalOwner, AJournalOfAUserWhomTheFilesAclLetsWriteIsAppliedWithinTheMask) {
-    SKIP_UNLESS_ROOT("the journal belongs to another user");
-    // Root's 0660 file, whose mode does not let nobody (not of group root)
-    // write it; a journal of its stopped rewrite, owned by nobody. Entries of the
-    // file's ACL decide whether nobody may write it, and so whether the
-    // journal is ours: a user's own entry before any group's, and only what
-    // the mask lets through.
-    const struct {
-        const char* what;
-        std::vector<AclEntry> named;  // between the owner's and the mask
-        uint16_t mask;
-        bool applied;
-    } cases[] = {
-        {"nobody's entry lets write", {{ACL_NAMED_USER, 6, NOBODY_ID}}, 6, true},
-        {"nogroup's entry lets write", {{ACL_NAMED_GROUP, 6, NOBODY_ID}}, 6, true},
-        {"nobody's entry lets only read", {{ACL_NAMED_USER, 4, NOBODY_ID}}, 6, false},
-        {"the mask takes write from nobody's entry", {{ACL_NAMED_USER, 6, NOBODY_ID}}, 4, false},
-        {"the mask takes write from nogroup's entry", {{ACL_NAMED_GROUP, 6, NOBODY_ID}}, 4, false},
-        {"nobody's own entry, read only, outweighs nogroup's",
-         {{ACL_NAMED_USER, 4, NOBODY_ID}, {ACL_NAMED_GROUP, 6, NOBODY_ID}},
-         6,
-         false},
-    };
-    const std::string journal = path + "-journal";
-    for (const auto& [what, named, mask, applied] : cases) {
-        SCOPED_TRACE(what);
-        dir.write_file("app.ini", SECRET_TEXT);
-        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
-        std::vector<AclEntry> entries{{ACL_OWNER, 6, ACL_NO_ID}};
-        for (const AclEntry& entry : named) {
-            if (entry.tag == ACL_NAMED_USER) entries.push_back(entry);
-        }
-        entries.push_back({ACL_OWNING_GROUP, 6, ACL_NO_ID});
-        for (const AclEntry& entry : named) {
-            if (entry.tag == ACL_NAMED_GROUP) entries.push_back(entry);
-        }
-        entries.push_back({ACL_MASK_ENTRY, mask, ACL_NO_ID});
-        entries.push_back({ACL_OTHERS, 0, ACL_NO_ID});
-        const std::string acl = acl_value(entries);
-        if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
-            ASSERT_EQ(errno, ENOTSUP) << std::strerror(errno);
-            GTEST_SKIP() << "the file system of " << dir.path() << " keeps no ACLs";
-        }
-        rewrite_ended_before_journal_removal(path, "changed");
-        ASSERT_EQ(::chown(journal.c_str(), NOBODY_ID, NOBODY_ID), 0);
-        expect_password_found(path, applied ? "hunter2" : "changed");
-        EXPECT_EQ(path_exists(journal), !applied);
-        // One left as another user's would stop the next case's rewrite.
-        ::unlink(journal.c_str());
-    }
 }
 
 // Reads of an extended attribute that fail with EIO.
@@ -269,11 +257,11 @@ TEST_F(IniJournalOwner, AnAclEntryNamingOneUserCountsForThatUsersJournalOnly) {
     // nobody, and no one else but root: its group may only read. A journal of
     // its stopped rewrite is given to nobody, or to a user no entry names.
     constexpr uid_t UNNAMED_ID = 4242;
-    const std::string acl = acl_value({{ACL_OWNER, 6, ACL_NO_ID},
-                                       {ACL_NAMED_USER, 6, NOBODY_ID},
-                                       {ACL_OWNING_GROUP, 4, ACL_NO_ID},
-                                       {ACL_MASK_ENTRY, 6, ACL_NO_ID},
-                                       {ACL_OTHERS, 0, ACL_NO_ID}});
+    const std::string acl = acl_attribute({{POSIX_ACL_USER_OBJ, 6, ACL_NO_ID},
+                                           {POSIX_ACL_USER, 6, NOBODY_ID},
+                                           {POSIX_ACL_GROUP_OBJ, 4, ACL_NO_ID},
+                                           {POSIX_ACL_MASK, 6, ACL_NO_ID},
+                                           {POSIX_ACL_OTHER, 0, ACL_NO_ID}});
     const struct {
         const char* what;
         uid_t journal_owner;

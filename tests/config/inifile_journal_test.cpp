@@ -28,6 +28,7 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
+#include "support/acl_attribute.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/umask_guard.h"
@@ -158,7 +159,8 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
     // A sticky folder open to all, and root's file in it, as a stopped rewrite
     // left it. Another user plants a complete journal of that very rewrite,
     // whose old text is the attacker's. It counts only when the file's mode
-    // lets that user write the file anyway.
+    // lets that user write the file anyway: not when the group, nogroup,
+    // denies what the others' bits would grant.
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string shared = dir.make_dir("shared");
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
@@ -170,7 +172,7 @@ TEST_F(IniJournal, AJournalPlantedByAUserWhoMayNotWriteTheFileIsNeverApplied) {
         bool nobody_may_write;
     };
     for (const Case& setting : {Case{0600, 0, false}, Case{0644, NOBODY_ID, false}, Case{0664, 0, false},
-                                Case{0664, NOBODY_ID, true}, Case{0646, 0, true}}) {
+                                Case{0664, NOBODY_ID, true}, Case{0646, 0, true}, Case{0646, NOBODY_ID, false}}) {
         SCOPED_TRACE(testing::Message() << "file mode 0" << std::oct << setting.mode << std::dec << ", group "
                                         << setting.group);
         dir.write_file("shared/app.ini", "");
@@ -485,17 +487,17 @@ TEST_F(IniJournal, AFileWhosePathIsWithinTheSuffixOfPathMaxIsRewrittenWholeAndUn
 TEST_F(IniJournal, TheJournalsAclIsTheFilesWhateverTheFolderHandsDown) {
     // A folder whose default ACL lets nobody read and write what is made in
     // it, as `setfacl -d -m u:nobody:rw` gives; a 0640 file with a password.
-    const std::string default_acl = acl_value({{ACL_OWNER, 7, ACL_NO_ID},
-                                               {ACL_NAMED_USER, 6, NOBODY_ID},
-                                               {ACL_OWNING_GROUP, 5, ACL_NO_ID},
-                                               {ACL_MASK_ENTRY, 7, ACL_NO_ID},
-                                               {ACL_OTHERS, 5, ACL_NO_ID}});
+    const std::string default_acl = acl_attribute({{POSIX_ACL_USER_OBJ, 7, ACL_NO_ID},
+                                                   {POSIX_ACL_USER, 6, NOBODY_ID},
+                                                   {POSIX_ACL_GROUP_OBJ, 5, ACL_NO_ID},
+                                                   {POSIX_ACL_MASK, 7, ACL_NO_ID},
+                                                   {POSIX_ACL_OTHER, 5, ACL_NO_ID}});
     // The file's own ACL lets nobody read it, and only through that entry.
-    const std::string nobody_reads = acl_value({{ACL_OWNER, 6, ACL_NO_ID},
-                                                {ACL_NAMED_USER, 4, NOBODY_ID},
-                                                {ACL_OWNING_GROUP, 4, ACL_NO_ID},
-                                                {ACL_MASK_ENTRY, 4, ACL_NO_ID},
-                                                {ACL_OTHERS, 0, ACL_NO_ID}});
+    const std::string nobody_reads = acl_attribute({{POSIX_ACL_USER_OBJ, 6, ACL_NO_ID},
+                                                    {POSIX_ACL_USER, 4, NOBODY_ID},
+                                                    {POSIX_ACL_GROUP_OBJ, 4, ACL_NO_ID},
+                                                    {POSIX_ACL_MASK, 4, ACL_NO_ID},
+                                                    {POSIX_ACL_OTHER, 0, ACL_NO_ID}});
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string probe = dir.make_dir("probe");
     if (::setxattr(probe.c_str(), "system.posix_acl_default", default_acl.data(), default_acl.size(), 0) != 0) {

@@ -172,7 +172,9 @@ TEST_F(IniFileOpen, RetryingOpensMakeTheirAttemptsOneSecondApart) {
         sleeps_seen.clear();
         ScopedOverride count_opens(posix_syscalls.open, &open_counted);
         ScopedOverride no_sleep(posix_syscalls.sleep, &sleep_recorded);
+        errno = 0;
         EXPECT_EQ(c.open(file), 0u);
+        EXPECT_EQ(errno, c.attempts == 0 ? EINVAL : ENOENT);
         EXPECT_EQ(opens_seen, c.attempts);
         EXPECT_EQ(sleeps_seen, std::vector<unsigned>(c.attempts > 1 ? c.attempts - 1 : 0, 1u));
     }

@@ -635,10 +635,10 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewO
 
 TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     // Every rewrite toggles the last section between a short and a long value.
-    // A slow machine (a sanitizer build under load) lands fewer kills inside a
-    // rewrite: trials go on past TRIALS until enough have, up to MAX_TRIALS.
+    // Each write reads and parses the whole file before its short rewrite, so
+    // a kill at any moment rarely lands inside one: every other trial waits to
+    // see the journal first, then kills at once or a few microseconds later.
     constexpr int TRIALS = 200;
-    constexpr int MAX_TRIALS = 600;
     const std::string long_flip(2000, 'x');
     const std::string base = ini_text(1000, "v");
     const std::string short_version = base + "[flip]\nk=0\n\n";
@@ -649,7 +649,7 @@ TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
     names.push_back("flip");
     std::mt19937 random(20261216);
     int ended_mid_rewrite = 0;
-    for (int trial = 0; trial < MAX_TRIALS && (trial < TRIALS || ended_mid_rewrite <= TRIALS / 10); ++trial) {
+    for (int trial = 0; trial < TRIALS; ++trial) {
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         dir.write_file("app.ini", short_version);
         ForkedChild writer([&](const std::function<void()>& ready) {
@@ -663,6 +663,12 @@ TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
         });
         ASSERT_TRUE(writer.ready());
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 10000));
+        if (trial % 2 == 1) {
+            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!exists(path + "-journal"))
+                ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "no rewrite began";
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 50));
+        }
         writer.kill(SIGKILL);
         ASSERT_EQ(writer.wait(), 128 + SIGKILL);
         if (exists(path + "-journal")) ++ended_mid_rewrite;
@@ -683,7 +689,7 @@ TEST_F(IniFileRewrite, AWriterKilledAtRandomMomentsLeavesOneOfItsTwoVersions) {
         EXPECT_FALSE(exists(path + "-journal"));
     }
     // The kills must have found rewrites in progress, or the test shows nothing.
-    EXPECT_GT(ended_mid_rewrite, TRIALS / 10);
+    EXPECT_GT(ended_mid_rewrite, TRIALS / 10) << ended_mid_rewrite;
 }
 
 // Refuses to make a journal, as a folder that takes no new file does.

@@ -90,20 +90,33 @@ TEST_F(IniFileSections, CachedSectionsReachTheFileOnlyWithTheNextWriteCacheAllAt
     EXPECT_EQ(read_file(path), "[a]\nk=3\n\n[B]\nk=4\n\n");
 }
 
-TEST_F(IniFileSections, CacheSectionRefusesANullSectionAndAnObjectNotOpenForWriting) {
+TEST_F(IniFileSections, CacheSectionAndWriteSectionRefuseANullSectionAndAnObjectNotOpenForWriting) {
     write("[a]\nk=v\n");
     IniFileProbe file(path);
     errno = 0;
     EXPECT_EQ(file.cache_section(make_test_section("b", {}).get()), 0u);
     EXPECT_EQ(errno, EBADF);
     ASSERT_EQ(file.open_read_only(), 1u);
-    errno = 0;
-    EXPECT_EQ(file.cache_section(make_test_section("b", {}).get()), 0u);
-    EXPECT_EQ(errno, EBADF);
-    errno = 0;
-    EXPECT_EQ(file.cache_section(nullptr), 0u);
-    EXPECT_EQ(errno, EINVAL);
+    for (const bool cache_only : {true, false}) {
+        SCOPED_TRACE(cache_only ? "cache_section" : "write_section");
+        const auto put = [&](c_cfg_section* section) {
+            return cache_only ? file.cache_section(section) : file.write_section(section);
+        };
+        errno = 0;
+        EXPECT_EQ(put(make_test_section("b", {}).get()), 0u);
+        EXPECT_EQ(errno, EBADF);
+        errno = 0;
+        EXPECT_EQ(put(nullptr), 0u);
+        EXPECT_EQ(errno, EINVAL);
+    }
     EXPECT_EQ(take_names(file.list_sections()), (Names{"a"}));
+    file.close();
+    ASSERT_EQ(file.open(), 1u);
+    errno = 0;
+    EXPECT_EQ(file.write_section(nullptr), 0u);
+    EXPECT_EQ(errno, EINVAL);
+    file.close();
+    EXPECT_EQ(read_file(path), "[a]\nk=v\n");
 }
 
 TEST_F(IniFileSections, DeleteSectionRemovesEverySectionOfThatName) {
@@ -123,7 +136,9 @@ TEST_F(IniFileSections, DeleteSectionOfAMissingNameAnswersZeroAndLeavesTheFile) 
     errno = 0;
     EXPECT_EQ(file.delete_section("b"), 0u);
     EXPECT_EQ(errno, ENOENT);
+    errno = 0;
     EXPECT_EQ(file.delete_section(nullptr), 0u);
+    EXPECT_EQ(errno, ENOENT);
     file.close();
     EXPECT_EQ(read_file(path), original);
 }

@@ -101,16 +101,6 @@ int as_nobody(const std::function<int()>& body) {
     });
 }
 
-std::string acl_value(const std::vector<AclEntry>& entries) {
-    std::string value{'\x02', '\0', '\0', '\0'};
-    for (const AclEntry& entry : entries) {
-        const uint64_t packed = entry.tag | uint64_t{entry.permissions} << 16 | uint64_t{entry.id} << 32;
-        for (int byte = 0; byte < 8; ++byte)
-            value += static_cast<char>(packed >> (8 * byte) & 0xff);
-    }
-    return value;
-}
-
 std::string access_acl_of(const std::string& path) {
     char value[1024];
     const ssize_t length = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);

@@ -8,7 +8,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <vector>
 
 #include "inifile_probe.h"
 
@@ -57,21 +56,6 @@ void overwrite_in_place(const std::string& path, const std::string& bytes);
 
 // Runs body as user nobody in a child; its answer, or 100 when the switch failed.
 int as_nobody(const std::function<int()>& body);
-
-// One entry of a POSIX ACL as Linux keeps it in an extended attribute.
-struct AclEntry {
-    uint16_t tag;
-    uint16_t permissions;  // 4 read, 2 write, 1 execute
-    uint32_t id;           // a user or group id for named entries
-};
-
-constexpr uint16_t ACL_OWNER = 0x01, ACL_NAMED_USER = 0x02, ACL_OWNING_GROUP = 0x04, ACL_NAMED_GROUP = 0x08,
-                   ACL_MASK_ENTRY = 0x10, ACL_OTHERS = 0x20;
-constexpr uint32_t ACL_NO_ID = 0xffffffff;
-
-// The attribute value of an ACL of entries (in the order the system keeps
-// them: by tag, then id): version 2, then 8 bytes per entry, little-endian.
-std::string acl_value(const std::vector<AclEntry>& entries);
 
 // The access ACL of the file at path; "(none)" when it has none.
 std::string access_acl_of(const std::string& path);

@@ -80,6 +80,9 @@ TEST(PosixFs, ReadlinkatReadsTheHeldLinkItselfAndRefusesATargetThatDoesNotFit) {
     errno = 0;
     EXPECT_EQ(_posix_readlinkat(link, "", short_room, sizeof short_room), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
+    errno = 0;
+    EXPECT_EQ(_posix_readlinkat(link, "", short_room, 0), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
     close(link);
 }
 

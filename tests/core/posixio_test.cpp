@@ -737,10 +737,11 @@ TEST_F(PosixIo, PathCallsReportTheSystemsReason) {
     EXPECT_EQ(errno, ENOENT);
 }
 
-TEST_F(PosixIo, CreatMakesAnEmptyFileForWriting) {
+TEST_F(PosixIo, CreatMakesAnEmptyFileForWritingOnADescriptorNotCloseOnExec) {
     std::string path = dir.write_file("old", "old content");
     int fd = _posix_creat(path.c_str(), 0644);
     ASSERT_GE(fd, 0);
+    EXPECT_FALSE(is_close_on_exec(fd));
     EXPECT_EQ(_posix_write(fd, "new", 3), 3);
     _posix_close(fd);
     EXPECT_EQ(read_file(path), "new");

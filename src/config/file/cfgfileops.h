@@ -85,7 +85,7 @@ public:
     an_ini_file_encrypted_flag isFileEncrypted();
 
     // Copies count bytes of the file from offset from to offset to, in pieces
-    // of 1024 bytes, safely when the two ranges overlap. Refuses, changing
+    // of INI_MOVE_PIECE_SIZE bytes (core/buffer_sizes.h), safely when the two ranges overlap. Refuses, changing
     // nothing, when an offset or count is negative or the source runs past the
     // end of the file; a failed read or write stops the copy.
     void file_memcpy(int64_t to, int64_t from, int count);

@@ -1,13 +1,14 @@
-// Moving bytes within an open INI file, in pieces of 1024 bytes.
+// Moving bytes within an open INI file, in pieces of INI_MOVE_PIECE_SIZE bytes.
 #include <cstdint>
 #include <unistd.h>
 
 #include "config/file/cfgfileops.h"
+#include "core/buffer_sizes.h"
 #include "core/posix/posixio.h"
 
 namespace {
 
-constexpr int64_t PIECE_SIZE = 1024;
+constexpr int64_t PIECE_SIZE = INI_MOVE_PIECE_SIZE;
 
 // Copies one piece of length bytes from offset from to offset to.
 bool copy_piece(int fd, int64_t to, int64_t from, int64_t length) {

@@ -1,9 +1,10 @@
 // The INI file object: it works out the file's full name when it is built,
 // opens the file in one of several modes (taking the whole-file lock where the
-// mode asks for one), keeps the file's sections in a cache that is re-read only
-// when the file changed, hands out copies of sections and section names, and
-// rewrites the whole file in place from the cache when a section is replaced or
-// deleted.
+// mode asks for one), keeps the file's sections in a cache that is read again
+// when the file's stamp moves (and, whatever the stamp says, by a locking open
+// and before a section is replaced or deleted: see below), hands out copies of
+// sections and section names, and rewrites the whole file in place from the
+// cache when a section is replaced or deleted.
 //
 // A rewrite is all or nothing. Whatever stops it part-way (a full disk, a
 // quota, the file-size limit, a failing write, truncate or sync, a killed
@@ -37,32 +38,35 @@
 // process holds: the process keeps its lock until the last object holding it
 // closes. So two objects of one process may both write:
 // write_section and delete_section first read the file again, whatever its
-// stamp says, and apply the change to the sections the file holds now;
+// stamp says, and apply the change to the sections the file holds now (the
+// file is parsed again only when its text is not the one the cache writes);
 // write_cache writes the cache as it stands. An open that takes the write
 // lock reads the file too. Only the other opens, read_section and
 // list_sections trust the stamp (size, modification time to the nanosecond,
 // device and inode), which cannot tell apart two texts of the same size
 // written within one tick of the file system's clock: they may then give the
-// older of two committed texts until the stamp moves. Between the
-// threads of one process, each call that rewrites the file (write_section and
-// delete_section with their re-read), writes a journal back, or reads the
-// file beside its journal holds a mutex the process keeps per file, for that
-// call only: threads with objects of their own neither tear the file nor read
-// it torn (see core/posix/posixlocks.h). Two objects that each read a section,
+// older of two committed texts until the stamp moves. Between the threads of
+// one process, each call that rewrites the file (write_section and
+// delete_section with their re-read), empties it (a truncating open), writes
+// a journal back or reads the file's text holds a mutex the process keeps per
+// file, for that call only: threads with objects of their own neither tear
+// the file nor read it torn (see core/posix/posixlocks.h). Two objects that each read a section,
 // change it and write it back may still both start from the same value: calls
 // are serialised, not what a caller does between them.
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
 // open_read_only, the four retrying opens, close, read_section, list_sections,
-// write_section, cache_section, delete_section and write_cache. None calls another operation
-// that takes them again, so a derived class may fill them with a non-recursive
-// mutex. open(int), openex, lock, set_filename and the cache functions
-// (validate_cache, cache_init, fill_cache, cache_clear, cache_fini,
-// find_section_in_cache, list_sections_from_cache) take no hook: a caller that
-// shares the object between threads holds the hooks around them itself.
+// write_section, cache_section, delete_section and write_cache. None calls
+// another operation that takes them again, so a derived class may fill them
+// with a non-recursive mutex. open(int), openex, lock, set_filename and the
+// cache functions (validate_cache, cache_init, fill_cache, cache_clear,
+// cache_fini, find_section_in_cache, list_sections_from_cache) take no hook: a
+// caller that shares the object between threads holds the hooks around them
+// itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config/file/cfgfileops.h"
@@ -70,6 +74,7 @@
 #include "config/text/cfgsection.h"
 
 class c_cfg_rollback_journal;
+class UTString;
 
 // Where the name resolution looks for an INI file.
 enum e_cfg_ds_dir {
@@ -83,6 +88,11 @@ struct a_cfg_section_node {
     c_cfg_section* section;
     a_cfg_section_node* next;
     a_cfg_section_node* prev;
+
+    // Allocation over ut_alloc/ut_free, as for the sections. Returns NULL when
+    // the allocation fails (the node is then not constructed).
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
 };
 
 // A position in the section cache: the ring's sentinel and the node found.
@@ -112,7 +122,8 @@ public:
     // name leaves the resolved name NULL and every open then fails. max_sections
     // (0: no limit) bounds the sections a rewrite keeps, the oldest going first;
     // encrypt makes the rewrite write the encrypted envelope; comment ('\0': none)
-    // is the first byte of the lines the parse skips.
+    // is the first byte of the lines the parse skips. Every open of an object
+    // without a resolved name fails with EINVAL.
     c_cfg_inifile_base(const char* name, unsigned skip_ini_location, unsigned long max_sections, unsigned qualify,
                        e_cfg_ds_dir kind, unsigned fileops_value, unsigned encrypt, char comment);
 
@@ -141,26 +152,30 @@ public:
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
     // 1; 0 with errno when the object is open already (EBUSY), the open fails,
-    // a stopped rewrite's journal is there and cannot be read, or changes
-    // keep the reader from the file (EAGAIN, see ini_journal.h).
+    // the journal of a stopped or running rewrite is there and cannot be read
+    // (EACCES when it grants this reader less than the file does: see Granted
+    // in ini_journal.h), or changes keep the reader from the file (EAGAIN, see
+    // Readers there).
     virtual unsigned char open_read_only();
 
     // A copy of the first section named name (ignoring ASCII case), after the
-    // cache was re-read if the file changed; the caller gives it back with
-    // delete_section_object. NULL when name is NULL, no section has that name
+    // cache was re-read if the file's stamp moved (validate_cache); the caller
+    // gives it back with delete_section_object. NULL when name is NULL, no
+    // cached section has that name (none is when the file could not be read)
     // or the copy cannot be allocated.
     virtual c_cfg_section* read_section(const char* name);
 
     // Deletes a section handed out by read_section; NULL is ignored.
     virtual void delete_section_object(c_cfg_section* section);
 
-    // Re-reads the file when its stamp changed since the cache was filled (so
-    // that a rewrite by another object is kept), then replaces every cached
-    // section of the same name (ignoring ASCII case) by one copy of section at
-    // the end of the cache and rewrites the file. The caller keeps section.
-    // Returns 1, or 0 with errno when the object is not open for writing
-    // (EBADF; cache and file unchanged), the copy cannot be allocated (ENOMEM;
-    // file unchanged) or the rewrite fails.
+    // Reads the file again, whatever its stamp says (so that a rewrite by
+    // another object is kept), then replaces every cached section of the same
+    // name (ignoring ASCII case) by one copy of section at the end of the cache
+    // and rewrites the file. The caller keeps section. Returns 1, or 0 with
+    // errno when section is NULL (EINVAL) or the object is not open for writing
+    // (EBADF), both leaving cache and file unchanged, when the copy, or the
+    // process's record of the file's mutex, cannot be allocated (ENOMEM; file
+    // unchanged), or when the rewrite fails (see write_cache).
     virtual unsigned char write_section(c_cfg_section* section);
 
     // Replaces every cached section of the same name (ignoring ASCII case) by
@@ -172,15 +187,18 @@ public:
     unsigned char cache_section(c_cfg_section* section);
 
     // The names of the cached sections in file order, after the cache was
-    // re-read if the file changed. The caller owns the list and its names; a
-    // name that cannot be copied is left out. NULL when the list cannot be allocated.
+    // re-read if the file's stamp moved (validate_cache); empty when the file
+    // could not be read. The caller owns the list and its names; a name that
+    // cannot be copied is left out. NULL when the list cannot be allocated.
     virtual c_cfg_name_list* list_sections();
 
-    // Re-reads the file as write_section does when the object is open for
+    // Reads the file again as write_section does when the object is open for
     // writing, then removes every cached section named name (ignoring ASCII
-    // case) and rewrites the file. Returns 1; 0 when no section has that name
-    // (ENOENT, also when another object deleted it) or the object is not open
-    // for writing (EBADF), both leaving the file as it is, or when the rewrite fails.
+    // case) and rewrites the file. Returns 1; 0 with errno when no section has
+    // that name (ENOENT, also when name is NULL or another object deleted it)
+    // or the object is not open for writing (EBADF), both leaving the file as
+    // it is, when the process's record of the file's mutex cannot be allocated
+    // (ENOMEM), or when the rewrite fails (see write_cache).
     virtual unsigned char delete_section(const char* name);
 
     // Closes the file, and so lets go of its lock (the process's lock goes with
@@ -197,16 +215,18 @@ public:
     virtual void mutexGet();
     virtual void mutexGive();
 
-    // As open(), without creating the file. Returns 1, or 0 with errno.
+    // As open(), without creating the file and without the fallback. Returns
+    // 1, or 0 with errno.
     unsigned char open_no_create();
 
-    // As open(), and the file is emptied once the lock is held, never before,
-    // so a file another process holds locked is not touched, and once a
-    // rewrite another thread of the process is making is done (the file
-    // mutex), under the change lock; a journal left by a stopped rewrite is
-    // dropped only after that, so that a stop in between leaves readers the
-    // emptied file (beside which that journal is stale), never a torn one.
-    // Returns 1, or 0 with errno (EAGAIN when readers keep the change lock).
+    // As open() without the fallback, and the file is emptied once the lock
+    // is held, never before, so a file another process holds locked is not
+    // touched, and once a rewrite another thread of the process is making is
+    // done (the file mutex), under the change lock; a journal left by a
+    // stopped rewrite is dropped only after that, so that a stop in between
+    // leaves readers the emptied file (beside which that journal is stale),
+    // never a torn one. Returns 1, or 0 with errno (EAGAIN when readers keep
+    // the change lock).
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
@@ -216,14 +236,18 @@ public:
     unsigned char open(int flags);
 
     // As open(flags) with the share-mode record lock of _posix_sopen (a
-    // conflicting lock fails at once with EAGAIN). O_TRUNC with write access
-    // empties the file as open_truncate does; read-only, it is ignored.
+    // conflicting lock fails at once with EAGAIN). With write access, a stopped
+    // rewrite is undone as open() undoes it, and O_TRUNC empties the file as
+    // open_truncate does; read-only, O_TRUNC is ignored. Returns 1, or 0 with
+    // errno.
     unsigned char openex(int flags, int share);
 
     // Opens read-write, creating the file, with the share-mode write lock;
     // tries attempts at most, one second apart. Stops early when the resolved
     // name is NULL, or when stop_if_missing is set and the file cannot be read.
-    // Returns 1 at the first open; 0 with errno otherwise (tries 0: no attempt).
+    // The first attempt that opens the file ends the tries: a stopped rewrite
+    // is then undone and the cache refreshed as open() does them. Returns 1,
+    // or 0 with errno (EINVAL for tries 0: no attempt).
     unsigned char open_retry(unsigned long tries, unsigned stop_if_missing);
 
     // As open_retry, read-only with the shared read lock.
@@ -242,8 +266,9 @@ public:
 
     // Replaces the resolved name by the resolution of name, as the constructor
     // on a path does (an object on a folder becomes one on a path). Returns 1;
-    // 0 when the copy cannot be allocated or the name is NULL (the resolved
-    // name is then NULL).
+    // 0 when name is NULL or its resolution cannot be allocated (the resolved
+    // name is then NULL), or when its real name cannot be (the journal then
+    // resolves the links itself).
     unsigned char set_filename(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind);
 
     // Rewrites the whole file from the cache, all or nothing (see the top of
@@ -263,12 +288,15 @@ public:
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
     // file again while it changes under the read (ten reads at most; a file
-    // that cannot be examined leaves the cache empty). Takes no hook.
+    // that cannot be examined leaves the cache empty, and a journal the read
+    // needed and could not read ends the reads, the cache left invalid). Takes
+    // no hook.
     void validate_cache();
 
     // The single-pass refresh after an open: re-reads the file unless the cache
     // is valid and the stamp unchanged. A failing status call marks the cache
-    // invalid and leaves its contents. Takes no hook.
+    // invalid and leaves its contents; a journal the read needed and could not
+    // read marks it invalid too. Takes no hook.
     void cache_init();
 
     // Replaces the cache by the sections of the file as read now; the stamp and
@@ -382,6 +410,16 @@ private:
     // made on the sections the file holds now (see the top of this file).
     void reread_cache_nolock();
 
+    // What the file holds beside the cache (cache_against_file_nolock).
+    enum class e_cfg_cache_check { SAME, DIFFERENT, UNREADABLE };
+
+    // Compares the file's text (as read_current_text gives it) with the text
+    // the cache writes. DIFFERENT, reading nothing, when the cache is invalid
+    // or incomplete; SAME when the two are equal: the cache takes the file's
+    // stamp. UNREADABLE when the file's status or text cannot be had
+    // (journal_error_ says why when a journal was the cause); else DIFFERENT.
+    e_cfg_cache_check cache_against_file_nolock();
+
     // The file's text as read_file gives it, or its old text through a
     // complete journal when a rewrite was stopped part-way or is running
     // (ini_journal.h, Readers). NULL with errno when either cannot be read; a
@@ -399,8 +437,9 @@ private:
     // name. False with errno ENOMEM when the copy or its node cannot be allocated.
     bool cache_copy_nolock(c_cfg_section* section);
 
-    // Links section at the end of the cache, which then owns it. False when the
-    // node cannot be allocated (the section is then still the caller's).
+    // Links section at the end of the cache, which owns it from then on,
+    // whatever the answer. False with errno ENOMEM when the node cannot be
+    // allocated (the section is then deleted).
     bool append_to_cache(c_cfg_section* section);
 
     // Deletes every cached section named name.
@@ -416,6 +455,11 @@ private:
 
     // Takes the file's stamp. False when the status call fails.
     bool read_stamp(a_cfg_file_stamp& stamp);
+
+    // Appends the cache's sections to text as the file holds them, before
+    // encryption or the outbound hook. False with errno ENOMEM or EOVERFLOW
+    // (4 GiB or more).
+    bool build_cache_text(UTString& text) const;
 
     // Builds the bytes of the new file (encrypted, or passed through
     // massage_outbound_data) in a new ut_alloc block (out, length). False with

@@ -1,6 +1,7 @@
 // The INI file object's section cache: filling it from the file, trusting it
 // while the file's stamp is unchanged, and looking sections up in it.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 
@@ -11,11 +12,19 @@
 #include "core/posix/posixlocks.h"
 #include "core/stricmp.h"
 #include "core/utmem.h"
+#include "core/utstring.h"
 
 namespace {
 
 // A refresh reads a file that keeps changing under it at most this many times.
 constexpr int REFRESH_PASSES = 10;
+
+// Deletes a section the cache has no node for. Returns false with errno ENOMEM.
+bool no_node_for(c_cfg_section* section) {
+    delete section;
+    errno = ENOMEM;
+    return false;
+}
 
 }  // namespace
 
@@ -31,15 +40,19 @@ private:
     c_cfg_inifile_base& file_;
 };
 
+void* a_cfg_section_node::operator new(std::size_t size) noexcept { return ut_alloc(static_cast<unsigned>(size)); }
+
+void a_cfg_section_node::operator delete(void* block) noexcept { ut_free(block); }
+
 bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
     if (ring_ == nullptr) {
-        ring_ = new (std::nothrow) a_cfg_section_node{nullptr, nullptr, nullptr};
-        if (ring_ == nullptr) return false;
+        ring_ = new a_cfg_section_node{nullptr, nullptr, nullptr};
+        if (ring_ == nullptr) return no_node_for(section);
         ring_->next = ring_;
         ring_->prev = ring_;
     }
-    a_cfg_section_node* node = new (std::nothrow) a_cfg_section_node{section, ring_, ring_->prev};
-    if (node == nullptr) return false;
+    a_cfg_section_node* node = new a_cfg_section_node{section, ring_, ring_->prev};
+    if (node == nullptr) return no_node_for(section);
     ring_->prev->next = node;
     ring_->prev = node;
     ++section_count_;
@@ -141,8 +154,42 @@ void c_cfg_inifile_base::validate_cache() {
 }
 
 void c_cfg_inifile_base::reread_cache_nolock() {
-    cache_valid_ = false;
-    validate_cache();
+    switch (cache_against_file_nolock()) {
+        case e_cfg_cache_check::SAME:
+            return;
+        case e_cfg_cache_check::UNREADABLE:
+            // The change is refused (write_cache_nolock) rather than made on
+            // sections the file may no longer hold.
+            cache_valid_ = false;
+            cache_incomplete_ = true;
+            return;
+        case e_cfg_cache_check::DIFFERENT:
+            cache_valid_ = false;
+            validate_cache();
+            return;
+    }
+}
+
+c_cfg_inifile_base::e_cfg_cache_check c_cfg_inifile_base::cache_against_file_nolock() {
+    // Comparing the bytes costs a read, not a parse of the whole file; a cache
+    // that must be read anyway is not compared.
+    if (!cache_valid_ || cache_incomplete_) return e_cfg_cache_check::DIFFERENT;
+    a_cfg_file_stamp stamp;
+    if (fd_ == -1 || !read_stamp(stamp)) return e_cfg_cache_check::UNREADABLE;
+    unsigned long length = 0;
+    char* current = read_current_text(&length);
+    if (current == nullptr) {
+        // Only an empty file gives no text and loses nothing, as in fill_cache.
+        const bool unreadable = stamp.size != 0 || journal_error_ != 0;
+        return unreadable ? e_cfg_cache_check::UNREADABLE : e_cfg_cache_check::DIFFERENT;
+    }
+    UTString text;
+    const bool same = build_cache_text(text) && text.length() == length &&
+                      (length == 0 || std::memcmp(text.c_str(), current, length) == 0);
+    ut_free(current);
+    if (!same) return e_cfg_cache_check::DIFFERENT;
+    cached_stamp_ = stamp;
+    return e_cfg_cache_check::SAME;
 }
 
 void c_cfg_inifile_base::cache_init() {

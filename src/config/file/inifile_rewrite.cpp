@@ -50,27 +50,31 @@ bool encrypt_text(const char* text, unsigned length, char*& out, unsigned& out_l
 
 }  // namespace
 
-bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
-    UTString text;
-    if (ring_ != nullptr) {
-        uint64_t total = 0;
-        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
-            total += static_cast<uint64_t>(node->section->get_size_in_file());
-        if (total >= UINT32_MAX) {
-            errno = EOVERFLOW;
-            return false;
-        }
-        if (!text.reserve(static_cast<unsigned>(total))) {
+bool c_cfg_inifile_base::build_cache_text(UTString& text) const {
+    if (ring_ == nullptr) return true;
+    uint64_t total = 0;
+    for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next)
+        total += static_cast<uint64_t>(node->section->get_size_in_file());
+    if (total >= UINT32_MAX) {
+        errno = EOVERFLOW;
+        return false;
+    }
+    if (!text.reserve(static_cast<unsigned>(total))) {
+        errno = ENOMEM;
+        return false;
+    }
+    for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
+        if (write_ini_section(*node->section, text) == 0) {
             errno = ENOMEM;
             return false;
         }
-        for (const a_cfg_section_node* node = ring_->next; node != ring_; node = node->next) {
-            if (write_ini_section(*node->section, text) == 0) {
-                errno = ENOMEM;
-                return false;
-            }
-        }
     }
+    return true;
+}
+
+bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
+    UTString text;
+    if (!build_cache_text(text)) return false;
     length = text.length();
     char* plain = text.steal();
     if (encrypt_on_write_) {
@@ -173,7 +177,7 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
 
 bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset) {
     const int64_t common = std::min<int64_t>(length, old_length);
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
         return false;
@@ -181,7 +185,7 @@ bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, i
     bool read = cfg_lseek(0, SEEK_SET) == 0;
     int64_t same = 0;
     while (read && same < common) {
-        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_PIECE_SIZE));
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_IO_WINDOW_SIZE));
         read = _posix_read_all(fd_, piece, count);
         if (!read) break;
         if (std::memcmp(piece, bytes + same, count) == 0) {

@@ -58,9 +58,7 @@ bool c_cfg_inifile_base::cache_copy_nolock(c_cfg_section* section) {
     }
     remove_from_cache(copy->get_name());
     if (!append_to_cache(copy)) {
-        delete copy;
         cache_valid_ = false;
-        errno = ENOMEM;
         return false;
     }
     return true;

@@ -31,14 +31,14 @@ namespace {
 // Copies count bytes from from_fd to to_fd, each from its position, in
 // pieces, adding them to the CRC-32C *crc when one is given. False with errno.
 bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
         return false;
     }
     bool copied = true;
     for (int64_t left = count; copied && left > 0;) {
-        const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
+        const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_IO_WINDOW_SIZE));
         copied = _posix_read_all(from_fd, piece, n) && _posix_write_all(to_fd, piece, n);
         if (copied && crc != nullptr) *crc = crc32c(*crc, piece, n);
         left -= n;
@@ -50,7 +50,7 @@ bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
 // Writes the checksums of the pieces of new_bytes that header names into
 // journal_fd, adding what it writes to *crc. False with errno.
 bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, const char* new_bytes, uint32_t* crc) {
-    unsigned char sums[4 * 1024];
+    unsigned char sums[INI_JOURNAL_CHECKSUMS_WRITE_SIZE];
     const int64_t count = header.piece_count();
     for (int64_t k = 0; k < count;) {
         unsigned filled = 0;
@@ -67,7 +67,7 @@ bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, c
 // Writes the journal of the file open on file_fd, whose header is header and
 // whose new text is new_bytes, into journal_fd. False with errno.
 bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header, const char* new_bytes) {
-    unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
+    unsigned char header_bytes[CFG_JOURNAL_KVJOURN3_HEADER_SIZE];
     encode_journal_header(header, header_bytes);
     uint32_t crc = crc32c(0, header_bytes, sizeof header_bytes);
     if (!_posix_write_all(journal_fd, header_bytes, sizeof header_bytes) ||
@@ -80,13 +80,9 @@ bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& head
     return _posix_write_all(journal_fd, checksum_bytes, sizeof checksum_bytes);
 }
 
-// The mode that gives the journal whose status is journal no permission that
-// the file whose status is file lacks. Its owner is the file's, or the writer,
-// who may read and write the file: read and write. Its group gets the file's
-// group bits when it is the file's group, else none. Others get the file's
-// others bits, less what the file denies those the journal counts among its
-// others: the file's group when the groups differ, the file's owner when the
-// owners do.
+// The mode ini_journal.h (Granted) gives the journal whose status is journal,
+// beside the file whose status is file: those the journal counts among its
+// others lose what the file denies them as its group or its owner.
 mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal) {
     const bool same_owner = journal.owner == file.owner;
     const bool same_group = journal.group == file.group;
@@ -96,11 +92,11 @@ mode_t journal_mode(const a_posix_statbuf& file, const a_posix_statbuf& journal)
     return (same_owner ? file.mode & 0600 : 0600) | (same_group ? file.mode & 060 : 0) | others;
 }
 
-// Gives the new journal open on journal_fd no permission that the file open
-// on file_fd, whose status is file, lacks: the file's owner and group where
-// the process may give them (as root), the file's access ACL in place of the
-// one the folder's default ACL handed down, then journal_mode. False with
-// errno.
+// Gives the new journal open on journal_fd what ini_journal.h (Granted) gives
+// it beside the file open on file_fd, whose status is file: the file's owner
+// and group as far as the process may give them, the file's access ACL in
+// place of the one the folder's default ACL handed down, then journal_mode.
+// False with errno.
 bool give_file_permissions(int file_fd, int journal_fd, const a_posix_statbuf& file) {
     if (_posix_fchown(journal_fd, file.owner, file.group) != 0) _posix_fchown(journal_fd, -1, file.group);
     // Before the mode: a mode change then narrows the copied ACL's mask as it
@@ -170,7 +166,7 @@ constexpr int READER_PASSES = 10;
 // (got of them), are those the journal was matched with.
 bool prefix_still_fits(const a_cfg_journal_header& header, const char* bytes, int got) {
     if (got != header.offset) return false;
-    return header.layout != e_cfg_journal_layout::CURRENT ||
+    return header.layout != e_cfg_journal_layout::KVJOURN3 ||
            crc32c(0, bytes, static_cast<size_t>(got)) == header.prefix_checksum;
 }
 
@@ -283,7 +279,7 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     a_posix_statbuf file;
     if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
     a_cfg_journal_header header{};
-    header.layout = e_cfg_journal_layout::CURRENT;
+    header.layout = e_cfg_journal_layout::KVJOURN3;
     header.device = file.device;
     header.inode = file.inode;
     header.old_length = file.size;

@@ -44,47 +44,51 @@
 //
 // Ours. Only our own journal is ever read, applied or removed: it is opened
 // without following a symbolic link or waiting on a FIFO, and it must be a
-// regular file whose owner may write the file, starting with a journal's
-// signature. Those who may write it: root, the file's owner, anyone when the
-// file's mode lets everyone write, else, within the mode's group bits (the
-// mask, when the file has an access ACL), a user whom the ACL's entry naming
-// them lets write, or, when none names them, a member of the file's group or of
-// a group the ACL names, whose entry lets write (without an ACL, the group's
-// entry is the mode's group bits). Anything else at the name is left untouched,
-// and a rewrite then fails with EEXIST. A journal is created exclusively (never
-// over anything, never through a link) and grants no one more than the file: as
-// root it is given the file's owner and group; then its access ACL is the
-// file's (none when the file has none, whatever default ACL its folder hands
-// down), so whoever may read the file through an entry of its ACL may read the
-// journal; then its mode is set: its owner (the file's, or the writer, who may
-// read and write the file) may read and write it; its group gets the file's
-// group bits only when it is the file's group (with an ACL, those bits are its
-// mask, which narrows every named entry alike); others get the file's others
-// bits, less what the file denies its group when the groups differ and its
-// owner when the owners do.
+// regular file starting with a journal's signature whose owner may write the
+// file, as may_write_file (core/posix/posixacl.h) decides it. Anything else
+// at the name is left untouched, and a rewrite then fails with EEXIST; when
+// the file's access ACL cannot be read, the step that looked fails with its
+// errno.
+//
+// Granted. A journal is created exclusively (never over anything, never
+// through a link) and grants no one more than the file. Its owner is the
+// file's when the writer is root, else the writer; its group is the file's
+// when the writer may give it that group (as root, or as a member of it),
+// else the group a new file in the folder gets. Its access ACL is the file's,
+// or none when the file has none (whatever default ACL the folder hands
+// down). Its mode gives its owner the file's owner bits when it is the file's
+// owner, else read and write (the writer reads and writes the file); its
+// group the file's group bits when it is the file's group, else none (with an
+// ACL those bits are its mask, so that every named entry then grants
+// nothing); others the file's others bits, less what the file denies its
+// group when the groups differ and its owner when the owners do. So a journal
+// made by a writer who could give it the file's owner and group (root, or the
+// file's owner as a member of its group) lets read and write exactly whom the
+// file lets; one made by another writer may let fewer: a user whom the file
+// lets read as its owner, through its group's bits or through an entry of its
+// ACL may find the journal closed, and that user's open or read of the file
+// then fails with EACCES while the journal is there (see Readers).
 //
 // Applied. A journal is applied only to a file that can be a torn form of the
 // rewrite it records: the same inode (the device number is recorded but not
 // compared: it may change across a restart), the same birth time where both
-// are known, the bytes before the offset unchanged, a length the rewrite
-// passes through, and every piece of the new text new, old or not yet written
-// (in any order: a power loss writes blocks back in any order). A writer
-// holds the lock, and a reader the change lock (see Readers), so no rewrite is
-// running while they look, and they accept no other piece; a reader that
-// cannot take the change lock accepts one, the piece the rewrite running in
-// another process may be writing, and looks again a few times before it gives
-// up. A file changed since in any other way (by an editor writing in place or
-// renaming its copy over it, through another name, deleted and made again)
-// makes the journal stale: never applied; the next writer removes it, since
-// the text that replaced the file is the one its user wants. The limit: a
-// change that leaves every piece new or old and the length one the rewrite
-// passes through cannot be told from the rewrite, and a reader without the
-// change lock may take one changed piece (CFG_JOURNAL_PIECE_SIZE bytes) for
-// the piece being written: such a change is undone by the journal. A journal
-// of the previous layout, which records neither the new text nor the birth
-// time, is applied when it names the file's inode, the file is as long as its
-// offset (not emptied, unless the old text was empty) and was not made after
-// the journal.
+// are known, and contents that fit the rewrite as file_fits_journal
+// (ini_journal_fit.h) states it. A writer holds the lock, and a reader the
+// change lock (see Readers), so no rewrite is running while they look, and
+// they allow no piece being written; a reader that cannot take the change
+// lock allows one, the piece the rewrite running in another process may be
+// writing, and looks again a few times before it gives up. A KVJOURN2
+// journal (ini_journal_format.h), which records neither the new text nor the
+// birth time, is applied when it names the file's inode, the file is at least
+// as long as its offset (and not empty, unless the old text was) and, where
+// the file system keeps birth times, was not made after the journal. A file
+// changed since in any other way (by an editor writing in place or renaming
+// its copy over it, through another name, deleted and made again) makes the
+// journal stale: never applied; the next writer removes it, since the text
+// that replaced the file is the one its user wants. The limit: a change that
+// leaves the file fitting the rewrite cannot be told from it and is undone by
+// the journal, and a reader without the change lock may take one changed
+// piece (CFG_JOURNAL_PIECE_SIZE bytes) for the piece being written.
 //
 // Readers. Every read of the file's text by an object (the open's, and each
 // refresh of its cache), whatever lock it holds, gives a text some writer
@@ -104,16 +108,18 @@
 // looking again when they are not (the change ended, and another may have
 // begun). When it finds no such journal (a folder that takes none, a change
 // that keeps none, a journal that would not hold still), it tries the lock
-// again. Those tries are paced and bounded (about two seconds in all), then
+// again; a journal it cannot read fails the read with that errno (EACCES: see
+// Granted). Those tries are paced and bounded (about two seconds in all), then
 // the read fails with EAGAIN; a writer waits as long for readers to let go,
 // then fails with EAGAIN before it has changed anything (its journal is
 // removed, a journal to write back is kept). Between the threads of one
 // process, the file's mutex (core/posix/posixlocks.h) already keeps readers
-// and changes apart. The limits: a program of an earlier version, which locks
-// to the end of the file and beyond, holds the change byte as well for as long
-// as it holds the file: readers of this version then read through a journal
-// when there is one and otherwise fail with EAGAIN; and while they read, its
-// writers wait (or, opening with a share mode, fail with EAGAIN). A
+// and changes apart. The limits: a program whose whole-file lock runs to the
+// end of the file and beyond (as earlier versions of the library lock) holds
+// the change byte as well for as long as it holds the file: readers beside it
+// then read through a journal when there is one and otherwise fail with
+// EAGAIN; and while they read, its writers wait (or, opening with a share
+// mode, fail with EAGAIN). A
 // descriptor shared with another process (inherited through fork) shares its
 // change lock. A cache is read again only when the file's stamp moves
 // (inifile.h): a change of the same length within one tick may leave a cache

@@ -15,7 +15,7 @@
 namespace {
 
 // The bytes compared at once: a whole number of pieces.
-constexpr int64_t WINDOW_SIZE = INI_JOURNAL_PIECE_SIZE;
+constexpr int64_t WINDOW_SIZE = INI_JOURNAL_IO_WINDOW_SIZE;
 static_assert(WINDOW_SIZE % CFG_JOURNAL_PIECE_SIZE == 0);
 
 // Reads count bytes at offset of fd into out. True when all arrived; false

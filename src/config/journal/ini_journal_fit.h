@@ -1,5 +1,6 @@
-// Whether a file can be a torn form of the rewrite its journal records: the
-// only file a journal may be applied to.
+// Whether a file's bytes can be a torn form of the rewrite its journal
+// records: the part of the rule of ini_journal.h (Applied) that compares
+// contents.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 constexpr unsigned CFG_ANY_PIECES_BEING_WRITTEN = UINT32_MAX;
 
 // True when the file open on file_fd, file_size bytes long, can be what the
-// rewrite recorded by header (a complete journal of the current layout, open
+// rewrite recorded by header (a complete journal of the KVJOURN3 layout, open
 // on journal_fd) left at some moment: the bytes before the offset unchanged,
 // a length the rewrite passes through (the old one, the new one, or between
 // them while a longer text's blocks are reserved), the old bytes from the new

@@ -1,6 +1,8 @@
-// The bytes of the INI file's rollback journal. A journal is a header, a
-// checksum of each piece of the new text, the file's old bytes from the first
-// one the rewrite changes, and a checksum of all that:
+// The bytes of the INI file's rollback journal, in the two layouts a journal
+// may have, each named by its signature. A KVJOURN3 journal, the layout
+// encode_journal_header writes, is a header, a checksum of each piece of the
+// new text, the file's old bytes from the first one the rewrite changes, and
+// a checksum of all that:
 //   0  8  the signature "KVJOURN3"
 //   8  8  the file's device number       (little-endian, as every number here)
 //  16  8  the file's inode number
@@ -15,9 +17,10 @@
 //         bytes, the first cut at the offset and the last at the new length
 //   .  .  the saved bytes
 //   .  4  the CRC-32C of everything before it
-// The previous layout, which a process stopped before an upgrade may have left,
-// is a 40-byte header (signature "KVJOURN2", device, inode, old length and
-// offset, as above), the saved bytes and the 64-bit FNV-1a of both.
+// A KVJOURN2 journal, which only programs of an earlier version write (one
+// stopped before an upgrade may have left it), is a 40-byte header (signature
+// "KVJOURN2", device, inode, old length and offset, as above), the saved
+// bytes and the 64-bit FNV-1a of both.
 // A journal is complete when its size is exactly its layout's for the lengths
 // its header holds and the checksum matches. A journal is made invalid in
 // place by writing CFG_JOURNAL_NO_LENGTH as its old length (the same place in
@@ -28,14 +31,20 @@
 
 #include "core/posix/posixfs.h"
 
-constexpr unsigned CFG_JOURNAL_HEADER_SIZE = 64;
-constexpr unsigned CFG_JOURNAL_PREVIOUS_HEADER_SIZE = 40;
+constexpr unsigned CFG_JOURNAL_KVJOURN3_HEADER_SIZE = 64;
+constexpr unsigned CFG_JOURNAL_KVJOURN2_HEADER_SIZE = 40;
+// The most bytes the header of either layout takes.
+constexpr unsigned CFG_JOURNAL_LARGEST_HEADER_SIZE = CFG_JOURNAL_KVJOURN3_HEADER_SIZE;
 constexpr unsigned CFG_JOURNAL_OLD_LENGTH_AT = 24;
 constexpr int64_t CFG_JOURNAL_NO_LENGTH = -1;
 constexpr int64_t CFG_JOURNAL_PIECE_SIZE = 512;
 constexpr uint32_t CFG_JOURNAL_NO_BIRTH_TIME = UINT32_MAX;
+// The largest length or offset a header may hold (2^60 - 1): no size
+// computed from a header's numbers overflows.
+constexpr int64_t CFG_JOURNAL_LARGEST_LENGTH = INT64_MAX / 8;
 
-enum class e_cfg_journal_layout { CURRENT, PREVIOUS };
+// The layouts, named by their signatures.
+enum class e_cfg_journal_layout { KVJOURN3, KVJOURN2 };
 
 // What a journal's header says.
 struct a_cfg_journal_header {
@@ -43,8 +52,8 @@ struct a_cfg_journal_header {
     uint64_t device;
     uint64_t inode;
     int64_t old_length;
-    int64_t offset;  // 0 <= offset <= old_length, and offset <= new_length
-    // The rest is recorded by the current layout only.
+    int64_t offset;  // 0 <= offset <= old_length, and, in KVJOURN3, offset <= new_length
+    // The rest is recorded by the KVJOURN3 layout only.
     int64_t new_length;
     bool birth_known;
     a_posix_birth_time birth;
@@ -62,12 +71,13 @@ struct a_cfg_journal_header {
     int64_t journal_size() const;
 };
 
-// Writes header, which is of the current layout, into out, signature first.
-void encode_journal_header(const a_cfg_journal_header& header, unsigned char out[CFG_JOURNAL_HEADER_SIZE]);
+// Writes header, which is of the KVJOURN3 layout, into out, signature first.
+void encode_journal_header(const a_cfg_journal_header& header, unsigned char out[CFG_JOURNAL_KVJOURN3_HEADER_SIZE]);
 
 // Reads the header of either layout in the count bytes at bytes. False when
-// no signature is there, count is short of the layout's header, or the
-// lengths do not fit together (negative, or the offset past a length).
+// no signature is there, count is short of the layout's header, a length or
+// the offset is negative or larger than CFG_JOURNAL_LARGEST_LENGTH, or the
+// offset is past the old length (or, in KVJOURN3, past the new length).
 bool decode_journal_header(const unsigned char* bytes, unsigned count, a_cfg_journal_header* header);
 
 // True when the first count bytes of a file (all of them when it is shorter
@@ -76,7 +86,7 @@ bool decode_journal_header(const unsigned char* bytes, unsigned count, a_cfg_jou
 bool starts_like_journal(const unsigned char* bytes, unsigned count);
 
 // The 64-bit FNV-1a hash of a byte run, taken piece by piece: the hash in the
-// journal name of a file with a long name, and the previous layout's checksum.
+// journal name of a file with a long name, and the KVJOURN2 layout's checksum.
 class c_cfg_journal_checksum {
 public:
     void add(const void* bytes, unsigned count);

@@ -16,7 +16,6 @@
 #include "core/utmem.h"
 #include "platform/crc32c.h"
 #include "platform/endian.h"
-#include "platform/user_account.h"
 
 namespace {
 
@@ -24,20 +23,20 @@ namespace {
 // says how long it is, matches what comes before it (read from the start).
 // False with errno when a read fails, or with errno 0 on a mismatch.
 bool checksum_matches(int fd, const a_cfg_journal_header& header) {
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_PIECE_SIZE));
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
         return false;
     }
-    const bool current = header.layout == e_cfg_journal_layout::CURRENT;
+    const bool kvjourn3 = header.layout == e_cfg_journal_layout::KVJOURN3;
     uint32_t crc = 0;
     c_cfg_journal_checksum fnv1a;
     bool read = _posix_lseek(fd, 0, SEEK_SET) == 0;
     for (int64_t left = header.journal_size() - header.checksum_size(); read && left > 0;) {
-        const unsigned count = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_PIECE_SIZE));
+        const unsigned count = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_IO_WINDOW_SIZE));
         read = _posix_read_all(fd, piece, count);
         if (!read) break;
-        if (current) {
+        if (kvjourn3) {
             crc = crc32c(crc, piece, count);
         } else {
             fnv1a.add(piece, count);
@@ -48,7 +47,7 @@ bool checksum_matches(int fd, const a_cfg_journal_header& header) {
     unsigned char stored[8];
     if (!read || !_posix_read_all(fd, stored, static_cast<unsigned>(header.checksum_size()))) return false;
     errno = 0;
-    return current ? load_le32(stored) == crc : load_le64(stored) == fnv1a.value();
+    return kvjourn3 ? load_le32(stored) == crc : load_le64(stored) == fnv1a.value();
 }
 
 // True when the file was made after the journal was last written: it cannot
@@ -60,42 +59,7 @@ bool born_after(int file_fd, const a_posix_statbuf& journal) {
            (birth.seconds == journal.modification_time && birth.nanoseconds > journal.modification_nanoseconds);
 }
 
-// True when the entries of an access ACL let user, who is neither root nor
-// the file's owner, write the file whose status is file, the mask left aside:
-// the entry naming user decides alone; without one, any entry of the file's
-// group or of another group of which user is a member that lets write.
-bool entries_let_write(uint32_t user, const a_posix_statbuf& file, const a_posix_acl_entry* entries, unsigned count) {
-    for (unsigned k = 0; k < count; ++k) {
-        if (entries[k].tag == POSIX_ACL_USER && entries[k].id == user)
-            return (entries[k].permissions & POSIX_ACL_WRITE) != 0;
-    }
-    for (unsigned k = 0; k < count; ++k) {
-        const bool group_entry = entries[k].tag == POSIX_ACL_GROUP_OBJ || entries[k].tag == POSIX_ACL_GROUP;
-        const uint32_t group = entries[k].tag == POSIX_ACL_GROUP_OBJ ? file.group : entries[k].id;
-        if (group_entry && (entries[k].permissions & POSIX_ACL_WRITE) != 0 && user_is_in_group(user, group))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file) {
-    if (owner == 0 || owner == file.owner || (file.mode & S_IWOTH) != 0) return true;
-    errno = 0;
-    // The mode's group bits are the mask when the file has an ACL.
-    if ((file.mode & S_IWGRP) == 0) return false;
-    a_posix_acl_entry* entries = nullptr;
-    unsigned count = 0;
-    if (_posix_read_access_acl(file_fd, &entries, &count) != 0) return false;
-    // Without an ACL, the mode's group bits are the group's own entry.
-    const a_posix_acl_entry group_bits{POSIX_ACL_GROUP_OBJ, static_cast<uint16_t>((file.mode >> 3) & 7), 0};
-    const bool may = entries == nullptr ? entries_let_write(owner, file, &group_bits, 1)
-                                        : entries_let_write(owner, file, entries, count);
-    ut_free(entries);
-    errno = 0;
-    return may;
-}
 
 c_cfg_journal_probe::c_cfg_journal_probe(int folder_fd, const char* name, int file_fd, const a_posix_statbuf& file,
                                          unsigned pieces_being_written)
@@ -128,8 +92,8 @@ e_cfg_journal_found c_cfg_journal_probe::classify(int file_fd, const a_posix_sta
     if (_posix_fstat(fd_, &journal) != 0) return unreadable();
     if (!S_ISREG(journal.mode)) return e_cfg_journal_found::FOREIGN;
     if (!may_write_file(journal.owner, file_fd, file)) return errno == 0 ? e_cfg_journal_found::FOREIGN : unreadable();
-    unsigned char header_bytes[CFG_JOURNAL_HEADER_SIZE];
-    const unsigned start = static_cast<unsigned>(std::min<int64_t>(journal.size, CFG_JOURNAL_HEADER_SIZE));
+    unsigned char header_bytes[CFG_JOURNAL_LARGEST_HEADER_SIZE];
+    const unsigned start = static_cast<unsigned>(std::min<int64_t>(journal.size, CFG_JOURNAL_LARGEST_HEADER_SIZE));
     if (!_posix_read_all(fd_, header_bytes, start)) return unreadable();
     if (!starts_like_journal(header_bytes, start)) return e_cfg_journal_found::FOREIGN;
     if (!decode_journal_header(header_bytes, start, &header_) || header_.journal_size() != journal.size)
@@ -148,11 +112,9 @@ e_cfg_journal_found c_cfg_journal_probe::classify(int file_fd, const a_posix_sta
 e_cfg_journal_found c_cfg_journal_probe::compare_with_file(int file_fd, const a_posix_statbuf& file,
                                                            const a_posix_statbuf& journal,
                                                            unsigned pieces_being_written) {
-    if (header_.layout == e_cfg_journal_layout::PREVIOUS) {
-        // That layout records neither the new text nor the birth time: a file
-        // made after the journal, or shorter than the rewrite leaves it (the
-        // bytes before the offset are kept; the file is emptied only for an
-        // empty new text), is another file.
+    if (header_.layout == e_cfg_journal_layout::KVJOURN2) {
+        // That layout leaves the file's length, and whether it was made after
+        // the journal, to compare (ini_journal.h, Applied).
         const bool shorter = file.size < header_.offset || (file.size == 0 && header_.old_length != 0);
         return shorter || born_after(file_fd, journal) ? e_cfg_journal_found::STALE : e_cfg_journal_found::COMPLETE;
     }

@@ -8,24 +8,16 @@
 // What was found at the journal's name.
 enum class e_cfg_journal_found {
     NONE,        // nothing
-    FOREIGN,     // something that is not ours: not a regular file, a symbolic link, an owner who may not
-                 // write the file, or bytes that start with neither layout's signature; left untouched
+    FOREIGN,     // something that is not ours (ini_journal.h, Ours): not a regular file, a symbolic link,
+                 // an owner who may not write the file, or bytes that start with neither layout's
+                 // signature; left untouched
     TORN,        // ours but not whole: cut short while it was written (the file not touched yet), or
                  // made invalid (the file then holds a whole text, new or old): removable
-    STALE,       // ours and whole, but not of the file as it stands: another inode or birth time, or a
-                 // file its rewrite cannot have left (see ini_journal_fit.h): never applied, removable
+    STALE,       // ours and whole, but not of the file as it stands (ini_journal.h, Applied): never
+                 // applied, removable
     COMPLETE,    // ours, whole, of this file: it holds the file's old bytes
     UNREADABLE,  // it could not be opened or read (errno kept); nothing may be concluded
 };
-
-// True when a file owned by owner may write the file open on file_fd, whose
-// status is file: owner is root or the file's owner, the file's mode lets
-// everyone write it, or, within the mask (the mode's group bits), the entry
-// of the file's access ACL naming owner lets write, or, when none names it,
-// the file's group or another group of its ACL, of which owner is a member,
-// may write (without an ACL, the file's group by its mode's group bits).
-// False with errno when the ACL cannot be read, else with errno 0.
-bool may_write_file(uint32_t owner, int file_fd, const a_posix_statbuf& file);
 
 // What stands at the journal's name, open read-only while the object lives.
 class c_cfg_journal_probe {

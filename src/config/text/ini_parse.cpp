@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "config/text/ini_line.h"
+#include "core/buffer_sizes.h"
 #include "core/utmem.h"
 #include "core/utstream.h"
 
 namespace {
-
-constexpr uint32_t FIRST_READ_BLOCK_SIZE = 4096;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -65,7 +64,7 @@ private:
 
     // Doubles the block, up to 4 GiB - 1 bytes. False with errno ENOMEM when it cannot grow.
     bool grow() {
-        const uint64_t wanted = capacity == 0 ? FIRST_READ_BLOCK_SIZE : uint64_t{capacity} * 2;
+        const uint64_t wanted = capacity == 0 ? INI_PARSE_FIRST_BLOCK_SIZE : uint64_t{capacity} * 2;
         const uint32_t new_capacity = wanted > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(wanted);
         char* bigger = static_cast<char*>(ut_realloc(bytes, new_capacity));
         if (bigger == nullptr) {

@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/buffer_sizes.h"
 #include "core/utmem.h"
 
 namespace {
-
-// A section this long or shorter is put together on the stack.
-constexpr unsigned LOCAL_SECTION_SIZE = 1024;
 
 // Copies text (nothing when NULL) to at; returns the end of the copy.
 char* put(char* at, const char* text) {
@@ -28,7 +26,7 @@ unsigned write_ini_section(const c_cfg_section_base& section, UTString& out) {
     // The section is put together whole and appended at once: a rewrite
     // writes every section of the file, and one append per field costs more
     // than the copying.
-    char local[LOCAL_SECTION_SIZE];
+    char local[INI_WRITE_LOCAL_SECTION_SIZE];
     char* piece =
         size <= static_cast<long>(sizeof local) ? local : static_cast<char*>(ut_alloc(static_cast<unsigned>(size)));
     if (piece == nullptr) return 0;

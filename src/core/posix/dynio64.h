@@ -40,8 +40,8 @@ int dynio64_pread(int fd, void* buf, unsigned n, int64_t offset);
 int dynio64_pwrite(int fd, const void* buf, unsigned n, int64_t offset);
 
 // stat64/lstat64/fstat64 or stat/lstat/fstat, retried while interrupted, copied
-// into *st. Returns 0, or -1 with errno; *st is written only on success. A time
-// stamp outside the 32-bit range of the record fails with EOVERFLOW.
+// into *st (every time stamp whole, 64-bit: see posixstatbuf.h). Returns 0, or
+// -1 with errno; *st is written only on success.
 int dynio64_stat(const char* path, a_posix_statbuf* st);
 int dynio64_lstat(const char* path, a_posix_statbuf* st);
 int dynio64_fstat(int fd, a_posix_statbuf* st);

@@ -2,11 +2,13 @@
 #include "core/posix/posixacl.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 #include "core/keep_errno.h"
 #include "core/posix/posixsyscalls.h"
 #include "core/utmem.h"
 #include "platform/endian.h"
+#include "platform/user_account.h"
 
 namespace {
 
@@ -45,6 +47,46 @@ int read_access_acl(int fd, void** value, size_t* length) {
     *value = bytes;
     *length = static_cast<size_t>(read);
     return 0;
+}
+
+// True when the entries of an access ACL (or, without one, the mode's group
+// bits standing for the file group's entry) let user, who is neither root
+// nor the file's owner, write the file whose status is file, as the system's
+// check decides (see may_write_file). A group whose membership cannot be told
+// is taken for one user may belong to: it lets write only through the others'
+// bits, and only when its own entry and the mask would let write as well.
+bool entries_let_write(uint32_t user, const a_posix_statbuf& file, const a_posix_acl_entry* entries, unsigned count) {
+    // The mode's group bits are the mask when the file has an ACL.
+    const bool mask_lets_write = (file.mode & S_IWGRP) != 0;
+    for (unsigned k = 0; k < count; ++k) {
+        if (entries[k].tag == POSIX_ACL_USER && entries[k].id == user)
+            return (entries[k].permissions & POSIX_ACL_WRITE) != 0 && mask_lets_write;
+    }
+    bool member = false;
+    bool member_may_write = false;
+    bool unknown = false;
+    bool unknown_may_deny = false;
+    for (unsigned k = 0; k < count; ++k) {
+        if (entries[k].tag != POSIX_ACL_GROUP_OBJ && entries[k].tag != POSIX_ACL_GROUP) continue;
+        const uint32_t group = entries[k].tag == POSIX_ACL_GROUP_OBJ ? file.group : entries[k].id;
+        const bool lets_write = (entries[k].permissions & POSIX_ACL_WRITE) != 0;
+        switch (group_membership(user, group)) {
+            case e_group_membership::MEMBER:
+                member = true;
+                member_may_write = member_may_write || lets_write;
+                break;
+            case e_group_membership::UNKNOWN:
+                unknown = true;
+                unknown_may_deny = unknown_may_deny || !lets_write;
+                break;
+            case e_group_membership::NOT_MEMBER:
+                break;
+        }
+    }
+    if (member) return member_may_write && mask_lets_write;
+    const bool others_let_write = (file.mode & S_IWOTH) != 0;
+    if (unknown) return others_let_write && mask_lets_write && !unknown_may_deny;
+    return others_let_write;
 }
 
 }  // namespace
@@ -100,4 +142,21 @@ int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count)
     *entries = list;
     *count = found;
     return 0;
+}
+
+bool may_write_file(uint32_t user, int file_fd, const a_posix_statbuf& file) {
+    if (user == 0 || user == file.owner) return true;
+    errno = 0;
+    // Neither the mask (the mode's group bits) nor the others' bits let write.
+    if ((file.mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+    a_posix_acl_entry* entries = nullptr;
+    unsigned count = 0;
+    if (_posix_read_access_acl(file_fd, &entries, &count) != 0) return false;
+    // Without an ACL, the mode's group bits are the group's own entry.
+    const a_posix_acl_entry group_bits{POSIX_ACL_GROUP_OBJ, static_cast<uint16_t>((file.mode >> 3) & 7), 0};
+    const bool may = entries == nullptr ? entries_let_write(user, file, &group_bits, 1)
+                                        : entries_let_write(user, file, entries, count);
+    ut_free(entries);
+    errno = 0;
+    return may;
 }

@@ -1,10 +1,12 @@
 // A file's extended attributes through the seam of posixsyscalls.h, and its
-// access ACL: read, and given to another file.
+// access ACL: read, given to another file, and asked who may write the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
+
+#include "core/posix/posixstatbuf.h"
 
 // One entry of a POSIX ACL.
 struct a_posix_acl_entry {
@@ -47,3 +49,16 @@ int _posix_copy_access_acl(int from_fd, int to_fd);
 // file system keeps none. Returns 0, or -1 with errno (EINVAL: the attribute
 // is not an ACL of the layout Linux keeps).
 int _posix_read_access_acl(int fd, a_posix_acl_entry** entries, unsigned* count);
+
+// True when user may write the file open on file_fd, whose status is file,
+// as the system's permission check decides it, except that the file's owner
+// always may (the owner may change the mode), as root does. For anyone else,
+// the ACL entry naming user decides alone; else, when user belongs to the
+// file's group or to a group an entry names, the entries of those groups
+// decide (one that lets write suffices); else the others' bits. Those entries
+// let write only within the mask (the mode's group bits); without an ACL, the
+// file group's entry is the mode's group bits. A group whose membership
+// cannot be told (user has no password entry, or too many groups) is taken
+// for one user may belong to, so that it never turns the system's no into a
+// yes. False with errno when the ACL cannot be read, else with errno 0.
+bool may_write_file(uint32_t user, int file_fd, const a_posix_statbuf& file);

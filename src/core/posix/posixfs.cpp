@@ -76,6 +76,10 @@ int _posix_renameat(int from_dir_fd, const char* from, int to_dir_fd, const char
 }
 
 int _posix_readlinkat(int dir_fd, const char* path, char* buf, unsigned size) {
+    if (size == 0) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     const ssize_t length = retry_interrupted([&] { return posix_syscalls.readlinkat(dir_fd, path, buf, size); });
     if (length == -1) return -1;
     if (static_cast<size_t>(length) >= size) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posix/change_lock.h"
 #include "core/posix/posixfs.h"
@@ -46,9 +47,6 @@ int move_whole_count(unsigned n, Transfer transfer) {
     }
     return static_cast<int>(done);
 }
-
-// Room for an fopen mode with the close-on-exec letter added.
-constexpr size_t FOPEN_MODE_SIZE = 64;
 
 // Copies an fopen mode into out (FOPEN_MODE_SIZE bytes) with 'e' (open with
 // O_CLOEXEC) right after its first letter, where the C library reads the

@@ -1,7 +1,8 @@
 // The library's file and descriptor layer: thin wrappers over the system calls
 // that retry a call interrupted by a signal (errno is cleared before each
-// attempt), mark new descriptors close-on-exec, move whole buffers, emulate
-// share modes with record locks, and fill the library's own stat record.
+// attempt), open descriptors close-on-exec (all but _posix_creat's), move
+// whole buffers, emulate share modes with record locks, and fill the
+// library's own stat record.
 // Every wrapper returns the system's result: -1 (or NULL) with errno on failure.
 #pragma once
 
@@ -44,7 +45,8 @@ int _posix_chdir(const char* path);
 // lock (see posixlocks.h). Returns 0, or -1 with errno.
 int _posix_close(int fd);
 
-// creat(path, mode) with the plain call, retried while interrupted. Returns the
+// creat(path, mode) with the plain call, retried while interrupted; the
+// descriptor is not close-on-exec (creat takes no flags). Returns the
 // descriptor, or -1 with errno.
 int _posix_creat(const char* path, mode_t mode);
 

@@ -109,12 +109,12 @@ int take_process_lock(int fd, bool exclusive, bool waits, Take take) {
 struct a_file_mutex;
 
 // Holds, for the life of a scope, the mutex the process keeps for the file
-// open on fd (device and inode), waiting while another thread holds it. Each
-// call that rewrites a file, writes its journal back or reads it beside its
-// journal holds it for that call only, never from one call to the next, so
-// that a thread holding two objects of one file never waits on itself. The
-// thread holding it may take it again (one call's nested steps). A forked
-// child holds only what the forking thread held.
+// open on fd (device and inode), waiting while another thread holds it. A
+// caller holds it for one call of its own, never from one call to the next
+// (the INI file object's calls that hold it: config/file/inifile.h), so that
+// a thread holding two objects of one file never waits on itself. The thread
+// holding it may take it again (one call's nested steps). A forked child
+// holds only what the forking thread held.
 class InodeMutexHold {
 public:
     explicit InodeMutexHold(int fd);
