@@ -108,6 +108,13 @@ void search_ce_location(unsigned index) {
     if (Components[index].state == COMPONENT_PRESENT) setComponentVersion(index, 0);
 }
 
+// True when the open file fd has one name. A second name may have been given
+// by anyone who can write below the root, to a file they may not read.
+bool has_one_name(int fd) {
+    a_posix_statbuf status;
+    return _posix_fstat(fd, &status) == 0 && status.link_count == 1;
+}
+
 // Sets the row's version from its open marker: the "version=" line of a
 // fully qualified marker ending in "txt", else the version record inside it.
 void read_version(ComponentTableEntry& entry, int marker_fd) {
@@ -204,7 +211,7 @@ void setComponentVersion(unsigned index, unsigned /*marker*/) {
     if (entry.version == nullptr) return;
     int marker_fd = open_marker(entry.found);
     if (marker_fd != -1) {
-        read_version(entry, marker_fd);
+        if (has_one_name(marker_fd)) read_version(entry, marker_fd);
         _posix_close(marker_fd);
     }
     if (entry.version->major == 0) {

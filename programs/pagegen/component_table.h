@@ -53,10 +53,11 @@ uint32_t setComponentState(unsigned index, const char* directory);
 
 // Makes the row's version object from its found path, opened under the link
 // rule as a regular file only: the "version=" line of a fully qualified found
-// path ending in "txt", else the version record inside the file;
-// major 0 (nothing read, or a record reading 0) gives 17.0.11 with the build
-// number kept. The marker position is not used. A version object that cannot
-// be allocated leaves version NULL.
+// path ending in "txt", else the version record inside the file (see
+// VERSION_RECORD_SCAN_LIMIT); a marker with more than one name (a hard link)
+// is not read. Major 0 (nothing read, or a record reading 0) gives 17.0.11
+// with the build number kept. The marker position is not used. A version
+// object that cannot be allocated leaves version NULL.
 void setComponentVersion(unsigned index, unsigned marker);
 
 // 1 when text is longer than suffix and ends with it ignoring case, else 0.

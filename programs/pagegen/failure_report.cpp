@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "lock_wait.h"
+
 namespace {
 
 // The error numbers that speak of the run or of the file system, not of one
@@ -32,6 +34,17 @@ void report_failure(const char* action, const char* path, const char* reason, in
     std::fprintf(stderr, "pagegen: cannot %s '%s': %s\n", action, path, reason);
 }
 
+const char* failure_reason(int error) {
+    switch (error) {
+        case LOCK_HELD_ELSEWHERE:
+            return "locked by another program";
+        case ESTALE:
+            return "it was replaced or removed while pagegen used it";
+        default:
+            return std::strerror(error);
+    }
+}
+
 void report_system_failure(const char* action, const char* path, int error) {
-    report_failure(action, path, std::strerror(error), error);
+    report_failure(action, path, failure_reason(error), error);
 }

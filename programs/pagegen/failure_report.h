@@ -9,5 +9,11 @@
 // once; a later failure for the same error number writes nothing.
 void report_failure(const char* action, const char* path, const char* reason, int error = 0);
 
-// report_failure with the system's text for the error number as the reason.
+// The reason given for the error number: "locked by another program" for
+// LOCK_HELD_ELSEWHERE (lock_wait.h), "it was replaced or removed while pagegen
+// used it" for ESTALE (a file's name no longer leads to the file open, see
+// inifile.h), else the system's text.
+const char* failure_reason(int error);
+
+// report_failure with failure_reason(error) as the reason.
 void report_system_failure(const char* action, const char* path, int error);

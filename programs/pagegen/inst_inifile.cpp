@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/keep_errno.h"
 #include "core/posix/posixio.h"
+#include "lock_wait.h"
 
 namespace {
 
@@ -54,11 +56,11 @@ unsigned char c_inst_inifile::open_for_rewrite() {
     mutexGive();
     // The refresh read the file from the start; the lock covers it from 0 on.
     if (!opened) return 0;
-    if (cfg_lseek(0, SEEK_SET) != 0) {
+    if (cfg_lseek(0, SEEK_SET) != 0 || wait_for_lock([&] { return cfg_lockf(F_TLOCK, 0); }) != 0) {
         keeping_errno([&] { close(); });
         return 0;
     }
-    return lock();
+    return 1;
 }
 
 void c_inst_inifile::clear_sections() {

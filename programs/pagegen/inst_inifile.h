@@ -36,9 +36,9 @@ public:
     // the failing call's.
     unsigned char open() override;
 
-    // As open, read-write, creating the file (mode 0660 less the umask), and
+    // As open, read-write, creating the file (with the mode inifile.h gives), and
     // waiting for the whole-file write lock, which covers the file from byte
-    // 0 on.
+    // 0 on, as long as lock_wait.h says (LOCK_HELD_ELSEWHERE after that).
     unsigned char open_for_rewrite();
 
     // Empties the cache of the open file, to be refilled with cache_section

@@ -9,6 +9,7 @@
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/utstr.h"
+#include "lock_wait.h"
 
 char kvroot[PATH_BUFFER_SIZE];
 unsigned kvmon;
@@ -32,7 +33,7 @@ unsigned set_install_root(const char* root) {
 unsigned open_install_root() {
     int fd = _posix_open(kvroot[0] != '\0' ? kvroot : ".", O_RDONLY | O_DIRECTORY, 0);
     if (fd == -1) return 0;
-    if (_posix_flock(fd, LOCK_EX) != 0) {
+    if (wait_for_lock([&] { return _posix_flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
         keeping_errno([&] { _posix_close(fd); });
         return 0;
     }

@@ -29,6 +29,7 @@ unsigned set_install_root(const char* root);
 
 // Opens the folder named by kvroot (the working folder for "") as
 // root_descriptor, then waits for the whole-folder lock on it that runs on
-// one root take in turn; the lock goes when the process ends. Returns 1; 0
-// with errno (ENOTDIR when something other than a folder stands there).
+// one root take in turn (see lock_wait.h); the lock goes when the process
+// ends. Returns 1; 0 with errno (ENOTDIR when something other than a folder
+// stands there, LOCK_HELD_ELSEWHERE when the lock stayed held elsewhere).
 unsigned open_install_root();

@@ -2,13 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "component_table.h"
+#include "config/journal/ini_journal_name.h"
+#include "core/utmem.h"
 #include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "core/utstr.h"
 #include "failure_report.h"
+#include "file_modes.h"
 #include "install_paths.h"
+#include "lock_wait.h"
 #include <update_service_settings.h>  // generated into the build tree
 
 namespace {
@@ -17,10 +22,6 @@ namespace {
 constexpr unsigned QUERY_URL_SIZE = 8192;
 
 const char VENDOR[] = "Nimbrel";
-
-// Mode root/installed.ini is given once written (a mode change: the umask
-// plays no part): everyone may read it, only its owner and group change it.
-constexpr mode_t INSTALLED_INI_MODE = 0664;
 
 using QueryUrl = char[QUERY_URL_SIZE];
 
@@ -64,8 +65,26 @@ c_cfg_section* make_component_section(ComponentTableEntry& row) {
 // The name of the file ini stands for.
 const char* file_name(c_cfg_inifile& ini) { return ini.full_filename() != nullptr ? ini.full_filename() : instinifile; }
 
-// Reports that the file of ini cannot be written, for the reason errno gives.
-void report_write_failure(c_cfg_inifile& ini) { report_system_failure("write", file_name(ini), errno); }
+// Reports that the file of ini cannot be written, for the reason errno gives,
+// and answers LOCKED when another program holds a lock of the file (its
+// whole-file lock past the wait's bound, or the change lock that readers
+// keep: EAGAIN, see inifile.h), else NOT_WRITTEN. EEXIST means something
+// other than the file's journal stands at the journal's name (see
+// ini_journal.h), and that name is given.
+InstalledIniResult report_write_failure(c_cfg_inifile& ini) {
+    const int error = errno == EAGAIN ? LOCK_HELD_ELSEWHERE : errno;
+    const InstalledIniResult result =
+        error == LOCK_HELD_ELSEWHERE ? InstalledIniResult::LOCKED : InstalledIniResult::NOT_WRITTEN;
+    char* journal = error == EEXIST ? journal_name_of(file_name(ini)) : nullptr;
+    if (journal == nullptr) {
+        report_system_failure("write", file_name(ini), error);
+        return result;
+    }
+    const std::string reason = std::string("something other than its journal stands at '") + journal + "'";
+    ut_free(journal);
+    report_failure("write", file_name(ini), reason.c_str(), error);
+    return result;
+}
 
 // Stages, in ini's cache, the section of every installed component in table
 // order, and appends their query items to url. NOT_WRITTEN once reported,
@@ -116,10 +135,7 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
     InstalledIniResult staged = stage_component_sections(ini, url);
     if (staged == InstalledIniResult::WRITTEN) staged = stage_urls_section(ini, url);
     if (staged != InstalledIniResult::WRITTEN) return staged;
-    if (!ini.write_cache()) {
-        report_write_failure(ini);
-        return InstalledIniResult::NOT_WRITTEN;
-    }
+    if (!ini.write_cache()) return report_write_failure(ini);
     // Only the root's own installed.ini is opened to everyone for reading.
     if (std::strcmp(file_name(ini), instinifile) == 0 && !ini.set_mode(INSTALLED_INI_MODE)) {
         report_system_failure("set the mode of", file_name(ini), errno);
@@ -131,10 +147,7 @@ InstalledIniResult replace_sections(c_inst_inifile& ini) {
 }  // namespace
 
 InstalledIniResult write_installed_ini(c_inst_inifile& ini) {
-    if (!ini.open_for_rewrite()) {
-        report_write_failure(ini);
-        return InstalledIniResult::NOT_WRITTEN;
-    }
+    if (!ini.open_for_rewrite()) return report_write_failure(ini);
     InstalledIniResult result = replace_sections(ini);
     ini.close();
     return result;

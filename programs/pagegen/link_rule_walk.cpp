@@ -18,9 +18,14 @@ namespace {
 // Links one walk may follow, as the system's own limit on a path.
 constexpr unsigned MAX_LINKS_FOLLOWED = 40;
 
-// The state of one walk: how many links it followed so far.
+// The state of one walk: how many links it followed so far, whether it only
+// locates its end (every name opened O_PATH: nothing is read, no device is
+// opened), and whether the owners of the links it meets were decided already
+// (the walk must then end at the very file a walk that decided them reached).
 struct Walk {
     unsigned links_followed = 0;
+    bool locate_only = false;
+    bool owners_decided = false;
 };
 
 // open_below within one walk, so that the links followed through link
@@ -44,19 +49,53 @@ bool same_file(const a_posix_statbuf& a, const a_posix_statbuf& b) {
     return a.device == b.device && a.inode == b.inode;
 }
 
-// True when a link of owner may be followed to a file of target_owner.
-bool link_is_followed(uint32_t owner, uint32_t target_owner) {
-    return owner == 0 || owner == static_cast<uint32_t>(effective_user_id()) || owner == target_owner;
+// True when a link of owner is followed wherever it leads.
+bool owner_is_trusted(uint32_t owner) { return owner == 0 || owner == static_cast<uint32_t>(effective_user_id()); }
+
+// Follows the link of another user, its target (read from the link's
+// folder dir_fd) walked as end asks, when that target belongs to the link's
+// owner. The rule is decided before anything behind the link is opened: the
+// target is first located (O_PATH all the way) and its owner compared; then
+// it is walked again as end asks, and must be the file located. Any failure
+// before the owners match is LINK_NOT_FOLLOWED.
+int follow_link_of_another_user(int dir_fd, const char* target, uint32_t link_owner, WalkEnd end, Walk& walk) {
+    Walk locating = walk;
+    locating.locate_only = true;
+    int located = open_path(dir_fd, target, WalkEnd::ANY_FILE, false, 0, locating);
+    if (located == -1) {
+        errno = LINK_NOT_FOLLOWED;
+        return -1;
+    }
+    a_posix_statbuf reached;
+    if (_posix_fstat(located, &reached) != 0 || reached.owner != link_owner) {
+        return close_failing(located, LINK_NOT_FOLLOWED);
+    }
+    if (end == WalkEnd::ANY_FILE || walk.locate_only) {
+        walk.links_followed = locating.links_followed;
+        return located;
+    }
+    _posix_close(located);
+    Walk opening = walk;
+    opening.owners_decided = true;
+    int fd = open_path(dir_fd, target, end, false, 0, opening);
+    walk.links_followed = opening.links_followed;
+    if (fd == -1) return -1;
+    a_posix_statbuf opened;
+    if (_posix_fstat(fd, &opened) != 0) return close_failing(fd);
+    if (!same_file(opened, reached)) return close_failing(fd, EAGAIN);
+    return fd;
 }
 
-// Follows the symbolic link name in dir_fd under the rule: its target walked
-// as end asks, then the owners compared on what was opened.
+// Follows the symbolic link name in dir_fd under the rule: the link is held
+// (O_PATH) while its owner, its names and its target are read. A link with a
+// second name is never followed (anyone may have made that name for a link
+// of root's); one of root or of this user is, wherever it leads; another
+// user's, see follow_link_of_another_user.
 int follow_link(int dir_fd, const char* name, WalkEnd end, Walk& walk) {
     if (++walk.links_followed > MAX_LINKS_FOLLOWED) {
         errno = ELOOP;
         return -1;
     }
-    // The link itself is held open, so its owner and its target are read from one link.
     int link_fd = _posix_openat(dir_fd, name, O_PATH | O_NOFOLLOW, 0);
     if (link_fd == -1) return -1;
     a_posix_statbuf link;
@@ -66,22 +105,12 @@ int follow_link(int dir_fd, const char* name, WalkEnd end, Walk& walk) {
     if (_posix_readlinkat(link_fd, "", target, sizeof target) == -1) return close_failing(link_fd);
     _posix_close(link_fd);
 
-    int fd = open_path(dir_fd, target, end, false, 0, walk);
-    if (fd == -1 && end != WalkEnd::ANY_FILE && (errno == EISDIR || errno == EINVAL)) {
-        // Not of the kind asked, so left unopened; its owner still decides
-        // whether the link counts at all.
-        int error = errno;
-        fd = open_path(dir_fd, target, WalkEnd::ANY_FILE, false, 0, walk);
-        if (fd == -1) return -1;
-        a_posix_statbuf reached;
-        if (_posix_fstat(fd, &reached) != 0) return close_failing(fd);
-        return close_failing(fd, link_is_followed(link.owner, reached.owner) ? error : LINK_NOT_FOLLOWED);
+    if (link.link_count > 1) {
+        errno = LINK_WITH_SECOND_NAME;
+        return -1;
     }
-    if (fd == -1) return -1;
-    a_posix_statbuf reached;
-    if (_posix_fstat(fd, &reached) != 0) return close_failing(fd);
-    if (!link_is_followed(link.owner, reached.owner)) return close_failing(fd, LINK_NOT_FOLLOWED);
-    return fd;
+    if (walk.owners_decided || owner_is_trusted(link.owner)) return open_path(dir_fd, target, end, false, 0, walk);
+    return follow_link_of_another_user(dir_fd, target, link.owner, end, walk);
 }
 
 // Opens the one name in dir_fd as end asks, making a missing folder when
@@ -98,6 +127,7 @@ int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mod
     if (end == WalkEnd::ANY_FILE) {
         flags = O_PATH | O_NOFOLLOW;
     } else if (end == WalkEnd::FOLDER) {
+        if (walk.locate_only) flags = O_PATH | O_NOFOLLOW;
         if (!S_ISDIR(examined.mode)) {
             errno = ENOTDIR;
             return -1;
@@ -127,7 +157,7 @@ int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mod
 int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode, Walk& walk) {
     std::string rest = path;
     int current = _posix_openat(rest.starts_with('/') ? AT_FDCWD : dir_fd, rest.starts_with('/') ? "/" : ".",
-                                O_RDONLY | O_DIRECTORY, 0);
+                                (walk.locate_only ? O_PATH : O_RDONLY) | O_DIRECTORY, 0);
     if (current == -1) return -1;
     // The names of the path, the empty ones and "." dropped.
     std::vector<std::string> names;
@@ -156,10 +186,16 @@ int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mod
 }  // namespace
 
 const char* walk_failure_reason(int error) {
-    if (error == LINK_NOT_FOLLOWED) {
-        return "symbolic link not followed: it belongs to neither root, this user nor the owner of its target";
+    switch (error) {
+        case LINK_NOT_FOLLOWED:
+            return "symbolic link not followed: it belongs to neither root, this user nor the owner of its target";
+        case LINK_WITH_SECOND_NAME:
+            return "symbolic link not followed: it has more than one name";
+        case EAGAIN:
+            return "it changed while pagegen read it";
+        default:
+            return std::strerror(error);
     }
-    return std::strerror(error);
 }
 
 int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode) {

@@ -1,23 +1,33 @@
 // Paths below the installation root, walked one name at a time from an open
 // folder, so that pagegen run as root acts only where the root's owner could.
 // A symbolic link met on the way is followed only when it belongs to root, to
-// the user running pagegen, or to the owner of what it leads to (the file or
-// folder actually opened at its end); its own target is walked the same way,
-// from "/" or from the link's folder. Every other link counts as absent: the
-// walk fails with LINK_NOT_FOLLOWED and nothing behind the link is touched.
-// Each name is examined (fstatat) before it is opened, and the descriptor
-// opened is checked to be the file examined, so a name swapped in between
-// fails the walk rather than reaching past the rule.
+// the user running pagegen, or to the owner of what it leads to; its own
+// target is walked the same way, from "/" or from the link's folder. A link
+// with more than one name is never followed: a second name may be anyone's,
+// given to a link of root's. Whether a link is followed is decided before
+// anything behind it is opened: the link is held (O_PATH) while it is read,
+// and the target of another user's link is located without opening anything
+// (O_PATH all the way) and its owner compared; the file then opened must be
+// the one located. A link not followed counts as absent: the walk fails with
+// LINK_NOT_FOLLOWED or LINK_WITH_SECOND_NAME, whatever lies behind it (a
+// file, a folder, nothing), and nothing behind it is touched. Each name is
+// examined (fstatat) before it is opened, and the descriptor opened is
+// checked to be the file examined, so a name swapped in between fails the
+// walk rather than reaching past the rule.
 #pragma once
 
 #include <cerrno>
 #include <sys/types.h>
 
-// The error number of a walk stopped by a symbolic link the rule does not follow.
+// The error numbers of a walk stopped by a symbolic link the rule does not
+// follow: one of another user that leads to no file of that user, and one
+// with more than one name. No call the walk makes answers either.
 inline constexpr int LINK_NOT_FOLLOWED = ENOLINK;
+inline constexpr int LINK_WITH_SECOND_NAME = EMULTIHOP;
 
-// The reason pagegen gives for a walk's error number: the system's text, or
-// for LINK_NOT_FOLLOWED a sentence naming the rule.
+// The reason pagegen gives for a walk's error number: a sentence for the two
+// links not followed and for EAGAIN (a name that changed while the walk read
+// it), else the system's text.
 const char* walk_failure_reason(int error);
 
 // What the last name of a walk must be.
@@ -31,10 +41,10 @@ enum class WalkEnd {
 // absolute path starts from "/") as end asks, every name before the last being
 // a folder. With create_folder, a missing last folder (not one behind a link)
 // is made with mode (less the umask). Returns the descriptor; -1 with errno:
-// LINK_NOT_FOLLOWED, ENOTDIR for a name that should be a folder and is not,
-// EISDIR for a folder where a regular file is asked, EINVAL for any other
-// file that is not regular (neither is opened; when it cannot be read either,
-// the error of that check, such as EACCES, is given instead), EAGAIN when
-// a name changed between its examination and its opening, ELOOP after 40
-// links, else the failing call's.
+// LINK_NOT_FOLLOWED or LINK_WITH_SECOND_NAME, ENOTDIR for a name that should
+// be a folder and is not, EISDIR for a folder where a regular file is asked,
+// EINVAL for any other file that is not regular (neither is opened; when it
+// cannot be read either, the error of that check, such as EACCES, is given
+// instead), EAGAIN when a name changed between its examination and its
+// opening, ELOOP after 40 links, else the failing call's.
 int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder = false, mode_t mode = 0);

@@ -29,7 +29,7 @@ public:
     // page's name + "." + 16 random hex digits, created exclusively. mode is
     // the permission bits the page gets, or PAGE_MODE_KEPT. Returns the stream
     // to write the page to; NULL with errno when a page is in progress already
-    // (EBUSY), when something other than a regular file stands at path (EISDIR
+    // (EBUSY), when path is empty (ENOENT), when something other than a regular file stands at path (EISDIR
     // for a folder, EINVAL otherwise, a symbolic link included: it is never
     // followed), when path and the name beside it do not
     // fit a path buffer (ENAMETOOLONG) or when the file cannot be created.

@@ -13,18 +13,19 @@
 // file system, the file-size limit, a full disk) is said once.
 //
 // Runs on one root take turns: each holds a lock of the root's folder for the
-// whole run. Below the root, pagegen acts only where the root's owner could: a
-// symbolic link is followed only when it belongs to root, to the user running
+// whole run, and no lock is waited for longer than lock_wait.h says. Below the
+// root, pagegen acts only where the root's owner could: a symbolic link is
+// followed only when it has one name and belongs to root, to the user running
 // pagegen or to the owner of its target (see link_rule_walk.h); installed.ini
 // and the pages are never written through a link, and installed.ini with a
-// second name (a hard link) is not touched. No file it writes is writable by
-// others: installed.ini gets mode 0664, a generic page 0775, a regenerated
-// page 0600.
+// second name (a hard link) is not touched. The modes of what it writes and
+// makes are those of file_modes.h.
 //
 // Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
 // or when a section cannot be allocated; 1 when the root, or the folder that
-// installed.ini is placed in, is missing or not a folder (nothing is touched),
+// installed.ini is placed in, is missing or not a folder, or when the root's
+// lock or installed.ini's stays held elsewhere (nothing is touched),
 // when something other than a regular file with one name stands at
 // installed.ini (nothing is touched) or something other than a regular file
 // at a page (it is left as it is), when installed.ini or a page cannot be
@@ -135,8 +136,10 @@ int main(int argc, char** argv) {
         ComponentTableFini();
         return -1;
     }
-    // Without installed.ini to read, every page would fail for the cause reported already.
-    bool pages_can_be_made = written == InstalledIniResult::WRITTEN || installed_ini_is_readable(ini);
+    // Without installed.ini to read, every page would fail for the cause
+    // reported already; while another program holds its lock, none is tried.
+    bool pages_can_be_made = written == InstalledIniResult::WRITTEN ||
+                             (written == InstalledIniResult::NOT_WRITTEN && installed_ini_is_readable(ini));
     unsigned pages_written = pages_can_be_made ? regenerate_support_pages(ini) : 0;
     ComponentTableFini();
     return written == InstalledIniResult::WRITTEN && pages_written ? 0 : 1;

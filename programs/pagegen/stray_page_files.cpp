@@ -24,7 +24,6 @@ bool is_stray_name(const char* name, const char* const* page_names) {
 bool remove_listed_strays(DIR* dir, int folder_fd, const char* folder, const char* const* page_names) {
     bool removed_all = true;
     for (;;) {
-        errno = 0;
         dirent* entry = _posix_readdir(dir);
         if (entry == nullptr) break;
         if (!is_stray_name(entry->d_name, page_names)) continue;

@@ -12,6 +12,7 @@
 #include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "failure_report.h"
+#include "file_modes.h"
 #include "install_paths.h"
 #include "link_rule_walk.h"
 #include "page_template.h"
@@ -24,14 +25,6 @@ const char* const PAGE_NAMES[] = {"updchk.html", "upkv32.html", "upkv64.html", "
 
 const char GENERIC_PAGE[] = "updchk.html";
 const char SUPPORT_FOLDER[] = "support";
-
-// Page modes (the umask plays no part): a regenerated page is open to its
-// owner only; a generic page may be read and run by everyone and changed by
-// its owner and group, never by others. Folders are created open to everyone,
-// less the umask.
-constexpr mode_t EXISTING_PAGE_MODE = 0600;
-constexpr mode_t GENERIC_PAGE_MODE = 0775;
-constexpr mode_t SUPPORT_FOLDER_MODE = 0777;
 
 using PagePath = char[PATH_BUFFER_SIZE];
 
@@ -92,7 +85,7 @@ bool write_page(int folder_fd, const char* name, const PagePath& path, c_cfg_ini
 // making it when missing. Returns true with the folder held in folder; false
 // once reported.
 bool open_or_make_folder(OpenFolder& folder, const char* relative, const PagePath& path) {
-    folder.reset(open_below(root_descriptor, relative, WalkEnd::FOLDER, true, SUPPORT_FOLDER_MODE));
+    folder.reset(open_below(root_descriptor, relative, WalkEnd::FOLDER, true, CREATED_FOLDER_MODE));
     if (folder.fd() != -1) return true;
     int error = errno;
     report_failure("create folder", path, walk_failure_reason(error), error);
@@ -100,12 +93,12 @@ bool open_or_make_folder(OpenFolder& folder, const char* relative, const PagePat
 }
 
 // True when a page that pagegen regenerates stands at name in the open
-// folder folder_fd: a regular file that can be read, or something else
-// (which the write then refuses).
+// folder folder_fd: a regular file that can be read, or something else (a
+// symbolic link, wherever it leads, which is not followed; the write then
+// refuses it).
 bool page_exists(int folder_fd, const char* name) {
     a_posix_statbuf status;
     if (_posix_fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(status.mode)) return _posix_fstatat(folder_fd, name, &status, 0) == 0;
     if (!S_ISREG(status.mode)) return true;
     int fd = _posix_openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd == -1) return false;
@@ -139,7 +132,7 @@ FolderPages regenerate_existing_pages(const char* language, langcode lang, c_cfg
         if (!page_exists(folder.fd(), *page)) continue;
         done.any_existed = true;
         support_path(path, language, *page);
-        if (write_page(folder.fd(), *page, path, ini, lang, EXISTING_PAGE_MODE)) continue;
+        if (write_page(folder.fd(), *page, path, ini, lang, REGENERATED_PAGE_MODE)) continue;
         done.all_written = false;
         if (std::strcmp(*page, GENERIC_PAGE) == 0) done.generic_failed = true;
     }

@@ -3,10 +3,10 @@
 
 #include "config/file/inifile.h"
 
-// Regenerates every existing page in "support" (in English, mode 0600) and in
-// its language folders (in their language, mode 0600), then writes
-// "updchk.html" in every language folder (mode 0775), creating "support" and
-// the folder when missing. The folders are reached from root_descriptor
+// Regenerates every existing page in "support" (in English) and in its
+// language folders (in their language), then writes "updchk.html" in every
+// language folder, creating "support" and the folder when missing, each with
+// its mode of file_modes.h. The folders are reached from root_descriptor
 // under the link rule of link_rule_walk.h: a link it does not follow counts
 // as no folder when pages are looked for, and is reported as a folder that
 // cannot be made when a page is to be written there. Each page reads its

@@ -1,7 +1,9 @@
 // Version records: finding the record in a file and parsing it.
 #include "core/unixver.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -44,13 +46,69 @@ long find_record_start(const char* bytes, unsigned length) {
     return -1;
 }
 
+// Reads a file from where its descriptor stands up to a limit (a file
+// offset), and skips the holes of a sparse file where the file system tells
+// them (SEEK_DATA, SEEK_HOLE); where it tells none, every byte is read.
+class DataReader {
+public:
+    DataReader(int fd, int64_t start, int64_t limit) : fd_(fd), offset_(start), limit_(limit), data_end_(start) {}
+
+    // Moves the read position past a hole, when it stands in one. Returns 1
+    // when bytes are left to read below the limit, with *after_hole set when a
+    // hole was skipped; 0 when none are; -1 with errno when a call fails.
+    int skip_hole(bool* after_hole) {
+        *after_hole = false;
+        if (offset_ >= limit_) return 0;
+        if (offset_ < data_end_) return 1;
+        const int64_t data = _posix_lseek(fd_, offset_, SEEK_DATA);
+        if (data == -1 && errno == ENXIO) return 0;  // only a hole is left
+        const int64_t hole = data == -1 ? -1 : _posix_lseek(fd_, data, SEEK_HOLE);
+        if (hole == -1) {
+            data_end_ = INT64_MAX;
+            return _posix_lseek(fd_, offset_, SEEK_SET) == offset_ ? 1 : -1;
+        }
+        if (_posix_lseek(fd_, data, SEEK_SET) != data) return -1;
+        *after_hole = data > offset_;
+        offset_ = data;
+        data_end_ = hole;
+        return offset_ < limit_ ? 1 : 0;
+    }
+
+    // Reads up to size bytes from the read position, none at or past the
+    // limit: read_run stops where the run of data ends, read goes on through
+    // a hole (its bytes read as zeros). Return the count, 0 at the end; -1
+    // with errno.
+    int read_run(char* buffer, unsigned size) {
+        return read_before(data_end_ < limit_ ? data_end_ : limit_, buffer, size);
+    }
+    int read(char* buffer, unsigned size) { return read_before(limit_, buffer, size); }
+
+    // The file offset of the next byte read.
+    int64_t offset() const { return offset_; }
+
+private:
+    int read_before(int64_t end, char* buffer, unsigned size) {
+        const int64_t room = end - offset_;
+        const unsigned count = room < size ? static_cast<unsigned>(room) : size;
+        if (count == 0) return 0;
+        const int got = _posix_read(fd_, buffer, count);
+        if (got > 0) offset_ += got;
+        return got;
+    }
+
+    int fd_;
+    int64_t offset_;
+    int64_t limit_;
+    int64_t data_end_;  // where the run of data being read ends
+};
+
 // Copies the record text that starts at bytes[0, available) into info's text and
 // fills it up to its size from the file. Returns false when a read fails.
-bool take_record_text(int fd, tc* info, const char* bytes, unsigned available) {
+bool take_record_text(DataReader& file, tc* info, const char* bytes, unsigned available) {
     unsigned held = available < VERSION_RECORD_TEXT_SIZE ? available : VERSION_RECORD_TEXT_SIZE;
     std::memcpy(info->text, bytes, held);
     if (held < VERSION_RECORD_TEXT_SIZE) {
-        const int more = _posix_read(fd, info->text + held, VERSION_RECORD_TEXT_SIZE - held);
+        const int more = file.read(info->text + held, VERSION_RECORD_TEXT_SIZE - held);
         if (more < 0) return false;
         held += static_cast<unsigned>(more);
     }
@@ -58,27 +116,32 @@ bool take_record_text(int fd, tc* info, const char* bytes, unsigned available) {
     return true;
 }
 
-// Scans the open file front to back for the record and takes its text into info.
-// Returns false when there is none or a read fails.
+// Scans the open file from where it stands for the record and takes its text
+// into info. Returns false when there is none within VERSION_RECORD_SCAN_LIMIT
+// bytes or a call fails.
 bool read_record_text(int fd, tc* info) {
+    const int64_t start = _posix_lseek(fd, 0, SEEK_CUR);
+    if (start < 0) return false;
+    DataReader file(fd, start, start + VERSION_RECORD_SCAN_LIMIT);
     char window[CHUNK_OVERLAP + CHUNK_SIZE];
     unsigned carried = 0;
-    int64_t window_offset = 0;  // file offset of window[0]
     for (;;) {
-        const int got = _posix_read(fd, window + carried, CHUNK_SIZE);
-        if (got < 0) return false;
+        bool after_hole = false;
+        if (file.skip_hole(&after_hole) != 1) return false;
+        // Bytes on the two sides of a hole never form one match: the marker holds no NUL.
+        if (after_hole) carried = 0;
+        const int got = file.read_run(window + carried, CHUNK_SIZE);
+        if (got <= 0) return false;
         const unsigned held = carried + static_cast<unsigned>(got);
-        if (held < MATCH_LENGTH) return false;
 
-        const long start = find_record_start(window, held);
-        if (start >= 0) {
-            const unsigned text_start = static_cast<unsigned>(start) + VERSION_RECORD_MARKER_LENGTH;
-            info->file_offset = window_offset + text_start;
-            return take_record_text(fd, info, window + text_start, held - text_start);
+        const long start_in_window = find_record_start(window, held);
+        if (start_in_window >= 0) {
+            const unsigned text_start = static_cast<unsigned>(start_in_window) + VERSION_RECORD_MARKER_LENGTH;
+            info->file_offset = file.offset() - held + text_start;
+            return take_record_text(file, info, window + text_start, held - text_start);
         }
-        std::memmove(window, window + held - CHUNK_OVERLAP, CHUNK_OVERLAP);
-        window_offset += held - CHUNK_OVERLAP;
-        carried = CHUNK_OVERLAP;
+        carried = held < CHUNK_OVERLAP ? held : CHUNK_OVERLAP;
+        std::memmove(window, window + held - carried, carried);
     }
 }
 

@@ -14,6 +14,13 @@ inline constexpr unsigned VERSION_RECORD_MAX_ENTRIES = 100;
 inline constexpr unsigned VERSION_RECORD_MAX_EXTENSIONS = 32;
 inline constexpr unsigned VERSION_RECORD_TEXT_SIZE = 4096;
 
+// How far a file is searched for its record: no byte at or past this many
+// from where the search starts is read. A quarter of a GiB is several times
+// the largest library the product ships, and is read in well under a second;
+// a file larger than that (or a sparse one, whose holes are skipped unread
+// where the file system tells them) cannot hold the search up.
+inline constexpr int64_t VERSION_RECORD_SCAN_LIMIT = int64_t{256} << 20;
+
 // The byte a blanked entry is made of: key, '=' and value all become this byte.
 inline constexpr char VERSION_RECORD_BLANK_BYTE = '\x01';
 
@@ -52,12 +59,13 @@ enum an_info_found : unsigned {
     INFO_FOUND = 1,
 };
 
-// Finds the first marker followed directly by "MODULE" in the file at path and
-// parses the record into info (zero-filled first). Unless follow_links is set, a
-// symbolic link is refused; anything but a regular file (a folder, a FIFO, a
-// device) is refused without waiting on it. Returns INFO_FOUND, or INFO_NOT_FOUND
-// for a missing, unreadable or refused file, a file without a record, or a
-// malformed record.
+// Finds the first marker followed directly by "MODULE" in the first
+// VERSION_RECORD_SCAN_LIMIT bytes of the file at path (a record running past
+// them is cut there) and parses the record into info (zero-filled first).
+// Unless follow_links is set, a symbolic link is refused; anything but a
+// regular file (a folder, a FIFO, a device) is refused without waiting on it.
+// Returns INFO_FOUND, or INFO_NOT_FOUND for a missing, unreadable or refused
+// file, a file without a record, or a malformed record.
 an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_links);
 
 // Parses again the first bytes_read bytes of info's text. The first argument is
@@ -102,8 +110,9 @@ unsigned __Zap_dbversion_info(const char* path, const tc* info, char* key, char*
 // record is missing or lacks one of the four.
 unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int* build);
 
-// As GetZORUnixVer for the open regular file fd, read from byte 0 on (the
-// file position moves; the descriptor stays the caller's).
+// As GetZORUnixVer for the open regular file fd, read from where it stands
+// (the scan's limit counts from there; the file position moves; the
+// descriptor stays the caller's).
 unsigned GetZORUnixVerOfDescriptor(int fd, int* major, int* minor, int* patch, int* build);
 
 // The static object of each program that prints the program's start-up line.

@@ -15,6 +15,7 @@
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 #include "support/version_record_fixture.h"
 
 namespace {
@@ -250,6 +251,83 @@ TEST_F(PagegenDetectionTest, MarkerThatIsADeviceIsFoundButNeverOpened) {
         std::printf("a device opened: %s\n", opened_a_device ? "yes" : "no");
     });
     EXPECT_EQ(seen, "Korvane::DB32 1 17.0.11.0 " + root.path() + "/lib32/libqxserv17_r.so\na device opened: no\n");
+}
+
+// The marker's name, swapped for a link to a device right after the walk
+// looked at it and before it opens it.
+const char SWAPPED_MARKER[] = "libqxserv17_r.so";
+bool marker_swapped = false;
+
+int fstatat_then_swap_marker(int dir_fd, const char* path, struct stat* status, int flags) {
+    int result = fstatat(dir_fd, path, status, flags);
+    if (result == 0 && !marker_swapped && std::string(path) == SWAPPED_MARKER && S_ISREG(status->st_mode)) {
+        marker_swapped = true;
+        renameat(dir_fd, "zero-link", dir_fd, SWAPPED_MARKER);
+    }
+    return result;
+}
+
+TEST_F(PagegenDetectionTest, MarkerSwappedForALinkToADeviceAfterItsCheckIsNeverOpened) {
+    root.write_file("lib32/libqxserv17_r.so", product_version_record("qxserv", 17, 0, 11, 48));
+    ASSERT_EQ(symlink("/dev/zero", root.file("lib32/zero-link").c_str()), 0);
+    std::string seen = detect_in_child([] {
+        ScopedOverride noting_openats(posix_syscalls.openat, &noting_openat);
+        ScopedOverride swapping(posix_syscalls.fstatat, &fstatat_then_swap_marker);
+        print_row("Korvane::DB32");
+        std::printf("swapped: %s, a device opened: %s\n", marker_swapped ? "yes" : "no",
+                    opened_a_device ? "yes" : "no");
+    });
+    EXPECT_EQ(seen, "Korvane::DB32 0 - \nswapped: yes, a device opened: no\n");
+}
+
+// The files behind a link of another user; set when one of them is opened
+// otherwise than O_PATH.
+struct stat behind_the_link[2];
+bool opened_behind_the_link = false;
+
+int openat_noting_files_behind_the_link(int dir_fd, const char* path, int flags, mode_t mode) {
+    int fd = openat(dir_fd, path, flags, mode);
+    struct stat status {};
+    if (fd >= 0 && (flags & O_PATH) == 0 && fstat(fd, &status) == 0) {
+        for (const struct stat& behind : behind_the_link) {
+            if (status.st_dev == behind.st_dev && status.st_ino == behind.st_ino) opened_behind_the_link = true;
+        }
+    }
+    return fd;
+}
+
+TEST_F(PagegenDetectionTest, NothingBehindALinkOfAnotherUserIsOpenedBeforeTheOwnersAreCompared) {
+    SKIP_UNLESS_ROOT("the link of another user is planted");
+    TempDir outside;
+    std::string secret = outside.write_file("secret/version.txt", "version=31337.4242.77.99\n");
+    ASSERT_EQ(stat(outside.file("secret").c_str(), &behind_the_link[0]), 0);
+    ASSERT_EQ(stat(secret.c_str(), &behind_the_link[1]), 0);
+    root.make_dir("documentation/en");
+    std::string link = root.file("documentation/en/version.txt");
+    ASSERT_EQ(symlink(secret.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+    std::string seen = detect_in_child([] {
+        ScopedOverride noting_openats(posix_syscalls.openat, &openat_noting_files_behind_the_link);
+        print_row("Korvane::DOC_EN");
+        std::printf("opened behind the link: %s\n", opened_behind_the_link ? "yes" : "no");
+    });
+    EXPECT_EQ(seen, "Korvane::DOC_EN 0 - \nopened behind the link: no\n");
+}
+
+TEST_F(PagegenDetectionTest, SparseMarkerOfSixteenTebibytesIsFoundAtOnceWithTheDefaultVersion) {
+    // 16 TiB less a MiB: ext4 holds no larger file; its version record lies
+    // past the scan limit. The child is ended if the scan takes a minute.
+    std::string marker = root.write_file("lib64/libqxserv17_r.so", "");
+    const std::string record = product_version_record("qxserv", 18, 0, 0, 1);
+    ASSERT_EQ(truncate(marker.c_str(), (int64_t{16} << 40) - (int64_t{1} << 20)), 0);
+    int fd = open(marker.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(fd, record.data(), record.size(), int64_t{8} << 40), static_cast<ssize_t>(record.size()));
+    close(fd);
+    std::string seen = detect_in_child([&] {
+        alarm(60);
+        print_row("Korvane::DB64");
+    });
+    EXPECT_EQ(seen, "Korvane::DB64 1 17.0.11.0 " + marker + "\n");
 }
 
 }  // namespace

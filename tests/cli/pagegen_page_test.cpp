@@ -1,18 +1,25 @@
 // genHTML, the update-check page of pagegen, over INI files and INI objects
 // made for each case.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/posix/posixsyscalls.h"
 #include "page_template.h"
 #include "file_mode.h"
 #include "support/child_process.h"
+#include "support/deep_path.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -89,16 +96,25 @@ TEST_F(PagegenPageTest, PageThatCannotBeCreatedGivesMinusOneAndLeavesTheIniAlone
 TEST_F(PagegenPageTest, PageOverADeviceSuchAsDevFullGivesMinusOneAndLeavesTheDeviceAlone) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    // Root could replace the real /dev/full, so root gets a device of its own
+    // (the same numbers) in the scratch folder; an ordinary user cannot.
+    std::string device = "/dev/full";
+    if (geteuid() == 0) {
+        device = dir.file("full");
+        if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "root may not make a device here: " << std::strerror(errno);
+    }
     struct stat before {};
-    ASSERT_EQ(stat("/dev/full", &before), 0);
+    ASSERT_EQ(stat(device.c_str(), &before), 0);
     ASSERT_TRUE(S_ISCHR(before.st_mode));
-    EXPECT_EQ(genHTML("/dev/full", &ini, LANG_EN, 0777), -1);
+    EXPECT_EQ(genHTML(device.c_str(), &ini, LANG_EN, 0777), -1);
     EXPECT_EQ(errno, EINVAL);
     struct stat after {};
-    ASSERT_EQ(stat("/dev/full", &after), 0);
+    ASSERT_EQ(stat(device.c_str(), &after), 0);
     EXPECT_TRUE(S_ISCHR(after.st_mode));
     EXPECT_EQ(after.st_rdev, before.st_rdev);
     EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // Stand-ins for the stream and file calls of a page's write, each failing
@@ -128,12 +144,25 @@ int rename_that_fails(int, const char*, int, const char*) {
     errno = ENOSPC;
     return -1;
 }
+FILE* fdopen_that_fails(int, const char*) {
+    errno = ENOMEM;
+    return nullptr;
+}
+int fsync_that_fails_for_folders(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return fsync(fd);
+}
 
 TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWhole) {
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     std::string page = dir.write_file("page.html", "old page\n");
     ASSERT_EQ(chmod(page.c_str(), 0604), 0);
     c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    const int descriptors = open_descriptor_count();
     auto check = [&](const char* name, auto& slot, auto replacement, int error) {
         {
             ScopedOverride failing(slot, replacement);
@@ -151,10 +180,210 @@ TEST_F(PagegenPageTest, WriteThatFailsAtAnyStepGivesMinusOneAndKeepsTheOldPageWh
     check("the sync", posix_syscalls.fsync, &fsync_that_fails, EIO);
     check("the close", posix_syscalls.fclose, &fclose_that_fails, EIO);
     check("the rename", posix_syscalls.renameat, &rename_that_fails, ENOSPC);
+    check("the stream", posix_syscalls.fdopen, &fdopen_that_fails, ENOMEM);
+    EXPECT_EQ(open_descriptor_count(), descriptors);
 
     ASSERT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0777), 0);
     EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");
     EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n");
+}
+
+// The name beside a page is tried again while it is taken, eight times
+// at most; any other failure to create it is given at once.
+unsigned beside_attempts = 0;
+unsigned beside_names_taken = 0;
+int beside_error = EEXIST;
+
+int openat_with_beside_names_taken(int dir_fd, const char* path, int flags, mode_t mode) {
+    if ((flags & O_EXCL) != 0 && std::string(path).starts_with(".page.html.")) {
+        ++beside_attempts;
+        if (beside_attempts <= beside_names_taken) {
+            errno = beside_error;
+            return -1;
+        }
+    }
+    return openat(dir_fd, path, flags, mode);
+}
+
+TEST_F(PagegenPageTest, NameBesideThePageIsTriedAgainWhileTakenEightTimesAtMost) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    std::string page = dir.write_file("page.html", "old page\n");
+    const struct {
+        const char* name;
+        unsigned taken;
+        int error;
+        int result;
+        int errno_after;
+        unsigned attempts;
+    } cases[] = {
+        {"seven names taken", 7, EEXIST, 0, 0, 8},
+        {"every name taken", 100, EEXIST, -1, EEXIST, 8},
+        {"no right to create one", 100, EACCES, -1, EACCES, 1},
+    };
+    for (const auto& c : cases) {
+        dir.write_file("page.html", "old page\n");
+        beside_attempts = 0;
+        beside_names_taken = c.taken;
+        beside_error = c.error;
+        ScopedOverride taken(posix_syscalls.openat, &openat_with_beside_names_taken);
+        errno = 0;
+        EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), c.result) << c.name;
+        if (c.result != 0) {
+            EXPECT_EQ(errno, c.errno_after) << c.name;
+            EXPECT_EQ(read_file(page), "old page\n") << c.name;
+        }
+        EXPECT_EQ(beside_attempts, c.attempts) << c.name;
+        EXPECT_EQ(names_in_dir(), "installed.ini\npage.html\n") << c.name;
+    }
+}
+
+// The random device, replaced by a file of the test's.
+std::string random_device_stand_in;
+
+int open_with_random_stand_in(const char* path, int flags, mode_t mode) {
+    if (std::string(path) == "/dev/urandom") path = random_device_stand_in.c_str();
+    return open(path, flags, mode);
+}
+
+TEST_F(PagegenPageTest, NameBesideThePageIsNeverOneThatStandsAlreadyNorMadeWithoutRandomBytes) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    std::string page = dir.write_file("page.html", "old page\n");
+    // Random bytes that are all zero give one name only, and it is taken.
+    random_device_stand_in = dir.write_file("zeros", std::string(64, '\0'));
+    std::string taken = dir.write_file(".page.html.0000000000000000", "someone else's\n");
+    {
+        ScopedOverride stand_in(posix_syscalls.open, &open_with_random_stand_in);
+        EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), -1);
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(read_file(taken), "someone else's\n");
+    EXPECT_EQ(read_file(page), "old page\n");
+    // A random device that gives nothing.
+    random_device_stand_in = dir.write_file("zeros", "");
+    {
+        ScopedOverride stand_in(posix_syscalls.open, &open_with_random_stand_in);
+        EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), -1);
+        EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_EQ(read_file(page), "old page\n");
+    EXPECT_EQ(names_in_dir(), ".page.html.0000000000000000\ninstalled.ini\npage.html\nzeros\n");
+}
+
+TEST_F(PagegenPageTest, PathOfAnyFolderKindAndLengthIsTakenAsItShouldAndNoDescriptorIsLeft) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    const int descriptors = open_descriptor_count();
+    // A path of exactly 1024 characters is written; a folder named with a
+    // trailing '/' is no page; a FIFO where the folder should be is not waited on.
+    std::string deep = make_deep_folder(dir.path() + "/deep", 1024 - 10);
+    EXPECT_EQ(genHTML((deep + "/page.html").c_str(), &ini, LANG_EN, 0644), 0);
+    EXPECT_TRUE(read_file(deep + "/page.html").ends_with("<html><body></body></html>\n"));
+    std::string folder = dir.make_dir("folder");
+    EXPECT_EQ(genHTML((folder + "/").c_str(), &ini, LANG_EN, 0644), -1);
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ChildResult fifo = run_in_child([&] {
+        alarm(20);
+        return genHTML(dir.file("fifo/page.html").c_str(), &ini, LANG_EN, 0644) == -1 && errno == ENOTDIR ? 0 : 1;
+    });
+    EXPECT_TRUE(fifo.exited_with(0)) << fifo.exit_code << " " << fifo.signal;
+    EXPECT_EQ(open_descriptor_count(), descriptors);
+}
+
+TEST_F(PagegenPageTest, FolderThatCannotBeSyncedFailsThePageThoughItHoldsTheNewText) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    std::string page = dir.write_file("page.html", "old page\n");
+    ScopedOverride failing(posix_syscalls.fsync, &fsync_that_fails_for_folders);
+    EXPECT_EQ(genHTML(page.c_str(), &ini, LANG_EN, 0644), -1);
+    EXPECT_EQ(errno, EIO);
+    EXPECT_EQ(inputs_of(read_file(page)), "\t<INPUT type=\"hidden\" name=\"k1\" value=\"v\">\n");
+}
+
+TEST_F(PagegenPageTest, CommitThatFailsRemovesTheFileBesideAtOnceAndEndsThePage) {
+    std::string page = dir.write_file("page.html", "old page\n");
+    PageFile file;
+    FILE* stream = file.open(page.c_str(), 0644);
+    ASSERT_NE(stream, nullptr);
+    std::fputs("new page\n", stream);
+    {
+        ScopedOverride failing(posix_syscalls.fsync, &fsync_that_fails);
+        EXPECT_EQ(file.commit(), 0u);
+        EXPECT_EQ(errno, EIO);
+    }
+    EXPECT_EQ(file.stream(), nullptr);
+    EXPECT_STREQ(file.path(), "");
+    EXPECT_EQ(names_in_dir(), "page.html\n");
+    EXPECT_EQ(read_file(page), "old page\n");
+    errno = 0;
+    EXPECT_EQ(file.commit(), 0u);
+    EXPECT_EQ(errno, EBADF);
+}
+
+// The folders that opens were asked for; each open fails with EACCES.
+std::vector<std::string> folders_asked;
+
+int open_noting_folders(const char* path, int, mode_t) {
+    folders_asked.push_back(path);
+    errno = EACCES;
+    return -1;
+}
+
+TEST_F(PagegenPageTest, PageFileRefusesAnEmptyOrTooLongPathAndOpensTheTopFolderForAPageInIt) {
+    PageFile file;
+    EXPECT_EQ(file.open("", 0644), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+    folders_asked.clear();
+    {
+        ScopedOverride noting(posix_syscalls.open, &open_noting_folders);
+        EXPECT_EQ(file.open("/page.html", 0644), nullptr);
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(folders_asked, std::vector<std::string>{"/"});
+    const int folder_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_NE(folder_fd, -1);
+    const std::string too_long = dir.path() + "/" + std::string(PATH_MAX_LENGTH, 'x');
+    EXPECT_EQ(file.open_in(folder_fd, "page.html", too_long.c_str(), 0644), nullptr);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    close(folder_fd);
+    EXPECT_EQ(names_in_dir(), "");
+}
+
+// The names of the files beside a page that creations were asked for.
+std::vector<std::string> beside_names_asked;
+
+int openat_noting_beside_names(int dir_fd, const char* path, int flags, mode_t mode) {
+    if ((flags & O_EXCL) != 0) beside_names_asked.push_back(path);
+    return openat(dir_fd, path, flags, mode);
+}
+
+// fstatat, after filling a stretch of the stack with 'X': a name built on
+// the stack afterwards ends where it was written to end, not where a stray
+// byte happens to be 0.
+int fstatat_after_painting_the_stack(int dir_fd, const char* path, struct stat* status, int flags) {
+    volatile char paint[4096];
+    for (volatile char& byte : paint)
+        byte = 'X';
+    return fstatat(dir_fd, path, status, flags);
+}
+
+TEST_F(PagegenPageTest, NameBesideThePageIsADotThePagesNameADotAndSixteenUpperCaseHexDigits) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    beside_names_asked.clear();
+    {
+        ScopedOverride noting(posix_syscalls.openat, &openat_noting_beside_names);
+        ScopedOverride painting(posix_syscalls.fstatat, &fstatat_after_painting_the_stack);
+        ASSERT_EQ(genHTML(dir.file("page.html").c_str(), &ini, LANG_EN, 0644), 0);
+    }
+    ASSERT_EQ(beside_names_asked.size(), 1u);
+    const std::string& name = beside_names_asked[0];
+    ASSERT_EQ(name.size(), std::string(".page.html.").size() + 16) << name;
+    EXPECT_TRUE(name.starts_with(".page.html.")) << name;
+    EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 11), std::string::npos) << name;
 }
 
 TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {
@@ -164,13 +393,13 @@ TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {
     std::string asked = dir.file("asked.html");
     EXPECT_EQ(genHTML(asked.c_str(), &ini, LANG_EN, 0777), 0);
     std::string kept = dir.write_file("kept.html", "old\n");
-    ASSERT_EQ(chmod(kept.c_str(), 0604), 0);
+    ASSERT_EQ(chmod(kept.c_str(), 02604), 0);
     EXPECT_EQ(genHTML(kept.c_str(), &ini, LANG_EN), 0);
     std::string fresh = dir.file("fresh.html");
     EXPECT_EQ(genHTML(fresh.c_str(), &ini, LANG_EN), 0);
     umask(mask);
     EXPECT_EQ(mode_of(asked), 0777u);
-    EXPECT_EQ(mode_of(kept), 0604u);
+    EXPECT_EQ(mode_of(kept), 02604u);
     EXPECT_EQ(mode_of(fresh), 0644u);
 }
 

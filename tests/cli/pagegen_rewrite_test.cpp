@@ -1,6 +1,7 @@
 // What pagegen leaves when it is stopped: installed.ini after a kill, a full
 // disk or a file-size limit, and the files killed runs left beside pages.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,11 +22,15 @@
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/posix/posixsyscalls.h"
+#include "core/utmem.h"
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
+#include "component_table.h"
 #include "support/child_process.h"
+#include "support/open_descriptors.h"
 #include "support/temp_dir.h"
+#include "support/version_record_fixture.h"
 #include "stray_page_files.h"
 #include "support_pages.h"
 #include <update_service_settings.h>  // generated into the build tree
@@ -177,6 +185,169 @@ TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeWrittenKeepsItsSectionsAndThe
     }
 }
 
+TEST_F(PagegenRewriteTest, SomethingOtherThanItsJournalAtTheJournalsNameIsNamedAndLeftAlone) {
+    const std::string journal = file("installed.ini-journal");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a folder", [&] { std::filesystem::create_directory(journal); }},
+        {"a file that is no journal", [&] { base.write_file("inst/installed.ini-journal", "not a journal\n"); }},
+        {"a symbolic link", [&] { std::filesystem::create_symlink(base.file("outside"), journal); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(root);
+        base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+        c.make();
+        ChildResult result = run_program({PAGEGEN_PROGRAM, root}, {});
+        EXPECT_TRUE(result.exited_with(1)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") +
+                                  "': something other than its journal stands at '" + journal + "'\n")
+            << c.name;
+        EXPECT_EQ(read_file(file("installed.ini")), EARLIER_INSTALLED_INI) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(journal))) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(base.file("outside"))) << c.name;
+    }
+}
+
+int fchmod_refused_for_everyone(int fd, mode_t mode) {
+    if (mode == 0664) {
+        errno = EPERM;
+        return -1;
+    }
+    return fchmod(fd, mode);
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniThatCannotBeGivenItsModeIsSaidAndNotCountedWritten) {
+    ChildResult result = run_in_child([&] {
+        ScopedOverride refused(posix_syscalls.fchmod, &fchmod_refused_for_everyone);
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        c_inst_inifile ini(instinifile);
+        return write_installed_ini(ini) == InstalledIniResult::NOT_WRITTEN ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.err, "pagegen: cannot set the mode of '" + file("installed.ini") + "': Operation not permitted\n");
+    EXPECT_EQ(read_file(file("installed.ini")), EMPTY_ROOT_INSTALLED_INI);
+}
+
+// Stands in for fstatat: the first look at installed.ini's own name finds
+// that name given to another file, as when the root's owner swaps it during
+// a rewrite; the file pagegen opened stays aside as "moved.ini".
+bool installed_ini_swapped = false;
+int fstatat_after_a_swap(int dir_fd, const char* path, struct stat* st, int flags) {
+    if (!installed_ini_swapped && std::string(path) == "installed.ini") {
+        installed_ini_swapped = true;
+        renameat(dir_fd, "installed.ini", dir_fd, "moved.ini");
+        close(openat(dir_fd, "installed.ini", O_WRONLY | O_CREAT | O_EXCL, 0644));
+    }
+    return fstatat(dir_fd, path, st, flags);
+}
+
+TEST_F(PagegenRewriteTest, InstalledIniSwappedDuringItsRewriteIsSaidToHaveBeenReplacedAndNeitherFileIsChanged) {
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    ChildResult result = run_in_child([&] {
+        ScopedOverride swapped(posix_syscalls.fstatat, &fstatat_after_a_swap);
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        c_inst_inifile ini(instinifile);
+        return write_installed_ini(ini) == InstalledIniResult::NOT_WRITTEN ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.err, "pagegen: cannot write '" + file("installed.ini") +
+                              "': it was replaced or removed while pagegen used it\n");
+    EXPECT_EQ(read_file(file("moved.ini")), EARLIER_INSTALLED_INI);
+    EXPECT_EQ(read_file(file("installed.ini")), "");
+    EXPECT_FALSE(std::filesystem::exists(file("installed.ini-journal")));
+}
+
+// The library's allocations, counted; the one whose number is
+// failing_allocation fails (the out-of-memory hook asks for no retry).
+unsigned allocations_made = 0;
+unsigned failing_allocation = 0;
+
+void* malloc_failing_once(std::size_t size) {
+    return ++allocations_made == failing_allocation ? nullptr : std::malloc(size);
+}
+void* realloc_failing_once(void* block, std::size_t size) {
+    return ++allocations_made == failing_allocation ? nullptr : std::realloc(block, size);
+}
+unsigned no_retry() { return 0; }
+const a_utmem_backend FAILING_ONCE = {malloc_failing_once, realloc_failing_once, no_retry};
+
+TEST_F(PagegenRewriteTest, AnAllocationFailingAnywhereLeavesTheOldTextOrTheWholeNewOneAndSaysSoOnce) {
+    base.write_file("inst/lib32/libqxserv17_r.so",
+                    bytes_with_record_at(product_version_record("s", 17, 0, 11, 48), 64));
+    base.write_file("inst/documentation/en/version.txt", "version=17.0.11.40\n");
+    // Writes installed.ini over its earlier text with the n-th allocation
+    // failing; prints the result and whether that allocation was reached.
+    auto write_failing = [&](unsigned n) {
+        base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+        return run_in_child([&] {
+            if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+            c_inst_inifile ini(instinifile);
+            allocations_made = 0;
+            failing_allocation = n;
+            ut_set_memory_backend(&FAILING_ONCE);
+            InstalledIniResult written = write_installed_ini(ini);
+            ut_set_memory_backend(nullptr);
+            std::printf("\nresult %d reached %d\n", static_cast<int>(written), allocations_made >= n ? 1 : 0);
+            return 0;
+        });
+    };
+    ChildResult whole = write_failing(0);
+    ASSERT_TRUE(whole.exited_with(0)) << whole.err;
+    const std::string new_text = read_file(file("installed.ini"));
+    ASSERT_NE(new_text.find("[Korvane::DOC_EN]"), std::string::npos) << new_text;
+    const std::string line_start = "pagegen: cannot write '" + file("installed.ini") + "': ";
+    for (unsigned n = 1; n < 5000; ++n) {
+        SCOPED_TRACE(n);
+        ChildResult run = write_failing(n);
+        ASSERT_TRUE(run.exited_with(0)) << run.exit_code << " " << run.signal;
+        const size_t at = run.out.rfind("result ");
+        ASSERT_NE(at, std::string::npos);
+        int written = -1;
+        int reached = 0;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + at, "result %d reached %d", &written, &reached), 2);
+        const std::string text = read_file(file("installed.ini"));
+        switch (static_cast<InstalledIniResult>(written)) {
+            case InstalledIniResult::WRITTEN:
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(text, new_text);
+                break;
+            case InstalledIniResult::NOT_WRITTEN:
+                EXPECT_TRUE(run.err.starts_with(line_start)) << run.err;
+                EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+                EXPECT_EQ(text, EARLIER_INSTALLED_INI);
+                break;
+            case InstalledIniResult::OUT_OF_MEMORY:
+                EXPECT_EQ(run.err, "");
+                EXPECT_EQ(text, EARLIER_INSTALLED_INI);
+                break;
+            default:
+                ADD_FAILURE() << "result " << written;
+        }
+        if (!reached) {
+            EXPECT_EQ(static_cast<InstalledIniResult>(written), InstalledIniResult::WRITTEN);
+            return;
+        }
+    }
+    ADD_FAILURE() << "more allocations than the test expects";
+}
+
+TEST_F(PagegenRewriteTest, ComponentWhoseVersionCouldNotBeMadeLeavesTheOldTextAndIsNotSaid) {
+    base.write_file("inst/installed.ini", EARLIER_INSTALLED_INI);
+    ChildResult result = run_in_child([&] {
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        // Found present, its version object not allocated.
+        Components[0].state = COMPONENT_PRESENT;
+        Components[0].version = nullptr;
+        c_inst_inifile ini(instinifile);
+        return write_installed_ini(ini) == InstalledIniResult::OUT_OF_MEMORY ? 0 : 1;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.signal;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(read_file(file("installed.ini")), EARLIER_INSTALLED_INI);
+}
+
 TEST_F(PagegenRewriteTest, InstalledIniLongerThanTheFileSizeLimitAndEveryPageAreKept) {
     // The earlier installed.ini is longer than the limit: saving it before a
     // rewrite, and any page, would reach past it.
@@ -210,6 +381,8 @@ TEST_F(PagegenRewriteTest, RemovesOnlyRegularFilesNamedExactlyAsItsOwnFilesBesid
         "inst/support/.upkv32.html.0123456789ABCDEG",     // not a digit
         "inst/support/.index.html.0123456789ABCDEF",      // not one of its pages
         "inst/support/upkv32.html.0123456789ABCDEF",      // no leading dot
+        "inst/support/_upkv32.html.0123456789ABCDEF",     // another first character
+        "inst/support/.someone.htm.0123456789ABCDEF",     // another name as long as a page's
         "inst/support/.upkv32.html-0123456789ABCDEF",     // another separator
         "inst/.updchk.html.0123456789ABCDEF",             // a folder it writes no page in
         "inst/support/xx/.updchk.html.0123456789ABCDEF",  // likewise
@@ -271,6 +444,60 @@ TEST_F(PagegenRewriteTest, StrayBesideAPageIsKeptInSupportWhereNoPageOfItsOwnWas
 int fstatat_of_a_file_gone(int, const char*, struct stat*, int) {
     errno = ENOENT;
     return -1;
+}
+
+// Calls of the stray removal as they answer when another run removed the
+// stray first, when it may not be removed, when the folder cannot be read on
+// or cannot be listed at all.
+int unlinkat_after_another_run(int dir_fd, const char* path, int flags) {
+    unlinkat(dir_fd, path, flags);
+    errno = ENOENT;
+    return -1;
+}
+int unlinkat_not_permitted(int, const char*, int) {
+    errno = EPERM;
+    return -1;
+}
+struct dirent* readdir_that_fails(DIR*) {
+    errno = EIO;
+    return nullptr;
+}
+DIR* fdopendir_that_fails(int) {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+TEST_F(PagegenRewriteTest, StrayThatCannotBeRemovedOrListedIsSaidOnceAndFailsTheRemovalWithoutALeak) {
+    const std::string folder = file("support");
+    const std::string stray = folder + "/.updchk.html.0123456789ABCDEF";
+    const char* const pages[] = {"updchk.html", nullptr};
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        unsigned result;
+        std::string err;
+    } cases[] = {
+        {"removed first by another run", [] { posix_syscalls.unlinkat = &unlinkat_after_another_run; }, 1, ""},
+        {"not permitted", [] { posix_syscalls.unlinkat = &unlinkat_not_permitted; }, 0,
+         "pagegen: cannot remove '" + stray + "': Operation not permitted\n"},
+        {"the listing fails", [] { posix_syscalls.readdir = &readdir_that_fails; }, 0,
+         "pagegen: cannot remove stray files from '" + folder + "': Input/output error\n"},
+        {"no listing can be made", [] { posix_syscalls.fdopendir = &fdopendir_that_fails; }, 0,
+         "pagegen: cannot remove stray files from '" + folder + "': Cannot allocate memory\n"},
+    };
+    for (const auto& c : cases) {
+        base.write_file("inst/support/.updchk.html.0123456789ABCDEF", "stray\n");
+        ChildResult result = run_in_child([&] {
+            int folder_fd = _posix_open(folder.c_str(), O_RDONLY | O_DIRECTORY, 0);
+            if (folder_fd == -1) return 2;
+            const int descriptors = open_descriptor_count();
+            c.fail();
+            unsigned removed = remove_stray_page_files(folder_fd, folder.c_str(), pages);
+            return removed == c.result && open_descriptor_count() == descriptors ? 0 : 1;
+        });
+        EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, c.err) << c.name;
+    }
 }
 
 TEST_F(PagegenRewriteTest, StrayThatAnotherRunRemovedFirstIsNoFailureAndNothingIsSaid) {

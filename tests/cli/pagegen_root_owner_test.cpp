@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,15 +15,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "file_mode.h"
 #include "support/child_process.h"
+#include "support/fork_helper.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
+#include "support/version_record_fixture.h"
 #include <update_service_settings.h>  // generated into the build tree
 
 namespace {
@@ -50,6 +53,35 @@ void plant_link(const std::string& target, const std::string& path, uid_t owner)
 }
 
 void give(const std::string& path, uid_t owner) { ASSERT_EQ(lchown(path.c_str(), owner, static_cast<gid_t>(-1)), 0); }
+
+const char PROTECTED_HARDLINKS[] = "/proc/sys/fs/protected_hardlinks";
+
+// Gives existing (a file, or a symbolic link itself) the second name
+// new_name, made by user, as where fs.protected_hardlinks is 0 (the setting
+// is 0 only while the name is made, under a lock of the setting that tests
+// running at once share, and then restored). Where the setting cannot be
+// written, root makes the name: root may link any file, whatever the setting.
+// The folder new_name goes in is made when missing and given to user, and
+// every folder above existing must let user search it.
+void hard_link_as(uid_t user, const std::string& existing, const std::string& new_name) {
+    const std::string folder = std::filesystem::path(new_name).parent_path().string();
+    std::filesystem::create_directories(folder);
+    give(folder, user);
+    int setting = open(PROTECTED_HARDLINKS, O_RDWR | O_CLOEXEC);
+    char saved[8] = "";
+    if (setting == -1 || flock(setting, LOCK_EX) != 0 || pread(setting, saved, sizeof saved - 1, 0) <= 0 ||
+        pwrite(setting, "0", 1, 0) != 1) {
+        if (setting != -1) close(setting);
+        std::printf("%s cannot be set to 0 here: root makes the second name %s\n", PROTECTED_HARDLINKS,
+                    new_name.c_str());
+        ASSERT_EQ(link(existing.c_str(), new_name.c_str()), 0) << new_name;
+        return;
+    }
+    int made = run_forked([&] { return setuid(user) == 0 && link(existing.c_str(), new_name.c_str()) == 0 ? 0 : 1; });
+    EXPECT_EQ(pwrite(setting, saved, std::strlen(saved), 0), static_cast<ssize_t>(std::strlen(saved)));
+    close(setting);
+    ASSERT_EQ(made, 0) << "the user cannot make " << new_name;
+}
 
 // The GetUpdates query of the installed.ini at path, after the URL's start.
 std::string query_of(const std::string& installed_ini) {
@@ -146,6 +178,76 @@ TEST_F(PagegenRootOwnerTest, ReadsMarkersOnlyThroughLinksItFollowsAndNeverOpensA
     EXPECT_EQ(query_of(file("installed.ini")),
               "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.0&os1=SOLARIS_X64&p2=KV:DOC_DE&v2=18.1.0.3&os2=SOLARIS_X86"
               "&bitness=32");
+}
+
+TEST_F(PagegenRootOwnerTest, ALinkOrMarkerWithASecondNameIsNotTrustedAsItsOwners) {
+    const uid_t user = planted_user();
+    ASSERT_EQ(chmod(base.path().c_str(), 0755), 0);
+    base.make_dir("outside/ssl-private");
+    ASSERT_EQ(chmod(base.file("outside/ssl-private").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(base.file("outside/ssl-private").c_str(), base.file("outside/private").c_str()), 0);
+    base.write_file("outside/users/version.txt", "version=18.1.0.3\n");
+    ASSERT_EQ(symlink(base.file("outside/users/version.txt").c_str(), base.file("outside/doc-link").c_str()), 0);
+    base.write_file("outside/secret/version.txt", "version=31337.4242.77.99\n");
+    base.write_file("outside/secret/libqxserv17_r.so",
+                    bytes_with_record_at(product_version_record("x", 31337, 1, 2, 3), 40));
+    for (const char* name : {"outside/secret/version.txt", "outside/secret/libqxserv17_r.so"})
+        ASSERT_EQ(chmod(base.file(name).c_str(), 0600), 0);
+    // Root's links, given a second name below the root by its owner; root's
+    // files likewise; and a file of the owner's own with two names, as cp -al copies it.
+    hard_link_as(user, base.file("outside/private"), file("support"));
+    hard_link_as(user, base.file("outside/doc-link"), file("documentation/de/version.txt"));
+    hard_link_as(user, base.file("outside/secret/version.txt"), file("documentation/en/version.txt"));
+    hard_link_as(user, base.file("outside/secret/libqxserv17_r.so"), file("lib32/libqxserv17_r.so"));
+    base.write_file("inst/bin64/qxisql", product_version_record("qxisql", 17, 0, 11, 5));
+    give(file("bin64/qxisql"), user);
+    hard_link_as(user, file("bin64/qxisql"), file("bin64/qxconsole"));
+
+    ChildResult result = run_pagegen();
+    EXPECT_TRUE(result.exited_with(1)) << result.exit_code;
+    EXPECT_EQ(result.err, "pagegen: cannot create folder '" + file("support") +
+                              "': symbolic link not followed: it has more than one name\n");
+    EXPECT_EQ(query_of(file("installed.ini")),
+              "vendor1=Nimbrel&p1=KV:DB&v1=17.0.11.0&os1=SOLARIS_X86&p2=KV:DOC_EN&p3=KV:AT&os3=SOLARIS_X64"
+              "&bitness=32");
+    EXPECT_TRUE(std::filesystem::is_empty(base.file("outside/ssl-private")));
+}
+
+TEST_F(PagegenRootOwnerTest, EveryFailureBehindALinkNotFollowedReadsTheSameWhateverLiesBehindIt) {
+    const uid_t user = planted_user();
+    const struct {
+        const char* name;
+        const char* link;    // below the root
+        const char* target;  // below the base folder
+        const char* action;
+        const char* reason;
+    } cases[] = {
+        {"a file of root's", "support/en", "outside/file", "create folder", LINK_NOT_FOLLOWED.c_str()},
+        {"nothing", "support/en", "outside/missing", "create folder", LINK_NOT_FOLLOWED.c_str()},
+        {"a folder of root's", "support/en", "outside/folder", "create folder", LINK_NOT_FOLLOWED.c_str()},
+        {"nothing in a folder the owner may not search", "support/en", "outside/closed/missing", "create folder",
+         LINK_NOT_FOLLOWED.c_str()},
+        {"a file of root's at a page", "support/upkv32.html", "outside/file", "write", "Not a regular file"},
+        {"nothing at a page", "support/upkv32.html", "outside/missing", "write", "Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        TempDir tree;
+        std::string case_root = tree.make_dir("inst");
+        give(case_root, user);
+        tree.write_file("outside/file", "root's\n");
+        tree.make_dir("outside/folder");
+        tree.make_dir("outside/closed");
+        ASSERT_EQ(chmod(tree.file("outside/closed").c_str(), 0700), 0);
+        plant_link(tree.file(c.target), case_root + "/" + c.link, user);
+
+        ChildResult result = run_program({PAGEGEN_AS_ROOT, case_root}, {});
+        EXPECT_TRUE(result.exited_with(1)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, "pagegen: cannot " + std::string(c.action) + " '" + case_root + "/" + c.link +
+                                  "': " + c.reason + "\n")
+            << c.name;
+        EXPECT_EQ(read_file(tree.file("outside/file")), "root's\n") << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(tree.file("outside/folder"))) << c.name;
+    }
 }
 
 TEST_F(PagegenRootOwnerTest, InstalledIniWithASecondNameIsRefusedAndLeftAsItIs) {

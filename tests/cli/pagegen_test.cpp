@@ -21,6 +21,7 @@
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
+#include "support/umask_guard.h"
 #include "support/unprivileged.h"
 #include "support/version_record_fixture.h"
 #include <update_service_settings.h>  // generated into the build tree
@@ -369,17 +370,46 @@ TEST_F(PagegenTest, RootTooLongForItsLongestPagePathExitsWith255AndTouchesNothin
     EXPECT_TRUE(std::filesystem::exists(fitting + "/installed.ini"));
 }
 
-TEST_F(PagegenTest, GivesItsModesWithNoFileWritableByOthers) {
-    base.write_file("inst/support/upkv32.html", "old\n");
-    ASSERT_EQ(chmod(file("support/upkv32.html").c_str(), 0644), 0);
-    ASSERT_TRUE(run({root}).exited_with(0));
-    mode_t mask = current_umask();
-    EXPECT_EQ(mode_of(file("installed.ini")), 0664u);
-    EXPECT_EQ(mode_of(file("support/upkv32.html")), 0600u);
-    EXPECT_EQ(mode_of(file("support")), 0777 & ~mask);
-    for (const char* language : LANGUAGES) {
-        EXPECT_EQ(mode_of(file(std::string("support/") + language)), 0777 & ~mask) << language;
-        EXPECT_EQ(mode_of(file(std::string("support/") + language + "/updchk.html")), 0775u) << language;
+TEST_F(PagegenTest, GivesItsModesWithNoFileOrFolderWritableByOthersWhateverTheUmask) {
+    // Folders it makes get 0775 less the umask, and keep the group-set bit
+    // of a group-set root; an old page in support is regenerated with 0600.
+    const struct {
+        mode_t umask;
+        bool group_set_root;
+        bool old_page;
+        mode_t folder_mode;
+    } cases[] = {
+        {022, false, true, 0755},
+        {000, false, false, 0775},
+        {000, true, false, 02775},
+        {027, true, false, 02750},
+    };
+    for (const auto& c : cases) {
+        TempDir tree;
+        std::string case_root = tree.make_dir("inst");
+        if (c.group_set_root) {
+            ASSERT_EQ(chmod(case_root.c_str(), 02755), 0);
+        }
+        std::vector<std::string> folders_made;
+        for (const char* language : LANGUAGES)
+            folders_made.push_back(case_root + "/support/" + language);
+        if (c.old_page) {
+            tree.write_file("inst/support/upkv32.html", "old\n");
+            ASSERT_EQ(chmod(tree.file("inst/support/upkv32.html").c_str(), 0644), 0);
+        } else {
+            folders_made.push_back(case_root + "/support");
+        }
+        UmaskGuard mask(c.umask);
+        ASSERT_TRUE(run({case_root}).exited_with(0)) << c.umask;
+        EXPECT_EQ(mode_of(case_root + "/installed.ini"), 0664u) << c.umask;
+        if (c.old_page) {
+            EXPECT_EQ(mode_of(case_root + "/support/upkv32.html"), 0600u);
+        }
+        for (const std::string& folder : folders_made)
+            EXPECT_EQ(mode_of(folder), c.folder_mode) << c.umask << " " << folder;
+        for (const char* language : LANGUAGES)
+            EXPECT_EQ(mode_of(case_root + "/support/" + language + "/updchk.html"), 0775u)
+                << c.umask << " " << language;
     }
 }
 

@@ -1,0 +1,161 @@
+// pagegen's walk below the root: the limit on the links one path may follow,
+// whose links it follows when run as an ordinary user, and what it says when
+// a name changes while it reads it.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/posix/posixsyscalls.h"
+#include "inst_inifile.h"
+#include "install_paths.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged.h"
+#include "support_pages.h"
+#include <update_service_settings.h>  // generated into the build tree
+
+namespace pagegen_link_walk_test {
+namespace {
+
+const std::string PAGEGEN_WALKING = KORVA_PAGEGEN;
+const std::string PAGE_END = "</HTML>\n<html><body></body></html>\n";
+
+// Makes link at path (creating its folder) to target.
+void make_link(const std::string& target, const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+TEST(PagegenLinkWalk, FollowsFortyLinksOnOnePathAndNoMoreWithOneLineAndNoCrash) {
+    // support/en is the first link of each chain; the chain's others lead
+    // one to the next, the last to a folder.
+    const struct {
+        const char* name;
+        int links;  // 0: support/en leads to itself
+        bool followed;
+    } cases[] = {
+        {"forty links", 40, true},
+        {"forty-one links", 41, false},
+        {"a link to itself", 0, false},
+    };
+    for (const auto& c : cases) {
+        TempDir tree;
+        const std::string root = tree.make_dir("inst");
+        const std::string folder = tree.make_dir("folder");
+        const std::string en = root + "/support/en";
+        if (c.links == 0) {
+            make_link("en", en);
+        } else {
+            make_link(tree.file("chain/1"), en);
+            for (int i = 1; i < c.links - 1; ++i)
+                make_link(tree.file("chain/" + std::to_string(i + 1)), tree.file("chain/" + std::to_string(i)));
+            make_link(folder, tree.file("chain/" + std::to_string(c.links - 1)));
+        }
+        ChildResult result = run_program({PAGEGEN_WALKING, root}, {});
+        if (c.followed) {
+            EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.err;
+            EXPECT_TRUE(read_file(folder + "/updchk.html").ends_with(PAGE_END)) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.exited_with(1)) << c.name << ": " << result.exit_code << " " << result.signal;
+        EXPECT_EQ(result.err, "pagegen: cannot create folder '" + en + "': Too many levels of symbolic links\n")
+            << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name;
+    }
+}
+
+// A user other than root and nobody, for files and links of a third owner.
+constexpr uid_t THIRD_USER = 4242;
+
+TEST(PagegenLinkWalk, AsAnOrdinaryUserFollowsRootsLinksAndItsOwnAndAnothersOnlyToTheirOwnFiles) {
+    SKIP_UNLESS_ROOT("links of root, of nobody and of a third user are planted, and pagegen runs as nobody");
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    TempDir tree;
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    const std::string root = tree.make_dir("inst");
+    ASSERT_EQ(chown(root.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    // Marker links of each owner, each to a version file of its own.
+    const struct {
+        const char* language;
+        uid_t link_owner;
+        uid_t target_owner;
+    } links[] = {
+        {"en", 0, THIRD_USER},               // root's: followed wherever it leads
+        {"de", nobody->pw_uid, THIRD_USER},  // the running user's: likewise
+        {"fr", THIRD_USER, 0},               // another's to a file of root's: not followed
+        {"ja", THIRD_USER, THIRD_USER},      // another's to a file of its own: followed
+    };
+    int build = 1;
+    for (const auto& l : links) {
+        std::string target =
+            tree.write_file(std::string("versions/") + l.language, "version=18.1.0." + std::to_string(build++) + "\n");
+        ASSERT_EQ(chown(target.c_str(), l.target_owner, 0), 0);
+        std::string link = root + "/documentation/" + l.language + "/version.txt";
+        make_link(target, link);
+        ASSERT_EQ(lchown(link.c_str(), l.link_owner, 0), 0);
+    }
+    ChildResult result = run_in_child([&] {
+        if (!become_nobody()) return 126;
+        char* const no_environment[] = {nullptr};
+        execle(PAGEGEN_WALKING.c_str(), PAGEGEN_WALKING.c_str(), root.c_str(), static_cast<char*>(nullptr),
+               no_environment);
+        return 127;
+    });
+    if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder";
+    ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
+    const std::string ini = read_file(root + "/installed.ini");
+    const std::string key = std::string("GetUpdates=") + UPDATE_SERVICE_BASE_URL + "/update_checker/updateservice?";
+    ASSERT_NE(ini.find(key), std::string::npos) << ini;
+    const size_t start = ini.find(key) + key.size();
+    EXPECT_EQ(ini.substr(start, ini.find('\n', start) - start),
+              "vendor1=Nimbrel&p1=KV:DOC_EN&v1=18.1.0.1&os1=SOLARIS_X86&p2=KV:DOC_DE&v2=18.1.0.2&p3=KV:DOC_JA"
+              "&v3=18.1.0.4&bitness=32");
+}
+
+// Set when the next look at the folder "en" is to find it swapped for a file.
+bool swap_en_when_seen = false;
+
+int mkdirat_then_arm(int dir_fd, const char* path, mode_t mode) {
+    int result = mkdirat(dir_fd, path, mode);
+    if (result == 0 && std::string(path) == "en") swap_en_when_seen = true;
+    return result;
+}
+
+// fstatat, which swaps the folder "en" it has just looked at for the file
+// "decoy" beside it when armed.
+int fstatat_then_swap(int dir_fd, const char* path, struct stat* status, int flags) {
+    int result = fstatat(dir_fd, path, status, flags);
+    if (result == 0 && swap_en_when_seen && std::string(path) == "en" && S_ISDIR(status->st_mode)) {
+        swap_en_when_seen = false;
+        renameat2(dir_fd, "en", dir_fd, "decoy", RENAME_EXCHANGE);
+    }
+    return result;
+}
+
+TEST(PagegenLinkWalk, AFolderSwappedWhileItIsReadIsSaidToHaveChanged) {
+    TempDir tree;
+    const std::string root = tree.make_dir("inst");
+    tree.write_file("inst/installed.ini", "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n");
+    tree.write_file("inst/support/decoy", "a file\n");
+    ChildResult result = run_in_child([&] {
+        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+        c_inst_inifile ini(instinifile);
+        ScopedOverride arm(posix_syscalls.mkdirat, &mkdirat_then_arm);
+        ScopedOverride swap(posix_syscalls.fstatat, &fstatat_then_swap);
+        return static_cast<int>(regenerate_support_pages(ini));
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.err,
+              "pagegen: cannot create folder '" + root + "/support/en': it changed while pagegen read it\n");
+    EXPECT_EQ(read_file(root + "/support/en"), "a file\n");
+    EXPECT_TRUE(read_file(root + "/support/de/updchk.html").ends_with(PAGE_END));
+}
+
+}  // namespace
+}  // namespace pagegen_link_walk_test
