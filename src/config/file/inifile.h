@@ -409,19 +409,18 @@ private:
     // errno. Else 1.
     unsigned char refresh_after_open_nolock(bool write_locked);
 
-    // Reads the file into the cache, whatever the stamp says, for a change
-    // made on the sections the file holds now (see the top of this file).
+    // Reads the file once, whatever the stamp says, for a change made on the
+    // sections the file holds now (see the top of this file): a valid,
+    // complete cache whose text is the file's stands; else the cache is
+    // filled from what was read. Either way it takes the stamp seen before
+    // the read. A status or read that fails marks the cache incomplete, so
+    // that no change is written over the file.
     void reread_cache_nolock();
 
-    // What the file holds beside the cache (cache_against_file_nolock).
-    enum class e_cfg_cache_check { SAME, DIFFERENT, UNREADABLE };
-
-    // Compares the file's text (as read_current_text gives it) with the text
-    // the cache writes. DIFFERENT, reading nothing, when the cache is invalid
-    // or incomplete; SAME when the two are equal: the cache takes the file's
-    // stamp. UNREADABLE when the file's status or text cannot be had
-    // (journal_error_ says why when a journal was the cause); else DIFFERENT.
-    e_cfg_cache_check cache_against_file_nolock();
+    // Replaces the cache by the sections of text (length bytes, a ut_alloc
+    // block the cache frees), read_current_text's result: NULL leaves the
+    // cache empty, and incomplete unless the file is empty.
+    void fill_cache_from(char* text, unsigned long length);
 
     // The file's text as read_file gives it, or its old text through a
     // complete journal when a rewrite was stopped part-way or is running

@@ -89,9 +89,13 @@ char* c_cfg_inifile_base::read_current_text(unsigned long* length) {
 }
 
 void c_cfg_inifile_base::fill_cache() {
-    cache_clear();
     unsigned long length = 0;
     char* text = read_current_text(&length);
+    fill_cache_from(text, length);
+}
+
+void c_cfg_inifile_base::fill_cache_from(char* text, unsigned long length) {
+    cache_clear();
     if (text == nullptr) {
         // Only an empty file gives no text and loses nothing.
         cache_incomplete_ = size_ != 0 || journal_error_ != 0;
@@ -154,42 +158,24 @@ void c_cfg_inifile_base::validate_cache() {
 }
 
 void c_cfg_inifile_base::reread_cache_nolock() {
-    switch (cache_against_file_nolock()) {
-        case e_cfg_cache_check::SAME:
-            return;
-        case e_cfg_cache_check::UNREADABLE:
-            // The change is refused (write_cache_nolock) rather than made on
-            // sections the file may no longer hold.
-            cache_valid_ = false;
-            cache_incomplete_ = true;
-            return;
-        case e_cfg_cache_check::DIFFERENT:
-            cache_valid_ = false;
-            validate_cache();
-            return;
-    }
-}
-
-c_cfg_inifile_base::e_cfg_cache_check c_cfg_inifile_base::cache_against_file_nolock() {
-    // Comparing the bytes costs a read, not a parse of the whole file; a cache
-    // that must be read anyway is not compared.
-    if (!cache_valid_ || cache_incomplete_) return e_cfg_cache_check::DIFFERENT;
     a_cfg_file_stamp stamp;
-    if (fd_ == -1 || !read_stamp(stamp)) return e_cfg_cache_check::UNREADABLE;
-    unsigned long length = 0;
-    char* current = read_current_text(&length);
-    if (current == nullptr) {
-        // Only an empty file gives no text and loses nothing, as in fill_cache.
-        const bool unreadable = stamp.size != 0 || journal_error_ != 0;
-        return unreadable ? e_cfg_cache_check::UNREADABLE : e_cfg_cache_check::DIFFERENT;
+    if (fd_ == -1 || !read_stamp(stamp)) {
+        cache_valid_ = false;
+        cache_incomplete_ = true;
+        return;
     }
-    UTString text;
-    const bool same = build_cache_text(text) && text.length() == length &&
-                      (length == 0 || std::memcmp(text.c_str(), current, length) == 0);
-    ut_free(current);
-    if (!same) return e_cfg_cache_check::DIFFERENT;
+    unsigned long length = 0;
+    char* text = read_current_text(&length);
+    // Comparing the bytes costs a read, not a parse of the whole file.
+    UTString cached;
+    const bool unchanged = text != nullptr && cache_valid_ && !cache_incomplete_ && build_cache_text(cached) &&
+                           cached.length() == length && (length == 0 || std::memcmp(cached.c_str(), text, length) == 0);
+    if (unchanged)
+        ut_free(text);
+    else
+        fill_cache_from(text, length);
     cached_stamp_ = stamp;
-    return e_cfg_cache_check::SAME;
+    cache_valid_ = journal_error_ == 0;
 }
 
 void c_cfg_inifile_base::cache_init() {

@@ -59,8 +59,10 @@ bool c_cfg_inifile_base::empty_file_nolock(c_cfg_rollback_journal& journal) {
 }
 
 unsigned char c_cfg_inifile_base::refresh_after_open_nolock(bool write_locked) {
-    if (write_locked && cache_against_file_nolock() != e_cfg_cache_check::SAME) cache_valid_ = false;
-    cache_init();
+    if (write_locked)
+        reread_cache_nolock();
+    else
+        cache_init();
     if (journal_error_ == 0) return 1;
     errno = journal_error_;
     return close_after_failure_nolock();
