@@ -1,25 +1,16 @@
 #include "lock_wait.h"
 
-#include <ctime>
-
-#include "core/posix/posixsyscalls.h"
+#include "core/posix/posixio.h"
 #include "platform/hrtime.h"
 
 namespace {
 
 constexpr hrtime_t NANOSECONDS_PER_SECOND = 1000000000;
 
-// The pause between two attempts, short beside a run of pagegen: 10 ms.
-constexpr long PAUSE_BETWEEN_ATTEMPTS_NS = 10000000;
+// The pause between two attempts, short beside a run of pagegen.
+constexpr unsigned PAUSE_BETWEEN_ATTEMPTS_MS = 10;
 
 bool held_elsewhere(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EACCES; }
-
-// Sleeps PAUSE_BETWEEN_ATTEMPTS_NS through the syscall seam, the rest again when a signal cuts it short.
-void pause_between_attempts() {
-    struct timespec left = {0, PAUSE_BETWEEN_ATTEMPTS_NS};
-    while (posix_syscalls.nanosleep(&left, &left) == -1 && errno == EINTR) {
-    }
-}
 
 }  // namespace
 
@@ -32,6 +23,6 @@ int wait_for_lock(const std::function<int()>& try_lock) {
             errno = LOCK_HELD_ELSEWHERE;
             return -1;
         }
-        pause_between_attempts();
+        _posix_pause_ms(PAUSE_BETWEEN_ATTEMPTS_MS);
     }
 }

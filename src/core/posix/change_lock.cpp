@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <time.h>
 
 #include "core/keep_errno.h"
+#include "core/posix/posixio.h"
 #include "core/posix/posixsyscalls.h"
 
 namespace {
@@ -36,9 +36,7 @@ int try_change_lock(int fd, e_change_lock kind) {
 
 bool ChangeLockPatience::pause() {
     if (waited_ms_ >= PATIENCE_MS) return false;
-    struct timespec left = {0, static_cast<long>(next_ms_) * 1000000L};
-    while (posix_syscalls.nanosleep(&left, &left) == -1 && errno == EINTR) {
-    }
+    _posix_pause_ms(next_ms_);
     waited_ms_ += next_ms_;
     next_ms_ = std::min(next_ms_ * 2, LONGEST_PAUSE_MS);
     return true;

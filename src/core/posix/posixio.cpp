@@ -333,6 +333,12 @@ void _posix_sleep(unsigned seconds) {
     }
 }
 
+void _posix_pause_ms(unsigned milliseconds) {
+    struct timespec left = {0, static_cast<long>(milliseconds) * 1000000L};
+    while (posix_syscalls.nanosleep(&left, &left) == -1 && errno == EINTR) {
+    }
+}
+
 void* unix_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
     void* mapped = posix_syscalls.mmap(addr, length, prot, flags, fd, offset);
     return mapped == MAP_FAILED ? nullptr : mapped;

@@ -190,6 +190,10 @@ int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode)
 // signal cuts a sleep short.
 void _posix_sleep(unsigned seconds);
 
+// Waits the given number of milliseconds (below 1000) through the seam's
+// nanosleep, sleeping again for what is left when a signal cuts it short.
+void _posix_pause_ms(unsigned milliseconds);
+
 // mmap with the same arguments. Returns the mapped address, or NULL with errno.
 void* unix_mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset);
 
