@@ -1,6 +1,6 @@
-// Every change of an INI file's bytes or length happens under its change
-// lock, held exclusively, and a writer that readers keep from it gives up
-// within its bound, changing nothing.
+// Every change of an INI file's bytes or length happens in its turn (the
+// rewrite lock) and under its change lock, both held exclusively, and a
+// writer that readers keep from it gives up within its bound, changing nothing.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,6 +29,7 @@ ino_t ini_inode = 0;
 int observer_fd = -1;  // another open of the INI file, from which the change lock is looked at
 std::vector<std::string> changes_seen;
 std::vector<std::string> changes_without_the_lock;
+std::vector<std::string> changes_out_of_turn;  // made without the rewrite lock
 bool fail_next_fsync = false;
 int pauses = 0;
 
@@ -37,23 +38,25 @@ bool is_ini_file(int fd) {
     return ::fstat(fd, &status) == 0 && status.st_ino == ini_inode;
 }
 
-// True when some open of the file other than the observer's holds the change
-// lock exclusively: an open-file-description lock (its pid is given as -1) on
-// that one byte, not a record lock that runs over it.
-bool change_lock_held_exclusively() {
+// True when some open of the file other than the observer's holds the byte
+// at offset exclusively: an open-file-description lock (its pid is given as
+// -1) within the two bytes of the change and rewrite locks (the kernel joins
+// the two of one open file), not a record lock that runs over them.
+bool byte_held_exclusively(int64_t offset) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = FILE_LOCK_RANGE_END;
+    lock.l_start = offset;
     lock.l_len = 1;
     return ::fcntl(observer_fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_WRLCK && lock.l_pid == -1 &&
-           lock.l_start == FILE_LOCK_RANGE_END && lock.l_len == 1;
+           lock.l_start >= FILE_LOCK_RANGE_END && lock.l_len >= 1 && lock.l_start + lock.l_len <= REWRITE_LOCK_AT + 1;
 }
 
 void note_change(int fd, const char* call) {
     if (!is_ini_file(fd)) return;
     changes_seen.push_back(call);
-    if (!change_lock_held_exclusively()) changes_without_the_lock.push_back(call);
+    if (!byte_held_exclusively(FILE_LOCK_RANGE_END)) changes_without_the_lock.push_back(call);
+    if (!byte_held_exclusively(REWRITE_LOCK_AT)) changes_out_of_turn.push_back(call);
 }
 
 ssize_t write_noted(int fd, const void* bytes, size_t count) {
@@ -153,13 +156,14 @@ protected:
     }
 };
 
-TEST_F(IniFileChangeLock, EveryChangeOfTheFileHoldsItsChangeLockExclusively) {
+TEST_F(IniFileChangeLock, EveryChangeOfTheFileHoldsItsRewriteAndChangeLocksExclusively) {
     for (const Change& change : CHANGES) {
         SCOPED_TRACE(change.what);
         write_secret_file();
         if (change.stopped_rewrite_first) rewrite_ended_before_journal_removal(path, "changed");
         changes_seen.clear();
         changes_without_the_lock.clear();
+        changes_out_of_turn.clear();
         observer_fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_NE(observer_fd, -1);
         {
@@ -172,6 +176,7 @@ TEST_F(IniFileChangeLock, EveryChangeOfTheFileHoldsItsChangeLockExclusively) {
         ::close(observer_fd);
         EXPECT_FALSE(changes_seen.empty());
         EXPECT_EQ(changes_without_the_lock, std::vector<std::string>{});
+        EXPECT_EQ(changes_out_of_turn, std::vector<std::string>{});
         EXPECT_EQ(read_file(path), change.left);
         EXPECT_FALSE(path_exists(path + "-journal"));
     }

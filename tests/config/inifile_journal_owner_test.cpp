@@ -236,7 +236,7 @@ TEST_F(IniJournalOwner, AJournalOfNoNameFailsWithEnomemAndHasNothingToRemove) {
     ASSERT_NE(fd, -1);
     c_cfg_rollback_journal journal(nullptr);
     errno = 0;
-    EXPECT_EQ(journal.save(fd, 0, SECRET_TEXT, 0), e_cfg_journal_save::FAILED);
+    EXPECT_EQ(journal.save(fd, SECRET_TEXT, 0, 0, SECRET_TEXT, 0), e_cfg_journal_save::FAILED);
     EXPECT_EQ(errno, ENOMEM);
     errno = 0;
     EXPECT_FALSE(journal.roll_back(fd));

@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "support/fork_helper.h"
+#include "support/talk.h"
 #include "support/temp_dir.h"
 
 namespace reader_tests {
@@ -54,44 +54,6 @@ std::string cached_text(IniFileProbe& reader) {
     }
     return seen;
 }
-
-// Single bytes between the test and a child it forked, over a socket pair:
-// the child reports, the test tells it to go on. Each side closes the other's
-// end, so a side that ended is heard as the byte 0, and telling it something
-// raises no SIGPIPE.
-class Talk {
-public:
-    Talk() {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_) != 0) std::abort();
-    }
-    ~Talk() {
-        for (int fd : ends_)
-            if (fd != -1) ::close(fd);
-    }
-    Talk(const Talk&) = delete;
-    Talk& operator=(const Talk&) = delete;
-
-    void become_child() { keep_only(CHILD); }
-    void become_parent() { keep_only(PARENT); }
-    void tell(char byte) { (void)!::send(ends_[kept_], &byte, 1, MSG_NOSIGNAL); }
-    char hear() {
-        char byte = 0;
-        while (::recv(ends_[kept_], &byte, 1, 0) == -1 && errno == EINTR) {
-        }
-        return byte;
-    }
-
-private:
-    static constexpr int PARENT = 0, CHILD = 1;
-    void keep_only(int side) {
-        ::close(ends_[1 - side]);
-        ends_[1 - side] = -1;
-        kept_ = side;
-    }
-
-    int ends_[2];
-    int kept_ = PARENT;
-};
 
 // What the replacements of the seam's calls below work with: they are plain
 // functions, so their state is here.

@@ -80,6 +80,23 @@ public:
     // NULL block is taken as count 0). The size field becomes count first.
     char* decode_file_bytes(char* bytes, int64_t count, unsigned long* length);
 
+    // The file's raw bytes (neither decrypted nor passed through
+    // massage_inbound_data), read again while the file changes size under
+    // the read: a new ut_alloc block with room for one byte more in *bytes
+    // (NULL for an empty file; free it with ut_free), their count in *count
+    // and in the size field. False with errno when the file cannot be
+    // measured, held (ENOMEM) or read, is too large to hold (EOVERFLOW) or
+    // would not hold still (EAGAIN).
+    bool read_file_bytes(char** bytes, int64_t* count);
+
+    // As read_file_bytes, for a file that may still hold the known_count bytes
+    // of known: it is read in windows and compared with them as it is read,
+    // and when it holds exactly them, *unchanged is set and no block is made
+    // (*bytes NULL, *count known_count); else the block is made from the
+    // bytes compared and the rest read, the file read once either way.
+    bool read_file_bytes_if_changed(const char* known, int64_t known_count, char** bytes, int64_t* count,
+                                    bool* unchanged);
+
     // The encrypted flag: when not yet set, the file is read and decrypted as
     // by read_file to set it. 0 when it cannot be read or decrypted.
     an_ini_file_encrypted_flag isFileEncrypted();
@@ -127,9 +144,13 @@ private:
     // (when not NULL). Gives text back; NULL for NULL.
     char* terminate_text(char* text, unsigned long* length);
 
-    // The file's raw bytes, size bytes long with room for a NUL, read again
-    // while the file changes size under the read; or NULL.
-    char* read_raw_bytes();
+    // The rest of read_file_bytes_if_changed once a window differs: a new
+    // block of the file's size_ bytes made of the same bytes of known that
+    // compared equal, the window_length bytes of window read after them, and
+    // the rest read from the file. True with the block in (*bytes, *count);
+    // false with errno.
+    bool take_changed_bytes(const char* known, int64_t same, const char* window, int64_t window_length, char** bytes,
+                            int64_t* count);
 
     // Decrypts text (size bytes), giving the text to keep (the decrypted copy
     // or text itself); frees what is not kept; NULL when it cannot be decrypted.

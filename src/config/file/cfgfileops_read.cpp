@@ -1,9 +1,13 @@
 // Reading an INI file's whole text, decrypted when it is in the envelope.
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "config/file/cfgfileops.h"
+#include "core/buffer_sizes.h"
+#include "core/keep_errno.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
 
@@ -58,7 +62,11 @@ an_ini_file_encrypted_flag c_cfg_fileops::isFileEncrypted() {
     return encrypted_flag_;
 }
 
-char* c_cfg_fileops::read_decoded_text() { return decode_raw_bytes(read_raw_bytes()); }
+char* c_cfg_fileops::read_decoded_text() {
+    char* bytes = nullptr;
+    int64_t count = 0;
+    return read_file_bytes(&bytes, &count) ? decode_raw_bytes(bytes) : nullptr;
+}
 
 char* c_cfg_fileops::decode_raw_bytes(char* text) {
     if (text == nullptr) return nullptr;
@@ -71,30 +79,103 @@ char* c_cfg_fileops::decode_raw_bytes(char* text) {
     return text;
 }
 
-char* c_cfg_fileops::read_raw_bytes() {
+bool c_cfg_fileops::read_file_bytes(char** bytes, int64_t* count) {
+    *bytes = nullptr;
+    *count = 0;
     for (int attempt = 0; attempt < READ_ATTEMPTS; ++attempt) {
-        if (!measure_size() || size_ == 0) return nullptr;
+        if (!measure_size()) return false;
+        if (size_ == 0) return true;
         if (size_ > CFG_LARGEST_TEXT) {
             errno = EOVERFLOW;
-            return nullptr;
+            return false;
         }
         char* text = static_cast<char*>(ut_alloc(static_cast<unsigned>(size_ + 1)));
-        if (text == nullptr) return nullptr;
+        if (text == nullptr) {
+            errno = ENOMEM;
+            return false;
+        }
         const ReadOutcome outcome = read_exactly(fd_, text, size_);
         if (outcome == ReadOutcome::COMPLETE) {
             // A file that grew while it was read is read again, as one that shrank is.
             a_posix_statbuf status;
             if (_posix_fstat(fd_, &status) != 0) {
-                ut_free(text);
-                return nullptr;
+                keeping_errno([&] { ut_free(text); });
+                return false;
             }
-            if (status.size == size_) return text;
+            if (status.size == size_) {
+                *bytes = text;
+                *count = size_;
+                return true;
+            }
         }
-        ut_free(text);
-        if (outcome == ReadOutcome::FAILED) return nullptr;
+        keeping_errno([&] { ut_free(text); });
+        if (outcome == ReadOutcome::FAILED) return false;
     }
     errno = EAGAIN;
-    return nullptr;
+    return false;
+}
+
+bool c_cfg_fileops::read_file_bytes_if_changed(const char* known, int64_t known_count, char** bytes, int64_t* count,
+                                               bool* unchanged) {
+    *bytes = nullptr;
+    *count = known_count;
+    *unchanged = false;
+    if (!measure_size()) return false;
+    if (size_ != known_count) return read_file_bytes(bytes, count);
+    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
+    if (piece == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    int64_t same = 0;
+    int64_t window = 0;
+    ReadOutcome outcome = ReadOutcome::COMPLETE;
+    while (same < size_) {
+        window = std::min<int64_t>(size_ - same, INI_JOURNAL_IO_WINDOW_SIZE);
+        outcome = read_exactly(fd_, piece, window);
+        if (outcome != ReadOutcome::COMPLETE || std::memcmp(piece, known + same, static_cast<size_t>(window)) != 0)
+            break;
+        same += window;
+    }
+    bool read = true;
+    a_posix_statbuf status;
+    if (outcome == ReadOutcome::FAILED) {
+        read = false;
+    } else if (outcome == ReadOutcome::FILE_SHORTER) {
+        read = read_file_bytes(bytes, count);  // changed under the read: read again whole
+    } else if (same < size_) {
+        read = take_changed_bytes(known, same, piece, window, bytes, count);
+    } else if (_posix_fstat(fd_, &status) != 0) {
+        read = false;
+    } else if (status.size == size_) {
+        *unchanged = true;
+    } else {
+        read = read_file_bytes(bytes, count);  // grew while it was read, as read_file_bytes finds
+    }
+    keeping_errno([&] { ut_free(piece); });
+    return read;
+}
+
+bool c_cfg_fileops::take_changed_bytes(const char* known, int64_t same, const char* window, int64_t window_length,
+                                       char** bytes, int64_t* count) {
+    char* text = static_cast<char*>(ut_alloc(static_cast<unsigned>(size_ + 1)));
+    if (text == nullptr) {
+        errno = ENOMEM;
+        return false;
+    }
+    std::memcpy(text, known, static_cast<size_t>(same));
+    std::memcpy(text + same, window, static_cast<size_t>(window_length));
+    const int64_t done = same + window_length;
+    const ReadOutcome outcome = read_exactly(fd_, text + done, size_ - done);
+    a_posix_statbuf status;
+    if (outcome == ReadOutcome::COMPLETE && _posix_fstat(fd_, &status) == 0 && status.size == size_) {
+        *bytes = text;
+        *count = size_;
+        return true;
+    }
+    keeping_errno([&] { ut_free(text); });
+    if (outcome == ReadOutcome::FAILED) return false;
+    return read_file_bytes(bytes, count);  // changed size under the read: read again whole
 }
 
 char* c_cfg_fileops::decrypt_text(char* text) {

@@ -36,23 +36,24 @@
 // rule, and how threads of one process wait for the lock, are stated there). No
 // open or close that an object makes drops a lock that another object of the
 // process holds: the process keeps its lock until the last object holding it
-// closes. So two objects of one process may both write:
-// write_section and delete_section first read the file again, whatever its
-// stamp says, and apply the change to the sections the file holds now (the
-// file is parsed again only when its text is not the one the cache writes);
-// write_cache writes the cache as it stands. An open that takes the write
+// closes. So two objects of one process may both write. Whoever holds the
+// lock, and in whatever process, each call that changes the file runs in its
+// turn (the rule: ini_journal.h, Writers): write_section and delete_section
+// read the file once, whatever its stamp says, apply the change to the
+// sections the file holds then (the file is parsed again only when its text
+// is not the one the cache writes) and rewrite it before any other change
+// begins; write_cache writes the cache as it stands. What the whole-file lock
+// adds is only that a read-modify-write across calls is the caller's: two
+// objects that each read a section, change it and write it back may
+// otherwise both start from the same value. An open that takes the write
 // lock reads the file too. Only the other opens, read_section and
 // list_sections trust the stamp (size, modification time to the nanosecond,
 // device and inode), which cannot tell apart two texts of the same size
 // written within one tick of the file system's clock: they may then give the
 // older of two committed texts until the stamp moves. Between the threads of
-// one process, each call that rewrites the file (write_section and
-// delete_section with their re-read), empties it (a truncating open), writes
-// a journal back or reads the file's text holds a mutex the process keeps per
-// file, for that call only: threads with objects of their own neither tear
-// the file nor read it torn (see core/posix/posixlocks.h). Two objects that each read a section,
-// change it and write it back may still both start from the same value: calls
-// are serialised, not what a caller does between them.
+// one process, each call that changes the file or reads its text holds a
+// mutex the process keeps per file, for that call only (see
+// core/posix/posixlocks.h).
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
 // given exactly once on every path: open, open_no_create, open_truncate,
@@ -171,14 +172,17 @@ public:
     // Deletes a section handed out by read_section; NULL is ignored.
     virtual void delete_section_object(c_cfg_section* section);
 
-    // Reads the file again, whatever its stamp says (so that a rewrite by
-    // another object is kept), then replaces every cached section of the same
-    // name (ignoring ASCII case) by one copy of section at the end of the cache
-    // and rewrites the file. The caller keeps section. Returns 1, or 0 with
-    // errno when section is NULL (EINVAL) or the object is not open for writing
-    // (EBADF), both leaving cache and file unchanged, when the copy, or the
-    // process's record of the file's mutex, cannot be allocated (ENOMEM; file
-    // unchanged), or when the rewrite fails (see write_cache).
+    // In the change's turn (see the top of this file), reads the file again,
+    // whatever its stamp says (so that a rewrite by another object is kept),
+    // then replaces every cached section of the same name (ignoring ASCII
+    // case) by one copy of section at the end of the cache and rewrites the
+    // file. The caller keeps section. Returns 1, or 0 with errno when section
+    // is NULL (EINVAL) or the object is not open for writing (EBADF), both
+    // leaving cache and file unchanged, when the turn is not had (EAGAIN
+    // after its bound, ENOMEM, ...), a stopped rewrite's journal cannot be
+    // settled (see c_cfg_rollback_journal::roll_back) or the file cannot be
+    // read, or the copy cannot be allocated (ENOMEM), all leaving the file
+    // unchanged, or when the rewrite fails (see write_cache).
     virtual unsigned char write_section(c_cfg_section* section);
 
     // Replaces every cached section of the same name (ignoring ASCII case) by
@@ -200,8 +204,9 @@ public:
     // case) and rewrites the file. Returns 1; 0 with errno when no section has
     // that name (ENOENT, also when name is NULL or another object deleted it)
     // or the object is not open for writing (EBADF), both leaving the file as
-    // it is, when the process's record of the file's mutex cannot be allocated
-    // (ENOMEM), or when the rewrite fails (see write_cache).
+    // it is, when the turn, the journal or the read fails as for
+    // write_section (the file unchanged, the cache to be read again), or when
+    // the rewrite fails (see write_cache).
     virtual unsigned char delete_section(const char* name);
 
     // Closes the file, and so lets go of its lock (the process's lock goes with
@@ -276,17 +281,19 @@ public:
 
     // Rewrites the whole file from the cache, all or nothing (see the top of
     // this file), keeping only the last max_sections sections when there is a
-    // limit. The new text (encrypted, or passed through massage_outbound_data)
-    // is built before the file is touched. Returns 1 once the new text is on
-    // disk; 0 with errno, the file keeping its old text, when the object is not
-    // open for writing (EBADF), the cache lacks part of the file because
-    // reading it failed (EIO, or why the journal beside it could not be read:
-    // ESTALE, EAGAIN, ...), the new file cannot be built (ENOMEM, EOVERFLOW,
-    // ECANCELED when the outbound hook refuses), or putting it in place fails
-    // (ENOSPC, EFBIG, EIO, EEXIST when something not ours is at the journal's
-    // name, ESTALE when the file's name no longer leads to the file open,
-    // EAGAIN when readers keep the file's change lock, ...: the cache is then
-    // re-read on the next refresh).
+    // limit, in the change's turn (the file is read once, to compare and to
+    // journal). The new text (encrypted, or passed through
+    // massage_outbound_data) is built before the file is touched. Returns 1
+    // once the new text is on disk; 0 with errno, the file keeping its old
+    // text, when the object is not open for writing (EBADF), the turn, the
+    // journal or the read fails as for write_section, the cache lacks part of
+    // the file because reading it failed (EIO, or why the journal beside it
+    // could not be read: ESTALE, EAGAIN, ...), the new file cannot be built
+    // (ENOMEM, EOVERFLOW, ECANCELED when the outbound hook refuses), or
+    // putting it in place fails (ENOSPC, EFBIG, EIO, EEXIST when something
+    // not ours is at the journal's name, ESTALE when the file's name no longer
+    // leads to the file open, EAGAIN when readers keep the file's change
+    // lock, ...: the cache is then re-read on the next refresh).
     unsigned char write_cache();
 
     // Makes the cache match the file unless its stamp is unchanged, reading the
@@ -334,6 +341,14 @@ protected:
     // Set when a read of the file failed or lost sections: the cache may lack
     // what the file holds, so it must not be written over the file.
     bool cache_incomplete_;
+    // The file's raw bytes as this object last read them for a change or
+    // wrote them (a ut_alloc block, NULL when empty or none), and whether the
+    // cache holds exactly their sections: any other change of the cache
+    // clears it. A change that finds the file still holding them builds on
+    // the cache without copying or parsing the file.
+    char* file_bytes_;
+    int64_t file_bytes_length_;
+    bool cache_holds_file_bytes_;
     unsigned long max_sections_;
     unsigned encrypt_on_write_;
     unsigned fallback_to_user_data_;
@@ -365,12 +380,14 @@ private:
                                     unsigned stop_if_missing);
     unsigned char write_cache_nolock();
 
-    // With the write lock just taken on the open file: a rewrite that was
-    // stopped part-way is undone from its journal, or, when empty_the_file is
-    // set (the old text is not wanted), the file is emptied and then the
-    // journal dropped, in that order. On failure closes the file and returns
-    // false with errno.
-    bool settle_journal_nolock(bool empty_the_file);
+    // With the write lock just taken on the open file, in one turn: when
+    // empty_the_file is set (the old text is not wanted), the file is emptied
+    // and then its journal dropped, in that order; then, as for a change, a
+    // rewrite that was stopped part-way is undone and the file read
+    // (read_for_change_nolock), whatever the stamp says, so that a change
+    // under the lock builds on the text the file holds. On failure closes the
+    // file and returns false with errno.
+    bool settle_and_read_nolock(bool empty_the_file);
 
     // Under the change lock, empties the open file unless it is empty already
     // (as the file stands now, not as it stood at the open: another process
@@ -381,15 +398,25 @@ private:
     // Closes the file after a failed step, keeping the step's errno. Returns 0.
     unsigned char close_after_failure_nolock();
 
-    // Replaces the file's text by (bytes, length), all or nothing: see the
-    // class comment. False with errno, the file then holding its old text
-    // (except as said there for a folder that takes no journal).
-    bool replace_file_text(const char* bytes, unsigned length);
+    // The first steps of a change, in its turn (a RewriteTurn held on the
+    // descriptor): a journal a stopped rewrite left is rolled back, then the
+    // file is read once into file_bytes_ (compared with them as it is read,
+    // so that a file that still holds them is neither copied nor parsed).
+    // With reread, the cache is then made the sections the file holds
+    // (take_text_nolock). A descriptor open for writing only reads nothing:
+    // a file that is not empty leaves the cache incomplete, so that no change
+    // is written over it. False with errno when a step fails, nothing changed
+    // and the cache to be read again.
+    bool read_for_change_nolock(bool reread);
 
-    // The offset of the first byte where the file's first old_length bytes and
-    // (bytes, length) differ (the shorter length when one starts the other).
-    // False with errno when the file cannot be read.
-    bool find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset);
+    // The rewrite of the file from the cache, in the change's turn, the file
+    // holding file_bytes_: see write_cache.
+    unsigned char rewrite_nolock();
+
+    // Replaces the file's text, file_bytes_, by (bytes, length), all or
+    // nothing: see the class comment. False with errno, the file then holding
+    // its old text (except as said there for a folder that takes no journal).
+    bool replace_file_text(const char* bytes, unsigned length);
 
     // Replaces the resolved name by the path name (a ut_alloc block, taken
     // over; NULL allowed) and works out its real name; a folder the object
@@ -402,20 +429,22 @@ private:
     // object's folder.
     c_cfg_rollback_journal rollback_journal() const;
 
-    // After an open: refreshes the cache, and reads the file whatever the
-    // stamp says when the open took the write lock (a change under the lock
-    // builds on the text the file holds); when a journal the read needed
-    // could not be read, closes the file and returns 0 with the system's
-    // errno. Else 1.
-    unsigned char refresh_after_open_nolock(bool write_locked);
+    // After an open that took no write lock: refreshes the cache
+    // (cache_init); when a journal the read needed could not be read, closes
+    // the file and returns 0 with the system's errno. Else 1.
+    unsigned char init_cache_after_open_nolock();
 
-    // Reads the file once, whatever the stamp says, for a change made on the
-    // sections the file holds now (see the top of this file): a valid,
-    // complete cache whose text is the file's stands; else the cache is
-    // filled from what was read. Either way it takes the stamp seen before
-    // the read. A status or read that fails marks the cache incomplete, so
-    // that no change is written over the file.
-    void reread_cache_nolock();
+    // After an open: settle_and_read_nolock when the open took the write
+    // lock, else init_cache_after_open_nolock. Returns 1, or 0 with errno.
+    unsigned char refresh_after_open_nolock(bool write_locked, bool empty_the_file);
+
+    // Makes the cache the sections of text (length bytes, a ut_alloc block
+    // taken over; NULL as fill_cache_from takes it), read from the file whose
+    // stamp, seen before the read, is stamp: a valid, complete cache whose
+    // text is text stands (a comparison, not a parse); else the cache is
+    // filled from text. The cache takes stamp and is valid unless a journal
+    // kept the read from the file's text.
+    void take_text_nolock(char* text, unsigned long length, const a_cfg_file_stamp& stamp);
 
     // Replaces the cache by the sections of text (length bytes, a ut_alloc
     // block the cache frees), read_current_text's result: NULL leaves the

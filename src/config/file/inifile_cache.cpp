@@ -45,6 +45,7 @@ void* a_cfg_section_node::operator new(std::size_t size) noexcept { return ut_al
 void a_cfg_section_node::operator delete(void* block) noexcept { ut_free(block); }
 
 bool c_cfg_inifile_base::append_to_cache(c_cfg_section* section) {
+    cache_holds_file_bytes_ = false;
     if (ring_ == nullptr) {
         ring_ = new a_cfg_section_node{nullptr, nullptr, nullptr};
         if (ring_ == nullptr) return no_node_for(section);
@@ -107,6 +108,7 @@ void c_cfg_inifile_base::fill_cache_from(char* text, unsigned long length) {
 }
 
 void c_cfg_inifile_base::cache_clear() {
+    cache_holds_file_bytes_ = false;
     if (ring_ == nullptr) return;
     a_cfg_section_node* node = ring_->next;
     while (node != ring_) {
@@ -122,6 +124,9 @@ void c_cfg_inifile_base::cache_clear() {
 
 void c_cfg_inifile_base::cache_fini() {
     cache_clear();
+    ut_free(file_bytes_);
+    file_bytes_ = nullptr;
+    file_bytes_length_ = 0;
     cached_stamp_ = {};
     cache_valid_ = false;
 }
@@ -157,16 +162,7 @@ void c_cfg_inifile_base::validate_cache() {
     cache_valid_ = false;
 }
 
-void c_cfg_inifile_base::reread_cache_nolock() {
-    a_cfg_file_stamp stamp;
-    if (fd_ == -1 || !read_stamp(stamp)) {
-        cache_valid_ = false;
-        cache_incomplete_ = true;
-        return;
-    }
-    unsigned long length = 0;
-    char* text = read_current_text(&length);
-    // Comparing the bytes costs a read, not a parse of the whole file.
+void c_cfg_inifile_base::take_text_nolock(char* text, unsigned long length, const a_cfg_file_stamp& stamp) {
     UTString cached;
     const bool unchanged = text != nullptr && cache_valid_ && !cache_incomplete_ && build_cache_text(cached) &&
                            cached.length() == length && (length == 0 || std::memcmp(cached.c_str(), text, length) == 0);
@@ -225,6 +221,7 @@ c_cfg_name_list* c_cfg_inifile_base::list_sections_from_cache() {
 }
 
 void c_cfg_inifile_base::delete_node(a_cfg_section_node* node) {
+    cache_holds_file_bytes_ = false;
     node->prev->next = node->next;
     node->next->prev = node->prev;
     delete node->section;

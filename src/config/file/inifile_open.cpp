@@ -27,8 +27,8 @@ constexpr int SHARE_WRITE_LOCK = 0x10;
 constexpr int SHARE_READ_LOCK = 0x20;
 
 // True when _posix_sopen took the whole-file write lock for an open with these
-// flags. O_TRUNC is not passed on to it: the file is emptied once the journal
-// is settled (settle_journal_nolock), never before.
+// flags. O_TRUNC is not passed on to it: the file is emptied in the turn that
+// settles the journal (settle_and_read_nolock), never before.
 bool holds_write_lock(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
 }  // namespace
@@ -39,11 +39,10 @@ bool c_cfg_inifile_base::ready_to_open() {
     return false;
 }
 
-bool c_cfg_inifile_base::settle_journal_nolock(bool empty_the_file) {
-    const InodeMutexHold no_rewrite_meanwhile(fd_);  // by another thread of this process
+bool c_cfg_inifile_base::settle_and_read_nolock(bool empty_the_file) {
+    const RewriteTurn turn(fd_);
     c_cfg_rollback_journal journal = rollback_journal();
-    if (no_rewrite_meanwhile.held() && (empty_the_file ? empty_file_nolock(journal) : journal.roll_back(fd_)))
-        return true;
+    if (turn.held() && (!empty_the_file || empty_file_nolock(journal)) && read_for_change_nolock(true)) return true;
     close_after_failure_nolock();
     return false;
 }
@@ -58,14 +57,16 @@ bool c_cfg_inifile_base::empty_file_nolock(c_cfg_rollback_journal& journal) {
     return journal.drop(fd_);
 }
 
-unsigned char c_cfg_inifile_base::refresh_after_open_nolock(bool write_locked) {
-    if (write_locked)
-        reread_cache_nolock();
-    else
-        cache_init();
+unsigned char c_cfg_inifile_base::init_cache_after_open_nolock() {
+    cache_init();
     if (journal_error_ == 0) return 1;
     errno = journal_error_;
     return close_after_failure_nolock();
+}
+
+unsigned char c_cfg_inifile_base::refresh_after_open_nolock(bool write_locked, bool empty_the_file) {
+    if (!write_locked) return init_cache_after_open_nolock();
+    return settle_and_read_nolock(empty_the_file) ? 1 : 0;
 }
 
 unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
@@ -75,8 +76,7 @@ unsigned char c_cfg_inifile_base::close_after_failure_nolock() {
 
 unsigned char c_cfg_inifile_base::lock_and_refresh_nolock(bool empty_the_file) {
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
-    if (!settle_journal_nolock(empty_the_file)) return 0;
-    return refresh_after_open_nolock(true);
+    return settle_and_read_nolock(empty_the_file) ? 1 : 0;
 }
 
 unsigned char c_cfg_inifile_base::open() {
@@ -102,7 +102,7 @@ unsigned char c_cfg_inifile_base::open_truncate() {
 unsigned char c_cfg_inifile_base::open_read_only() {
     HookHold hold(*this);
     if (!ready_to_open() || !cfg_open(resolved_name_, O_RDONLY, INI_FILE_MODE)) return 0;
-    return refresh_after_open_nolock(false);
+    return init_cache_after_open_nolock();
 }
 
 unsigned char c_cfg_inifile_base::open(int flags) {
@@ -113,13 +113,12 @@ unsigned char c_cfg_inifile_base::open(int flags) {
         return 0;
     }
     if (!cfg_open(resolved_name_, flags, INI_FILE_MODE)) return 0;
-    return refresh_after_open_nolock(false);
+    return init_cache_after_open_nolock();
 }
 
 unsigned char c_cfg_inifile_base::openex(int flags, int share) {
     if (!ready_to_open() || !cfg_openex(resolved_name_, flags & ~O_TRUNC, share, INI_FILE_MODE)) return 0;
-    if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-    return refresh_after_open_nolock(holds_write_lock(flags));
+    return refresh_after_open_nolock(holds_write_lock(flags), (flags & O_TRUNC) != 0);
 }
 
 unsigned char c_cfg_inifile_base::open_fallback_nolock() {
@@ -146,7 +145,6 @@ unsigned char c_cfg_inifile_base::open_fallback_nolock() {
 
     if (!cfg_open(resolved_name_, O_RDWR | O_CREAT, INI_FILE_MODE)) return 0;
     if (cfg_lockf(F_LOCK, 0) != 0) return close_after_failure_nolock();
-    if (!settle_journal_nolock(false)) return 0;
     if (write_cache_nolock()) return 1;
     return close_after_failure_nolock();
 }
@@ -157,8 +155,7 @@ unsigned char c_cfg_inifile_base::open_retry_nolock(unsigned long tries, int fla
     for (unsigned long attempt = 0; attempt < tries; ++attempt) {
         if (attempt > 0) _posix_sleep(1);
         if (cfg_openex(resolved_name_, flags & ~O_TRUNC, share, INI_FILE_MODE)) {
-            if (holds_write_lock(flags) && !settle_journal_nolock((flags & O_TRUNC) != 0)) return 0;
-            return refresh_after_open_nolock(holds_write_lock(flags));
+            return refresh_after_open_nolock(holds_write_lock(flags), (flags & O_TRUNC) != 0);
         }
         if (!stop_early) continue;
         const bool missing = stop_if_missing && keeping_errno([&] { return !FileExists(resolved_name_); });

@@ -13,7 +13,6 @@
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posix/change_lock.h"
-#include "core/posix/posixlocks.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
 #include "core/utstring.h"
@@ -98,8 +97,70 @@ bool c_cfg_inifile_base::build_file_bytes(char*& out, unsigned& length) {
     return true;
 }
 
+bool c_cfg_inifile_base::read_for_change_nolock(bool reread) {
+    c_cfg_rollback_journal journal = rollback_journal();
+    a_cfg_file_stamp stamp;
+    char* bytes = nullptr;
+    int64_t count = 0;
+    bool unchanged = false;
+    const bool known = cache_holds_file_bytes_ && cache_valid_;
+    const int64_t text_size = size_;
+    // A journal left by a rewrite that was stopped is undone first, so that
+    // the file holds a whole text and is never saved part-written.
+    if (!journal.roll_back(fd_) || !read_stamp(stamp)) {
+        cache_valid_ = false;
+        return false;
+    }
+    if ((open_flags_ & O_ACCMODE) == O_WRONLY && stamp.size != 0) {
+        // A descriptor open for writing only reads nothing: the cache cannot
+        // hold what the file does, so that no change is written over it.
+        cache_clear();
+        cache_incomplete_ = true;
+        cache_valid_ = false;
+        return true;
+    }
+    if (!read_file_bytes_if_changed(known ? file_bytes_ : nullptr, known ? file_bytes_length_ : -1, &bytes, &count,
+                                    &unchanged)) {
+        cache_valid_ = false;
+        return false;
+    }
+    cached_stamp_ = stamp;
+    if (unchanged) {
+        size_ = text_size;  // the length of the text the cache holds, as before the read
+        return true;
+    }
+    ut_free(file_bytes_);
+    file_bytes_ = bytes;
+    file_bytes_length_ = count;
+    cache_holds_file_bytes_ = false;
+    if (!reread) return true;
+    // The cache decodes a copy: the rewrite needs the bytes as they are on disk.
+    char* copy = nullptr;
+    if (count != 0) {
+        copy = static_cast<char*>(ut_alloc(static_cast<unsigned>(count + 1)));
+        if (copy == nullptr) {
+            cache_valid_ = false;
+            errno = ENOMEM;
+            return false;
+        }
+        std::memcpy(copy, bytes, static_cast<size_t>(count));
+    }
+    journal_error_ = 0;
+    unsigned long length = 0;
+    char* text = decode_file_bytes(copy, count, &length);
+    take_text_nolock(text, length, stamp);
+    cache_holds_file_bytes_ = cache_valid_ && !cache_incomplete_;
+    return true;
+}
+
 unsigned char c_cfg_inifile_base::write_cache_nolock() {
     if (!open_for_writing()) return 0;
+    const RewriteTurn turn(fd_);
+    if (!turn.held() || !read_for_change_nolock(false)) return 0;
+    return rewrite_nolock();
+}
+
+unsigned char c_cfg_inifile_base::rewrite_nolock() {
     if (cache_incomplete_) {
         cache_valid_ = false;
         errno = journal_error_ != 0 ? journal_error_ : EIO;
@@ -114,12 +175,16 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
         cache_valid_ = false;
         return 0;
     }
-    const bool replaced = replace_file_text(bytes, length);
-    ut_free(bytes);
-    if (!replaced) {
+    if (!replace_file_text(bytes, length)) {
+        ut_free(bytes);
         cache_valid_ = false;
         return 0;
     }
+    // The bytes written are the file's now, and the cache holds their sections.
+    ut_free(file_bytes_);
+    file_bytes_ = bytes;
+    file_bytes_length_ = length;
+    cache_holds_file_bytes_ = true;
     size_ = length;
     a_cfg_file_stamp stamp;
     if (read_stamp(stamp)) cached_stamp_ = stamp;
@@ -127,15 +192,9 @@ unsigned char c_cfg_inifile_base::write_cache_nolock() {
 }
 
 bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
-    const InodeMutexHold one_rewrite_at_a_time(fd_);  // among the threads of this process
-    c_cfg_rollback_journal journal = rollback_journal();
-    a_posix_statbuf status;
-    // A journal left by a rewrite that was stopped is undone first, so that it
-    // is never replaced by a copy of the part-written file.
-    if (!one_rewrite_at_a_time.held() || !journal.roll_back(fd_) || cfg_fstat(&status) != 0) return false;
-    const int64_t old_length = status.size;
-    int64_t offset = 0;
-    if (!find_first_change(bytes, length, old_length, &offset)) return false;
+    const int64_t old_length = file_bytes_length_;
+    const int64_t common = std::min<int64_t>(length, old_length);
+    const int64_t offset = common == 0 ? 0 : std::mismatch(bytes, bytes + common, file_bytes_).first - bytes;
     // Only the bytes from the first change on are written; a write that would
     // reach past the file-size limit is refused before anything changes (the
     // journal checks its own size). Cutting a file shorter writes nothing.
@@ -143,7 +202,8 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
         errno = EFBIG;
         return false;
     }
-    const e_cfg_journal_save saved = journal.save(fd_, offset, bytes, length);
+    c_cfg_rollback_journal journal = rollback_journal();
+    const e_cfg_journal_save saved = journal.save(fd_, file_bytes_, old_length, offset, bytes, length);
     if (saved == e_cfg_journal_save::FAILED) return false;
     const bool journaled = saved == e_cfg_journal_save::SAVED;
     // Readers are kept from the file from here until its journal is made
@@ -173,29 +233,4 @@ bool c_cfg_inifile_base::replace_file_text(const char* bytes, unsigned length) {
     if (in_place) return true;
     if (journaled) keeping_errno([&] { journal.undo(fd_); });
     return false;
-}
-
-bool c_cfg_inifile_base::find_first_change(const char* bytes, unsigned length, int64_t old_length, int64_t* offset) {
-    const int64_t common = std::min<int64_t>(length, old_length);
-    char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
-    if (piece == nullptr) {
-        errno = ENOMEM;
-        return false;
-    }
-    bool read = cfg_lseek(0, SEEK_SET) == 0;
-    int64_t same = 0;
-    while (read && same < common) {
-        const unsigned count = static_cast<unsigned>(std::min<int64_t>(common - same, INI_JOURNAL_IO_WINDOW_SIZE));
-        read = _posix_read_all(fd_, piece, count);
-        if (!read) break;
-        if (std::memcmp(piece, bytes + same, count) == 0) {
-            same += count;
-            continue;
-        }
-        same += std::mismatch(piece, piece + count, bytes + same).first - piece;
-        break;
-    }
-    keeping_errno([&] { ut_free(piece); });
-    *offset = same;
-    return read;
 }

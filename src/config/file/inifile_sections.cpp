@@ -5,7 +5,7 @@
 #include <fcntl.h>
 
 #include "config/file/inifile.h"
-#include "core/posix/posixlocks.h"
+#include "core/posix/change_lock.h"
 #include "core/utmem.h"
 
 c_cfg_section* c_cfg_inifile_base::read_section(const char* name) {
@@ -32,12 +32,10 @@ unsigned char c_cfg_inifile_base::write_section(c_cfg_section* section) {
     if (!open_for_writing()) return 0;
     // The change goes onto the file's sections as they are now: another object,
     // of this process or another, may have rewritten the file since the cache
-    // was filled. No other thread of the process rewrites it in between.
-    const InodeMutexHold read_and_rewrite(fd_);
-    if (!read_and_rewrite.held()) return 0;
-    reread_cache_nolock();
-    if (!cache_copy_nolock(section)) return 0;
-    return write_cache_nolock();
+    // was filled. No other change of the file runs until this one is done.
+    const RewriteTurn turn(fd_);
+    if (!turn.held() || !read_for_change_nolock(true) || !cache_copy_nolock(section)) return 0;
+    return rewrite_nolock();
 }
 
 unsigned char c_cfg_inifile_base::cache_section(c_cfg_section* section) {
@@ -66,20 +64,18 @@ bool c_cfg_inifile_base::cache_copy_nolock(c_cfg_section* section) {
 
 unsigned char c_cfg_inifile_base::delete_section(const char* name) {
     HookHold hold(*this);
-    const bool writable = open_for_writing();
-    const InodeMutexHold read_and_rewrite(writable ? fd_ : -1);  // as in write_section
-    if (writable && !read_and_rewrite.held()) return 0;
-    if (writable) reread_cache_nolock();
+    if (!open_for_writing()) {
+        if (find_node(name) == nullptr) errno = ENOENT;
+        return 0;
+    }
+    const RewriteTurn turn(fd_);  // as in write_section
+    if (!turn.held() || !read_for_change_nolock(true)) return 0;
     if (find_node(name) == nullptr) {
         errno = ENOENT;
         return 0;
     }
-    if (!writable) {
-        errno = EBADF;
-        return 0;
-    }
     remove_from_cache(name);
-    return write_cache_nolock();
+    return rewrite_nolock();
 }
 
 unsigned char c_cfg_inifile_base::write_cache() {

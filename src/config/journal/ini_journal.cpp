@@ -29,8 +29,8 @@
 namespace {
 
 // Copies count bytes from from_fd to to_fd, each from its position, in
-// pieces, adding them to the CRC-32C *crc when one is given. False with errno.
-bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
+// pieces. False with errno.
+bool copy_bytes(int from_fd, int to_fd, int64_t count) {
     char* piece = static_cast<char*>(ut_alloc(INI_JOURNAL_IO_WINDOW_SIZE));
     if (piece == nullptr) {
         errno = ENOMEM;
@@ -40,7 +40,6 @@ bool copy_bytes(int from_fd, int to_fd, int64_t count, uint32_t* crc) {
     for (int64_t left = count; copied && left > 0;) {
         const unsigned n = static_cast<unsigned>(std::min<int64_t>(left, INI_JOURNAL_IO_WINDOW_SIZE));
         copied = _posix_read_all(from_fd, piece, n) && _posix_write_all(to_fd, piece, n);
-        if (copied && crc != nullptr) *crc = crc32c(*crc, piece, n);
         left -= n;
     }
     keeping_errno([&] { ut_free(piece); });
@@ -64,16 +63,27 @@ bool write_piece_checksums(int journal_fd, const a_cfg_journal_header& header, c
     return true;
 }
 
-// Writes the journal of the file open on file_fd, whose header is header and
-// whose new text is new_bytes, into journal_fd. False with errno.
-bool write_journal(int file_fd, int journal_fd, const a_cfg_journal_header& header, const char* new_bytes) {
+// Writes count bytes of bytes into fd in pieces that _posix_write takes,
+// adding them to the CRC-32C *crc. False with errno.
+bool write_counted(int fd, const char* bytes, int64_t count, uint32_t* crc) {
+    for (int64_t done = 0; done < count;) {
+        const unsigned n = static_cast<unsigned>(std::min<int64_t>(count - done, INI_JOURNAL_IO_WINDOW_SIZE));
+        if (!_posix_write_all(fd, bytes + done, n)) return false;
+        *crc = crc32c(*crc, bytes + done, n);
+        done += n;
+    }
+    return true;
+}
+
+// Writes the journal whose header is header, whose new text is new_bytes and
+// whose old text is old_bytes, into journal_fd. False with errno.
+bool write_journal(int journal_fd, const a_cfg_journal_header& header, const char* new_bytes, const char* old_bytes) {
     unsigned char header_bytes[CFG_JOURNAL_KVJOURN3_HEADER_SIZE];
     encode_journal_header(header, header_bytes);
     uint32_t crc = crc32c(0, header_bytes, sizeof header_bytes);
     if (!_posix_write_all(journal_fd, header_bytes, sizeof header_bytes) ||
         !write_piece_checksums(journal_fd, header, new_bytes, &crc) ||
-        _posix_lseek(file_fd, header.offset, SEEK_SET) != header.offset ||
-        !copy_bytes(file_fd, journal_fd, header.old_length - header.offset, &crc))
+        !write_counted(journal_fd, old_bytes + header.offset, header.old_length - header.offset, &crc))
         return false;
     unsigned char checksum_bytes[4];
     store_le32(checksum_bytes, crc);
@@ -274,15 +284,15 @@ bool c_cfg_rollback_journal::beside_file(uint64_t device, uint64_t inode) {
     return false;
 }
 
-e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, const char* new_bytes,
-                                                unsigned new_length) {
+e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, const char* old_bytes, int64_t old_length, int64_t offset,
+                                                const char* new_bytes, unsigned new_length) {
     a_posix_statbuf file;
     if (_posix_fstat(file_fd, &file) != 0) return e_cfg_journal_save::FAILED;
     a_cfg_journal_header header{};
     header.layout = e_cfg_journal_layout::KVJOURN3;
     header.device = file.device;
     header.inode = file.inode;
-    header.old_length = file.size;
+    header.old_length = old_length;
     header.offset = offset;
     header.new_length = new_length;
     header.birth_known = _posix_birth_time(file_fd, &header.birth);
@@ -295,7 +305,7 @@ e_cfg_journal_save c_cfg_rollback_journal::save(int file_fd, int64_t offset, con
     // The limit is checked once the folder took the journal: without a
     // journal, the rewrite may still go ahead.
     const bool written = within_size_limit(header.journal_size()) && give_file_permissions(file_fd, fd, file) &&
-                         write_journal(file_fd, fd, header, new_bytes) && _posix_fsync(fd) == 0;
+                         write_journal(fd, header, new_bytes, old_bytes) && _posix_fsync(fd) == 0;
     if (written) {
         // Kept open for remove, which makes it invalid in place. As SQLite
         // does, a folder that cannot be synced does not fail the rewrite:
@@ -351,7 +361,7 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
         const a_cfg_journal_header& header = found.header();
         const bool applied = within_size_limit(header.old_length) &&
                              _posix_lseek(file_fd, header.offset, SEEK_SET) == header.offset &&
-                             copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset, nullptr) &&
+                             copy_bytes(found.descriptor(), file_fd, header.old_length - header.offset) &&
                              _posix_ftruncate(file_fd, header.old_length) == 0 && _posix_fsync(file_fd) == 0;
         if (!applied) return false;
     }

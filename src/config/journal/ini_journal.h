@@ -73,9 +73,9 @@
 // rewrite it records: the same inode (the device number is recorded but not
 // compared: it may change across a restart), the same birth time where both
 // are known, and contents that fit the rewrite as file_fits_journal
-// (ini_journal_fit.h) states it. A writer holds the lock, and a reader the
-// change lock (see Readers), so no rewrite is running while they look, and
-// they allow no piece being written; a reader that cannot take the change
+// (ini_journal_fit.h) states it. A writer holds its turn (see Writers), and a
+// reader the change lock (see Readers), so no rewrite is running while they
+// look, and they allow no piece being written; a reader that cannot take the change
 // lock allows one, the piece the rewrite running in another process may be
 // writing, and looks again a few times before it gives up. A KVJOURN2
 // journal (ini_journal_format.h), which records neither the new text nor the
@@ -125,6 +125,29 @@
 // (inifile.h): a change of the same length within one tick may leave a cache
 // with the older whole text until then.
 //
+// Writers. Every call that rewrites or empties the file (write_section,
+// delete_section, write_cache, a truncating open) and every roll-back, undo
+// or removal of a journal runs in its turn (RewriteTurn, core/posix/
+// change_lock.h): from its read of the file to its journal's removal it holds
+// the rewrite lock exclusively, which every writer of this library honours
+// in every process, whether or not its caller holds the whole-file lock
+// (open(int) takes none). So a journal is made, applied or removed only in a
+// turn, nobody removes a journal while another writes it, and the bytes a
+// change read are still the file's when it compares them with its new text
+// and saves the old ones in its journal: it reads the file once. A writer
+// waits for the turn as long as for the change lock, then fails with EAGAIN
+// before it has read or changed anything; it never holds the turn while it
+// waits for a record lock, and readers never take it. What a caller's
+// whole-file lock adds is only that a read-modify-write across calls is
+// theirs: calls of other objects, in this process or another, run between
+// them, each on the text the one before left. The limits: a program whose
+// whole-file lock runs to the end of the file and beyond (as earlier versions
+// of the library lock) holds the rewrite lock too while it holds the file,
+// so writers beside it wait, then fail with EAGAIN; a descriptor shared with
+// another process (inherited through fork) shares its turn, so parent and
+// child do not exclude each other by it (the process's file mutex still keeps
+// the threads of one process apart).
+//
 // Removed. Our journal cut short while it was written (the file not touched
 // yet), made invalid, or stale is never applied: a writer removes it.
 #pragma once
@@ -164,18 +187,21 @@ public:
     c_cfg_rollback_journal(const c_cfg_rollback_journal&) = delete;
     c_cfg_rollback_journal& operator=(const c_cfg_rollback_journal&) = delete;
 
-    // Saves the bytes from offset to the end of the file open on file_fd
-    // (read from there; the file's position is moved) in a new journal of the
-    // rewrite to (new_bytes, new_length), whose first offset bytes are the
-    // file's, then syncs the journal and its folder. A journal larger than the
-    // file-size limit fails with EFBIG before a byte of it is written. See
-    // e_cfg_journal_save; a FAILED save removes what it wrote (ESTALE, with
-    // nothing made: the file's name no longer leads to the file). A SAVED
-    // journal is kept open for remove.
-    e_cfg_journal_save save(int file_fd, int64_t offset, const char* new_bytes, unsigned new_length);
+    // In the caller's turn (see Writers), as every call below that makes,
+    // writes back or removes a journal: saves the old bytes from offset on of
+    // the file open on file_fd, whose whole text the caller read in that turn
+    // as (old_bytes, old_length), in a new journal of the rewrite to
+    // (new_bytes, new_length), whose first offset bytes are the file's, then
+    // syncs the journal and its folder. The file is not read. A journal
+    // larger than the file-size limit fails with EFBIG before a byte of it is
+    // written. See e_cfg_journal_save; a FAILED save removes what it wrote
+    // (ESTALE, with nothing made: the file's name no longer leads to the
+    // file). A SAVED journal is kept open for remove.
+    e_cfg_journal_save save(int file_fd, const char* old_bytes, int64_t old_length, int64_t offset,
+                            const char* new_bytes, unsigned new_length);
 
-    // Settles the journal of the file open for writing on file_fd, under the
-    // file's lock: a complete journal of this file is written back over it
+    // Settles the journal of the file open for writing on file_fd, in the
+    // caller's turn (see Writers): a complete journal of this file is written back over it
     // under the file's change lock (see Readers), the file cut to its old
     // length and synced, then the journal, opened again for writing (the same
     // file, never through a link), is made invalid in place and synced, and

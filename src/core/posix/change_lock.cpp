@@ -1,5 +1,5 @@
-// The change lock: an open-file-description lock on the byte past the
-// whole-file lock range (see change_lock.h).
+// The change lock and the rewrite lock: open-file-description locks on the
+// two bytes past the whole-file lock range (see change_lock.h).
 #include "core/posix/change_lock.h"
 
 #include <algorithm>
@@ -15,21 +15,33 @@ namespace {
 constexpr unsigned LONGEST_PAUSE_MS = 32;
 constexpr unsigned PATIENCE_MS = 2000;
 
-// fcntl(fd, command) on the change byte with a lock of type; retried while interrupted.
-int change_lock_call(int fd, int command, short type) {
+// fcntl(fd, F_OFD_SETLK) on the byte at offset with a lock of type (F_UNLCK
+// lets go); retried while interrupted. 0, or -1 with errno (EAGAIN when
+// another open file holds a lock that conflicts).
+int byte_lock_call(int fd, int64_t offset, short type) {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    lock.l_start = FILE_LOCK_RANGE_END;
+    lock.l_start = offset;
     lock.l_len = 1;
-    return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, command, &lock); });
-}
-
-// One attempt at the change lock. 0, or -1 with errno (EAGAIN when another holds it).
-int try_change_lock(int fd, e_change_lock kind) {
-    const int result = change_lock_call(fd, F_OFD_SETLK, kind == e_change_lock::EXCLUSIVE ? F_WRLCK : F_RDLCK);
+    const int result = retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_OFD_SETLK, &lock); });
     if (result == -1 && errno == EACCES) errno = EAGAIN;
     return result;
+}
+
+// Takes the byte lock of type at offset, attempts paced by ChangeLockPatience
+// while another holds it when patient is set (else one attempt). 0, or -1
+// with errno (EAGAIN once the bound is used up).
+int take_byte_lock(int fd, int64_t offset, short type, bool patient) {
+    ChangeLockPatience patience;
+    while (byte_lock_call(fd, offset, type) == -1) {
+        if (errno != EAGAIN || !patient) return -1;
+        if (!patience.pause()) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -43,17 +55,18 @@ bool ChangeLockPatience::pause() {
 }
 
 ChangeLockHold::ChangeLockHold(int fd, e_change_lock kind) : fd_(-1) {
-    ChangeLockPatience patience;
-    while (try_change_lock(fd, kind) == -1) {
-        if (errno != EAGAIN || kind == e_change_lock::SHARED) return;
-        if (!patience.pause()) {
-            errno = EAGAIN;
-            return;
-        }
-    }
-    fd_ = fd;
+    const bool exclusive = kind == e_change_lock::EXCLUSIVE;
+    if (take_byte_lock(fd, FILE_LOCK_RANGE_END, exclusive ? F_WRLCK : F_RDLCK, exclusive) == 0) fd_ = fd;
 }
 
 ChangeLockHold::~ChangeLockHold() {
-    if (fd_ != -1) keeping_errno([&] { change_lock_call(fd_, F_OFD_SETLK, F_UNLCK); });
+    if (fd_ != -1) keeping_errno([&] { byte_lock_call(fd_, FILE_LOCK_RANGE_END, F_UNLCK); });
+}
+
+RewriteTurn::RewriteTurn(int fd) : file_mutex_(fd), fd_(-1) {
+    if (file_mutex_.held() && take_byte_lock(fd, REWRITE_LOCK_AT, F_WRLCK, true) == 0) fd_ = fd;
+}
+
+RewriteTurn::~RewriteTurn() {
+    if (fd_ != -1) keeping_errno([&] { byte_lock_call(fd_, REWRITE_LOCK_AT, F_UNLCK); });
 }

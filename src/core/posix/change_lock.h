@@ -1,32 +1,33 @@
-// The range of the library's whole-file record locks, and the change lock
-// just past it.
+// The range of the library's whole-file record locks, and the two locks just
+// past it: the change lock and the rewrite lock.
 //
 // Every record lock the library takes on a whole file (the share-mode lock of
 // _posix_sopen, _posix_lockf over a size of 0, the read lock a write lock is
 // weakened to on close) covers the bytes from its start (0, or the current
 // position for lockf) up to FILE_LOCK_RANGE_END, far past any text, and leaves
-// the byte at FILE_LOCK_RANGE_END to the change lock.
+// the bytes from FILE_LOCK_RANGE_END on to the two locks below.
 //
-// The change lock is an open-file-description lock on that byte: it belongs
-// to the open file a descriptor refers to, so it conflicts between processes,
-// between threads and between two opens of the file in one process, no other
-// close of the file drops it, and the kernel's deadlock check never sees it.
-// Whoever changes a file's bytes or length holds it exclusively while they do;
-// a reader holds it shared while it reads, so that nothing that takes it
-// changes the file under the read. It decides nothing about who may write:
-// that is the whole-file lock, which writers hold around it. What an INI
-// file's readers rely on is stated in config/journal/ini_journal.h. A
-// program that locks to the end of the file and beyond covers the change byte
-// with its whole-file lock: while it holds the file, nobody takes the change
-// lock.
+// Both are open-file-description locks on one byte: each belongs to the open
+// file a descriptor refers to, so it conflicts between processes, between
+// threads and between two opens of the file in one process, no other close
+// of the file drops it, and the kernel's deadlock check never sees it. The
+// change lock (at FILE_LOCK_RANGE_END) keeps readers and changes apart; the
+// rewrite lock (at REWRITE_LOCK_AT) keeps changes apart from each other,
+// whoever holds the whole-file lock. Who takes them, when, and their limits
+// are stated once, in config/journal/ini_journal.h (Writers, Readers).
 #pragma once
 
 #include <cstdint>
 
+#include "core/posix/posixlocks.h"
+
 // The end of every whole-file record lock, and the offset of the change lock.
 constexpr int64_t FILE_LOCK_RANGE_END = int64_t{1} << 62;
 
-// Paces the attempts at a change lock another holds: each pause doubles
+// The offset of the rewrite lock, just past the change lock.
+constexpr int64_t REWRITE_LOCK_AT = FILE_LOCK_RANGE_END + 1;
+
+// Paces the attempts at a change or rewrite lock another holds: each pause doubles
 // from 1 ms up to 32 ms, and the pauses add up to about two seconds at most.
 class ChangeLockPatience {
 public:
@@ -62,5 +63,29 @@ public:
     bool held() const { return fd_ != -1; }
 
 private:
+    int fd_;
+};
+
+// Holds, for the life of a scope, the turn to change the file open on fd,
+// which needs write access: first the mutex the process keeps for the file
+// (its other threads wait: core/posix/posixlocks.h), then the rewrite lock
+// exclusively (every other open file of it waits, in any process), attempts
+// paced by ChangeLockPatience. Turns on one open file do not nest: take one
+// per call, around everything the call changes.
+class RewriteTurn {
+public:
+    // Takes the turn. When it is not taken, held() is false and errno says
+    // why: EAGAIN while another open file of the file kept the rewrite lock
+    // through the whole bound, else the system's (EBADF, ENOLCK, ENOMEM, ...).
+    explicit RewriteTurn(int fd);
+    // Lets go of the rewrite lock when it was taken, then of the mutex, keeping errno.
+    ~RewriteTurn();
+    RewriteTurn(const RewriteTurn&) = delete;
+    RewriteTurn& operator=(const RewriteTurn&) = delete;
+
+    bool held() const { return fd_ != -1; }
+
+private:
+    InodeMutexHold file_mutex_;
     int fd_;
 };

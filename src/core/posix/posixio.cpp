@@ -99,9 +99,9 @@ int take_share_lock(int fd, int flags, int share) {
 }
 
 // Empties the open file when it is a regular one, as O_TRUNC would have, but
-// only while no other thread of the process rewrites it (its file mutex) and
-// under the change lock. Returns 0, or -1 with errno (EAGAIN when readers kept
-// the change lock).
+// only in its turn to change the file and under the change lock (see
+// change_lock.h). Returns 0, or -1 with errno (EAGAIN when another change or
+// readers kept their lock).
 int truncate_if_regular(int fd) {
     struct stat status;
     if (retry_interrupted([&] { return posix_syscalls.fstat(fd, &status); }) == -1) {
@@ -110,8 +110,8 @@ int truncate_if_regular(int fd) {
     if (!S_ISREG(status.st_mode)) {
         return 0;
     }
-    const InodeMutexHold no_rewrite_meanwhile(fd);
-    if (!no_rewrite_meanwhile.held()) return -1;
+    const RewriteTurn turn(fd);
+    if (!turn.held()) return -1;
     const ChangeLockHold changing(fd, e_change_lock::EXCLUSIVE);
     if (!changing.held()) return -1;
     return _posix_ftruncate(fd, 0);
