@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/file/inifile.h"
+#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
@@ -112,6 +113,59 @@ TEST(IniFileWriters, AChangeWaitsForTheOneRunningInAnotherProcessAndBuildsOnItWh
         EXPECT_FALSE(path_exists(path + "-journal"));
         talk = nullptr;
     }
+}
+
+int pauses = 0;
+int nanosleep_counted(const struct timespec*, struct timespec*) {
+    ++pauses;
+    return 0;
+}
+
+TEST(IniFileWriters, AChangeKeptFromItsTurnGivesUpWithEagainWithinItsBoundWhileReadersReadOn) {
+    TempDir dir;
+    const std::string text = "[a]\nk=1\n\n";
+    const std::string path = dir.write_file("app.ini", text);
+    // Another process's change that holds its turn and does not end.
+    ForkedHolder writer([&] {
+        static const int fd = ::open(path.c_str(), O_RDWR);
+        static const RewriteTurn turn(fd);
+        return turn.held() ? 0 : 1;
+    });
+    ASSERT_TRUE(writer.ready());
+    const struct {
+        const char* what;
+        std::function<unsigned char(IniFileProbe&)> change;
+    } changes[] = {
+        {"write_section without the lock",
+         [](IniFileProbe& file) {
+             return file.open(O_RDWR) == 1 ? file.write_section(make_test_section("a", {{"k", "2"}}).get()) : 2;
+         }},
+        {"delete_section without the lock",
+         [](IniFileProbe& file) { return file.open(O_RDWR) == 1 ? file.delete_section("a") : 2; }},
+        {"a locking open", [](IniFileProbe& file) { return file.open(); }},
+        {"an emptying open", [](IniFileProbe& file) { return file.open_truncate(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        IniFileProbe file(path);
+        pauses = 0;
+        unsigned char answer;
+        {
+            ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
+            errno = 0;
+            answer = change(file);
+        }
+        EXPECT_EQ(answer, 0u);
+        EXPECT_EQ(errno, EAGAIN);
+        EXPECT_GT(pauses, 1);
+        EXPECT_LT(pauses, 100);
+        EXPECT_EQ(read_file(path), text);
+    }
+    IniFileProbe reader(path);
+    ASSERT_EQ(reader.open_read_only(), 1u) << "readers never wait for a change's turn";
+    SectionPtr section(reader.read_section("a"));
+    ASSERT_NE(section, nullptr);
+    EXPECT_STREQ(section->get_value("k"), "1");
 }
 
 // In a test: the bytes read from the INI file through the seam.

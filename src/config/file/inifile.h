@@ -392,8 +392,9 @@ private:
     // Under the change lock, empties the open file unless it is empty already
     // (as the file stands now, not as it stood at the open: another process
     // may have written it while this one waited for the lock), then drops
-    // journal. False with errno (EAGAIN when readers kept the change lock).
-    bool empty_file_nolock(c_cfg_rollback_journal& journal);
+    // its journal, in the caller's turn. False with errno (EAGAIN when
+    // readers kept the change lock).
+    bool empty_file_nolock();
 
     // Closes the file after a failed step, keeping the step's errno. Returns 0.
     unsigned char close_after_failure_nolock();

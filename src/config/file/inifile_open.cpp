@@ -41,13 +41,13 @@ bool c_cfg_inifile_base::ready_to_open() {
 
 bool c_cfg_inifile_base::settle_and_read_nolock(bool empty_the_file) {
     const RewriteTurn turn(fd_);
-    c_cfg_rollback_journal journal = rollback_journal();
-    if (turn.held() && (!empty_the_file || empty_file_nolock(journal)) && read_for_change_nolock(true)) return true;
+    if (turn.held() && (!empty_the_file || empty_file_nolock()) && read_for_change_nolock(true)) return true;
     close_after_failure_nolock();
     return false;
 }
 
-bool c_cfg_inifile_base::empty_file_nolock(c_cfg_rollback_journal& journal) {
+bool c_cfg_inifile_base::empty_file_nolock() {
+    c_cfg_rollback_journal journal = rollback_journal();
     const ChangeLockHold changing(fd_, e_change_lock::EXCLUSIVE);
     a_posix_statbuf status;
     if (!changing.held() || cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
