@@ -81,7 +81,7 @@ bool installed_ini_folder_exists(const char* ini_file) {
     std::string folder = slash == nullptr ? "" : std::string(ini_file, slash == ini_file ? 1 : slash - ini_file);
     int error = folder_error(folder.c_str());
     if (error == 0) return true;
-    report_failure("write", ini_file, ("folder '" + folder + "': " + std::strerror(error)).c_str());
+    report_failure("write", ini_file, ("folder '" + folder + "': " + failure_reason(error)).c_str());
     return false;
 }
 
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     c_inst_inifile& ini = *placed;
     if (const char* ini_file = ini.full_filename()) {
         if (!installed_ini_folder_exists(ini_file)) return 1;
-        if (const char* reason = refusal_reason(ini_file)) {
-            report_failure("write", ini_file, reason);
+        if (int error = refusal_error(ini_file)) {
+            report_system_failure("write", ini_file, error);
             return 1;
         }
     }
