@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/escaped_text.h"
 #include "link_rule_walk.h"
 #include "lock_wait.h"
 
@@ -32,7 +33,8 @@ bool said_already(int error) {
 
 void report_failure(const char* action, const char* path, const char* reason, int error) {
     if (said_already(error)) return;
-    std::fprintf(stderr, "pagegen: cannot %s '%s': %s\n", action, path, reason);
+    std::fprintf(stderr, "pagegen: cannot %s '%s': %s\n", action, escaped_text(path).c_str(),
+                 escaped_text(reason).c_str());
 }
 
 const char* failure_reason(int error) {

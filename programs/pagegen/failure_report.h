@@ -3,10 +3,12 @@
 #pragma once
 
 // Writes "pagegen: cannot <action> '<path>': <reason>" and a line feed to
-// standard error. error is the error number behind reason (0 when none): a
-// condition of the whole run rather than of one file (permission denied, a
-// read-only file system, the file-size limit, a full disk or quota) is said
-// once; a later failure for the same error number writes nothing.
+// standard error, path and reason (which may hold names) with their control
+// bytes escaped (escaped_text, core/escaped_text.h), so the line stays one.
+// error is the error number behind reason (0 when none): a condition of the
+// whole run rather than of one file (permission denied, a read-only file
+// system, the file-size limit, a full disk or quota) is said once; a later
+// failure for the same error number writes nothing.
 void report_failure(const char* action, const char* path, const char* reason, int error = 0);
 
 // The reason given for the error number, from the one table of pagegen's

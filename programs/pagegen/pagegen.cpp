@@ -40,6 +40,7 @@
 #include <sys/stat.h>
 
 #include "component_table.h"
+#include "core/escaped_text.h"
 #include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "failure_report.h"
@@ -53,7 +54,9 @@
 namespace {
 
 // Writes the usage line to standard error.
-void print_usage(const char* program) { std::fprintf(stderr, "Use: %s [-sm | -kvmon] root\n", program); }
+void print_usage(const char* program) {
+    std::fprintf(stderr, "Use: %s [-sm | -kvmon] root\n", escaped_text(program).c_str());
+}
 
 // 0 when a folder stands at path (the working folder for ""), else the error
 // number that says why not: ENOTDIR when something else stands there.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -132,6 +133,50 @@ TEST(PagegenFailureReport, PageWhoseReadOfInstalledIniFailsGivesTheReasonInPageg
                         ini_path + "': " + c.reason + "\n";
         }
         EXPECT_EQ(result.err, expected) << c.reason;
+    }
+}
+
+TEST(PagegenFailureReport, NamesHoldingControlBytesAreShownEscapedSoEachFailureStaysOneLine) {
+    TempDir dir;
+    const std::string program = dir.file("page\ngen");
+    std::filesystem::copy_file(KORVA_PAGEGEN, program);
+    // A root whose name holds a tab, a backslash and UTF-8, where "support" is a file.
+    const std::string root = dir.make_dir("in\tst\\\xc3\xa9");
+    const std::string shown_root = dir.path() + "/in\\tst\\\\\xc3\xa9";
+    dir.write_file("in\tst\\\xc3\xa9/support", "not a folder\n");
+    // A root where a folder stands at installed.ini's journal name.
+    const std::string journal_root = dir.make_dir("jour\x1bnal");
+    const std::string shown_journal_root = dir.path() + "/jour\\x1bnal";
+    dir.make_dir("jour\x1bnal/installed.ini-journal");
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"a missing root",
+         {KORVA_PAGEGEN, dir.file("no\nsuch")},
+         1,
+         "pagegen: cannot use root '" + dir.path() + "/no\\nsuch': No such file or directory\n"},
+        {"a folder that cannot be made",
+         {KORVA_PAGEGEN, root},
+         1,
+         "pagegen: cannot create folder '" + shown_root + "/support': Not a directory\n"},
+        {"a name in the reason",
+         {KORVA_PAGEGEN, journal_root},
+         1,
+         "pagegen: cannot write '" + shown_journal_root +
+             "/installed.ini': something other than its journal stands at '" + shown_journal_root +
+             "/installed.ini-journal'\n"},
+        {"the program's name in the usage line",
+         {program},
+         255,
+         "Use: " + dir.path() + "/page\\ngen [-sm | -kvmon] root\n"},
+    };
+    for (const auto& c : cases) {
+        ChildResult result = run_program(c.argv, {});
+        EXPECT_TRUE(result.exited_with(c.status)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, c.message) << c.name;
     }
 }
 
