@@ -9,8 +9,9 @@
 // case) also searches the monitor component; "-h" or "--help" prints the usage
 // line; other options are ignored. A successful run prints nothing. Each
 // failure is one line on standard error: "pagegen: cannot <do> '<path>':
-// <reason>"; a cause that stops many writes (permission denied, a read-only
-// file system, the file-size limit, a full disk) is said once.
+// <reason>", control bytes in names escaped (core/escaped_text.h); a cause
+// that stops many writes (permission denied, a read-only file system, the
+// file-size limit, a full disk) is said once.
 //
 // Runs on one root take turns: each holds a lock of the root's folder for the
 // whole run, and no lock is waited for longer than lock_wait.h says. Below the

@@ -4,9 +4,10 @@
 //
 //   recoder [-s src_charset] [-t target_charset] input_file output_file
 //
-// Messages go to standard error. Exit status 0 when the whole input was
-// converted and written, 1 for a usage or set-up failure, a conversion that
-// stopped on a bad character, or a read or write error.
+// Messages go to standard error, one line each: control bytes in the names
+// they show are escaped (core/escaped_text.h). Exit status 0 when the whole
+// input was converted and written, 1 for a usage or set-up failure, a
+// conversion that stopped on a bad character, or a read or write error.
 #include <fcntl.h>
 
 #include <cstdio>
