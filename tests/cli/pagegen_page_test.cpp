@@ -509,11 +509,14 @@ int renameat_looking_beside(int from_dir_fd, const char* from, int to_dir_fd, co
 }
 
 // Writes the page at path with mode under umask 000, looking at the file
-// beside it at every step; the modes seen, in order.
-std::vector<mode_t> modes_beside_while_writing(const std::string& path, c_cfg_inifile& ini, mode_t mode) {
+// beside it at every step (nobody, when given, trying to open it for
+// writing); the modes seen, in order.
+std::vector<mode_t> modes_beside_while_writing(const std::string& path, c_cfg_inifile& ini, mode_t mode,
+                                               NobodyTriesToWrite* nobody = nullptr) {
     beside_seen.clear();
     beside_modes.clear();
     nobody_answers.clear();
+    nobody_trying = nobody;
     UmaskGuard open_to_all(0);
     ScopedOverride creating(posix_syscalls.openat, &openat_looking_beside);
     ScopedOverride writing(posix_syscalls.fputs, &fputs_looking_beside);
@@ -522,6 +525,7 @@ std::vector<mode_t> modes_beside_while_writing(const std::string& path, c_cfg_in
     ScopedOverride syncing(posix_syscalls.fsync, &fsync_looking_beside);
     ScopedOverride publishing(posix_syscalls.renameat, &renameat_looking_beside);
     EXPECT_EQ(genHTML(path.c_str(), &ini, LANG_EN, mode), 0) << path;
+    nobody_trying = nullptr;
     return beside_modes;
 }
 
@@ -558,16 +562,18 @@ TEST_F(PagegenPageTest, NoOtherUserCanOpenTheFileBesideThePageForWritingAtAnySte
     std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
     c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
     NobodyTriesToWrite nobody;
-    nobody_trying = &nobody;
+    // A file anyone may write shows that nobody reaches the folder.
+    const std::string open_to_all = dir.write_file("open.html", "");
+    ASSERT_EQ(chmod(open_to_all.c_str(), 0666), 0);
+    ASSERT_EQ(nobody.tries(open_to_all), 'w') << "nobody cannot reach " << dir.path();
     for (mode_t mode : {0644, 0775, 0600}) {
         const std::string page = dir.file("page.html");
-        const size_t steps = modes_beside_while_writing(page, ini, mode).size();
+        const size_t steps = modes_beside_while_writing(page, ini, mode, &nobody).size();
         ASSERT_GE(steps, 4u) << std::oct << mode;
         EXPECT_EQ(nobody_answers, std::string(steps, 'r')) << std::oct << mode;
         EXPECT_EQ(mode_of(page), mode);
         EXPECT_EQ(nobody.tries(page), 'r') << std::oct << mode;
     }
-    nobody_trying = nullptr;
 }
 
 TEST_F(PagegenPageTest, IniThatCannotBeOpenedGivesMinusTwoAndKeepsTheOldPage) {
