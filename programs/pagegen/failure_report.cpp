@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/escaped_text.h"
+#include "link_rule_walk.h"
 #include "lock_wait.h"
 
 namespace {
@@ -31,7 +33,8 @@ bool said_already(int error) {
 
 void report_failure(const char* action, const char* path, const char* reason, int error) {
     if (said_already(error)) return;
-    std::fprintf(stderr, "pagegen: cannot %s '%s': %s\n", action, path, reason);
+    std::fprintf(stderr, "pagegen: cannot %s '%s': %s\n", action, escaped_text(path).c_str(),
+                 escaped_text(reason).c_str());
 }
 
 const char* failure_reason(int error) {
@@ -40,8 +43,27 @@ const char* failure_reason(int error) {
             return "locked by another program";
         case ESTALE:
             return "it was replaced or removed while pagegen used it";
+        case EAGAIN:
+            return "it changed while pagegen read it";
+        case LINK_NOT_FOLLOWED:
+            return "symbolic link not followed: it belongs to neither root, this user nor the owner of its target";
+        case LINK_WITH_SECOND_NAME:
+            return "symbolic link not followed: it has more than one name";
+        case EINVAL:
+            return "Not a regular file";
         default:
             return std::strerror(error);
+    }
+}
+
+int installed_ini_error(int error) {
+    switch (error) {
+        case EAGAIN:
+            return LOCK_HELD_ELSEWHERE;
+        case ELOOP:
+            return EINVAL;
+        default:
+            return error;
     }
 }
 

@@ -72,7 +72,7 @@ const char* file_name(c_cfg_inifile& ini) { return ini.full_filename() != nullpt
 // other than the file's journal stands at the journal's name (see
 // ini_journal.h), and that name is given.
 InstalledIniResult report_write_failure(c_cfg_inifile& ini) {
-    const int error = errno == EAGAIN ? LOCK_HELD_ELSEWHERE : errno;
+    const int error = installed_ini_error(errno);
     const InstalledIniResult result =
         error == LOCK_HELD_ELSEWHERE ? InstalledIniResult::LOCKED : InstalledIniResult::NOT_WRITTEN;
     char* journal = error == EEXIST ? journal_name_of(file_name(ini)) : nullptr;

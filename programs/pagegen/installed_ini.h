@@ -18,9 +18,10 @@ enum class InstalledIniResult {
 // new text at every moment. Then gives root/installed.ini its mode
 // (file_modes.h) through its descriptor.
 // LOCKED when another program holds its whole-file lock past the wait's bound
-// (lock_wait.h), or keeps its change lock as long as a rewrite waits for it
-// (inifile.h): "pagegen: cannot write '<file>': locked by another program",
-// and nothing is changed.
+// (lock_wait.h), or keeps its change lock (a reader, or a write lock over the
+// whole file to its end and beyond) as long as an open or a rewrite waits for
+// it, about two seconds (inifile.h): "pagegen: cannot write '<file>': locked
+// by another program", and nothing is changed.
 // NOT_WRITTEN when the file cannot be opened (nothing is then detected; a
 // symbolic link, a FIFO or a device is not opened, a file with a second name
 // is refused, see c_inst_inifile::open),

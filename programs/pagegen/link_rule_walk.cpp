@@ -1,6 +1,5 @@
 #include "link_rule_walk.h"
 
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -184,19 +183,6 @@ int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mod
 }
 
 }  // namespace
-
-const char* walk_failure_reason(int error) {
-    switch (error) {
-        case LINK_NOT_FOLLOWED:
-            return "symbolic link not followed: it belongs to neither root, this user nor the owner of its target";
-        case LINK_WITH_SECOND_NAME:
-            return "symbolic link not followed: it has more than one name";
-        case EAGAIN:
-            return "it changed while pagegen read it";
-        default:
-            return std::strerror(error);
-    }
-}
 
 int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode) {
     Walk walk;

@@ -21,14 +21,10 @@
 
 // The error numbers of a walk stopped by a symbolic link the rule does not
 // follow: one of another user that leads to no file of that user, and one
-// with more than one name. No call the walk makes answers either.
+// with more than one name. No call the walk makes answers either; pagegen's
+// words for them are in failure_report.h.
 inline constexpr int LINK_NOT_FOLLOWED = ENOLINK;
 inline constexpr int LINK_WITH_SECOND_NAME = EMULTIHOP;
-
-// The reason pagegen gives for a walk's error number: a sentence for the two
-// links not followed and for EAGAIN (a name that changed while the walk read
-// it), else the system's text.
-const char* walk_failure_reason(int error);
 
 // What the last name of a walk must be.
 enum class WalkEnd {

@@ -1,6 +1,7 @@
-// Waits for a lock that another program may hold, for a bounded time: the
-// root's owner can hold the root's lock or installed.ini's for ever, and
-// pagegen run as root must not wait on it for ever.
+// Waits for a lock that another program may hold, for a bounded time: anyone
+// who may read the root's folder or installed.ini can hold its lock for ever
+// (a shared flock of the folder, a read lock of the file), and pagegen run as
+// root must not wait on it for ever.
 #pragma once
 
 #include <cerrno>
@@ -10,8 +11,12 @@
 // pagegen holds one, so runs on one root still take turns.
 inline constexpr unsigned LOCK_WAIT_SECONDS = 60;
 
-// The error number of a wait given up: the lock stayed held elsewhere for
-// LOCK_WAIT_SECONDS. No file call answers it.
+// The error number pagegen reports a lock held elsewhere with: a wait_for_lock
+// given up after LOCK_WAIT_SECONDS, or installed.ini's object kept out by
+// another's lock (EAGAIN, see installed_ini_error in failure_report.h): its
+// change lock is waited for about two seconds only (core/posix/change_lock.h),
+// and a write lock over the whole file to its end and beyond holds that too.
+// No file call answers it.
 inline constexpr int LOCK_HELD_ELSEWHERE = ETIME;
 
 // Calls try_lock, one attempt that does not wait (0, or -1 with errno), until

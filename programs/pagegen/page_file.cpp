@@ -20,6 +20,23 @@ namespace {
 constexpr unsigned BESIDE_NAME_RANDOM_BYTES = 8;
 constexpr unsigned BESIDE_NAME_ATTEMPTS = 8;
 
+// The mode the file beside a page is created with: its owner's alone until
+// commit gives it the page's mode, so that no one the page's mode shuts out
+// can open it meanwhile, whatever the umask.
+constexpr mode_t BESIDE_FILE_MODE = 0600;
+
+// The mode a new page keeps under PAGE_MODE_KEPT, before the umask.
+constexpr mode_t NEW_PAGE_MODE = 0666;
+
+// The process's file-creation mask. Reading it means setting it: meanwhile
+// it is the mask that opens nothing to anyone, so a file another thread
+// creates then is private rather than open.
+mode_t current_umask() {
+    const mode_t mask = _posix_umask(0777);
+    _posix_umask(mask);
+    return mask;
+}
+
 // Creates, in the open folder folder_fd, a file named prefix + random hex
 // digits, exclusively and never through a link, and puts its stream in
 // *stream and its name in beside. Returns 0, or the failure's errno (EIO when
@@ -36,7 +53,7 @@ int create_beside(int folder_fd, FILE** stream, char* beside, unsigned size, con
         digits[sizeof digits - 1] = '\0';
         ut_strcpy(beside, size, prefix);
         ut_strcat(beside, size, digits);
-        int fd = _posix_openat(folder_fd, beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        int fd = _posix_openat(folder_fd, beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, BESIDE_FILE_MODE);
         if (fd == -1) {
             if (errno != EEXIST) return errno;
             continue;
@@ -108,6 +125,8 @@ FILE* PageFile::open_in(int folder_fd, const char* name, const char* path, mode_
             return nullptr;
         }
         if (mode == PAGE_MODE_KEPT) mode = status.mode & 07777;
+    } else if (mode == PAGE_MODE_KEPT) {
+        mode = NEW_PAGE_MODE & ~current_umask();
     }
 
     char prefix[PATH_BUFFER_SIZE + 2] = ".";
@@ -135,8 +154,7 @@ unsigned PageFile::commit() {
         return 0;
     }
     int descriptor = fileno(stream_);
-    if (_posix_fflush(stream_) != 0 || (mode_ != PAGE_MODE_KEPT && _posix_fchmod(descriptor, mode_) != 0) ||
-        _posix_fsync(descriptor) != 0) {
+    if (_posix_fflush(stream_) != 0 || _posix_fchmod(descriptor, mode_) != 0 || _posix_fsync(descriptor) != 0) {
         discard();
         return 0;
     }

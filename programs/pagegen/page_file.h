@@ -13,7 +13,7 @@
 bool is_name_beside_page(const char* file_name, const char* page_name);
 
 // The mode argument that keeps the permission bits of the page being
-// replaced; a new page keeps those it was created with (0666 less the umask).
+// replaced; a new page gets 0666 less the umask of the moment it is opened.
 inline constexpr mode_t PAGE_MODE_KEPT = static_cast<mode_t>(-1);
 
 class PageFile {
@@ -26,13 +26,15 @@ public:
     ~PageFile() { discard(); }
 
     // Starts the page for path: a new file in path's folder, named "." + the
-    // page's name + "." + 16 random hex digits, created exclusively. mode is
-    // the permission bits the page gets, or PAGE_MODE_KEPT. Returns the stream
-    // to write the page to; NULL with errno when a page is in progress already
-    // (EBUSY), when path is empty (ENOENT), when something other than a regular file stands at path (EISDIR
-    // for a folder, EINVAL otherwise, a symbolic link included: it is never
-    // followed), when path and the name beside it do not
-    // fit a path buffer (ENAMETOOLONG) or when the file cannot be created.
+    // page's name + "." + 16 random hex digits, created exclusively with mode
+    // 0600, so that it is its owner's alone until commit gives it the page's
+    // mode. mode is the permission bits the page gets, or PAGE_MODE_KEPT.
+    // Returns the stream to write the page to; NULL with errno when a page is
+    // in progress already (EBUSY), when path is empty (ENOENT), when something
+    // other than a regular file stands at path (EISDIR for a folder, EINVAL
+    // otherwise, a symbolic link included: it is never followed), when path
+    // and the name beside it do not fit a path buffer (ENAMETOOLONG) or when
+    // the file cannot be created.
     FILE* open(const char* path, mode_t mode);
 
     // As open, for the page name in the open folder folder_fd, which the

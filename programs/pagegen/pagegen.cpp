@@ -9,8 +9,9 @@
 // case) also searches the monitor component; "-h" or "--help" prints the usage
 // line; other options are ignored. A successful run prints nothing. Each
 // failure is one line on standard error: "pagegen: cannot <do> '<path>':
-// <reason>"; a cause that stops many writes (permission denied, a read-only
-// file system, the file-size limit, a full disk) is said once.
+// <reason>", control bytes in names escaped (core/escaped_text.h); a cause
+// that stops many writes (permission denied, a read-only file system, the
+// file-size limit, a full disk) is said once.
 //
 // Runs on one root take turns: each holds a lock of the root's folder for the
 // whole run, and no lock is waited for longer than lock_wait.h says. Below the
@@ -40,6 +41,7 @@
 #include <sys/stat.h>
 
 #include "component_table.h"
+#include "core/escaped_text.h"
 #include "core/posix/posixio.h"
 #include "core/stricmp.h"
 #include "failure_report.h"
@@ -53,7 +55,9 @@
 namespace {
 
 // Writes the usage line to standard error.
-void print_usage(const char* program) { std::fprintf(stderr, "Use: %s [-sm | -kvmon] root\n", program); }
+void print_usage(const char* program) {
+    std::fprintf(stderr, "Use: %s [-sm | -kvmon] root\n", escaped_text(program).c_str());
+}
 
 // 0 when a folder stands at path (the working folder for ""), else the error
 // number that says why not: ENOTDIR when something else stands there.
@@ -81,7 +85,7 @@ bool installed_ini_folder_exists(const char* ini_file) {
     std::string folder = slash == nullptr ? "" : std::string(ini_file, slash == ini_file ? 1 : slash - ini_file);
     int error = folder_error(folder.c_str());
     if (error == 0) return true;
-    report_failure("write", ini_file, ("folder '" + folder + "': " + std::strerror(error)).c_str());
+    report_failure("write", ini_file, ("folder '" + folder + "': " + failure_reason(error)).c_str());
     return false;
 }
 
@@ -126,8 +130,8 @@ int main(int argc, char** argv) {
     c_inst_inifile& ini = *placed;
     if (const char* ini_file = ini.full_filename()) {
         if (!installed_ini_folder_exists(ini_file)) return 1;
-        if (const char* reason = refusal_reason(ini_file)) {
-            report_failure("write", ini_file, reason);
+        if (int error = refusal_error(ini_file)) {
+            report_system_failure("write", ini_file, error);
             return 1;
         }
     }

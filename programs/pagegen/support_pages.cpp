@@ -67,16 +67,13 @@ bool write_page(int folder_fd, const char* name, const PagePath& path, c_cfg_ini
     if (result == 0) return true;
     int error = errno;
     if (result == -1) {
-        if (error == EINVAL) {
-            report_failure("write", path, "Not a regular file");
-        } else {
-            report_system_failure("write", path, error);
-        }
+        report_system_failure("write", path, error);
         return false;
     }
+    error = installed_ini_error(error);
     const char* ini_name = ini.full_filename() != nullptr ? ini.full_filename() : "";
     std::string reason = std::string(result == -2 ? "cannot open '" : "cannot list the sections of '") + ini_name +
-                         "': " + std::strerror(error);
+                         "': " + failure_reason(error);
     report_failure("write", path, reason.c_str(), error);
     return false;
 }
@@ -88,7 +85,7 @@ bool open_or_make_folder(OpenFolder& folder, const char* relative, const PagePat
     folder.reset(open_below(root_descriptor, relative, WalkEnd::FOLDER, true, CREATED_FOLDER_MODE));
     if (folder.fd() != -1) return true;
     int error = errno;
-    report_failure("create folder", path, walk_failure_reason(error), error);
+    report_system_failure("create folder", path, error);
     return false;
 }
 

@@ -1,9 +1,11 @@
 #include "missing_icu.h"
 
 #include <cstring>
+#include <string>
 
 #include "collate/utcollation.h"
 #include "core/buffer_sizes.h"
+#include "core/escaped_text.h"
 #include "core/utdll.h"
 #include "core/utenv.h"
 #include "files/instroot.h"
@@ -22,13 +24,13 @@ public:
     // The folder root, or root + "/" + below without below's final '/'.
     void folder(const char* root, const char* below = nullptr) {
         const char* before = separator();
-        std::fprintf(stream_, "%s%s'%s", before, written_ == 1 ? "in " : "", root);
+        std::string folder = root;
         if (below != nullptr) {
             const size_t length = std::strlen(below);
-            std::fprintf(stream_, "/%.*s",
-                         static_cast<int>(length > 0 && below[length - 1] == '/' ? length - 1 : length), below);
+            folder += '/';
+            folder.append(below, length > 0 && below[length - 1] == '/' ? length - 1 : length);
         }
-        std::fputc('\'', stream_);
+        std::fprintf(stream_, "%s%s'%s'", before, written_ == 1 ? "in " : "", escaped_text(folder.c_str()).c_str());
     }
 
     // A place told in words ("along LD_LIBRARY_PATH").
@@ -90,7 +92,8 @@ bool pair_needs_missing_icu(const UTICU* icu, const CharsetInfo* source, const C
 
 void report_missing_icu(std::FILE* stream, const char* source_label, const char* target_label) {
     const char* name = UTICU::library_name();
-    std::fprintf(stream, "Conversion from '%s' to '%s' needs the ICU library '%s', ", source_label, target_label, name);
+    std::fprintf(stream, "Conversion from '%s' to '%s' needs the ICU library '%s', ",
+                 escaped_text(source_label).c_str(), escaped_text(target_label).c_str(), name);
     char found[PATH_BUFFER_SIZE];
     char reason[PATH_BUFFER_SIZE] = "";
     if (LS_QualifyKorvaFile(LS_KIND_SHARED_LIBRARY, name, found, sizeof found, defaultQualifyCB) != 0) {
@@ -110,8 +113,9 @@ void report_missing_icu(std::FILE* stream, const char* source_label, const char*
         return;
     }
     if (reason[0] != '\0') {
-        std::fprintf(stream, "which could not be loaded from '%s': %s\n", found, reason);
+        std::fprintf(stream, "which could not be loaded from '%s': %s\n", escaped_text(found).c_str(),
+                     escaped_text(reason).c_str());
     } else {
-        std::fprintf(stream, "which could not be loaded from '%s'\n", found);
+        std::fprintf(stream, "which could not be loaded from '%s'\n", escaped_text(found).c_str());
     }
 }

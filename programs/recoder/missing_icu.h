@@ -17,4 +17,6 @@ bool pair_needs_missing_icu(const UTICU* icu, const CharsetInfo* source, const C
 // of this process's class, which is handed to the loader for its reason), or
 // the places the search tried: the program's folder, the installation root
 // (KORVA17) with its library folders, and LD_LIBRARY_PATH when it is set.
+// Names and the loader's reason are shown with their control bytes escaped
+// (core/escaped_text.h).
 void report_missing_icu(std::FILE* stream, const char* source_label, const char* target_label);

@@ -4,9 +4,10 @@
 //
 //   recoder [-s src_charset] [-t target_charset] input_file output_file
 //
-// Messages go to standard error. Exit status 0 when the whole input was
-// converted and written, 1 for a usage or set-up failure, a conversion that
-// stopped on a bad character, or a read or write error.
+// Messages go to standard error, one line each: control bytes in the names
+// they show are escaped (core/escaped_text.h). Exit status 0 when the whole
+// input was converted and written, 1 for a usage or set-up failure, a
+// conversion that stopped on a bad character, or a read or write error.
 #include <fcntl.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "convert/csconv_holder.h"
 #include "convert/csconvstream.h"
 #include "core/buffer_sizes.h"
+#include "core/escaped_text.h"
 #include "core/posix/posixio.h"
 #include "core/posix/posixstream.h"
 #include "core/utenv.h"
@@ -37,7 +39,8 @@ constexpr int OUTPUT_FILE_MODE = 0666;
 
 // Writes the usage text and exits with status 1.
 [[noreturn]] void usage(const char* program) {
-    std::fprintf(stderr, "Use: %s [-s src_charset] [-t target_charset] input_file output_file\n", program);
+    std::fprintf(stderr, "Use: %s [-s src_charset] [-t target_charset] input_file output_file\n",
+                 escaped_text(program).c_str());
     std::exit(1);
 }
 
@@ -92,7 +95,8 @@ bool names_the_same_file(int input_fd, const char* output_name) {
 
 // Prints "<what> '<file name>': <the system's reason for error_code>".
 void print_system_error(const char* what, const char* file_name, uint32_t error_code) {
-    std::fprintf(stderr, "%s '%s': %s\n", what, file_name, std::strerror(static_cast<int>(error_code)));
+    std::fprintf(stderr, "%s '%s': %s\n", what, escaped_text(file_name).c_str(),
+                 std::strerror(static_cast<int>(error_code)));
 }
 
 // Sets *source and *target to the rows of the labels given, or of the
@@ -123,7 +127,8 @@ void report_unconvertible_pair(const char* source_label, const CharsetInfo* sour
     if (pair_needs_missing_icu(locale.icu, source, target)) {
         report_missing_icu(stderr, source_name, target_name);
     } else {
-        std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n", source_name, target_name);
+        std::fprintf(stderr, "Conversion from '%s' to '%s' is not supported\n", escaped_text(source_name).c_str(),
+                     escaped_text(target_name).c_str());
     }
 }
 
@@ -133,12 +138,12 @@ void report_unconvertible_pair(const char* source_label, const CharsetInfo* sour
 // On failure prints the reason, closes input and returns false.
 bool open_input(const char* input_name, const char* output_name, PosixIStream& input, UTIStreamBuffer& input_buffer) {
     if (!input.open(input_name, O_RDONLY, 0)) {
-        std::fprintf(stderr, "Cannot open '%s' for read\n", input_name);
+        std::fprintf(stderr, "Cannot open '%s' for read\n", escaped_text(input_name).c_str());
         input.close();
         return false;
     }
     if (names_the_same_file(input.fd, output_name)) {
-        std::fprintf(stderr, "Cannot convert '%s' into itself\n", input_name);
+        std::fprintf(stderr, "Cannot convert '%s' into itself\n", escaped_text(input_name).c_str());
         input.close();
         return false;
     }
@@ -155,7 +160,7 @@ bool open_input(const char* input_name, const char* output_name, PosixIStream& i
 // closes output and returns false.
 bool open_output(const char* output_name, PosixOStream& output) {
     if (!output.open(output_name, O_WRONLY | O_CREAT | O_TRUNC, OUTPUT_FILE_MODE)) {
-        std::fprintf(stderr, "Cannot open '%s' for write\n", output_name);
+        std::fprintf(stderr, "Cannot open '%s' for write\n", escaped_text(output_name).c_str());
         output.close();
         return false;
     }

@@ -19,6 +19,14 @@ inline constexpr unsigned VERSION_RECORD_TEXT_SIZE = 4096;
 // the largest library the product ships, and is read in well under a second;
 // a file larger than that (or a sparse one, whose holes are skipped unread
 // where the file system tells them) cannot hold the search up.
+// A record must begin before the bound with its marker and "MODULE" whole;
+// one that runs past the bound is parsed from the bytes before it, as a
+// record cut by the end of its file would be: it is found when the bound
+// falls after the NUL of one of its entries (the empty string that ends
+// them, the extension data and the final NUL may all lie past it), or one
+// byte past such a NUL (that lone byte is left out, as the last byte of any
+// record's text is); a bound that cuts an entry further in makes the record
+// malformed, and it reads as none.
 inline constexpr int64_t VERSION_RECORD_SCAN_LIMIT = int64_t{256} << 20;
 
 // The byte a blanked entry is made of: key, '=' and value all become this byte.
@@ -61,7 +69,7 @@ enum an_info_found : unsigned {
 
 // Finds the first marker followed directly by "MODULE" in the first
 // VERSION_RECORD_SCAN_LIMIT bytes of the file at path (a record running past
-// them is cut there) and parses the record into info (zero-filled first).
+// them: see there) and parses the record into info (zero-filled first).
 // Unless follow_links is set, a symbolic link is refused; anything but a
 // regular file (a folder, a FIFO, a device) is refused without waiting on it.
 // Returns INFO_FOUND, or INFO_NOT_FOUND for a missing, unreadable or refused

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -20,7 +22,10 @@
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/open_descriptors.h"
+#include "support/fork_helper.h"
 #include "support/temp_dir.h"
+#include "support/umask_guard.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -401,6 +406,174 @@ TEST_F(PagegenPageTest, PageGetsTheModeAskedOrKeepsTheModeOfThePageItReplaces) {
     EXPECT_EQ(mode_of(asked), 0777u);
     EXPECT_EQ(mode_of(kept), 02604u);
     EXPECT_EQ(mode_of(fresh), 0644u);
+}
+
+// The user nobody in a process of its own, which tries to open for writing
+// each path it is sent, so that a test can ask at every step of a write
+// without a fork each time.
+class NobodyTriesToWrite {
+public:
+    NobodyTriesToWrite() {
+        if (pipe2(requests_, O_CLOEXEC) != 0 || pipe2(answers_, O_CLOEXEC) != 0) std::abort();
+        pid_ = checked_fork();
+        if (pid_ == 0) {
+            close(requests_[1]);
+            close(answers_[0]);
+            answer_requests(become_nobody());
+        }
+        close(requests_[0]);
+        close(answers_[1]);
+    }
+    ~NobodyTriesToWrite() {
+        close(requests_[1]);
+        close(answers_[0]);
+        waitpid(pid_, nullptr, 0);
+    }
+    NobodyTriesToWrite(const NobodyTriesToWrite&) = delete;
+    NobodyTriesToWrite& operator=(const NobodyTriesToWrite&) = delete;
+
+    // 'w' when nobody opened path for writing, 'r' when refused for want of
+    // permission, '?' for anything else (no such user, no such file).
+    char tries(const std::string& path) {
+        char answer = '?';
+        if (write(requests_[1], path.data(), path.size()) != static_cast<ssize_t>(path.size())) return answer;
+        if (read(answers_[0], &answer, 1) != 1) return '?';
+        return answer;
+    }
+
+private:
+    [[noreturn]] void answer_requests(bool became_nobody) {
+        char path[PATH_MAX];
+        for (;;) {
+            ssize_t length = read(requests_[0], path, sizeof path - 1);
+            if (length <= 0) _exit(0);
+            path[length] = '\0';
+            int fd = became_nobody ? open(path, O_WRONLY | O_NONBLOCK) : -1;
+            char answer = fd != -1 ? 'w' : became_nobody && errno == EACCES ? 'r' : '?';
+            if (fd != -1) close(fd);
+            if (write(answers_[1], &answer, 1) != 1) _exit(1);
+        }
+    }
+
+    pid_t pid_ = -1;
+    int requests_[2] = {-1, -1};
+    int answers_[2] = {-1, -1};
+};
+
+// The file beside the page being written, as others see it at each step of
+// the write that goes through the seam, from its creation to the rename that
+// publishes it: its mode and, while a NobodyTriesToWrite is set, its answers.
+std::string beside_seen;
+std::vector<mode_t> beside_modes;
+NobodyTriesToWrite* nobody_trying = nullptr;
+std::string nobody_answers;
+
+void look_at_the_file_beside() {
+    if (beside_seen.empty()) return;
+    struct stat status {};
+    if (stat(beside_seen.c_str(), &status) != 0) return;
+    beside_modes.push_back(status.st_mode & 07777);
+    if (nobody_trying != nullptr) nobody_answers += nobody_trying->tries(beside_seen);
+}
+
+int openat_looking_beside(int dir_fd, const char* path, int flags, mode_t mode) {
+    int fd = openat(dir_fd, path, flags, mode);
+    if (fd != -1 && (flags & O_EXCL) != 0) {
+        char folder[PATH_MAX];
+        const std::string link = "/proc/self/fd/" + std::to_string(dir_fd);
+        ssize_t length = readlink(link.c_str(), folder, sizeof folder);
+        if (length > 0) beside_seen = std::string(folder, static_cast<size_t>(length)) + "/" + path;
+        look_at_the_file_beside();
+    }
+    return fd;
+}
+int fputs_looking_beside(const char* text, FILE* stream) {
+    look_at_the_file_beside();
+    return std::fputs(text, stream);
+}
+int fflush_looking_beside(FILE* stream) {
+    look_at_the_file_beside();
+    return std::fflush(stream);
+}
+int fchmod_looking_beside(int fd, mode_t mode) {
+    look_at_the_file_beside();
+    return fchmod(fd, mode);
+}
+int fsync_looking_beside(int fd) {
+    look_at_the_file_beside();
+    return fsync(fd);
+}
+int renameat_looking_beside(int from_dir_fd, const char* from, int to_dir_fd, const char* to) {
+    look_at_the_file_beside();
+    return renameat(from_dir_fd, from, to_dir_fd, to);
+}
+
+// Writes the page at path with mode under umask 000, looking at the file
+// beside it at every step (nobody, when given, trying to open it for
+// writing); the modes seen, in order.
+std::vector<mode_t> modes_beside_while_writing(const std::string& path, c_cfg_inifile& ini, mode_t mode,
+                                               NobodyTriesToWrite* nobody = nullptr) {
+    beside_seen.clear();
+    beside_modes.clear();
+    nobody_answers.clear();
+    nobody_trying = nobody;
+    UmaskGuard open_to_all(0);
+    ScopedOverride creating(posix_syscalls.openat, &openat_looking_beside);
+    ScopedOverride writing(posix_syscalls.fputs, &fputs_looking_beside);
+    ScopedOverride flushing(posix_syscalls.fflush, &fflush_looking_beside);
+    ScopedOverride giving_the_mode(posix_syscalls.fchmod, &fchmod_looking_beside);
+    ScopedOverride syncing(posix_syscalls.fsync, &fsync_looking_beside);
+    ScopedOverride publishing(posix_syscalls.renameat, &renameat_looking_beside);
+    EXPECT_EQ(genHTML(path.c_str(), &ini, LANG_EN, mode), 0) << path;
+    nobody_trying = nullptr;
+    return beside_modes;
+}
+
+TEST_F(PagegenPageTest, FileBesideThePageIsItsOwnersAloneUntilItIsGivenItsFinalModeWhateverTheUmask) {
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    const std::string existing = dir.write_file("kept.html", "old\n");
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        mode_t mode;
+        mode_t final_mode;
+    } cases[] = {
+        {"a mode asked", dir.file("asked.html"), 0644, 0644},
+        {"the mode of the page replaced", existing, PAGE_MODE_KEPT, 0640},
+        {"a new page keeping its mode: 0666 less the umask", dir.file("fresh.html"), PAGE_MODE_KEPT, 0666},
+    };
+    for (const auto& c : cases) {
+        std::vector<mode_t> seen = modes_beside_while_writing(c.path, ini, c.mode);
+        // Private from its creation through every write; its final mode only
+        // from the step that gives it (the sync and the rename after it).
+        ASSERT_GE(seen.size(), 4u) << c.name;
+        std::vector<mode_t> expected(seen.size() - 2, 0600);
+        expected.insert(expected.end(), {c.final_mode, c.final_mode});
+        EXPECT_EQ(seen, expected) << c.name;
+        EXPECT_EQ(mode_of(c.path), c.final_mode) << c.name;
+    }
+}
+
+TEST_F(PagegenPageTest, NoOtherUserCanOpenTheFileBesideThePageForWritingAtAnyStep) {
+    SKIP_UNLESS_ROOT("the user nobody tries to open root's file");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    std::string ini_path = dir.write_file("installed.ini", "[A]\nk=v\n\n");
+    c_cfg_inifile ini(ini_path.c_str(), 1, 0, 0, CFG_DS_DIR_PRODUCT, 0, 0, '\0');
+    NobodyTriesToWrite nobody;
+    // A file anyone may write shows that nobody reaches the folder.
+    const std::string open_to_all = dir.write_file("open.html", "");
+    ASSERT_EQ(chmod(open_to_all.c_str(), 0666), 0);
+    ASSERT_EQ(nobody.tries(open_to_all), 'w') << "nobody cannot reach " << dir.path();
+    for (mode_t mode : {0644, 0775, 0600}) {
+        const std::string page = dir.file("page.html");
+        const size_t steps = modes_beside_while_writing(page, ini, mode, &nobody).size();
+        ASSERT_GE(steps, 4u) << std::oct << mode;
+        EXPECT_EQ(nobody_answers, std::string(steps, 'r')) << std::oct << mode;
+        EXPECT_EQ(mode_of(page), mode);
+        EXPECT_EQ(nobody.tries(page), 'r') << std::oct << mode;
+    }
 }
 
 TEST_F(PagegenPageTest, IniThatCannotBeOpenedGivesMinusTwoAndKeepsTheOldPage) {

@@ -205,6 +205,44 @@ TEST_F(RecoderTest, OutputThatCannotBeOpened) {
     EXPECT_EQ(result.err, "Cannot open 'nodir/out.txt' for write\n");
 }
 
+TEST_F(RecoderTest, NamesHoldingControlBytesAreShownEscapedSoEachMessageStaysOneLine) {
+    dir.write_file("in.txt", "abc");
+    dir.write_file("in\n.txt", "abc");
+    dir.make_dir("dir\tx");
+    const std::string named_program = dir.file("re\ncoder");
+    std::filesystem::copy_file(recoder, named_program);
+    const struct {
+        const char* name;
+        Args args;
+        std::string message;
+        std::string program = recoder;
+    } cases[] = {
+        {"line feed in the input", {"missing\nname", "out.txt"}, "Cannot open 'missing\\nname' for read\n"},
+        {"tab, carriage return, escape and DEL",
+         {"a\tb\rc\x1b[2Jd\x7f", "out.txt"},
+         "Cannot open 'a\\tb\\rc\\x1b[2Jd\\x7f' for read\n"},
+        {"backslash, UTF-8 and other high bytes",
+         {"caf\xc3\xa9\\n \x80\xff", "out.txt"},
+         "Cannot open 'caf\xc3\xa9\\\\n \x80\xff' for read\n"},
+        {"output", {"in.txt", "no\ndir/out.txt"}, "Cannot open 'no\\ndir/out.txt' for write\n"},
+        {"input that cannot be read", {"dir\tx", "out.txt"}, "Cannot read 'dir\\tx': Is a directory\n"},
+        {"input and output the same", {"in\n.txt", "in\n.txt"}, "Cannot convert 'in\\n.txt' into itself\n"},
+        {"program name in the usage line",
+         {},
+         "Use: " + dir.path() + "/re\\ncoder [-s src_charset] [-t target_charset] input_file output_file\n",
+         named_program},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Args args = c.args;
+        if (args.size() == 2) args.insert(args.begin(), {"-s", "latin1", "-t", "UTF-8"});
+        ChildResult result = run(args, {}, c.program);
+        EXPECT_TRUE(result.exited_with(1));
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_FALSE(exists("out.txt"));
+    }
+}
+
 TEST_F(RecoderTest, OptionLookingOutputNameIsAFileName) {
     dir.write_file("in.txt", "abc");
     ChildResult result = run({"in.txt", "-s"});
@@ -249,6 +287,28 @@ TEST_F(RecoderTest, WithoutTheIcuBuildAnIcuPairSaysWhereTheBuildWasLookedFor) {
         EXPECT_EQ(result.err, c.message + "\n");
         EXPECT_FALSE(exists("out.txt"));
     }
+}
+
+TEST_F(RecoderTest, PlacesSearchedForTheIcuBuildAreShownEscaped) {
+    const std::string lonely_dir = dir.make_dir("lone\tly");
+    const std::string lonely = lonely_dir + "/recoder";
+    std::filesystem::copy_file(recoder, lonely);
+    dir.write_file("in.txt", "\x93\xFA");
+    const std::string root = dir.make_dir("ro\not");
+    ChildResult result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {"KORVA17=" + root}, lonely);
+    EXPECT_TRUE(result.exited_with(1));
+    const std::string shown_root = dir.path() + "/ro\\not";
+    EXPECT_EQ(result.err,
+              "Conversion from 'latin1' to 'Shift_JIS' needs the ICU library 'libqxicu17_r.so', which was "
+              "not found in '" +
+                  dir.path() + "/lone\\tly', '" + shown_root + "', '" + shown_root + "/bin32' or '" + shown_root +
+                  "/lib32'\n");
+    dir.write_file("ro\not/libqxicu17_r.so", std::string(1024, 't'));
+    result = run({"-s", "latin1", "-t", "Shift_JIS", "in.txt", "out.txt"}, {"KORVA17=" + root}, lonely);
+    EXPECT_EQ(result.err,
+              "Conversion from 'latin1' to 'Shift_JIS' needs the ICU library 'libqxicu17_r.so', which "
+              "could not be loaded from '" +
+                  shown_root + "/libqxicu17_r.so': " + shown_root + "/libqxicu17_r.so: invalid ELF header\n");
 }
 
 TEST_F(RecoderTest, AnIcuBuildFoundButNotLoadedIsNamedWithTheLoadersReason) {

@@ -114,14 +114,18 @@ TEST(VersionRecordScan, FindsARecordAfterAHoleButNoMatchAcrossOne) {
 
 TEST(VersionRecordScan, ReadsNothingAtOrPastTheLimit) {
     TempDir dir;
+    // The marker, then "MODULE=m", "KEY=value", the empty string and the final NUL: 21 bytes of text.
     const std::string record = version_record({{"MODULE", "m"}, {"KEY", "value"}});
+    const int64_t record_size = static_cast<int64_t>(record.size());
     const struct {
         const char* name;
         int64_t offset;
-        const char* expected;
+        const char* expected;  // the module and the bytes of text read, or "none"
     } cases[] = {
-        {"record ending at the limit", LIMIT - static_cast<int64_t>(record.size()), "m"},
-        {"record cut inside its last entry", LIMIT - static_cast<int64_t>(record.size()) + 4, "none"},
+        {"record ending at the limit", LIMIT - record_size, "m 21"},
+        {"record whose entries end before the limit, its end cut", LIMIT - record_size + 2, "m 19"},
+        {"record cut one byte into its last entry, which is left out", LIMIT - 16 - 10, "m 10"},
+        {"record cut inside its last entry", LIMIT - record_size + 4, "none"},
         {"marker ending at the limit", LIMIT - 16, "none"},
         {"record at the limit", LIMIT, "none"},
     };
@@ -137,9 +141,7 @@ TEST(VersionRecordScan, ReadsNothingAtOrPastTheLimit) {
                     std::printf("none");
                 }
             });
-            std::string expected = c.expected;
-            if (expected == "m") expected += " " + std::to_string(record.size() - 16);
-            EXPECT_EQ(seen.substr(0, seen.find(" read")), expected) << c.name;
+            EXPECT_EQ(seen.substr(0, seen.find(" read")), c.expected) << c.name;
         }
     }
 }
