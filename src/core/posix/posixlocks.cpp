@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
-#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "platform/hrtime.h"
 #include "platform/lwp_mutex.h"
@@ -57,6 +56,9 @@ struct Turn {
     bool kernel_waits;  // a request waits in the kernel for the lock
     hrtime_t taken_at;  // when the process last took the lock, holding none of it before
     unsigned joins;     // requests of other threads granted since then
+    // The bytes the process holds write-locked in the kernel, as its write
+    // requests took them; empty (start == end) once that lock became a read lock.
+    a_lock_range write_locked;
     Turn* next;
 };
 
@@ -197,14 +199,49 @@ Descriptor* find_reusable(int flags, const Descriptor* file) {
 // True when the calling thread holds entry.
 bool held_here(const a_file_mutex& entry) { return entry.owned && pthread_equal(entry.owner, pthread_self()); }
 
-// Turns the process's lock over the whole file open on fd into a read lock.
-// Never waits: a lock the process holds is only made weaker.
-void weaken_to_read_lock(int fd) {
+bool is_empty(const a_lock_range& range) { return range.start >= range.end; }
+
+// Adds range, which a write request of the process took in the kernel, to
+// the bytes the turn records as write-locked (from the lowest start to the
+// highest end).
+void note_write_lock(Turn& turn, const a_lock_range& range) {
+    if (is_empty(turn.write_locked)) {
+        turn.write_locked = range;
+        return;
+    }
+    if (range.start < turn.write_locked.start) turn.write_locked.start = range.start;
+    if (range.end > turn.write_locked.end) turn.write_locked.end = range.end;
+}
+
+// Asks for a read lock on the bytes of range of the file open on fd, without
+// waiting. True when it was granted.
+bool lock_for_reading(int fd, const a_lock_range& range) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_len = FILE_LOCK_RANGE_END;
-    retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); });
+    lock.l_start = range.start;
+    lock.l_len = range.end - range.start;
+    return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); }) == 0;
+}
+
+// Once no descriptor of file holds the write lock and no request is being made
+// (one may have taken a write lock in the kernel that is not recorded yet),
+// turns the write lock the process still holds there into a read lock over the
+// same bytes, for the descriptors that hold read locks. The bytes are the
+// process's own, so no other process's lock conflicts; the request goes
+// through a descriptor of the file that is open for reading, as a read lock
+// needs. When every one is refused (ENOLCK: the kernel is out of lock
+// records), the record stays, and the next call tries again.
+void settle_write_lock(const Descriptor& file) {
+    Turn* turn = find_turn(file);
+    if (turn == nullptr || is_empty(turn->write_locked)) return;
+    if (process_holds(file, true) || file_is_asked_for(file)) return;
+    for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next) {
+        if (same_file(*entry, file) && lock_for_reading(entry->fd, turn->write_locked)) {
+            turn->write_locked = {};
+            return;
+        }
+    }
 }
 
 // In a forked child, which holds none of its parent's locks: the descriptors
@@ -289,7 +326,7 @@ e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits) {
             }
         } else if (!waits || turn == nullptr || !turn->kernel_waits) {
             if (turn == nullptr) {
-                turn = new (std::nothrow) Turn{file.device, file.inode, false, 0, 0, turns};
+                turn = new (std::nothrow) Turn{file.device, file.inode, false, 0, 0, {}, turns};
                 if (turn == nullptr) {
                     if (entry->role == Role::NONE) unlink_descriptor(entry);
                     errno = ENOMEM;
@@ -306,7 +343,7 @@ e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits) {
     }
 }
 
-void process_lock_end(int fd, bool exclusive, bool taken) {
+void process_lock_end(int fd, bool exclusive, bool taken, a_lock_range range) {
     keeping_errno([&] {
         LwpMutexLock hold(&registry_mutex);
         _lwp_cond_broadcast(&registry_changed);
@@ -316,19 +353,20 @@ void process_lock_end(int fd, bool exclusive, bool taken) {
         if (entry->in_kernel && turn != nullptr) turn->kernel_waits = false;
         entry->asking = false;
         entry->in_kernel = false;
+        const Descriptor file = *entry;
         if (taken) {
-            if (turn != nullptr && !process_holds(*entry, false)) {
+            if (turn != nullptr && !process_holds(file, false)) {
                 turn->taken_at = gethrtime();
                 turn->joins = 0;
             }
+            if (turn != nullptr && exclusive) note_write_lock(*turn, range);
             grant(*entry, exclusive);
-            return;
+        } else if (entry->role == Role::NONE) {
+            unlink_descriptor(entry);
+            if (!file_is_busy(file, nullptr)) close_waiting_descriptors(file);
+            forget_idle_turn(file);
         }
-        if (entry->role != Role::NONE) return;
-        const Descriptor file = *entry;
-        unlink_descriptor(entry);
-        if (!file_is_busy(file, nullptr)) close_waiting_descriptors(file);
-        forget_idle_turn(file);
+        settle_write_lock(file);
     });
 }
 
@@ -355,15 +393,11 @@ int process_lock_close(int fd) {
                 return -1;
             }
             registry = entry;
-        } else if (entry->role == Role::HOLDS_WRITE) {
-            // The others keep what they hold; a write lock none of them holds
-            // becomes a read lock. While one of them is asking, its request may
-            // already have taken effect: the lock then stays as it is.
-            entry->role = Role::NONE;
-            if (!process_holds(file, true) && !file_is_asked_for(file)) weaken_to_read_lock(fd);
         }
         entry->role = Role::AWAITING_CLOSE;
         entry->reuse_flags = reuse_flags_of(fd);
+        // The others keep what they hold; a write lock none of them holds becomes a read lock.
+        settle_write_lock(file);
         return 0;
     }
     if (entry != nullptr) unlink_descriptor(entry);
