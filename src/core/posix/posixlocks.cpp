@@ -1,6 +1,7 @@
 // The process's record locks, kept across its descriptors (see posixlocks.h).
 #include "core/posix/posixlocks.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -19,7 +20,7 @@ struct a_file_mutex {
     uint64_t device;
     uint64_t inode;
     lwp_mutex_t mutex;
-    pthread_t owner;  // under registry_mutex: the thread holding mutex, when owned
+    uint64_t owner;  // under registry_mutex: the number of the thread holding mutex, when owned
     bool owned;
     unsigned depth;  // the owner's holds, nested
     unsigned users;  // threads holding or waiting for it; it goes at 0
@@ -41,10 +42,10 @@ struct Descriptor {
     uint64_t inode;
     int fd;
     Role role;
-    bool asking;       // a request of this descriptor is being made
-    bool in_kernel;    // that request waits in the kernel for the lock
-    int reuse_flags;   // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
-    pthread_t holder;  // HOLDS_READ, HOLDS_WRITE: the thread whose request took or joined the lock
+    bool asking;      // a request of this descriptor is being made
+    bool in_kernel;   // that request waits in the kernel for the lock
+    int reuse_flags;  // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
+    uint64_t holder;  // HOLDS_READ, HOLDS_WRITE: the number of the thread whose request took or joined the lock
     Descriptor* next;
 };
 
@@ -81,6 +82,15 @@ constexpr int REUSED_FLAGS = O_ACCMODE | O_APPEND | O_NONBLOCK | O_SYNC | O_DSYN
 // descriptor itself (close-on-exec is checked on the descriptor).
 constexpr int FLAGS_A_REUSE_MEETS = REUSED_FLAGS | O_CREAT | O_CLOEXEC | O_LARGEFILE | O_NOCTTY;
 
+// The calling thread's number, drawn once from a count of the process: no
+// other thread has it, unlike its pthread_t, which a thread started after it
+// ended may get.
+uint64_t this_thread_number() {
+    static std::atomic<uint64_t> numbers_drawn{0};
+    thread_local const uint64_t number = ++numbers_drawn;
+    return number;
+}
+
 bool holds(const Descriptor& entry) { return entry.role == Role::HOLDS_READ || entry.role == Role::HOLDS_WRITE; }
 
 bool same_file(const Descriptor& a, const Descriptor& b) { return a.device == b.device && a.inode == b.inode; }
@@ -102,14 +112,14 @@ bool process_holds(const Descriptor& file, bool write_only) {
 // True when the calling thread holds a lock through a descriptor (of any file).
 bool thread_holds_a_lock() {
     for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
-        if (holds(*entry) && pthread_equal(entry->holder, pthread_self())) return true;
+        if (holds(*entry) && entry->holder == this_thread_number()) return true;
     return false;
 }
 
 // Records that entry holds the lock asked for, for the calling thread.
 void grant(Descriptor& entry, bool exclusive) {
     if (entry.role != Role::HOLDS_WRITE) entry.role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
-    entry.holder = pthread_self();
+    entry.holder = this_thread_number();
 }
 
 // True when a descriptor of file other than except holds a lock or asks for one.
@@ -197,7 +207,7 @@ Descriptor* find_reusable(int flags, const Descriptor* file) {
 }
 
 // True when the calling thread holds entry.
-bool held_here(const a_file_mutex& entry) { return entry.owned && pthread_equal(entry.owner, pthread_self()); }
+bool held_here(const a_file_mutex& entry) { return entry.owned && entry.owner == this_thread_number(); }
 
 bool is_empty(const a_lock_range& range) { return range.start >= range.end; }
 
@@ -459,7 +469,7 @@ InodeMutexHold::InodeMutexHold(int fd) : file_(nullptr) {
     }
     _lwp_mutex_lock(&entry->mutex);
     LwpMutexLock hold(&registry_mutex);
-    entry->owner = pthread_self();
+    entry->owner = this_thread_number();
     entry->owned = true;
     entry->depth = 1;
     file_ = entry;

@@ -40,7 +40,8 @@
 // descriptors of it. Meanwhile it must hold nothing those threads wait for
 // before they close (a mutex of the caller, the hooks of an object they share);
 // and the holder of a descriptor is the thread whose request took or joined
-// the lock, not a thread it was handed to.
+// the lock, not a thread it was handed to; once that thread ended, no thread
+// holds it (a thread started later is never taken for it).
 //
 // Beside the locks, the record keeps one mutex per file for the threads of the
 // process (InodeMutexHold): the record lock cannot keep them apart.
