@@ -275,22 +275,32 @@ TEST_F(ProcessLocks, WhenTheLastWriterLetsGoTheBytesItWriteLockedStayReadLockedF
         int64_t locked_from;
         int64_t locked_to;
         bool other_process_locks_the_bytes_before;
+        bool reader_first;
     } cases[] = {
         {"a share-mode writer open for writing only",
          [](const std::string& path) { return _posix_sopen(path.c_str(), O_WRONLY, SHARE_WRITE, 0); }, 0,
-         FILE_LOCK_RANGE_END, false},
+         FILE_LOCK_RANGE_END, false, false},
+        {"a share-mode writer open for writing only, after the reader",
+         [](const std::string& path) { return _posix_sopen(path.c_str(), O_WRONLY, SHARE_WRITE, 0); }, 0,
+         FILE_LOCK_RANGE_END, false, true},
         {"lockf from a later position, another process locking bytes before it",
          [](const std::string& path) {
              const int fd = _posix_open(path.c_str(), O_RDWR, 0);
              return _posix_lseek(fd, 100, SEEK_SET) == 100 && _posix_lockf(fd, F_TLOCK, 0) == 0 ? fd : -1;
          },
-         100, FILE_LOCK_RANGE_END, true},
+         100, FILE_LOCK_RANGE_END, true, false},
         {"lockf of ten bytes from a later position",
          [](const std::string& path) {
              const int fd = _posix_open(path.c_str(), O_RDWR, 0);
              return _posix_lseek(fd, 100, SEEK_SET) == 100 && _posix_lockf(fd, F_TLOCK, 10) == 0 ? fd : -1;
          },
-         100, 110, true},
+         100, 110, true, false},
+        {"lockf of the ten bytes before position 110",
+         [](const std::string& path) {
+             const int fd = _posix_open(path.c_str(), O_RDWR, 0);
+             return _posix_lseek(fd, 110, SEEK_SET) == 110 && _posix_lockf(fd, F_TLOCK, -10) == 0 ? fd : -1;
+         },
+         100, 110, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,9 +310,11 @@ TEST_F(ProcessLocks, WhenTheLastWriterLetsGoTheBytesItWriteLockedStayReadLockedF
             bytes_before.emplace([&] { return lock_the_first_fifty_bytes(path); });
             ASSERT_TRUE(bytes_before->ready());
         }
+        const auto open_reader = [&] { return _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0); };
+        const int early_reader = c.reader_first ? open_reader() : -1;
         const int writer = c.take_write_lock(path);
         ASSERT_GE(writer, 0);
-        const int reader = _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0);
+        const int reader = c.reader_first ? early_reader : open_reader();
         ASSERT_GE(reader, 0);
         EXPECT_EQ(lock_seen_from(path, c.locked_from), "write-locked");
         EXPECT_EQ(_posix_close(writer), 0);
@@ -360,6 +372,48 @@ TEST_F(ProcessLocks, AWriterClosingWhileARequestIsMadeLeavesTheLockAsThatRequest
         EXPECT_EQ(lock_seen_from(path, 0), "free");
         EXPECT_EQ(lowest_free_fd(), free_before);
     }
+}
+
+TEST_F(ProcessLocks, TheWriteLocksOfTwoRequestsMadeAtOnceBothBecomeReadLocks) {
+    const int free_before = lowest_free_fd();
+    // The first request locks the whole file and waits before it is recorded;
+    // meanwhile the second locks bytes 100 to 109 and is recorded first.
+    const int whole = _posix_open(path.c_str(), O_RDWR, 0);
+    const int from_100 = _posix_open(path.c_str(), O_RDWR, 0);
+    ASSERT_GE(whole, 0);
+    ASSERT_GE(from_100, 0);
+    WaitWatch watch;
+    std::atomic<bool> record{false};
+    int requested = -2;
+    std::thread request([&] {
+        requested = take_process_lock(whole, true, false, [&] {
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_len = FILE_LOCK_RANGE_END;
+            const int taken = posix_syscalls.fcntl_lock(whole, F_SETLK, &lock);
+            WaitWatch::note(&record);
+            while (!record)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return taken;
+        });
+    });
+    ASSERT_TRUE(watch.await(1, &record));
+    EXPECT_EQ(_posix_lseek(from_100, 100, SEEK_SET), 100);
+    EXPECT_EQ(_posix_lockf(from_100, F_TLOCK, 10), 0);
+    record = true;
+    request.join();
+    EXPECT_EQ(requested, 0);
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(_posix_close(from_100), 0);
+    EXPECT_EQ(_posix_close(whole), 0);
+    EXPECT_EQ(lock_seen_from(path, 0), "read-locked");
+    EXPECT_EQ(lock_seen_from(path, 100), "read-locked");
+    EXPECT_EQ(lock_seen_from(path, 110), "read-locked");
+    EXPECT_EQ(_posix_close(reader), 0);
+    EXPECT_EQ(lock_seen_from(path, 0), "free");
+    EXPECT_EQ(lowest_free_fd(), free_before);
 }
 
 TEST_F(ProcessLocks, AWriterAskingForAReadLockStaysTheWriter) {
