@@ -258,6 +258,16 @@ std::string lock_seen_from(const std::string& path, int64_t start) {
     return status >= 0 && status < 3 ? seen[status] : "fails with status " + std::to_string(status);
 }
 
+// fcntl(fd, F_SETLK) through the seam, for a lock of type over the
+// whole-file lock range: the system call a lock request makes.
+int set_whole_file_lock(int fd, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = FILE_LOCK_RANGE_END;
+    return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock);
+}
+
 // In another process: holds a write lock on the bytes from 0 to 49.
 int lock_the_first_fifty_bytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR);
@@ -349,11 +359,7 @@ TEST_F(ProcessLocks, AWriterClosingWhileARequestIsMadeLeavesTheLockAsThatRequest
         int requested = -2;
         std::thread request([&] {
             requested = take_process_lock(requester, c.exclusive, false, [&] {
-                struct flock lock = {};
-                lock.l_type = c.exclusive ? F_WRLCK : F_RDLCK;
-                lock.l_whence = SEEK_SET;
-                lock.l_len = FILE_LOCK_RANGE_END;
-                const int taken = posix_syscalls.fcntl_lock(requester, F_SETLK, &lock);
+                const int taken = set_whole_file_lock(requester, c.exclusive ? F_WRLCK : F_RDLCK);
                 WaitWatch::note(&record);
                 while (!record)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -387,11 +393,7 @@ TEST_F(ProcessLocks, TheWriteLocksOfTwoRequestsMadeAtOnceBothBecomeReadLocks) {
     int requested = -2;
     std::thread request([&] {
         requested = take_process_lock(whole, true, false, [&] {
-            struct flock lock = {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            lock.l_len = FILE_LOCK_RANGE_END;
-            const int taken = posix_syscalls.fcntl_lock(whole, F_SETLK, &lock);
+            const int taken = set_whole_file_lock(whole, F_WRLCK);
             WaitWatch::note(&record);
             while (!record)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -473,11 +475,7 @@ TEST_F(ProcessLocks, ADescriptorClosedWhileARequestIsMadeKeepsTheLockTheRequestT
     ASSERT_GE(visitor, 0);
     EXPECT_EQ(take_process_lock(requester, true, false,
                                 [&] {
-                                    struct flock lock = {};
-                                    lock.l_type = F_WRLCK;
-                                    lock.l_whence = SEEK_SET;
-                                    lock.l_len = FILE_LOCK_RANGE_END;
-                                    const int taken = posix_syscalls.fcntl_lock(requester, F_SETLK, &lock);
+                                    const int taken = set_whole_file_lock(requester, F_WRLCK);
                                     // The lock has taken effect: a close now would drop it.
                                     _posix_close(visitor);
                                     return taken;

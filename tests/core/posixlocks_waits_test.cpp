@@ -79,6 +79,15 @@ public:
     void advance_milliseconds(unsigned milliseconds) { frozen_now += hrtime_t{milliseconds} * 1000000; }
 };
 
+// fcntl(fd, F_SETLKW) through the seam, for a read lock over the whole file:
+// the system call a waiting read request makes.
+int wait_for_a_read_lock(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return posix_syscalls.fcntl_lock(fd, F_SETLKW, &lock);
+}
+
 class ProcessLockWaits : public ::testing::Test {
 protected:
     TempDir dir;
@@ -498,12 +507,7 @@ int turn_kept_after_a_failed_request(const std::string& path) {
     std::atomic<bool> ended{false};
     int late_result = -2;
     std::thread late([&] {
-        late_result = take_process_lock(late_fd, false, true, [&] {
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            return posix_syscalls.fcntl_lock(late_fd, F_SETLKW, &lock);
-        });
+        late_result = take_process_lock(late_fd, false, true, [&] { return wait_for_a_read_lock(late_fd); });
         ended = true;
     });
     while (!ended && watch.count() == 0)
@@ -579,14 +583,8 @@ TEST_F(ProcessLockWaits, AThreadWaitingForTheTurnToEndDoesNotKeepAClosingWriterF
     WaitWatch watch;
     const int late_fd = _posix_open(path.c_str(), O_RDONLY, 0);
     int late_result = -2;
-    std::thread late([&] {
-        late_result = take_process_lock(late_fd, false, true, [&] {
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            return posix_syscalls.fcntl_lock(late_fd, F_SETLKW, &lock);
-        });
-    });
+    std::thread late(
+        [&] { late_result = take_process_lock(late_fd, false, true, [&] { return wait_for_a_read_lock(late_fd); }); });
     EXPECT_TRUE(watch.await(1));
     EXPECT_EQ(_posix_close(writer), 0);
     EXPECT_EQ(waits_other_process_open(path, O_RDONLY, WAITS_SHARE_READ), "opens");
