@@ -234,14 +234,11 @@ bool lock_for_reading(int fd, const a_lock_range& range) {
     return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); }) == 0;
 }
 
-// Once no descriptor of file holds the write lock and no request is being made
-// (one may have taken a write lock in the kernel that is not recorded yet),
-// turns the write lock the process still holds there into a read lock over the
-// same bytes, for the descriptors that hold read locks. The bytes are the
-// process's own, so no other process's lock conflicts; the request goes
-// through a descriptor of the file that is open for reading, as a read lock
-// needs. When every one is refused (ENOLCK: the kernel is out of lock
-// records), the record stays, and the next call tries again.
+// Turns the write lock the process holds on file into a read lock over the
+// same bytes once no descriptor holds it and no request is being made (see
+// posixlocks.h), through a descriptor of the file open for reading. No other
+// process's lock conflicts: the bytes are the process's own. Refused by every
+// descriptor (ENOLCK), the record stays for the next call to try again.
 void settle_write_lock(const Descriptor& file) {
     Turn* turn = find_turn(file);
     if (turn == nullptr || is_empty(turn->write_locked)) return;

@@ -13,6 +13,12 @@
 // come and go. Other processes see one lock. A forked child holds none of its
 // parent's locks and starts with an empty record, and none of the waits below.
 //
+// Once no descriptor holds the write lock while others hold read locks, the
+// process's write lock becomes a read lock over the same bytes: at the close
+// of its last holder or, while requests are being made (one may have taken a
+// write lock already), when the last of them ends. Only a kernel out of lock
+// records (ENOLCK) keeps it a write lock, until the next such close or end.
+//
 // Threads of the process waiting for a file's lock. The kernel counts all the
 // threads of a process as one owner, and its deadlock check reports two of them
 // waiting at once for one file's lock as a deadlock (EDEADLK). So a request
@@ -85,15 +91,9 @@ e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits);
 void process_lock_end(int fd, bool exclusive, bool taken, a_lock_range range);
 
 // Closes fd, unless another descriptor of this process holds a lock on its
-// file or asks for one: then fd stays open until the last holder's close, and
-// 0 is returned. Once no descriptor holds the write lock while others hold
-// read locks, the process's write lock becomes a read lock over the same
-// bytes: at the close of its last holder, or, while requests are being made
-// (one may have taken a write lock already), when the last of them ends. Only
-// a kernel out of lock records (ENOLCK) keeps it a write lock, until the next
-// such close or request end. Returns close's result, or 0 when the close was
-// put off; -1 with errno ENOMEM (fd left open, the lock kept) when the record
-// cannot grow.
+// file or asks for one: then fd stays open until the last holder's close.
+// Returns close's result, or 0 when the close was put off; -1 with errno
+// ENOMEM (fd left open, the lock kept) when the record cannot grow.
 int process_lock_close(int fd);
 
 // The descriptor an open of path (relative to the open folder dir_fd, or to
