@@ -4,6 +4,10 @@
 // (the first is "MODULE=name"), an empty string, the extension data named by
 // the EXTENSIONS entry, and a final NUL. Records read from files are outside
 // input: every length and count is bounded by the bytes actually read.
+//
+// A key may stand more than once in a record: the lookups by key
+// (__Find_arg_index, __Find_arg, __Find_arg_safe) give its first entry, while
+// GetZORUnixVer and GetZORUnixVerOfDescriptor take the last of each version key.
 #pragma once
 
 #include <cstdint>
@@ -81,11 +85,12 @@ an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_l
 // then partly filled and must not be used).
 unsigned __Parse_dbversion_args(const char* unused, tc* info);
 
-// The index of the first entry whose key equals key, ASCII case ignored; -1 when
-// there is none or info or key is NULL.
+// The index of the entry whose key equals key, ASCII case ignored (of a
+// repeated key: see the top of this file); -1 when there is none or info or
+// key is NULL.
 int __Find_arg_index(const tc* info, const char* key);
 
-// The value of the first entry whose key equals key (ASCII case ignored), or NULL.
+// The value of that entry (__Find_arg_index), or NULL.
 char* __Find_arg(const tc* info, const char* key);
 
 // The value of that entry when it exists; otherwise fallback, or key itself when
@@ -113,9 +118,9 @@ void __Adjust_dbversion_pointer(char** slot, unsigned char* new_base, const unsi
 unsigned __Zap_dbversion_info(const char* path, const tc* info, char* key, char* letters);
 
 // Reads the version record of the file at path (links followed) and stores atoi
-// of VERSION_MAJOR, VERSION_MINOR, VERSION_PATCH and BUILD_NUMBER (the last of a
-// repeated key counts). Returns 1, or 0 with the outputs untouched when the
-// record is missing or lacks one of the four.
+// of VERSION_MAJOR, VERSION_MINOR, VERSION_PATCH and BUILD_NUMBER (of a
+// repeated key: see the top of this file). Returns 1, or 0 with the outputs
+// untouched when the record is missing or lacks one of the four.
 unsigned GetZORUnixVer(const char* path, int* major, int* minor, int* patch, int* build);
 
 // As GetZORUnixVer for the open regular file fd, read from where it stands

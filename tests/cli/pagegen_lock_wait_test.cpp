@@ -7,10 +7,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/posix/change_lock.h"
+#include "core/posix/posixsyscalls.h"
+#include "lock_wait.h"
+#include "platform/hrtime.h"
 #include "support/child_process.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
@@ -109,6 +116,95 @@ TEST(PagegenLockWait, GivesUpOnALockHeldElsewhereWithOneLineAndChangesNothing) {
         EXPECT_TRUE(released.exited_with(0)) << c.name << ": " << released.err;
         EXPECT_NE(read_file(root + "/installed.ini"), OLD_INSTALLED_INI) << c.name;
         EXPECT_NE(read_file(root + "/support/upkv32.html"), "old\n") << c.name;
+    }
+}
+
+// A monotonic timer that moves only by the pauses of wait_for_lock, which
+// are recorded and not slept.
+hrtime_t paused_time = 0;
+std::vector<long> pauses_ns;
+hrtime_t paused_timer() { return paused_time; }
+int nanosleep_moving_the_timer(const struct timespec* pause, struct timespec*) {
+    const long nanoseconds = pause->tv_sec * 1000000000L + pause->tv_nsec;
+    pauses_ns.push_back(nanoseconds);
+    paused_time += nanoseconds;
+    return 0;
+}
+
+// Runs wait_for_lock with the timer above. attempt answers each attempt; it is
+// given the time of the attempt in nanoseconds.
+class PausedWait {
+public:
+    PausedWait() {
+        paused_time = 0;
+        pauses_ns.clear();
+        set_hrtime_source_for_testing(&paused_timer);
+    }
+    ~PausedWait() { set_hrtime_source_for_testing(nullptr); }
+    PausedWait(const PausedWait&) = delete;
+    PausedWait& operator=(const PausedWait&) = delete;
+
+    int run(const std::function<int(hrtime_t now)>& attempt) {
+        return wait_for_lock([&] { return attempt(paused_time); });
+    }
+
+private:
+    ScopedOverride<int (*)(const struct timespec*, struct timespec*)> pauses_{posix_syscalls.nanosleep,
+                                                                              &nanosleep_moving_the_timer};
+};
+
+constexpr hrtime_t ONE_SECOND_NS = 1000000000;
+
+TEST(PagegenLockWait, GivesUpAfterOneMinuteOfAttemptsAFewMillisecondsApart) {
+    PausedWait wait;
+    std::vector<hrtime_t> attempts_at;
+    bool unpaced = false;
+    const int result = wait.run([&](hrtime_t now) {
+        // An attempt right after another, with no pause between them, ends the wait.
+        unpaced = pauses_ns.size() != attempts_at.size();
+        attempts_at.push_back(now);
+        errno = unpaced ? EBADF : EAGAIN;
+        return -1;
+    });
+    const int error = errno;
+    EXPECT_FALSE(unpaced) << "attempt " << attempts_at.size() << " came without a pause";
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(error, ETIME);
+    ASSERT_FALSE(pauses_ns.empty());
+    for (long pause : pauses_ns) {
+        EXPECT_GE(pause, 1000000L);
+        EXPECT_LE(pause, 100000000L);
+    }
+    // The last attempt, after which it gives up, came once a minute had passed, not before.
+    EXPECT_GE(attempts_at.back(), 60 * ONE_SECOND_NS);
+    EXPECT_LT(attempts_at[attempts_at.size() - 2], 60 * ONE_SECOND_NS);
+}
+
+TEST(PagegenLockWait, EndsAtOnceOnAFailureOtherThanALockHeldElsewhere) {
+    const struct {
+        int first_error;
+        int result;
+        int error;
+        size_t attempts;
+    } cases[] = {
+        {EBADF, -1, EBADF, 1}, {ENOLCK, -1, ENOLCK, 1}, {EAGAIN, 0, 0, 2}, {EWOULDBLOCK, 0, 0, 2}, {EACCES, 0, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_error);
+        PausedWait wait;
+        size_t attempts = 0;
+        errno = 0;
+        const int result = wait.run([&](hrtime_t) {
+            if (++attempts > 1) return 0;
+            errno = c.first_error;
+            return -1;
+        });
+        EXPECT_EQ(result, c.result);
+        if (c.result == -1) {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_EQ(pauses_ns.size(), c.attempts - 1);
     }
 }
 

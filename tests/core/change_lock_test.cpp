@@ -131,6 +131,32 @@ TEST(ChangeLock, ReadersShareItAndAWriterWaitsForThemNoLongerThanItsBound) {
         ::close(fd);
 }
 
+TEST(ChangeLock, AHoldOnADescriptorWithoutTheAccessItNeedsFailsAtOnceWithEBADF) {
+    TempDir dir;
+    const std::string path = dir.write_file("shared", "keep me");
+    const struct {
+        const char* what;
+        int flags;
+        e_change_lock kind;
+    } cases[] = {
+        {"an exclusive hold, open only for reading", O_RDONLY, e_change_lock::EXCLUSIVE},
+        {"a shared hold, open only for writing", O_WRONLY, e_change_lock::SHARED},
+    };
+    ScopedOverride recorded(posix_syscalls.nanosleep, &nanosleep_recorded);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = ::open(path.c_str(), c.flags);
+        ASSERT_NE(fd, -1);
+        pauses_ms.clear();
+        errno = 0;
+        const ChangeLockHold refused(fd, c.kind);
+        EXPECT_FALSE(refused.held());
+        EXPECT_EQ(errno, EBADF);
+        EXPECT_TRUE(pauses_ms.empty());
+        ::close(fd);
+    }
+}
+
 TEST(ChangeLock, ATruncatingSopenWaitsUntilNoOtherThreadOfTheProcessRewritesTheFile) {
     TempDir dir;
     const std::string path = dir.write_file("shared", "keep me");

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "support/fork_helper.h"
 #include "support/open_descriptors.h"
@@ -234,6 +236,254 @@ TEST_F(ProcessLocks, WhenTheWriterLetsGoTheProcessKeepsTheReadLockOfItsReaders) 
     EXPECT_EQ(other_reader(path), "opens");
     EXPECT_EQ(other_writer(path), "refused");
     EXPECT_EQ(_posix_close(reader), 0);
+    EXPECT_EQ(other_writer(path), "opens");
+    EXPECT_EQ(lowest_free_fd(), free_before);
+}
+
+// What another process finds on the bytes from start to the end of the
+// whole-file lock range: "free", "read-locked", "write-locked", or the step
+// that failed.
+std::string lock_seen_from(const std::string& path, int64_t start) {
+    const int status = run_forked([&] {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = FILE_LOCK_RANGE_END - start;
+        if (fd < 0 || ::fcntl(fd, F_GETLK, &lock) != 0) return 3;
+        return lock.l_type == F_UNLCK ? 0 : lock.l_type == F_RDLCK ? 1 : 2;
+    });
+    const char* const seen[] = {"free", "read-locked", "write-locked"};
+    return status >= 0 && status < 3 ? seen[status] : "fails with status " + std::to_string(status);
+}
+
+// fcntl(fd, F_SETLK) through the seam, for a lock of type over the
+// whole-file lock range: the system call a lock request makes.
+int set_whole_file_lock(int fd, short type) {
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = FILE_LOCK_RANGE_END;
+    return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock);
+}
+
+// In another process: holds a write lock on the bytes from 0 to 49.
+int lock_the_first_fifty_bytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 50;
+    return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1;
+}
+
+TEST_F(ProcessLocks, WhenTheLastWriterLetsGoTheBytesItWriteLockedStayReadLockedForTheReaders) {
+    const struct {
+        const char* what;
+        std::function<int(const std::string&)> take_write_lock;
+        int64_t locked_from;
+        int64_t locked_to;
+        bool other_process_locks_the_bytes_before;
+        bool reader_first;
+    } cases[] = {
+        {"a share-mode writer open for writing only",
+         [](const std::string& path) { return _posix_sopen(path.c_str(), O_WRONLY, SHARE_WRITE, 0); }, 0,
+         FILE_LOCK_RANGE_END, false, false},
+        {"a share-mode writer open for writing only, after the reader",
+         [](const std::string& path) { return _posix_sopen(path.c_str(), O_WRONLY, SHARE_WRITE, 0); }, 0,
+         FILE_LOCK_RANGE_END, false, true},
+        {"lockf from a later position, another process locking bytes before it",
+         [](const std::string& path) {
+             const int fd = _posix_open(path.c_str(), O_RDWR, 0);
+             return _posix_lseek(fd, 100, SEEK_SET) == 100 && _posix_lockf(fd, F_TLOCK, 0) == 0 ? fd : -1;
+         },
+         100, FILE_LOCK_RANGE_END, true, false},
+        {"lockf of ten bytes from a later position",
+         [](const std::string& path) {
+             const int fd = _posix_open(path.c_str(), O_RDWR, 0);
+             return _posix_lseek(fd, 100, SEEK_SET) == 100 && _posix_lockf(fd, F_TLOCK, 10) == 0 ? fd : -1;
+         },
+         100, 110, true, false},
+        {"lockf of the ten bytes before position 110",
+         [](const std::string& path) {
+             const int fd = _posix_open(path.c_str(), O_RDWR, 0);
+             return _posix_lseek(fd, 110, SEEK_SET) == 110 && _posix_lockf(fd, F_TLOCK, -10) == 0 ? fd : -1;
+         },
+         100, 110, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int free_before = lowest_free_fd();
+        std::optional<ForkedHolder> bytes_before;
+        if (c.other_process_locks_the_bytes_before) {
+            bytes_before.emplace([&] { return lock_the_first_fifty_bytes(path); });
+            ASSERT_TRUE(bytes_before->ready());
+        }
+        const auto open_reader = [&] { return _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0); };
+        const int early_reader = c.reader_first ? open_reader() : -1;
+        const int writer = c.take_write_lock(path);
+        ASSERT_GE(writer, 0);
+        const int reader = c.reader_first ? early_reader : open_reader();
+        ASSERT_GE(reader, 0);
+        EXPECT_EQ(lock_seen_from(path, c.locked_from), "write-locked");
+        EXPECT_EQ(_posix_close(writer), 0);
+        EXPECT_EQ(lock_seen_from(path, c.locked_from), "read-locked");
+        if (c.locked_to != FILE_LOCK_RANGE_END) {
+            EXPECT_EQ(lock_seen_from(path, c.locked_to), "free");
+        }
+        EXPECT_EQ(_posix_close(reader), 0);
+        EXPECT_EQ(lock_seen_from(path, c.locked_from), "free");
+        EXPECT_EQ(lowest_free_fd(), free_before);
+    }
+}
+
+TEST_F(ProcessLocks, AWriterClosingWhileARequestIsMadeLeavesTheLockAsThatRequestEndsIt) {
+    // The request of another thread takes its lock in the kernel, then waits
+    // before it is recorded; meanwhile a writer takes the write lock and closes.
+    const struct {
+        const char* what;
+        bool exclusive;
+        const char* seen_at_the_end;
+    } cases[] = {
+        {"a write request: its writer holds the write lock", true, "write-locked"},
+        {"a read request: the write lock becomes a read lock", false, "read-locked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int free_before = lowest_free_fd();
+        const int requester = _posix_open(path.c_str(), c.exclusive ? O_RDWR : O_RDONLY, 0);
+        ASSERT_GE(requester, 0);
+        WaitWatch watch;
+        std::atomic<bool> record{false};
+        int requested = -2;
+        std::thread request([&] {
+            requested = take_process_lock(requester, c.exclusive, false, [&] {
+                const int taken = set_whole_file_lock(requester, c.exclusive ? F_WRLCK : F_RDLCK);
+                WaitWatch::note(&record);
+                while (!record)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return taken;
+            });
+        });
+        ASSERT_TRUE(watch.await(1, &record));
+        const int writer = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
+        EXPECT_GE(writer, 0);
+        EXPECT_EQ(_posix_close(writer), 0);
+        record = true;
+        request.join();
+        EXPECT_EQ(requested, 0);
+        EXPECT_EQ(lock_seen_from(path, 0), c.seen_at_the_end);
+        EXPECT_EQ(_posix_close(requester), 0);
+        EXPECT_EQ(lock_seen_from(path, 0), "free");
+        EXPECT_EQ(lowest_free_fd(), free_before);
+    }
+}
+
+TEST_F(ProcessLocks, TheWriteLocksOfTwoRequestsMadeAtOnceBothBecomeReadLocks) {
+    const int free_before = lowest_free_fd();
+    // The first request locks the whole file and waits before it is recorded;
+    // meanwhile the second locks bytes 100 to 109 and is recorded first.
+    const int whole = _posix_open(path.c_str(), O_RDWR, 0);
+    const int from_100 = _posix_open(path.c_str(), O_RDWR, 0);
+    ASSERT_GE(whole, 0);
+    ASSERT_GE(from_100, 0);
+    WaitWatch watch;
+    std::atomic<bool> record{false};
+    int requested = -2;
+    std::thread request([&] {
+        requested = take_process_lock(whole, true, false, [&] {
+            const int taken = set_whole_file_lock(whole, F_WRLCK);
+            WaitWatch::note(&record);
+            while (!record)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return taken;
+        });
+    });
+    ASSERT_TRUE(watch.await(1, &record));
+    EXPECT_EQ(_posix_lseek(from_100, 100, SEEK_SET), 100);
+    EXPECT_EQ(_posix_lockf(from_100, F_TLOCK, 10), 0);
+    record = true;
+    request.join();
+    EXPECT_EQ(requested, 0);
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(_posix_close(from_100), 0);
+    EXPECT_EQ(_posix_close(whole), 0);
+    EXPECT_EQ(lock_seen_from(path, 0), "read-locked");
+    EXPECT_EQ(lock_seen_from(path, 100), "read-locked");
+    EXPECT_EQ(lock_seen_from(path, 110), "read-locked");
+    EXPECT_EQ(_posix_close(reader), 0);
+    EXPECT_EQ(lock_seen_from(path, 0), "free");
+    EXPECT_EQ(lowest_free_fd(), free_before);
+}
+
+TEST_F(ProcessLocks, AWriterAskingForAReadLockStaysTheWriter) {
+    const int first = _posix_sopen(path.c_str(), O_RDWR, SHARE_WRITE, 0);
+    ASSERT_GE(first, 0);
+    const int second = _posix_open(path.c_str(), O_RDWR, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(_posix_lockf(second, F_TLOCK, 0), 0);
+    bool asked = false;
+    EXPECT_EQ(take_process_lock(second, false, false,
+                                [&] {
+                                    asked = true;
+                                    return 0;
+                                }),
+              0);
+    EXPECT_FALSE(asked) << "the process's write lock covers a read lock";
+    // The second descriptor still holds the write lock the first one took.
+    EXPECT_EQ(_posix_close(first), 0);
+    EXPECT_EQ(other_reader(path), "refused");
+    EXPECT_EQ(_posix_close(second), 0);
+    EXPECT_EQ(other_reader(path), "opens");
+}
+
+int refuse_lockf(int, int, off_t) {
+    errno = EAGAIN;
+    return -1;
+}
+
+TEST_F(ProcessLocks, AFailedWriteRequestBesideAReadLockClosesNoDescriptorPutOff) {
+    const int free_before = lowest_free_fd();
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, SHARE_READ, 0);
+    ASSERT_GE(reader, 0);
+    const int put_off = _posix_open(path.c_str(), O_RDONLY, 0);
+    ASSERT_GE(put_off, 0);
+    ASSERT_EQ(_posix_close(put_off), 0);
+    const int requester = _posix_open(path.c_str(), O_RDWR, 0);
+    ASSERT_GE(requester, 0);
+    {
+        ScopedOverride refuse(posix_syscalls.lockf, &refuse_lockf);
+        EXPECT_EQ(_posix_lockf(requester, F_TLOCK, 0), -1);
+        EXPECT_EQ(errno, EAGAIN);
+    }
+    // Closing the descriptor put off would drop the reader's lock.
+    EXPECT_TRUE(is_open(put_off));
+    EXPECT_EQ(other_writer(path), "refused");
+    EXPECT_EQ(_posix_close(requester), 0);
+    EXPECT_EQ(_posix_close(reader), 0);
+    EXPECT_EQ(other_writer(path), "opens");
+    EXPECT_EQ(lowest_free_fd(), free_before);
+}
+
+TEST_F(ProcessLocks, ADescriptorClosedWhileARequestIsMadeKeepsTheLockTheRequestTakes) {
+    const int free_before = lowest_free_fd();
+    const int requester = _posix_open(path.c_str(), O_RDWR, 0);
+    const int visitor = _posix_open(path.c_str(), O_RDONLY, 0);
+    ASSERT_GE(requester, 0);
+    ASSERT_GE(visitor, 0);
+    EXPECT_EQ(take_process_lock(requester, true, false,
+                                [&] {
+                                    const int taken = set_whole_file_lock(requester, F_WRLCK);
+                                    // The lock has taken effect: a close now would drop it.
+                                    _posix_close(visitor);
+                                    return taken;
+                                }),
+              0);
+    EXPECT_TRUE(is_open(visitor));
+    EXPECT_EQ(other_writer(path), "refused");
+    EXPECT_EQ(_posix_close(requester), 0);
     EXPECT_EQ(other_writer(path), "opens");
     EXPECT_EQ(lowest_free_fd(), free_before);
 }

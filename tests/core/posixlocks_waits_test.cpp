@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -77,6 +78,15 @@ public:
 
     void advance_milliseconds(unsigned milliseconds) { frozen_now += hrtime_t{milliseconds} * 1000000; }
 };
+
+// fcntl(fd, F_SETLKW) through the seam, for a read lock over the whole file:
+// the system call a waiting read request makes.
+int wait_for_a_read_lock(int fd) {
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    return posix_syscalls.fcntl_lock(fd, F_SETLKW, &lock);
+}
 
 class ProcessLockWaits : public ::testing::Test {
 protected:
@@ -286,17 +296,23 @@ int take_turns(const std::string& path, TurnEnd end) {
     const int held = _posix_open(path.c_str(), O_RDWR, 0);
     if (held < 0 || _posix_lockf(held, F_LOCK, 0) != 0) return 1;
     bool joins_granted = true;
-    if (end == TurnEnd::JOINS) {
+    const auto join_from_another_thread = [&](unsigned joins) {
         std::thread joining([&] {
-            for (unsigned join = 0; join < PROCESS_LOCK_TURN_JOINS; ++join) {
+            for (unsigned join = 0; join < joins; ++join) {
                 const int fd = _posix_open(path.c_str(), O_RDWR, 0);
                 joins_granted = joins_granted && fd >= 0 && _posix_lockf(fd, F_LOCK, 0) == 0;
                 _posix_close(fd);
             }
         });
         joining.join();
+    };
+    // The bounds as numbers: eight joins, 50 ms.
+    if (end == TurnEnd::JOINS) {
+        join_from_another_thread(8);
     } else {
-        clock.advance_milliseconds(PROCESS_LOCK_TURN_MILLISECONDS);
+        clock.advance_milliseconds(49);
+        join_from_another_thread(1);
+        clock.advance_milliseconds(1);
     }
     if (!joins_granted || lockf_calls != 1) return 2;
     const int held_again = _posix_open(path.c_str(), O_RDWR, 0);
@@ -331,6 +347,231 @@ TEST_F(ProcessLockWaits, OtherThreadsJoinAHeldLockForABoundedTurnThenWaitUntilTh
     }
 }
 
+// A thread that asks for a write lock on path with lockf(F_LOCK), after
+// checking itself with proceed (when it answers false the thread ends asking
+// nothing), and holds the lock until taken() closes it.
+class LateRequest {
+public:
+    LateRequest(
+        const std::string& path, const WaitWatch& watch, const std::function<bool()>& proceed = [] { return true; })
+        : watch_(watch), waits_before_(watch.count()) {
+        thread_ = std::thread([this, path, proceed] {
+            if (proceed()) {
+                asked_ = true;
+                fd_ = _posix_open(path.c_str(), O_RDWR, 0);
+                taken_ = _posix_lockf(fd_, F_LOCK, 0) == 0;
+            }
+            ended_ = true;
+        });
+    }
+    ~LateRequest() {
+        if (thread_.joinable()) thread_.join();
+    }
+    LateRequest(const LateRequest&) = delete;
+    LateRequest& operator=(const LateRequest&) = delete;
+
+    // True once the thread asked (proceed answered true).
+    bool asked() {
+        while (!ended_ && !asked_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return asked_;
+    }
+
+    // Waits until the request ended or a wait began. True when it waits inside
+    // the process (the turn is over); false when it joined the lock at once.
+    bool waits() const {
+        while (!ended_ && watch_.count() == waits_before_)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return !ended_;
+    }
+
+    // Waits for the request to end. True when it took the lock; its descriptor is then closed.
+    bool taken() {
+        thread_.join();
+        return taken_ && _posix_close(fd_) == 0;
+    }
+
+private:
+    const WaitWatch& watch_;
+    const int waits_before_;
+    std::thread thread_;
+    int fd_ = -1;
+    std::atomic<bool> asked_{false};
+    std::atomic<bool> taken_{false};
+    std::atomic<bool> ended_{false};
+};
+
+// In a child: the turn opens as the process takes a read lock and ends with
+// its time; a write request of the same thread then takes the write lock
+// through the kernel, which renews nothing: another thread's request waits.
+int upgrade_through_the_kernel(const std::string& path) {
+    ::alarm(30);
+    const CountedLockf counted;
+    FrozenClock clock;
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, WAITS_SHARE_READ, 0);
+    if (reader < 0) return 1;
+    clock.advance_milliseconds(PROCESS_LOCK_TURN_MILLISECONDS);
+    const int writer = _posix_open(path.c_str(), O_RDWR, 0);
+    if (writer < 0 || _posix_lockf(writer, F_LOCK, 0) != 0 || lockf_calls != 1) return 2;
+    const WaitWatch watch;
+    LateRequest late(path, watch);
+    if (!late.waits()) return 3;
+    _posix_close(writer);
+    _posix_close(reader);
+    return late.taken() && lockf_calls == 2 ? 0 : 4;
+}
+
+// In a child: the process's read lock is joined by other threads until its
+// turn is over; a write request waits in the kernel stand-in meanwhile, and
+// the readers close. When that request takes the lock, the process takes it
+// anew: another thread's request joins at once.
+int take_anew_after_joins(const std::string& path) {
+    ::alarm(30);
+    FrozenClock clock;
+    WaitWatch watch;
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, WAITS_SHARE_READ, 0);
+    if (reader < 0) return 1;
+    bool joins_granted = true;
+    std::thread([&] {
+        for (unsigned join = 0; join < PROCESS_LOCK_TURN_JOINS; ++join) {
+            const int fd = _posix_sopen(path.c_str(), O_RDONLY, WAITS_SHARE_READ, 0);
+            joins_granted = joins_granted && fd >= 0 && _posix_close(fd) == 0;
+        }
+    }).join();
+    if (!joins_granted) return 2;
+    std::atomic<bool> let_through{false};
+    const int writer = _posix_open(path.c_str(), O_RDWR, 0);
+    int written = -2;
+    std::thread writing([&] {
+        written = take_process_lock(writer, true, true, [&] {
+            WaitWatch::note(&let_through);
+            while (!let_through)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 0;
+        });
+    });
+    if (!watch.await(1, &let_through)) return 3;
+    _posix_close(reader);
+    let_through = true;
+    writing.join();
+    if (written != 0) return 4;
+    LateRequest late(path, watch);
+    const bool late_waits = late.waits();
+    _posix_close(writer);
+    if (late_waits) return 5;
+    return late.taken() ? 0 : 6;
+}
+
+// In a child: the thread that took the lock joins it again and again; those
+// joins are exempt and leave the turn's count as it was, so another thread's
+// request still joins at once.
+int exempt_joins_uncounted(const std::string& path) {
+    ::alarm(30);
+    const CountedLockf counted;
+    FrozenClock clock;
+    const int held = _posix_open(path.c_str(), O_RDWR, 0);
+    if (held < 0 || _posix_lockf(held, F_LOCK, 0) != 0) return 1;
+    for (unsigned join = 0; join < 2 * PROCESS_LOCK_TURN_JOINS; ++join) {
+        const int fd = _posix_open(path.c_str(), O_RDWR, 0);
+        if (fd < 0 || _posix_lockf(fd, F_LOCK, 0) != 0 || _posix_close(fd) != 0) return 2;
+    }
+    const WaitWatch watch;
+    LateRequest late(path, watch);
+    const bool late_waits = late.waits();
+    _posix_close(held);
+    if (late_waits) return 3;
+    return late.taken() && lockf_calls == 1 ? 0 : 4;
+}
+
+int refuse_lockf_waits(int, int, off_t) {
+    errno = EAGAIN;
+    return -1;
+}
+
+// In a child: a read lock whose turn is over; a write request that goes to
+// the kernel fails while the reader holds on; the turn stays over, so another
+// thread's read request waits until the reader closes.
+int turn_kept_after_a_failed_request(const std::string& path) {
+    ::alarm(30);
+    FrozenClock clock;
+    WaitWatch watch;
+    const int reader = _posix_sopen(path.c_str(), O_RDONLY, WAITS_SHARE_READ, 0);
+    if (reader < 0) return 1;
+    clock.advance_milliseconds(PROCESS_LOCK_TURN_MILLISECONDS);
+    const int writer = _posix_open(path.c_str(), O_RDWR, 0);
+    {
+        ScopedOverride refuse(posix_syscalls.lockf, &refuse_lockf_waits);
+        if (writer < 0 || _posix_lockf(writer, F_TLOCK, 0) != -1) return 2;
+    }
+    const int late_fd = _posix_open(path.c_str(), O_RDONLY, 0);
+    std::atomic<bool> ended{false};
+    int late_result = -2;
+    std::thread late([&] {
+        late_result = take_process_lock(late_fd, false, true, [&] { return wait_for_a_read_lock(late_fd); });
+        ended = true;
+    });
+    while (!ended && watch.count() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool late_waits = !ended;
+    _posix_close(reader);
+    late.join();
+    _posix_close(writer);
+    if (!late_waits) return 3;
+    return late_result == 0 && _posix_close(late_fd) == 0 ? 0 : 4;
+}
+
+TEST_F(ProcessLockWaits, TheTurnEndsAsCountedFromWhenTheProcessTookTheLock) {
+    const struct {
+        const char* what;
+        int (*run)(const std::string& path);
+    } cases[] = {
+        {"an upgrade through the kernel renews no turn", &upgrade_through_the_kernel},
+        {"the process taking the lock anew starts a new count of joins", &take_anew_after_joins},
+        {"joins of a thread that holds the lock are not counted", &exempt_joins_uncounted},
+        {"a failed request leaves the turn of a lock still held", &turn_kept_after_a_failed_request},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run_forked([&] { return c.run(path); }), 0);
+    }
+}
+
+// In a child: a thread takes the lock and ends, its descriptor still holding
+// it; the turn ends with its time. A thread started later, which may get the
+// ended thread's id, holds nothing: its request waits until the process lets
+// go. Returns 0; 9 when no later thread got that id (nothing was shown).
+int later_thread_with_an_ended_threads_id(const std::string& path) {
+    ::alarm(30);
+    const CountedLockf counted;
+    FrozenClock clock;
+    int held = -1;
+    pthread_t ended_id{};
+    std::thread([&] {
+        ended_id = pthread_self();
+        held = _posix_open(path.c_str(), O_RDWR, 0);
+        if (held >= 0 && _posix_lockf(held, F_LOCK, 0) != 0) held = -1;
+    }).join();
+    if (held < 0) return 1;
+    clock.advance_milliseconds(PROCESS_LOCK_TURN_MILLISECONDS);
+    const WaitWatch watch;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        LateRequest late(path, watch, [&] { return pthread_equal(pthread_self(), ended_id) != 0; });
+        if (!late.asked()) continue;
+        const bool late_waits = late.waits();
+        _posix_close(held);
+        if (!late_waits) return 2;
+        return late.taken() && lockf_calls == 2 ? 0 : 3;
+    }
+    _posix_close(held);
+    return 9;
+}
+
+TEST_F(ProcessLockWaits, AThreadWithTheIdOfAnEndedHolderIsNotTakenForTheHolder) {
+    const int status = run_forked([&] { return later_thread_with_an_ended_threads_id(path); });
+    if (status == 9) GTEST_SKIP() << "no thread started later got the ended thread's id";
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(ProcessLockWaits, AThreadWaitingForTheTurnToEndDoesNotKeepAClosingWriterFromLeavingItsReadersARead) {
     FrozenClock clock;
     const int writer = _posix_sopen(path.c_str(), O_RDWR, WAITS_SHARE_WRITE, 0);
@@ -342,14 +583,8 @@ TEST_F(ProcessLockWaits, AThreadWaitingForTheTurnToEndDoesNotKeepAClosingWriterF
     WaitWatch watch;
     const int late_fd = _posix_open(path.c_str(), O_RDONLY, 0);
     int late_result = -2;
-    std::thread late([&] {
-        late_result = take_process_lock(late_fd, false, true, [&] {
-            struct flock lock = {};
-            lock.l_type = F_RDLCK;
-            lock.l_whence = SEEK_SET;
-            return posix_syscalls.fcntl_lock(late_fd, F_SETLKW, &lock);
-        });
-    });
+    std::thread late(
+        [&] { late_result = take_process_lock(late_fd, false, true, [&] { return wait_for_a_read_lock(late_fd); }); });
     EXPECT_TRUE(watch.await(1));
     EXPECT_EQ(_posix_close(writer), 0);
     EXPECT_EQ(waits_other_process_open(path, O_RDONLY, WAITS_SHARE_READ), "opens");

@@ -112,6 +112,27 @@ TEST(VersionRecordScan, FindsARecordAfterAHoleButNoMatchAcrossOne) {
     }
 }
 
+TEST(VersionRecordScan, ASparseFileWhoseDataEndsEarlyIsNotReadThroughItsLastHole) {
+    TempDir dir;
+    const std::string path = dir.file("head-only");
+    write_sparse_file(path, int64_t{1} << 30, {{0, "head"}});
+    const std::string seen = scan_in_child(Holes::TOLD, [&] { print_module(path); });
+    ASSERT_EQ(seen.substr(0, seen.find(" read")), "none");
+    // What the file system keeps of the head: a block or a few, never the hole.
+    EXPECT_LE(std::stoll(seen.substr(seen.find(" read") + 6)), MIB);
+}
+
+TEST(VersionRecordScan, FindsARecordWhoseClosingNulBytesFallInAHole) {
+    TempDir dir;
+    const std::string path = dir.file("nuls-in-hole");
+    const std::string record = "@@==Version==@1@MODULE=m";
+    write_sparse_file(path, 2 * MIB, {{64 * 1024 - static_cast<int64_t>(record.size()), record}});
+    for (Holes holes : {Holes::TOLD, Holes::NOT_TOLD}) {
+        const std::string found = scan_in_child(holes, [&] { print_module(path); });
+        EXPECT_EQ(found.substr(0, found.find(" read")), "m at " + std::to_string(64 * 1024 - 8));
+    }
+}
+
 TEST(VersionRecordScan, ReadsNothingAtOrPastTheLimit) {
     TempDir dir;
     // The marker, then "MODULE=m", "KEY=value", the empty string and the final NUL: 21 bytes of text.

@@ -117,6 +117,14 @@ int truncate_if_regular(int fd) {
     return _posix_ftruncate(fd, 0);
 }
 
+// The bytes lockf covers from position for a size other than 0: size bytes
+// from there, or the -size bytes before it. An end past the largest offset
+// is held there (the system refuses such a lock).
+a_lock_range lockf_range(int64_t position, int64_t size) {
+    if (size < 0) return {position + size, position};
+    return {position, size > INT64_MAX - position ? INT64_MAX : position + size};
+}
+
 }  // namespace
 
 int _posix_access(const char* path, int mode) {
@@ -185,9 +193,13 @@ int _posix_truncate(const char* path, int64_t length) {
 }
 
 int _posix_lockf(int fd, int function, int64_t size) {
-    if (size == 0) {
-        const int64_t position = _posix_tell(fd);
+    const bool locks = function == F_LOCK || function == F_TLOCK;
+    int64_t position = 0;
+    if (size == 0 || locks) {
+        position = _posix_tell(fd);
         if (position == -1) return -1;
+    }
+    if (size == 0) {
         if (position >= FILE_LOCK_RANGE_END) {
             errno = EINVAL;
             return -1;
@@ -195,8 +207,8 @@ int _posix_lockf(int fd, int function, int64_t size) {
         size = FILE_LOCK_RANGE_END - position;
     }
     const auto call = [&] { return retry_interrupted([&] { return dynio64_lockf(fd, function, size); }); };
-    if (function != F_LOCK && function != F_TLOCK) return call();
-    return take_process_lock(fd, true, function == F_LOCK, call);
+    if (!locks) return call();
+    return take_process_lock(fd, true, function == F_LOCK, call, lockf_range(position, size));
 }
 
 int64_t _posix_lseek(int fd, int64_t offset, int whence) {

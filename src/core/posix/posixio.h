@@ -3,7 +3,10 @@
 // attempt), open descriptors close-on-exec (all but _posix_creat's), move
 // whole buffers, emulate share modes with record locks, and fill the
 // library's own stat record.
-// Every wrapper returns the system's result: -1 (or NULL) with errno on failure.
+// A failure is reported the system's way: -1 (or NULL) with errno. Where the
+// process's record of its locks answers for the system (a close put off, a
+// lock the process holds already, a descriptor handed out again: see
+// posixlocks.h), the wrapper answers without a system call.
 #pragma once
 
 #include <cstddef>
@@ -41,8 +44,11 @@ int _posix_chdir(const char* path);
 // Closes fd with one close call: the descriptor is released even when close
 // reports EINTR, so it is never closed twice. While another descriptor of the
 // process holds a record lock on the same file (taken by _posix_lockf or
-// _posix_sopen), the close waits for the last holder's, so that it drops no
-// lock (see posixlocks.h). Returns 0, or -1 with errno.
+// _posix_sopen) or asks for one, the close is put off, so that it drops no
+// lock: the call returns 0 at once, and fd is closed later, with the last
+// holder's close, whose caller does not see that result (see posixlocks.h).
+// Returns 0, or -1 with errno (ENOMEM, fd left open, when the record of the
+// closes put off cannot grow).
 int _posix_close(int fd);
 
 // creat(path, mode) with the plain call, retried while interrupted; the

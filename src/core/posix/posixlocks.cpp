@@ -1,6 +1,7 @@
 // The process's record locks, kept across its descriptors (see posixlocks.h).
 #include "core/posix/posixlocks.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <unistd.h>
 
 #include "core/keep_errno.h"
-#include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
 #include "platform/hrtime.h"
 #include "platform/lwp_mutex.h"
@@ -20,7 +20,7 @@ struct a_file_mutex {
     uint64_t device;
     uint64_t inode;
     lwp_mutex_t mutex;
-    pthread_t owner;  // under registry_mutex: the thread holding mutex, when owned
+    uint64_t owner;  // under registry_mutex: the number of the thread holding mutex, when owned
     bool owned;
     unsigned depth;  // the owner's holds, nested
     unsigned users;  // threads holding or waiting for it; it goes at 0
@@ -42,10 +42,10 @@ struct Descriptor {
     uint64_t inode;
     int fd;
     Role role;
-    bool asking;       // a request of this descriptor is being made
-    bool in_kernel;    // that request waits in the kernel for the lock
-    int reuse_flags;   // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
-    pthread_t holder;  // HOLDS_READ, HOLDS_WRITE: the thread whose request took or joined the lock
+    bool asking;      // a request of this descriptor is being made
+    bool in_kernel;   // that request waits in the kernel for the lock
+    int reuse_flags;  // AWAITING_CLOSE: its access mode and status flags; -1 when no open may take it
+    uint64_t holder;  // HOLDS_READ, HOLDS_WRITE: the number of the thread whose request took or joined the lock
     Descriptor* next;
 };
 
@@ -57,6 +57,9 @@ struct Turn {
     bool kernel_waits;  // a request waits in the kernel for the lock
     hrtime_t taken_at;  // when the process last took the lock, holding none of it before
     unsigned joins;     // requests of other threads granted since then
+    // The bytes the process holds write-locked in the kernel, as its write
+    // requests took them; empty (start == end) once that lock became a read lock.
+    a_lock_range write_locked;
     Turn* next;
 };
 
@@ -79,6 +82,15 @@ constexpr int REUSED_FLAGS = O_ACCMODE | O_APPEND | O_NONBLOCK | O_SYNC | O_DSYN
 // descriptor itself (close-on-exec is checked on the descriptor).
 constexpr int FLAGS_A_REUSE_MEETS = REUSED_FLAGS | O_CREAT | O_CLOEXEC | O_LARGEFILE | O_NOCTTY;
 
+// The calling thread's number, drawn once from a count of the process: no
+// other thread has it, unlike its pthread_t, which a thread started after it
+// ended may get.
+uint64_t this_thread_number() {
+    static std::atomic<uint64_t> numbers_drawn{0};
+    thread_local const uint64_t number = ++numbers_drawn;
+    return number;
+}
+
 bool holds(const Descriptor& entry) { return entry.role == Role::HOLDS_READ || entry.role == Role::HOLDS_WRITE; }
 
 bool same_file(const Descriptor& a, const Descriptor& b) { return a.device == b.device && a.inode == b.inode; }
@@ -100,14 +112,14 @@ bool process_holds(const Descriptor& file, bool write_only) {
 // True when the calling thread holds a lock through a descriptor (of any file).
 bool thread_holds_a_lock() {
     for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next)
-        if (holds(*entry) && pthread_equal(entry->holder, pthread_self())) return true;
+        if (holds(*entry) && entry->holder == this_thread_number()) return true;
     return false;
 }
 
 // Records that entry holds the lock asked for, for the calling thread.
 void grant(Descriptor& entry, bool exclusive) {
     if (entry.role != Role::HOLDS_WRITE) entry.role = exclusive ? Role::HOLDS_WRITE : Role::HOLDS_READ;
-    entry.holder = pthread_self();
+    entry.holder = this_thread_number();
 }
 
 // True when a descriptor of file other than except holds a lock or asks for one.
@@ -195,16 +207,48 @@ Descriptor* find_reusable(int flags, const Descriptor* file) {
 }
 
 // True when the calling thread holds entry.
-bool held_here(const a_file_mutex& entry) { return entry.owned && pthread_equal(entry.owner, pthread_self()); }
+bool held_here(const a_file_mutex& entry) { return entry.owned && entry.owner == this_thread_number(); }
 
-// Turns the process's lock over the whole file open on fd into a read lock.
-// Never waits: a lock the process holds is only made weaker.
-void weaken_to_read_lock(int fd) {
+bool is_empty(const a_lock_range& range) { return range.start >= range.end; }
+
+// Adds range, which a write request of the process took in the kernel, to
+// the bytes the turn records as write-locked (from the lowest start to the
+// highest end).
+void note_write_lock(Turn& turn, const a_lock_range& range) {
+    if (is_empty(turn.write_locked)) {
+        turn.write_locked = range;
+        return;
+    }
+    if (range.start < turn.write_locked.start) turn.write_locked.start = range.start;
+    if (range.end > turn.write_locked.end) turn.write_locked.end = range.end;
+}
+
+// Asks for a read lock on the bytes of range of the file open on fd, without
+// waiting. True when it was granted.
+bool lock_for_reading(int fd, const a_lock_range& range) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_len = FILE_LOCK_RANGE_END;
-    retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); });
+    lock.l_start = range.start;
+    lock.l_len = range.end - range.start;
+    return retry_interrupted([&] { return posix_syscalls.fcntl_lock(fd, F_SETLK, &lock); }) == 0;
+}
+
+// Turns the write lock the process holds on file into a read lock over the
+// same bytes once no descriptor holds it and no request is being made (see
+// posixlocks.h), through a descriptor of the file open for reading. No other
+// process's lock conflicts: the bytes are the process's own. Refused by every
+// descriptor (ENOLCK), the record stays for the next call to try again.
+void settle_write_lock(const Descriptor& file) {
+    Turn* turn = find_turn(file);
+    if (turn == nullptr || is_empty(turn->write_locked)) return;
+    if (process_holds(file, true) || file_is_asked_for(file)) return;
+    for (const Descriptor* entry = registry; entry != nullptr; entry = entry->next) {
+        if (same_file(*entry, file) && lock_for_reading(entry->fd, turn->write_locked)) {
+            turn->write_locked = {};
+            return;
+        }
+    }
 }
 
 // In a forked child, which holds none of its parent's locks: the descriptors
@@ -289,7 +333,7 @@ e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits) {
             }
         } else if (!waits || turn == nullptr || !turn->kernel_waits) {
             if (turn == nullptr) {
-                turn = new (std::nothrow) Turn{file.device, file.inode, false, 0, 0, turns};
+                turn = new (std::nothrow) Turn{file.device, file.inode, false, 0, 0, {}, turns};
                 if (turn == nullptr) {
                     if (entry->role == Role::NONE) unlink_descriptor(entry);
                     errno = ENOMEM;
@@ -306,7 +350,7 @@ e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits) {
     }
 }
 
-void process_lock_end(int fd, bool exclusive, bool taken) {
+void process_lock_end(int fd, bool exclusive, bool taken, a_lock_range range) {
     keeping_errno([&] {
         LwpMutexLock hold(&registry_mutex);
         _lwp_cond_broadcast(&registry_changed);
@@ -316,19 +360,20 @@ void process_lock_end(int fd, bool exclusive, bool taken) {
         if (entry->in_kernel && turn != nullptr) turn->kernel_waits = false;
         entry->asking = false;
         entry->in_kernel = false;
+        const Descriptor file = *entry;
         if (taken) {
-            if (turn != nullptr && !process_holds(*entry, false)) {
+            if (turn != nullptr && !process_holds(file, false)) {
                 turn->taken_at = gethrtime();
                 turn->joins = 0;
             }
+            if (turn != nullptr && exclusive) note_write_lock(*turn, range);
             grant(*entry, exclusive);
-            return;
+        } else if (entry->role == Role::NONE) {
+            unlink_descriptor(entry);
+            if (!file_is_busy(file, nullptr)) close_waiting_descriptors(file);
+            forget_idle_turn(file);
         }
-        if (entry->role != Role::NONE) return;
-        const Descriptor file = *entry;
-        unlink_descriptor(entry);
-        if (!file_is_busy(file, nullptr)) close_waiting_descriptors(file);
-        forget_idle_turn(file);
+        settle_write_lock(file);
     });
 }
 
@@ -355,15 +400,11 @@ int process_lock_close(int fd) {
                 return -1;
             }
             registry = entry;
-        } else if (entry->role == Role::HOLDS_WRITE) {
-            // The others keep what they hold; a write lock none of them holds
-            // becomes a read lock. While one of them is asking, its request may
-            // already have taken effect: the lock then stays as it is.
-            entry->role = Role::NONE;
-            if (!process_holds(file, true) && !file_is_asked_for(file)) weaken_to_read_lock(fd);
         }
         entry->role = Role::AWAITING_CLOSE;
         entry->reuse_flags = reuse_flags_of(fd);
+        // The others keep what they hold; a write lock none of them holds becomes a read lock.
+        settle_write_lock(file);
         return 0;
     }
     if (entry != nullptr) unlink_descriptor(entry);
@@ -425,7 +466,7 @@ InodeMutexHold::InodeMutexHold(int fd) : file_(nullptr) {
     }
     _lwp_mutex_lock(&entry->mutex);
     LwpMutexLock hold(&registry_mutex);
-    entry->owner = pthread_self();
+    entry->owner = this_thread_number();
     entry->owned = true;
     entry->depth = 1;
     file_ = entry;

@@ -13,6 +13,12 @@
 // come and go. Other processes see one lock. A forked child holds none of its
 // parent's locks and starts with an empty record, and none of the waits below.
 //
+// Once no descriptor holds the write lock while others hold read locks, the
+// process's write lock becomes a read lock over the same bytes: at the close
+// of its last holder or, while requests are being made (one may have taken a
+// write lock already), when the last of them ends. Only a kernel out of lock
+// records (ENOLCK) keeps it a write lock, until the next such close or end.
+//
 // Threads of the process waiting for a file's lock. The kernel counts all the
 // threads of a process as one owner, and its deadlock check reports two of them
 // waiting at once for one file's lock as a deadlock (EDEADLK). So a request
@@ -40,11 +46,25 @@
 // descriptors of it. Meanwhile it must hold nothing those threads wait for
 // before they close (a mutex of the caller, the hooks of an object they share);
 // and the holder of a descriptor is the thread whose request took or joined
-// the lock, not a thread it was handed to.
+// the lock, not a thread it was handed to; once that thread ended, no thread
+// holds it (a thread started later is never taken for it).
 //
 // Beside the locks, the record keeps one mutex per file for the threads of the
 // process (InodeMutexHold): the record lock cannot keep them apart.
 #pragma once
+
+#include <cstdint>
+
+#include "core/posix/change_lock.h"
+
+// The bytes a lock request covers: from start up to, not including, end.
+struct a_lock_range {
+    int64_t start;
+    int64_t end;
+};
+
+// The range of the library's whole-file locks (core/posix/change_lock.h).
+constexpr a_lock_range WHOLE_FILE_LOCK_RANGE = {0, FILE_LOCK_RANGE_END};
 
 // What process_lock_begin found for a request.
 enum class e_process_lock_step {
@@ -66,15 +86,14 @@ constexpr unsigned PROCESS_LOCK_TURN_MILLISECONDS = 50;
 // process_lock_end, no close of the file is made.
 e_process_lock_step process_lock_begin(int fd, bool exclusive, bool waits);
 
-// After TAKE: records whether the system call took the lock. Keeps errno.
-void process_lock_end(int fd, bool exclusive, bool taken);
+// After TAKE: records whether the system call took the lock, and for a write
+// lock the bytes it asked for (range). Keeps errno.
+void process_lock_end(int fd, bool exclusive, bool taken, a_lock_range range);
 
 // Closes fd, unless another descriptor of this process holds a lock on its
-// file: then fd stays open until the last holder's close, and 0 is returned.
-// A holder that lets go of the only write lock while others hold read locks
-// turns the process's lock into a read lock. Returns close's result, or 0
-// when the close was put off; -1 with errno ENOMEM (fd left open, the lock
-// kept) when the record cannot grow.
+// file or asks for one: then fd stays open until the last holder's close.
+// Returns close's result, or 0 when the close was put off; -1 with errno
+// ENOMEM (fd left open, the lock kept) when the record cannot grow.
 int process_lock_close(int fd);
 
 // The descriptor an open of path (relative to the open folder dir_fd, or to
@@ -89,10 +108,11 @@ int process_lock_close(int fd);
 int process_lock_reuse(int dir_fd, const char* path, int flags);
 
 // Takes the lock for fd through take() (a call answering 0 or -1 with errno,
-// which waits for the lock when waits is set) unless the process already holds
-// one that covers it. Returns 0, or -1 with errno.
+// which waits for the lock when waits is set, and locks the bytes of range)
+// unless the process already holds one that covers it. Returns 0, or -1 with
+// errno.
 template <typename Take>
-int take_process_lock(int fd, bool exclusive, bool waits, Take take) {
+int take_process_lock(int fd, bool exclusive, bool waits, Take take, a_lock_range range = WHOLE_FILE_LOCK_RANGE) {
     switch (process_lock_begin(fd, exclusive, waits)) {
         case e_process_lock_step::HELD:
             return 0;
@@ -102,7 +122,7 @@ int take_process_lock(int fd, bool exclusive, bool waits, Take take) {
             break;
     }
     const int result = take();
-    process_lock_end(fd, exclusive, result == 0);
+    process_lock_end(fd, exclusive, result == 0, range);
     return result;
 }
 
