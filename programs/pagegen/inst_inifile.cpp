@@ -14,33 +14,31 @@ namespace {
 // The share mode of a read-only open that takes the whole-file read lock.
 constexpr int SHARE_READ_LOCK = 0x20;
 
-// Without blocking, and never through a link: a FIFO or a device is refused,
-// not waited on.
-constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK;
+// Never through a link: the file at the name itself is held and checked.
+constexpr int OPEN_FLAGS = O_NOFOLLOW;
+
+// What installed.ini must be besides a regular file: a second name may stand
+// outside the root, for a file the root's owner may not read or change.
+constexpr a_posix_file_checks INSTALLED_INI_CHECKS = {.one_name = true};
 
 }  // namespace
 
 c_inst_inifile::c_inst_inifile(const char* name)
     : c_cfg_inifile(name, /*skip_ini_location=*/1, /*max_sections=*/0, /*qualify=*/1, CFG_DS_DIR_PRODUCT,
                     /*fileops_value=*/0, /*encrypt=*/0, /*comment=*/'\0'),
-      path_(nullptr) {}
+      path_(nullptr) {
+    open_checks_ = INSTALLED_INI_CHECKS;
+}
 
 c_inst_inifile::c_inst_inifile(int folder_fd, const char* name, const char* path)
-    : c_cfg_inifile(folder_fd, name, /*max_sections=*/0, /*encrypt=*/0, /*comment=*/'\0'), path_(path) {}
+    : c_cfg_inifile(folder_fd, name, /*max_sections=*/0, /*encrypt=*/0, /*comment=*/'\0'), path_(path) {
+    open_checks_ = INSTALLED_INI_CHECKS;
+}
 
 const char* c_inst_inifile::full_filename() { return path_ != nullptr ? path_ : c_cfg_inifile::full_filename(); }
 
 bool c_inst_inifile::open_regular_file_nolock(int flags) {
-    bool opened = (flags & O_ACCMODE) == O_RDONLY ? openex(flags, SHARE_READ_LOCK) : c_cfg_inifile::open(flags);
-    if (!opened) return false;
-    a_posix_statbuf status;
-    if (cfg_fstat(&status) == 0) {
-        // A second name may stand outside the root, for a file the root's owner may not read or change.
-        if (S_ISREG(status.mode) && status.link_count == 1) return true;
-        errno = S_ISDIR(status.mode) ? EISDIR : S_ISREG(status.mode) ? EMLINK : EINVAL;
-    }
-    keeping_errno([&] { cfg_close(); });
-    return false;
+    return (flags & O_ACCMODE) == O_RDONLY ? openex(flags, SHARE_READ_LOCK) : c_cfg_inifile::open(flags);
 }
 
 unsigned char c_inst_inifile::open() {

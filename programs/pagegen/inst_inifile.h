@@ -1,7 +1,7 @@
 // installed.ini as pagegen opens it: an INI file object whose operations
 // are serialised by a non-recursive mutex of its own, that opens regular
-// files with one name only, and that replaces the file's sections in one
-// rewrite.
+// files with one name only, checked before they are opened, and that
+// replaces the file's sections in one rewrite.
 #pragma once
 
 #include <sys/types.h>
@@ -25,9 +25,10 @@ public:
     // resolved name.
     const char* full_filename() override;
 
-    // Opens the file for reading, without following a symbolic link and
-    // without waiting on a FIFO or a device, refuses anything but a regular
-    // file with one name, then takes the whole-file read lock (failing at
+    // Opens the file for reading only when a regular file with one name stands
+    // at the name, held and checked before it is opened through that very
+    // descriptor (core/posix/open_regular.h: a symbolic link, a FIFO or a
+    // device is never opened), then takes the whole-file read lock (failing at
     // once, EAGAIN, while another process writes). The cache is refreshed (a
     // rewrite stopped part-way reads as its old text). Returns 1; 0 with
     // errno and nothing held: EBUSY when open already, ELOOP for a symbolic
@@ -56,8 +57,8 @@ public:
 
 private:
     // The open up to the lock, run while the hooks are held: the file opened
-    // with flags (a share-mode read lock taken when read-only), then refused
-    // unless it is a regular file with one name.
+    // with flags (a share-mode read lock taken when read-only) when it is a
+    // regular file with one name.
     bool open_regular_file_nolock(int flags);
 
     lwp_mutex_t mutex_;

@@ -61,6 +61,7 @@ bool make_device(const std::string& path) {
     return geteuid() == 0 && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
 bool make_folder(const std::string& path) { return mkdir(path.c_str(), 0755) == 0; }
+bool make_fifo(const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }
 bool make_second_name(const std::string& path) {
     return close(creat((path + ".first").c_str(), 0644)) == 0 && link((path + ".first").c_str(), path.c_str()) == 0;
 }
@@ -70,6 +71,7 @@ TEST(PagegenFailureReport, InstalledIniThatIsNoRegularFileWhenOpenedIsSaidInTheW
         {"a symbolic link to a file", &make_link_to_a_file, "Not a regular file"},
         {"a symbolic link to nothing", &make_link_to_nothing, "Not a regular file"},
         {"a device", &make_device, "Not a regular file"},
+        {"a FIFO", &make_fifo, "Not a regular file"},
         {"a folder", &make_folder, "Is a directory"},
         {"a file with a second name", &make_second_name, "Too many links"},
     };

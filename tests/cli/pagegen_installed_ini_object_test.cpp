@@ -3,11 +3,13 @@
 // the file from its first byte.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "core/posix/posixsyscalls.h"
 #include "inst_inifile.h"
 #include "support/fork_helper.h"
 #include "support/temp_dir.h"
@@ -32,8 +34,29 @@ int first_byte_lock_refused(const std::string& path, short type) {
     });
 }
 
-// Expects the object on path to refuse both opens with error.
+// The file refused (device and inode), and how often an open for I/O
+// (anything but O_PATH) reached it.
+dev_t refused_device = 0;
+ino_t refused_inode = 0;
+int refused_file_opened = 0;
+int openat_noting_the_refused_file(int dir_fd, const char* path, int flags, mode_t mode) {
+    const int fd = openat(dir_fd, path, flags, mode);
+    struct stat status;
+    if (fd != -1 && (flags & O_PATH) == 0 && fstat(fd, &status) == 0 && status.st_dev == refused_device &&
+        status.st_ino == refused_inode)
+        ++refused_file_opened;
+    return fd;
+}
+
+// Expects the object on path to refuse both opens with error, having opened
+// nothing of what stands there for reading or writing: it is checked first.
 void expect_both_opens_refused(const std::string& path, int error) {
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0) << path;
+    refused_device = status.st_dev;
+    refused_inode = status.st_ino;
+    refused_file_opened = 0;
+    ScopedOverride noting(posix_syscalls.openat, &openat_noting_the_refused_file);
     c_inst_inifile reader(path.c_str());
     errno = 0;
     EXPECT_EQ(reader.open(), 0) << path;
@@ -42,6 +65,7 @@ void expect_both_opens_refused(const std::string& path, int error) {
     errno = 0;
     EXPECT_EQ(writer.open_for_rewrite(), 0) << path;
     EXPECT_EQ(errno, error) << path;
+    EXPECT_EQ(refused_file_opened, 0) << path;
 }
 
 TEST(PagegenInstalledIniObject, RefusesADeviceForReadingAndForARewrite) {

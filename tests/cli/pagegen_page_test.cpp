@@ -361,7 +361,8 @@ TEST_F(PagegenPageTest, PageFileRefusesAnEmptyOrTooLongPathAndOpensTheTopFolderF
 std::vector<std::string> beside_names_asked;
 
 int openat_noting_beside_names(int dir_fd, const char* path, int flags, mode_t mode) {
-    if ((flags & O_EXCL) != 0) beside_names_asked.push_back(path);
+    if ((flags & O_EXCL) != 0 && std::string(path).find("page.html") != std::string::npos)
+        beside_names_asked.push_back(path);
     return openat(dir_fd, path, flags, mode);
 }
 

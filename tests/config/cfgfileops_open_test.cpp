@@ -30,8 +30,11 @@ int open_that_must_not_run(const char*, int, mode_t) {
 }
 
 std::vector<int> closed_descriptors;
+// Records the descriptors closed that were open for I/O; one that only held
+// a name while it was checked (O_PATH) is closed unrecorded.
 int close_recorded(int fd) {
-    closed_descriptors.push_back(fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1 && (flags & O_PATH) == 0) closed_descriptors.push_back(fd);
     return ::close(fd);
 }
 

@@ -81,13 +81,6 @@ int fsync_failing_once(int fd) {
     }
     return ::fsync(fd);
 }
-int openat_refusing_new_files(int dir_fd, const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) != 0) {
-        errno = EACCES;
-        return -1;
-    }
-    return ::openat(dir_fd, path, flags, mode);
-}
 int nanosleep_counted(const struct timespec*, struct timespec*) {
     ++pauses;
     return 0;

@@ -256,13 +256,16 @@ TEST_F(IniJournal, AStaleJournalNeverUndoesALaterEditOrDeletion) {
 // invalid) finds: swap_journal_name has put something else at the name.
 std::function<void(const std::string&)> swap_journal_name;
 
+// The journal opened again for writing (through its descriptor's link in
+// /proc) runs swap_journal_name on the journal's path first, once.
 int open_after_swapping_the_journal(int dir_fd, const char* name, int flags, mode_t mode) {
-    if (std::string(name).ends_with("-journal") && (flags & O_ACCMODE) == O_WRONLY && (flags & O_CREAT) == 0 &&
-        swap_journal_name) {
-        char folder[4096];
-        const ssize_t length =
-            ::readlink(("/proc/self/fd/" + std::to_string(dir_fd)).c_str(), folder, sizeof folder - 1);
-        swap_journal_name(std::string(folder, static_cast<size_t>(std::max<ssize_t>(length, 0))) + "/" + name);
+    char target[4096] = "";
+    if (std::string(name).starts_with("/proc/self/fd/")) {
+        const ssize_t length = ::readlink(name, target, sizeof target - 1);
+        if (length > 0) target[length] = '\0';
+    }
+    if (std::string(target).ends_with("-journal") && (flags & O_ACCMODE) == O_WRONLY && swap_journal_name) {
+        swap_journal_name(target);
         swap_journal_name = nullptr;
     }
     return ::openat(dir_fd, name, flags, mode);
@@ -274,22 +277,19 @@ TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookIt
     const struct {
         const char* what;
         std::function<void(const std::string&)> swap;
-        int error;
     } swaps[] = {
         {"another file renamed over it",
          [&](const std::string& journal) {
              dir.write_file("other", victim_text);
              ASSERT_EQ(::rename(dir.file("other").c_str(), journal.c_str()), 0);
-         },
-         EEXIST},
+         }},
         {"a symbolic link to a victim",
          [&](const std::string& journal) {
              ASSERT_EQ(::unlink(journal.c_str()), 0);
              ASSERT_EQ(::symlink(victim.c_str(), journal.c_str()), 0);
-         },
-         ELOOP},
+         }},
     };
-    for (const auto& [what, swap, error] : swaps) {
+    for (const auto& [what, swap] : swaps) {
         SCOPED_TRACE(what);
         dir.write_file("app.ini", SECRET_TEXT);
         dir.write_file("victim", victim_text);
@@ -300,12 +300,10 @@ TEST_F(IniJournal, TheRollBackMakesInvalidOnlyTheJournalItAppliedNeverWhatTookIt
             IniFileProbe writer(path);
             errno = 0;
             EXPECT_EQ(writer.open(), 0u);
-            EXPECT_EQ(errno, error);
+            EXPECT_EQ(errno, EEXIST);
         }
         EXPECT_EQ(read_file(victim), victim_text);
-        if (error == EEXIST) {
-            EXPECT_EQ(read_file(path + "-journal"), victim_text);
-        }
+        EXPECT_EQ(read_file(path + "-journal"), victim_text) << "what took the name is left";
         // The old text was written back before the name was found changed.
         EXPECT_EQ(read_file(path), SECRET_TEXT);
         ASSERT_EQ(::unlink((path + "-journal").c_str()), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -21,10 +22,13 @@ namespace {
 
 using Names = std::vector<std::string>;
 
+// The opens of counted_path: one an attempt, whether it makes the file or
+// holds what stands there.
+std::string counted_path;
 int opens_seen = 0;
-int open_counted(const char* path, int flags, mode_t mode) {
-    ++opens_seen;
-    return ::open(path, flags, mode);
+int openat_counted(int dir_fd, const char* path, int flags, mode_t mode) {
+    if (counted_path == path) ++opens_seen;
+    return ::openat(dir_fd, path, flags, mode);
 }
 
 std::vector<unsigned> sleeps_seen;
@@ -33,13 +37,21 @@ unsigned sleep_recorded(unsigned seconds) {
     return 0;
 }
 
+// The file named path, or reached through a descriptor's link in /proc,
+// opened for writing is refused (EACCES), as a file of another owner is.
 std::string refused_path;
-int open_refusing_writes(const char* path, int flags, mode_t mode) {
-    if (refused_path == path && (flags & O_ACCMODE) != O_RDONLY) {
+int openat_refusing_writes(int dir_fd, const char* path, int flags, mode_t mode) {
+    char target[PATH_MAX] = "";
+    if (std::strncmp(path, "/proc/self/fd/", 14) == 0) {
+        const ssize_t length = ::readlink(path, target, sizeof target - 1);
+        if (length > 0) target[length] = '\0';
+    }
+    const bool refused = refused_path == path || refused_path == target;
+    if (refused && (flags & O_ACCMODE) != O_RDONLY) {
         errno = EACCES;
         return -1;
     }
-    return ::open(path, flags, mode);
+    return ::openat(dir_fd, path, flags, mode);
 }
 
 std::string resolved(const char* name, unsigned skip_ini_location, unsigned qualify, e_cfg_ds_dir kind) {
@@ -168,9 +180,10 @@ TEST_F(IniFileOpen, RetryingOpensMakeTheirAttemptsOneSecondApart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IniFileProbe file(missing);
+        counted_path = missing;
         opens_seen = 0;
         sleeps_seen.clear();
-        ScopedOverride count_opens(posix_syscalls.open, &open_counted);
+        ScopedOverride count_opens(posix_syscalls.openat, &openat_counted);
         ScopedOverride no_sleep(posix_syscalls.sleep, &sleep_recorded);
         errno = 0;
         EXPECT_EQ(c.open(file), 0u);
@@ -221,7 +234,7 @@ protected:
     std::string home = dir.make_dir("home");
     std::string copy = home + "/.korvane17/app.ini";
     IniFileProbe file{path};
-    ScopedOverride<decltype(posix_syscalls.open)> refuse{posix_syscalls.open, &open_refusing_writes};
+    ScopedOverride<decltype(posix_syscalls.openat)> refuse{posix_syscalls.openat, &openat_refusing_writes};
 };
 
 TEST_F(IniFileFallback, AFileThatCannotBeWrittenIsCopiedIntoTheUserDataFolder) {
@@ -261,7 +274,7 @@ TEST_F(IniFileFallback, ACopyThatCannotBeWrittenFailsTheOpenAndKeepsItsText) {
 TEST_F(IniFileOpen, WithoutTheFallbackAFileThatCannotBeWrittenFailsToOpen) {
     IniFileProbe file(path);
     refused_path = path;
-    ScopedOverride refuse(posix_syscalls.open, &open_refusing_writes);
+    ScopedOverride refuse(posix_syscalls.openat, &openat_refusing_writes);
     errno = 0;
     EXPECT_EQ(file.open(), 0u);
     EXPECT_EQ(errno, EACCES);

@@ -20,6 +20,7 @@
 #include "core/posix/posixsyscalls.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
+#include "journal_test_helpers.h"
 #include "support/fork_helper.h"
 #include "support/talk.h"
 #include "support/temp_dir.h"
@@ -97,15 +98,6 @@ int fcntl_reporting_a_refused_lock(int fd, int command, struct flock* lock) {
         talk->tell('L');
     }
     return result;
-}
-
-// In a journal-less writer: the journal cannot be made (a folder that takes no new file).
-int openat_refusing_new_files(int dir_fd, const char* path, int flags, mode_t mode) {
-    if ((flags & O_CREAT) != 0) {
-        errno = EACCES;
-        return -1;
-    }
-    return ::openat(dir_fd, path, flags, mode);
 }
 
 int sync_nothing(int) { return 0; }

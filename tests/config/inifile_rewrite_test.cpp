@@ -195,9 +195,13 @@ int stoppable_ftruncate(int fd, off_t length) {
 int stoppable_unlinkat(int dir_fd, const char* path, int flags) {
     return stop.now("unlink " + last_part(path)) ? (errno = stop.error, -1) : ::unlinkat(dir_fd, path, flags);
 }
-// The open's log entry: "open (folder)" for a folder, else "open <last part>".
+// The open's log entry: "open (folder)" for a folder, else "open <last part>"
+// (of the file's name for an open through a descriptor's link in /proc).
 bool open_stops(const char* path, int flags) {
-    return stop.now("open " + ((flags & O_DIRECTORY) != 0 ? std::string("(folder)") : last_part(path)));
+    const std::string named = std::string(path).starts_with("/proc/self/fd/") ? name_of(std::atoi(path + 14))
+                              : (flags & O_DIRECTORY) != 0                    ? std::string("(folder)")
+                                                                              : last_part(path);
+    return stop.now("open " + named);
 }
 int stoppable_open(const char* path, int flags, mode_t mode) {
     return open_stops(path, flags) ? (errno = stop.error, -1) : ::open(path, flags, mode);

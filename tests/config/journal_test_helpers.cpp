@@ -126,3 +126,12 @@ void reseal(std::string& journal) {
     for (size_t i = journal.size() - 4; i < journal.size(); ++i, checksum >>= 8)
         journal[i] = static_cast<char>(checksum & 0xff);
 }
+
+int openat_refusing_new_files(int dir_fd, const char* path, int flags, mode_t mode) {
+    struct stat status;
+    if ((flags & O_CREAT) != 0 && ::fstatat(dir_fd, path, &status, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::openat(dir_fd, path, flags, mode);
+}

@@ -65,3 +65,7 @@ uint32_t crc32c_of(const std::string& bytes);
 
 // Puts the CRC-32C of the rest of journal in its last 4 bytes.
 void reseal(std::string& journal);
+
+// openat, except that a name where nothing stands is not made (EACCES): a
+// folder that takes no new file, such as a journal; an existing file opens.
+int openat_refusing_new_files(int dir_fd, const char* path, int flags, mode_t mode);

@@ -254,8 +254,10 @@ TEST_F(OpenRegular, OpenRegularAtMakesANewFileOrOpensTheOneCheckedAndNothingElse
         {"fifo", O_WRONLY | O_CREAT, {}, EINVAL, '\0'},
         {"fifo", O_RDONLY | O_NONBLOCK, {}, EINVAL, '\0'},
         {".", O_RDONLY, {}, EISDIR, '\0'},
-        {"dangling", O_WRONLY | O_CREAT, {}, ELOOP, '\0'},
-        {"link", O_RDWR | O_CREAT, {}, ELOOP, '\0'},
+        {"dangling", O_WRONLY | O_CREAT | O_NOFOLLOW, {}, ELOOP, '\0'},
+        {"dangling", O_WRONLY | O_CREAT, {}, 0, '\0'},
+        {"link", O_RDWR | O_CREAT, {}, 0, 'e'},
+        {"link", O_RDWR | O_CREAT | O_NOFOLLOW, {}, ELOOP, '\0'},
         {"link", O_RDONLY | O_NOFOLLOW, {}, ELOOP, '\0'},
         {"link", O_RDONLY, {}, 0, 'e'},
         {"missing", O_RDONLY, {}, ENOENT, '\0'},
@@ -281,9 +283,36 @@ TEST_F(OpenRegular, OpenRegularAtMakesANewFileOrOpensTheOneCheckedAndNothingElse
     ASSERT_EQ(lstat(dir.file("new").c_str(), &made), 0);
     EXPECT_TRUE(S_ISREG(made.st_mode));
     EXPECT_EQ(made.st_mode & 07777, 0644u);
-    EXPECT_EQ(access(dir.file("made-through-link").c_str(), F_OK), -1) << "nothing is made through a link";
+    struct stat target {};
+    ASSERT_EQ(lstat(dir.file("made-through-link").c_str(), &target), 0) << "the file the link leads to is made";
+    EXPECT_TRUE(S_ISREG(target.st_mode));
+    EXPECT_EQ(target.st_mode & 07777, 0644u);
     EXPECT_EQ(read_file(dir.file("existing")), "existing bytes");
     EXPECT_EQ(opened_for_io, std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// As openat, except that a name held through its links (O_PATH without
+// O_NOFOLLOW) is never found: a chain of links that seems to lead nowhere
+// however often it is read.
+int openat_finding_no_link_target(int dir_fd, const char* path, int flags, mode_t mode) {
+    if ((flags & O_PATH) != 0 && (flags & (O_NOFOLLOW | O_DIRECTORY)) == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    return openat(dir_fd, path, flags, mode);
+}
+
+TEST(OpenRegularLinks, AChainOfLinksThatNeverEndsMakesNothingAndFailsWithEloop) {
+    TempDir dir;
+    ASSERT_EQ(symlink("self", dir.file("self").c_str()), 0);
+    ScopedOverride no_target(posix_syscalls.openat, &openat_finding_no_link_target);
+    errno = 0;
+    EXPECT_EQ(_posix_open_regular_at(AT_FDCWD, dir.file("self").c_str(), O_WRONLY | O_CREAT, 0600), -1);
+    EXPECT_EQ(errno, ELOOP);
 }
 
 }  // namespace

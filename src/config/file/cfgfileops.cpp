@@ -34,8 +34,7 @@ unsigned c_cfg_fileops::cfg_open(const char* name, int flags, int mode) {
         return 0;
     }
     cfg_close();
-    return adopt_descriptor(folder_fd_ == AT_FDCWD ? _posix_open(name, flags, mode)
-                                                   : _posix_openat(folder_fd_, name, flags, mode));
+    return adopt_descriptor(_posix_open_regular_at(folder_fd_, name, flags, mode, open_checks_));
 }
 
 unsigned c_cfg_fileops::cfg_openex(const char* name, int flags, int share, int mode) {
@@ -45,7 +44,8 @@ unsigned c_cfg_fileops::cfg_openex(const char* name, int flags, int share, int m
         return 0;
     }
     cfg_close();
-    return adopt_descriptor(_posix_sopenat(folder_fd_, name, flags, share, mode));
+    const int fd = _posix_open_regular_at(folder_fd_, name, flags & ~O_TRUNC, mode, open_checks_);
+    return adopt_descriptor(fd != -1 && _posix_sopen_descriptor(fd, flags, share) == 0 ? fd : -1);
 }
 
 unsigned c_cfg_fileops::adopt_descriptor(int fd) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "config/envelope/inicrypt.h"
+#include "core/posix/open_regular.h"
 #include "core/posix/posixstatbuf.h"
 
 // The largest file read_file holds: its text and a NUL fit in one 32-bit block.
@@ -32,16 +33,21 @@ public:
     virtual unsigned massage_outbound_data(void* data, unsigned length);
     virtual unsigned massage_inbound_data(void* data, unsigned length);
 
-    // Stores flags, closes any descriptor still held, opens name with
-    // _posix_open (close-on-exec; _posix_openat in the folder held, if any)
-    // and measures the file, leaving the position at 0. Returns 1; 0 with no
-    // descriptor held when the open fails or the file cannot be measured
-    // (errno kept). A NULL name gives 0 with EINVAL before any system call,
-    // leaving a held descriptor as it was.
+    // Stores flags, closes any descriptor still held, opens name (in the
+    // folder held, if any) only when a regular file passing open_checks_
+    // stands there, held and checked before it is opened through that very
+    // descriptor (_posix_open_regular_at, core/posix/open_regular.h: a new
+    // file is made only at a name where nothing stands), and measures the
+    // file, leaving the position at 0. Returns 1; 0 with no descriptor held
+    // when the open fails (ELOOP, EISDIR, EINVAL, EMLINK, EPERM for what is
+    // refused; EINVAL for O_TRUNC) or the file cannot be measured (errno
+    // kept). A NULL name gives 0 with EINVAL before any system call, leaving a
+    // held descriptor as it was.
     unsigned cfg_open(const char* name, int flags, int mode);
 
-    // As cfg_open, with _posix_sopen's share-mode lock (a conflicting lock
-    // fails at once with EAGAIN; _posix_sopenat in the folder held, if any).
+    // As cfg_open, with _posix_sopen's share-mode lock taken on the file
+    // opened (_posix_sopen_descriptor: a conflicting lock fails at once with
+    // EAGAIN; O_TRUNC empties the file once the lock is held).
     unsigned cfg_openex(const char* name, int flags, int share, int mode);
 
     // Pass-throughs to _posix_lseek, _posix_read, _posix_write, _posix_tell,
@@ -121,6 +127,9 @@ protected:
     // are paths, -1 when a folder was asked for but could not be held.
     int folder_fd_;
     int open_flags_;
+    // What a file must be, besides a regular file, for the opens to open it;
+    // nothing asked by default.
+    a_posix_file_checks open_checks_;
     int64_t size_;
     unsigned construction_value_;
     an_ini_file_encrypted_flag encrypted_flag_;

@@ -8,6 +8,7 @@
 #include "config/journal/ini_journal.h"
 #include "config/journal/ini_journal_name.h"
 #include "core/buffer_sizes.h"
+#include "core/posix/open_regular.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
@@ -18,10 +19,10 @@
 
 namespace {
 
-// True when name opens for reading as it stands.
+// True when name is a regular file that opens for reading as it stands
+// (checked before it is opened: core/posix/open_regular.h).
 bool opens_for_reading(const char* name) {
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
-    const int fd = _posix_open(name, O_RDONLY | O_NONBLOCK, 0);
+    const int fd = _posix_open_regular(name, O_RDONLY);
     if (fd == -1) return false;
     _posix_close(fd);
     return true;

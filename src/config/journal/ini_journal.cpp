@@ -17,6 +17,7 @@
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posix/change_lock.h"
+#include "core/posix/open_regular.h"
 #include "core/posix/posixacl.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
@@ -131,25 +132,6 @@ bool write_old_length(int journal_fd, int64_t length) {
 // power loss does to its name. False with errno.
 bool invalidate(int journal_fd) {
     return write_old_length(journal_fd, CFG_JOURNAL_NO_LENGTH) && _posix_fsync(journal_fd) == 0;
-}
-
-// The journal found at name in the folder open on folder_fd, open again for
-// writing without following a symbolic link or waiting on a FIFO; -1 with
-// errno, EEXIST when the name no longer leads to the file found.
-int reopen_for_writing(int folder_fd, const char* name, const c_cfg_journal_probe& found) {
-    a_posix_statbuf was;
-    if (_posix_fstat(found.descriptor(), &was) != 0) return -1;
-    const int fd = _posix_openat(folder_fd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK, 0);
-    if (fd == -1) return -1;
-    a_posix_statbuf now;
-    if (_posix_fstat(fd, &now) != 0) {
-        keeping_errno([&] { _posix_close(fd); });
-        return -1;
-    }
-    if (now.device == was.device && now.inode == was.inode) return fd;
-    _posix_close(fd);
-    errno = EEXIST;
-    return -1;
 }
 
 // True for the errors with which a folder refuses a new file in it.
@@ -367,12 +349,24 @@ bool c_cfg_rollback_journal::settle(int file_fd, bool write_back, unsigned piece
     }
     // A complete journal of this file is made invalid before its name goes, so
     // that the name brought back by a power loss (the folder is not synced
-    // for it) cannot apply it again over a later change.
-    const int fd = reopen_for_writing(folder_fd_, name_, found);
+    // for it) cannot apply it again over a later change. It is opened again
+    // for writing through the descriptor it was read by, never by its name,
+    // and the name goes only while it still leads to it.
+    const int fd = _posix_open_held(found.descriptor(), O_WRONLY);
     if (fd == -1) return false;
     const bool invalid = invalidate(fd);
     keeping_errno([&] { _posix_close(fd); });
-    return invalid && unlink_journal();
+    return invalid && unlink_journal_found(found);
+}
+
+bool c_cfg_rollback_journal::unlink_journal_found(const c_cfg_journal_probe& found) {
+    a_posix_statbuf journal;
+    a_posix_statbuf named;
+    if (_posix_fstat(found.descriptor(), &journal) != 0) return false;
+    if (_posix_fstatat(folder_fd_, name_, &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (named.device == journal.device && named.inode == journal.inode) return unlink_journal();
+    errno = EEXIST;
+    return false;
 }
 
 bool c_cfg_rollback_journal::remove() {

@@ -156,6 +156,8 @@
 
 #include "config/journal/ini_journal_format.h"
 
+class c_cfg_journal_probe;
+
 // What saving the old bytes came to.
 enum class e_cfg_journal_save {
     SAVED,           // the journal is complete and on disk
@@ -277,6 +279,10 @@ private:
 
     // Removes the journal's name (gone already counts). True or false with errno.
     bool unlink_journal();
+
+    // As unlink_journal, only while the name still leads to the journal
+    // found: else false with errno EEXIST (what took the name is not ours).
+    bool unlink_journal_found(const c_cfg_journal_probe& found);
 
     const char* path_;            // the path given; NULL for a journal on an open folder
     char* file_name_;             // the file's own name in the folder

@@ -10,6 +10,7 @@
 #include "config/journal/ini_journal_fit.h"
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/open_regular.h"
 #include "core/posix/posixacl.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
@@ -64,13 +65,20 @@ bool born_after(int file_fd, const a_posix_statbuf& journal) {
 c_cfg_journal_probe::c_cfg_journal_probe(int folder_fd, const char* name, int file_fd, const a_posix_statbuf& file,
                                          unsigned pieces_being_written)
     : fd_(-1), found_(e_cfg_journal_found::NONE), error_(0), header_{} {
-    fd_ = _posix_openat(folder_fd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
-    if (fd_ == -1) {
-        if (errno == ENOENT) return;
-        found_ = errno == ELOOP ? e_cfg_journal_found::FOREIGN : unreadable();
+    // What stands at the name is held and examined before anything of it is
+    // opened, and then opened through that very descriptor
+    // (core/posix/open_regular.h): a FIFO, a device or a link is never opened.
+    const int held = _posix_hold_at(folder_fd, name);
+    if (held == -1) {
+        if (errno != ENOENT) found_ = unreadable();
         return;
     }
-    found_ = classify(file_fd, file, pieces_being_written);
+    found_ = examine(held, file_fd, file);
+    if (found_ == e_cfg_journal_found::NONE) {
+        fd_ = _posix_open_held(held, O_RDONLY);
+        found_ = fd_ == -1 ? unreadable() : classify(file_fd, file, pieces_being_written);
+    }
+    keeping_errno([&] { _posix_close(held); });
     if (found_ != e_cfg_journal_found::STALE && found_ != e_cfg_journal_found::COMPLETE) {
         keeping_errno([&] { _posix_close(fd_); });
         fd_ = -1;
@@ -86,12 +94,18 @@ e_cfg_journal_found c_cfg_journal_probe::unreadable() {
     return e_cfg_journal_found::UNREADABLE;
 }
 
+e_cfg_journal_found c_cfg_journal_probe::examine(int held_fd, int file_fd, const a_posix_statbuf& file) {
+    a_posix_statbuf journal;
+    if (_posix_fstat(held_fd, &journal) != 0) return unreadable();
+    if (!S_ISREG(journal.mode)) return e_cfg_journal_found::FOREIGN;
+    if (!may_write_file(journal.owner, file_fd, file)) return errno == 0 ? e_cfg_journal_found::FOREIGN : unreadable();
+    return e_cfg_journal_found::NONE;
+}
+
 e_cfg_journal_found c_cfg_journal_probe::classify(int file_fd, const a_posix_statbuf& file,
                                                   unsigned pieces_being_written) {
     a_posix_statbuf journal;
     if (_posix_fstat(fd_, &journal) != 0) return unreadable();
-    if (!S_ISREG(journal.mode)) return e_cfg_journal_found::FOREIGN;
-    if (!may_write_file(journal.owner, file_fd, file)) return errno == 0 ? e_cfg_journal_found::FOREIGN : unreadable();
     unsigned char header_bytes[CFG_JOURNAL_LARGEST_HEADER_SIZE];
     const unsigned start = static_cast<unsigned>(std::min<int64_t>(journal.size, CFG_JOURNAL_LARGEST_HEADER_SIZE));
     if (!_posix_read_all(fd_, header_bytes, start)) return unreadable();

@@ -22,9 +22,10 @@ enum class e_cfg_journal_found {
 // What stands at the journal's name, open read-only while the object lives.
 class c_cfg_journal_probe {
 public:
-    // Opens what stands at name in the folder open on folder_fd without
-    // following a symbolic link and without waiting on a FIFO, then classifies
-    // it against the file open on file_fd, whose status is file, allowing
+    // Holds what stands at name in the folder open on folder_fd (O_PATH, a
+    // symbolic link as itself), examines it, opens it for reading through
+    // that descriptor only when it is a regular file whose owner may write the
+    // file, then classifies it against the file open on file_fd, whose status is file, allowing
     // pieces_being_written pieces of the new text that are neither new nor old
     // (see file_fits_journal). A COMPLETE journal's descriptor is left at its
     // saved bytes.
@@ -44,6 +45,11 @@ public:
     int descriptor() const { return fd_; }
 
 private:
+    // What the checks made before anything is opened find of what is held on
+    // held_fd: FOREIGN (not a regular file, or an owner who may not write the
+    // file), UNREADABLE, or NONE when it may be opened and read.
+    e_cfg_journal_found examine(int held_fd, int file_fd, const a_posix_statbuf& file);
+    // What the journal open on fd_ is, read against the file.
     e_cfg_journal_found classify(int file_fd, const a_posix_statbuf& file, unsigned pieces_being_written);
     // STALE or COMPLETE for a whole journal of the file's inode; UNREADABLE when the file cannot be read.
     e_cfg_journal_found compare_with_file(int file_fd, const a_posix_statbuf& file, const a_posix_statbuf& journal,

@@ -1,11 +1,5 @@
-// The range of the library's whole-file record locks, and the two locks just
-// past it: the change lock and the rewrite lock.
-//
-// Every record lock the library takes on a whole file (the share-mode lock of
-// _posix_sopen, _posix_lockf over a size of 0, the read lock a write lock is
-// weakened to on close) covers the bytes from its start (0, or the current
-// position for lockf) up to FILE_LOCK_RANGE_END, far past any text, and leaves
-// the bytes from FILE_LOCK_RANGE_END on to the two locks below.
+// The change lock and the rewrite lock, on the bytes just past the range of
+// the library's whole-file record locks (core/posix/lock_range.h).
 //
 // Both are open-file-description locks on one byte: each belongs to the open
 // file a descriptor refers to, so it conflicts between processes, between
@@ -17,15 +11,8 @@
 // are stated once, in config/journal/ini_journal.h (Writers, Readers).
 #pragma once
 
-#include <cstdint>
-
+#include "core/posix/lock_range.h"
 #include "core/posix/posixlocks.h"
-
-// The end of every whole-file record lock, and the offset of the change lock.
-constexpr int64_t FILE_LOCK_RANGE_END = int64_t{1} << 62;
-
-// The offset of the rewrite lock, just past the change lock.
-constexpr int64_t REWRITE_LOCK_AT = FILE_LOCK_RANGE_END + 1;
 
 // Paces the attempts at a change or rewrite lock another holds: each pause doubles
 // from 1 ms up to 32 ms, and the pauses add up to about two seconds at most.

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
@@ -22,11 +25,78 @@ int hold(int dir_fd, const char* name, bool follow) {
     return _posix_openat(dir_fd, name, O_PATH | (follow ? 0 : O_NOFOLLOW), 0);
 }
 
+// The links one open follows to make the file a chain of them leads to, as the system's own limit.
+constexpr unsigned MAX_LINKS_FOLLOWED = 40;
+
+int open_regular_at(int dir_fd, const char* name, int flags, int mode, const a_posix_file_checks& checks,
+                    unsigned links_followed);
+
+// Makes, as open_regular_at does, the file that the symbolic link name in
+// dir_fd leads to, where nothing stands: the link is read and its target
+// opened with O_CREAT in its turn, so that the file is made where the link
+// leads, never through a link. -1 with errno: ELOOP past 40 links.
+int make_link_target(int dir_fd, const char* name, int flags, int mode, const a_posix_file_checks& checks,
+                     unsigned links_followed);
+
 // Closes fd and answers -1 with errno error.
 int close_failing(int fd, int error) {
     _posix_close(fd);
     errno = error;
     return -1;
+}
+
+// _posix_open_regular_at, links_followed links into a chain of symbolic
+// links that lead nowhere, each of whose target is made when O_CREAT asks.
+int open_regular_at(int dir_fd, const char* name, int flags, int mode, const a_posix_file_checks& checks,
+                    unsigned links_followed) {
+    if ((flags & O_TRUNC) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    const bool follow = (flags & O_NOFOLLOW) == 0;
+    if ((flags & O_CREAT) != 0) {
+        int made = _posix_openat(dir_fd, name, flags | O_EXCL | O_NOFOLLOW, mode);
+        if (made != -1 || errno != EEXIST || (flags & O_EXCL) != 0) return made;
+    }
+    int held = hold(dir_fd, name, follow);
+    if (held == -1) {
+        if (errno != ENOENT || !follow || (flags & O_CREAT) == 0) return -1;
+        return make_link_target(dir_fd, name, flags, mode, checks, links_followed);
+    }
+    a_posix_statbuf status;
+    int error = _posix_fstat(held, &status) != 0 ? errno : _posix_regular_file_error(status, checks);
+    if (error != 0) return close_failing(held, error);
+    int fd = _posix_open_held(held, flags & ~O_CREAT);
+    keeping_errno([&] { _posix_close(held); });
+    return fd;
+}
+
+int make_link_target(int dir_fd, const char* name, int flags, int mode, const a_posix_file_checks& checks,
+                     unsigned links_followed) {
+    if (links_followed >= MAX_LINKS_FOLLOWED) {
+        errno = ELOOP;
+        return -1;
+    }
+    const int link = hold(dir_fd, name, false);
+    if (link == -1) return -1;
+    char target[PATH_BUFFER_SIZE];
+    const int length = _posix_readlinkat(link, "", target, sizeof target);
+    _posix_close(link);
+    if (length == -1) {
+        // Not a link (EINVAL): what made the name lead nowhere is on the way to it.
+        if (errno == EINVAL) errno = ENOENT;
+        return -1;
+    }
+    // A relative target counts from the link's folder.
+    const char* slash = std::strrchr(name, '/');
+    if (target[0] == '/' || slash == nullptr)
+        return open_regular_at(dir_fd, target, flags, mode, checks, links_followed + 1);
+    const std::string folder_name(name, static_cast<size_t>(slash - name + 1));
+    const int folder = _posix_openat(dir_fd, folder_name.c_str(), O_PATH | O_DIRECTORY, 0);
+    if (folder == -1) return -1;
+    const int fd = open_regular_at(folder, target, flags, mode, checks, links_followed + 1);
+    keeping_errno([&] { _posix_close(folder); });
+    return fd;
 }
 
 }  // namespace
@@ -62,22 +132,7 @@ int _posix_regular_file_error(const a_posix_statbuf& st, const a_posix_file_chec
 }
 
 int _posix_open_regular_at(int dir_fd, const char* name, int flags, int mode, const a_posix_file_checks& checks) {
-    if ((flags & O_TRUNC) != 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    if ((flags & O_CREAT) != 0) {
-        int made = _posix_openat(dir_fd, name, flags | O_EXCL | O_NOFOLLOW, mode);
-        if (made != -1 || errno != EEXIST || (flags & O_EXCL) != 0) return made;
-    }
-    int held = hold(dir_fd, name, (flags & (O_NOFOLLOW | O_CREAT)) == 0);
-    if (held == -1) return -1;
-    a_posix_statbuf status;
-    int error = _posix_fstat(held, &status) != 0 ? errno : _posix_regular_file_error(status, checks);
-    if (error != 0) return close_failing(held, error);
-    int fd = _posix_open_held(held, flags & ~O_CREAT);
-    keeping_errno([&] { _posix_close(held); });
-    return fd;
+    return open_regular_at(dir_fd, name, flags, mode, checks, 0);
 }
 
 int _posix_open_regular(const char* path, int flags) { return _posix_open_regular_at(AT_FDCWD, path, flags, 0); }

@@ -45,10 +45,12 @@ int _posix_regular_file_error(const a_posix_statbuf& st, const a_posix_file_chec
 // Opens name in the folder dir_fd (AT_FDCWD: the working folder) with flags
 // (O_CLOEXEC added) when a regular file passing checks stands there, held,
 // checked and opened as this header's rule says; nothing else is ever opened
-// for I/O. A symbolic link is followed (to the file held) only when flags
-// hold neither O_NOFOLLOW nor O_CREAT. With O_CREAT a missing name is made a
-// new regular file (O_CREAT | O_EXCL | O_NOFOLLOW, mode less the umask), which
-// is this process's with one name, so checks are not asked of it; when the
+// for I/O. A symbolic link is followed (to the file held) unless flags hold
+// O_NOFOLLOW. With O_CREAT a missing name is made a new regular file
+// (O_CREAT | O_EXCL | O_NOFOLLOW, mode less the umask), which is this
+// process's with one name, so checks are not asked of it; a symbolic link
+// that leads nowhere, when followed, is read and the name it leads to made
+// so in its turn (never through the link; ELOOP past 40 links); when the
 // name stands already (EEXIST) the file there is opened as above, unless
 // flags hold O_EXCL. O_TRUNC is refused (EINVAL). Returns the descriptor; -1
 // with errno: that of _posix_regular_file_error, EOPNOTSUPP, else the

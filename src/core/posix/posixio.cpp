@@ -326,14 +326,18 @@ int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode)
     // O_TRUNC waits until the lock is held, so a file another process holds
     // locked is never emptied, then for a rewrite by another thread of the
     // process (truncate_if_regular). A read-only open never truncates.
-    const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
     const int open_flags = flags & ~O_TRUNC;
     int fd = dir_fd == AT_FDCWD ? _posix_open(path, open_flags, mode) : _posix_openat(dir_fd, path, open_flags, mode);
-    if (fd == -1) {
+    if (fd == -1 || _posix_sopen_descriptor(fd, flags, share) != 0) {
         return -1;
     }
+    return fd;
+}
+
+int _posix_sopen_descriptor(int fd, int flags, int share) {
+    const bool truncate = (flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY;
     if (take_share_lock(fd, flags, share) == 0 && (!truncate || truncate_if_regular(fd) == 0)) {
-        return fd;
+        return 0;
     }
     keeping_errno([&] { process_lock_close(fd); });
     return -1;

@@ -176,21 +176,27 @@ bool _posix_write_all(int fd, const void* buf, unsigned n);
 int32_t _posix_filelength(int fd);
 
 // Opens path like open(2) and emulates a share mode with a record lock over the
-// whole file (its range: core/posix/change_lock.h): a write lock for a write
+// whole file (its range: core/posix/lock_range.h): a write lock for a write
 // open; for a read-only open a shared read lock, a test only (share 0x30) or
 // nothing (share 0x40). A conflicting lock fails at once with EAGAIN and
 // nothing stays open. A lock the process holds through another descriptor is
 // not asked for again: a read-only open never turns the process's write lock
 // into a read lock. With O_TRUNC the file is emptied only after the lock is
-// held, while no other thread of the process rewrites it (the file mutex of
-// core/posix/posixlocks.h), under its change lock (EAGAIN when readers keep
-// it). The open is _posix_open's: retried when interrupted, close-on-exec.
-// Returns the descriptor, or -1 with errno.
+// held, in its turn to change the file and under its change lock
+// (core/posix/change_lock.h; EAGAIN when another change or readers keep them).
+// The open is _posix_open's: retried when interrupted, close-on-exec. Returns
+// the descriptor, or -1 with errno.
 int _posix_sopen(const char* path, int flags, int share, int mode);
 
 // As _posix_sopen, for path relative to the open folder dir_fd (AT_FDCWD:
 // _posix_sopen itself), opened by _posix_openat.
 int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode);
+
+// The share-mode step of _posix_sopen, on the file the caller opened on fd
+// with flags' access mode (and without O_TRUNC): takes the lock, then with
+// O_TRUNC in flags empties the file, as _posix_sopen does. Returns 0; -1 with
+// errno, fd then closed.
+int _posix_sopen_descriptor(int fd, int flags, int share);
 
 // Waits the given number of seconds, sleeping again for what is left when a
 // signal cuts a sleep short.

@@ -377,6 +377,17 @@ void process_lock_end(int fd, bool exclusive, bool taken, a_lock_range range) {
     });
 }
 
+namespace {
+
+// True when fd only holds its file by path (O_PATH): the kernel drops no
+// record lock when such a descriptor is closed.
+bool held_by_path_only(int fd) {
+    const int flags = posix_syscalls.fcntl_get(fd, F_GETFL);
+    return flags != -1 && (flags & O_PATH) != 0;
+}
+
+}  // namespace
+
 int process_lock_close(int fd) {
     LwpMutexLock hold(&registry_mutex);
     if (registry == nullptr) {
@@ -387,7 +398,7 @@ int process_lock_close(int fd) {
     Descriptor file{};
     if (entry != nullptr) {
         file = *entry;
-    } else if (!identify(fd, file)) {
+    } else if (held_by_path_only(fd) || !identify(fd, file)) {
         errno = 0;
         return posix_syscalls.close(fd);
     }

@@ -6,7 +6,9 @@
 // (a read lock is never asked for over the process's own write lock, which
 // would turn it into a read lock), and the close of a descriptor of a file the
 // process holds locked through another descriptor is put off until the last
-// of them lets go. Then all of them are closed and the lock goes. Until then
+// of them lets go (a descriptor that only holds its file by path, O_PATH,
+// drops no lock and is closed at once). Then all of them are closed and the
+// lock goes. Until then
 // the next open of that file with the same access mode and status flags takes
 // a descriptor whose close was put off instead of opening another, so the
 // descriptors kept never outnumber those open at once, however often objects
@@ -55,7 +57,7 @@
 
 #include <cstdint>
 
-#include "core/posix/change_lock.h"
+#include "core/posix/lock_range.h"
 
 // The bytes a lock request covers: from start up to, not including, end.
 struct a_lock_range {
@@ -63,7 +65,7 @@ struct a_lock_range {
     int64_t end;
 };
 
-// The range of the library's whole-file locks (core/posix/change_lock.h).
+// The range of the library's whole-file locks (core/posix/lock_range.h).
 constexpr a_lock_range WHOLE_FILE_LOCK_RANGE = {0, FILE_LOCK_RANGE_END};
 
 // What process_lock_begin found for a request.
