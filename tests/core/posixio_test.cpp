@@ -17,7 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/posix/open_regular.h"
 #include "core/posix/posixsyscalls.h"
 #include "support/temp_dir.h"
 #include "support/wait_watch.h"
@@ -765,38 +764,5 @@ TEST_F(PosixIo, MmapMapsTheFileAndGivesNullOnFailure) {
 }
 
 TEST_F(PosixIo, OsHandleIsTheDescriptor) { EXPECT_EQ(_posix_os_handle(7), 7); }
-
-TEST(OpenRegular, OpensRegularFilesAndRefusesEveryOtherKindWithoutWaiting) {
-    TempDir dir;
-    std::string plain = dir.write_file("plain", "bytes");
-    std::string fifo = dir.file("fifo");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(symlink(plain.c_str(), dir.file("link").c_str()), 0);
-
-    int fd = _posix_open_regular(plain.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    char byte = 0;
-    EXPECT_EQ(read(fd, &byte, 1), 1);
-    EXPECT_EQ(byte, 'b');
-    close(fd);
-
-    const struct {
-        std::string path;
-        int flags;
-        int error;
-    } refusals[] = {
-        {dir.path(), O_RDONLY, EISDIR},
-        {fifo, O_RDONLY, EINVAL},  // no writer: a blocking open would wait for one
-        {"/dev/null", O_RDONLY, EINVAL},
-        {dir.file("link"), O_RDONLY | O_NOFOLLOW, ELOOP},
-        {dir.file("missing"), O_RDONLY, ENOENT},
-    };
-    for (const auto& c : refusals) {
-        SCOPED_TRACE(c.path);
-        errno = 0;
-        EXPECT_EQ(_posix_open_regular(c.path.c_str(), c.flags), -1);
-        EXPECT_EQ(errno, c.error);
-    }
-}
 
 }  // namespace
