@@ -3,6 +3,7 @@
 // a name changes while it reads it.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,27 +127,35 @@ TEST(PagegenLinkWalk, AsAnOrdinaryUserFollowsRootsLinksAndItsOwnAndAnothersOnlyT
 }
 
 TEST(PagegenLinkWalk, AnOrdinaryUserReachesTheRootThroughAFolderItMayOnlySearch) {
-    TempDir tree;
-    const std::string home = tree.make_dir("home");
-    const std::string root = tree.make_dir("home/inst");
-    if (running_as_root()) {
-        // pagegen runs as nobody, who owns the root and may only search the folders above it.
-        const passwd* nobody = getpwnam("nobody");
-        ASSERT_NE(nobody, nullptr);
-        ASSERT_EQ(chown(root.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        for (const std::string& folder : {tree.path(), home})
-            ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
-    } else {
-        ASSERT_EQ(chmod(home.c_str(), 0111), 0);
+    // The root as given, below the folder "home" that the user may only
+    // search: the root itself, the user's link to it (its target read from
+    // "home"), and the user's link on the way to "home" itself.
+    for (const char* given : {"home/inst", "home/link-to-inst", "home/here/inst"}) {
+        TempDir tree;
+        const std::string home = tree.make_dir("home");
+        const std::string root = tree.make_dir("home/inst");
+        ASSERT_EQ(symlink("inst", (home + "/link-to-inst").c_str()), 0);
+        ASSERT_EQ(symlink(".", (home + "/here").c_str()), 0);
+        if (running_as_root()) {
+            // pagegen runs as nobody, who owns the root and the links.
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr);
+            for (const char* name : {"inst", "link-to-inst", "here"})
+                ASSERT_EQ(lchown((home + "/" + name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            for (const std::string& folder : {tree.path(), home})
+                ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+        } else {
+            ASSERT_EQ(chmod(home.c_str(), 0111), 0);
+        }
+        ChildResult result = run_pagegen_unprivileged(tree.file(given));
+        if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder";
+        EXPECT_TRUE(result.exited_with(0)) << given << ": " << result.exit_code << " " << result.err;
+        EXPECT_TRUE(read_file(root + "/support/en/updchk.html").ends_with(PAGE_END)) << given;
     }
-    ChildResult result = run_pagegen_unprivileged(root);
-    if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder";
-    EXPECT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
-    EXPECT_TRUE(read_file(root + "/support/en/updchk.html").ends_with(PAGE_END));
 }
 
-// The folder "support" of the root in the test below, whose "en" is swapped
-// for the file "decoy" beside it once made and examined.
+// The folder "support" of the root in the test below, whose "en" is
+// exchanged with "decoy" beside it once made and examined.
 std::string support_folder;
 
 int mkdirat_then_arm(int dir_fd, const char* path, mode_t mode) {
@@ -156,24 +165,49 @@ int mkdirat_then_arm(int dir_fd, const char* path, mode_t mode) {
     return result;
 }
 
-TEST(PagegenLinkWalk, AFolderSwappedWhileItIsReadIsSaidToHaveChanged) {
-    TempDir tree;
-    const std::string root = tree.make_dir("inst");
-    tree.write_file("inst/installed.ini", "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n");
-    tree.write_file("inst/support/decoy", "a file\n");
-    ChildResult result = run_in_child([&] {
-        if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
-        c_inst_inifile ini(instinifile);
-        support_folder = root + "/support";
-        ScopedOverride arm(posix_syscalls.mkdirat, &mkdirat_then_arm);
-        NameRace swapping;
-        return static_cast<int>(regenerate_support_pages(ini));
-    });
-    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
-    EXPECT_EQ(result.err,
-              "pagegen: cannot create folder '" + root + "/support/en': it changed while pagegen read it\n");
-    EXPECT_EQ(read_file(root + "/support/en"), "a file\n");
-    EXPECT_TRUE(read_file(root + "/support/de/updchk.html").ends_with(PAGE_END));
+TEST(PagegenLinkWalk, AFolderSwappedWhileItIsReadIsSaidToHaveChangedAndNothingInItsPlaceIsUsed) {
+    const struct {
+        const char* name;
+        const char* decoy;  // "file", "folder" or "link" (to a folder outside the root)
+    } cases[] = {{"a file", "file"}, {"another folder", "folder"}, {"a link to a folder outside", "link"}};
+    for (const auto& c : cases) {
+        TempDir tree;
+        const std::string root = tree.make_dir("inst");
+        const std::string outside = tree.make_dir("outside");
+        tree.write_file("inst/installed.ini", "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n");
+        const std::string decoy = root + "/support/decoy";
+        if (c.decoy == std::string("file")) {
+            tree.write_file("inst/support/decoy", "a file\n");
+        } else if (c.decoy == std::string("folder")) {
+            tree.make_dir("inst/support/decoy");
+        } else {
+            make_link(outside, decoy);
+        }
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_NE(watch, -1);
+        ASSERT_NE(inotify_add_watch(watch, outside.c_str(), IN_ALL_EVENTS), -1);
+        ChildResult result = run_in_child([&] {
+            if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+            c_inst_inifile ini(instinifile);
+            support_folder = root + "/support";
+            ScopedOverride arm(posix_syscalls.mkdirat, &mkdirat_then_arm);
+            NameRace swapping;
+            return static_cast<int>(regenerate_support_pages(ini));
+        });
+        alignas(inotify_event) char events[4096];
+        EXPECT_EQ(read(watch, events, sizeof events), -1) << c.name << ": the folder outside was opened";
+        close(watch);
+        EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err,
+                  "pagegen: cannot create folder '" + root + "/support/en': it changed while pagegen read it\n")
+            << c.name;
+        if (c.decoy == std::string("file")) {
+            EXPECT_EQ(read_file(root + "/support/en"), "a file\n");
+        } else if (c.decoy == std::string("folder")) {
+            EXPECT_TRUE(std::filesystem::is_empty(root + "/support/en")) << c.name;
+        }
+        EXPECT_TRUE(read_file(root + "/support/de/updchk.html").ends_with(PAGE_END)) << c.name;
+    }
 }
 
 TEST(PagegenLinkWalk, APageExchangedWithAFifoAfterItsCheckIsNeverOpened) {
