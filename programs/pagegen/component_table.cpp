@@ -89,7 +89,9 @@ bool build_marker_path(char (&path)[PATH_BUFFER_SIZE], const char* directory, co
 // link_rule_walk.h): walked from the root's descriptor when path lies below
 // the root and the root is open, else from the working folder. Returns the
 // descriptor of the regular file; -1 with errno (EISDIR or EINVAL for a
-// folder or another file that is there but not regular: never opened).
+// folder or another file that is there but not regular, EMLINK for a file
+// with a second name, which anyone who may write below the root could have
+// given to a file they may not read: never opened).
 int open_marker(const char* path) {
     size_t root_length = std::strlen(kvroot);
     if (root_descriptor != -1 && std::strncmp(path, kvroot, root_length) == 0) {
@@ -106,13 +108,6 @@ void search_ce_location(unsigned index) {
     if (location[length - 1] != '/' && !ut_strcat(location, sizeof location, "/")) return;
     setComponentState(index, location);
     if (Components[index].state == COMPONENT_PRESENT) setComponentVersion(index, 0);
-}
-
-// True when the open file fd has one name. A second name may have been given
-// by anyone who can write below the root, to a file they may not read.
-bool has_one_name(int fd) {
-    a_posix_statbuf status;
-    return _posix_fstat(fd, &status) == 0 && status.link_count == 1;
 }
 
 // Sets the row's version from its open marker: the "version=" line of a
@@ -191,9 +186,10 @@ uint32_t setComponentState(unsigned index, const char* directory) {
         if (stricmp(entry.name, MONITOR_ROW) == 0 && kvmon == 0) break;
         char path[PATH_BUFFER_SIZE];
         if (!build_marker_path(path, directory, entry.markers[marker])) continue;
-        // A marker that is there but not a regular file (a folder, a FIFO) counts, unopened.
+        // A marker that is there but not a regular file (a folder, a FIFO), or
+        // one with a second name, counts, unopened.
         int marker_fd = open_marker(path);
-        bool present = marker_fd != -1 || errno == EISDIR || errno == EINVAL;
+        bool present = marker_fd != -1 || errno == EISDIR || errno == EINVAL || errno == EMLINK;
         if (marker_fd != -1) _posix_close(marker_fd);
         if (present) {
             entry.state = COMPONENT_PRESENT;
@@ -211,7 +207,7 @@ void setComponentVersion(unsigned index, unsigned /*marker*/) {
     if (entry.version == nullptr) return;
     int marker_fd = open_marker(entry.found);
     if (marker_fd != -1) {
-        if (has_one_name(marker_fd)) read_version(entry, marker_fd);
+        read_version(entry, marker_fd);
         _posix_close(marker_fd);
     }
     if (entry.version->major == 0) {

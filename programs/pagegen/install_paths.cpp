@@ -9,6 +9,7 @@
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
 #include "core/utstr.h"
+#include "link_rule_walk.h"
 #include "lock_wait.h"
 
 char kvroot[PATH_BUFFER_SIZE];
@@ -31,7 +32,7 @@ unsigned set_install_root(const char* root) {
 }
 
 unsigned open_install_root() {
-    int fd = _posix_open(kvroot[0] != '\0' ? kvroot : ".", O_RDONLY | O_DIRECTORY, 0);
+    int fd = open_below(AT_FDCWD, kvroot[0] != '\0' ? kvroot : ".", WalkEnd::FOLDER);
     if (fd == -1) return 0;
     if (wait_for_lock([&] { return _posix_flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
         keeping_errno([&] { _posix_close(fd); });

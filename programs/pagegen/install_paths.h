@@ -28,8 +28,11 @@ inline constexpr char LONGEST_PATH_BELOW_ROOT[] = "support/xx/upkvdoc.html";
 unsigned set_install_root(const char* root);
 
 // Opens the folder named by kvroot (the working folder for "") as
-// root_descriptor, then waits for the whole-folder lock on it that runs on
-// one root take in turn (see lock_wait.h); the lock goes when the process
-// ends. Returns 1; 0 with errno (ENOTDIR when something other than a folder
-// stands there, LOCK_HELD_ELSEWHERE when the lock stayed held elsewhere).
+// root_descriptor, its path walked from "/" (a relative one from the working
+// folder) under the link rule of link_rule_walk.h, every folder before it
+// only searched; then waits for the whole-folder lock on it that runs on one
+// root take in turn (see lock_wait.h); the lock goes when the process ends.
+// Returns 1; 0 with errno (as open_below answers: ENOTDIR when something
+// other than a folder stands there, LINK_NOT_FOLLOWED, ...;
+// LOCK_HELD_ELSEWHERE when the lock stayed held elsewhere).
 unsigned open_install_root();

@@ -8,8 +8,10 @@
 
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
+#include "core/posix/open_regular.h"
 #include "core/posix/posixfs.h"
 #include "core/posix/posixio.h"
+#include "failure_report.h"
 #include "platform/user_account.h"
 
 namespace {
@@ -17,13 +19,11 @@ namespace {
 // Links one walk may follow, as the system's own limit on a path.
 constexpr unsigned MAX_LINKS_FOLLOWED = 40;
 
-// The state of one walk: how many links it followed so far, whether it only
-// locates its end (every name opened O_PATH: nothing is read, no device is
-// opened), and whether the owners of the links it meets were decided already
-// (the walk must then end at the very file a walk that decided them reached).
+// The state of one walk: how many links it followed so far, and whether the
+// owners of the links it meets were decided already (the walk must then end
+// at the very file a walk that decided them reached).
 struct Walk {
     unsigned links_followed = 0;
-    bool locate_only = false;
     bool owners_decided = false;
 };
 
@@ -59,7 +59,6 @@ bool owner_is_trusted(uint32_t owner) { return owner == 0 || owner == static_cas
 // before the owners match is LINK_NOT_FOLLOWED.
 int follow_link_of_another_user(int dir_fd, const char* target, uint32_t link_owner, WalkEnd end, Walk& walk) {
     Walk locating = walk;
-    locating.locate_only = true;
     int located = open_path(dir_fd, target, WalkEnd::ANY_FILE, false, 0, locating);
     if (located == -1) {
         errno = LINK_NOT_FOLLOWED;
@@ -69,7 +68,7 @@ int follow_link_of_another_user(int dir_fd, const char* target, uint32_t link_ow
     if (_posix_fstat(located, &reached) != 0 || reached.owner != link_owner) {
         return close_failing(located, LINK_NOT_FOLLOWED);
     }
-    if (end == WalkEnd::ANY_FILE || walk.locate_only) {
+    if (end == WalkEnd::ANY_FILE) {
         walk.links_followed = locating.links_followed;
         return located;
     }
@@ -85,25 +84,16 @@ int follow_link_of_another_user(int dir_fd, const char* target, uint32_t link_ow
     return fd;
 }
 
-// Follows the symbolic link name in dir_fd under the rule: the link is held
-// (O_PATH) while its owner, its names and its target are read. A link with a
-// second name is never followed (anyone may have made that name for a link
-// of root's); one of root or of this user is, wherever it leads; another
-// user's, see follow_link_of_another_user.
-int follow_link(int dir_fd, const char* name, WalkEnd end, Walk& walk) {
-    if (++walk.links_followed > MAX_LINKS_FOLLOWED) {
-        errno = ELOOP;
-        return -1;
-    }
-    int link_fd = _posix_openat(dir_fd, name, O_PATH | O_NOFOLLOW, 0);
-    if (link_fd == -1) return -1;
-    a_posix_statbuf link;
+// Follows the symbolic link name in dir_fd, held on link_fd (which it
+// closes) with the status link, under the rule. A link with a second name is
+// never followed (anyone may have made that name for a link of root's); one
+// of root or of this user is, wherever it leads; another user's, see
+// follow_link_of_another_user.
+int follow_link(int dir_fd, int link_fd, const a_posix_statbuf& link, WalkEnd end, Walk& walk) {
+    if (++walk.links_followed > MAX_LINKS_FOLLOWED) return close_failing(link_fd, ELOOP);
     char target[PATH_BUFFER_SIZE];
-    if (_posix_fstat(link_fd, &link) != 0) return close_failing(link_fd);
-    if (!S_ISLNK(link.mode)) return close_failing(link_fd, EAGAIN);
     if (_posix_readlinkat(link_fd, "", target, sizeof target) == -1) return close_failing(link_fd);
     _posix_close(link_fd);
-
     if (link.link_count > 1) {
         errno = LINK_WITH_SECOND_NAME;
         return -1;
@@ -112,36 +102,28 @@ int follow_link(int dir_fd, const char* name, WalkEnd end, Walk& walk) {
     return follow_link_of_another_user(dir_fd, target, link.owner, end, walk);
 }
 
-// Opens the one name in dir_fd as end asks, making a missing folder when
-// create_folder is set.
-int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mode_t mode, Walk& walk) {
-    a_posix_statbuf examined;
-    if (_posix_fstatat(dir_fd, name, &examined, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT || !create_folder || end != WalkEnd::FOLDER) return -1;
-        if (_posix_mkdirat(dir_fd, name, static_cast<int>(mode)) != 0 && errno != EEXIST) return -1;
-        if (_posix_fstatat(dir_fd, name, &examined, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-    }
-    if (S_ISLNK(examined.mode)) return follow_link(dir_fd, name, end, walk);
-    int flags = O_RDONLY | O_NOFOLLOW;
-    if (end == WalkEnd::ANY_FILE) {
-        flags = O_PATH | O_NOFOLLOW;
-    } else if (end == WalkEnd::FOLDER) {
-        if (walk.locate_only) flags = O_PATH | O_NOFOLLOW;
-        if (!S_ISDIR(examined.mode)) {
-            errno = ENOTDIR;
-            return -1;
-        }
-        flags |= O_DIRECTORY;
-    } else if (!S_ISREG(examined.mode)) {
-        // Never opened: a FIFO would block, a device would act.
-        int error = S_ISDIR(examined.mode) ? EISDIR : EINVAL;
+// Opens the regular file held on held_fd (which it closes), with the status
+// examined, for reading, when it has one name (see core/posix/open_regular.h:
+// nothing is read from it before). A file that is not regular is never
+// opened: EISDIR or EINVAL, or the error of its access check by name in
+// dir_fd when it cannot be read either.
+int open_regular_file(int dir_fd, const char* name, int held_fd, const a_posix_statbuf& examined) {
+    int error = _posix_regular_file_error(examined, {.one_name = true});
+    if (error == EISDIR || error == EINVAL) {
         if (_posix_faccessat(dir_fd, name, R_OK, 0) != 0) error = errno;
-        errno = error;
-        return -1;
-    } else {
-        flags |= O_NONBLOCK;
     }
-    int fd = _posix_openat(dir_fd, name, flags, 0);
+    if (error != 0) return close_failing(held_fd, error);
+    int fd = _posix_open_held(held_fd, O_RDONLY);
+    close_keeping_errno(held_fd);
+    return fd;
+}
+
+// Opens the folder name in dir_fd, held on held_fd (which it closes) with
+// the status examined, read-only: by name, never through a link, and it must
+// be the folder held.
+int open_folder(int dir_fd, const char* name, int held_fd, const a_posix_statbuf& examined) {
+    _posix_close(held_fd);
+    int fd = _posix_openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
     if (fd == -1) {
         // A link or another file put at the name after it was examined.
         if (errno == ELOOP || errno == ENOTDIR) errno = EAGAIN;
@@ -153,11 +135,29 @@ int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mod
     return fd;
 }
 
+// Opens the one name in dir_fd as end asks, making a missing folder when
+// create_folder is set. The name is held (O_PATH, never followed) and
+// examined on that descriptor before anything else is done with it.
+int open_name(int dir_fd, const char* name, WalkEnd end, bool create_folder, mode_t mode, Walk& walk) {
+    int held = _posix_hold_at(dir_fd, name);
+    if (held == -1) {
+        if (errno != ENOENT || !create_folder || end != WalkEnd::FOLDER) return -1;
+        if (_posix_mkdirat(dir_fd, name, static_cast<int>(mode)) != 0 && errno != EEXIST) return -1;
+        held = _posix_hold_at(dir_fd, name);
+        if (held == -1) return -1;
+    }
+    a_posix_statbuf examined;
+    if (_posix_fstat(held, &examined) != 0) return close_failing(held);
+    if (S_ISLNK(examined.mode)) return follow_link(dir_fd, held, examined, end, walk);
+    if (end == WalkEnd::ANY_FILE) return held;
+    if (end == WalkEnd::REGULAR_FILE) return open_regular_file(dir_fd, name, held, examined);
+    if (!S_ISDIR(examined.mode)) return close_failing(held, ENOTDIR);
+    if (end == WalkEnd::SEARCHED_FOLDER) return held;
+    return open_folder(dir_fd, name, held, examined);
+}
+
 int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mode_t mode, Walk& walk) {
     std::string rest = path;
-    int current = _posix_openat(rest.starts_with('/') ? AT_FDCWD : dir_fd, rest.starts_with('/') ? "/" : ".",
-                                (walk.locate_only ? O_PATH : O_RDONLY) | O_DIRECTORY, 0);
-    if (current == -1) return -1;
     // The names of the path, the empty ones and "." dropped.
     std::vector<std::string> names;
     for (size_t start = 0; start <= rest.size();) {
@@ -167,14 +167,19 @@ int open_path(int dir_fd, const char* path, WalkEnd end, bool create_folder, mod
         if (!name.empty() && name != ".") names.push_back(name);
         start = slash + 1;
     }
+    // The folder the walk starts from is only searched, unless it is the end.
+    bool start_is_end = names.empty() && end == WalkEnd::FOLDER;
+    int current = _posix_openat(rest.starts_with('/') ? AT_FDCWD : dir_fd, rest.starts_with('/') ? "/" : ".",
+                                (start_is_end ? O_RDONLY : O_PATH) | O_DIRECTORY, 0);
+    if (current == -1) return -1;
     if (names.empty()) {
-        if (end == WalkEnd::FOLDER) return current;
+        if (end == WalkEnd::FOLDER || end == WalkEnd::SEARCHED_FOLDER) return current;
         return close_failing(current, EISDIR);
     }
     for (size_t i = 0; i < names.size(); ++i) {
         bool last = i + 1 == names.size();
-        int next =
-            open_name(current, names[i].c_str(), last ? end : WalkEnd::FOLDER, last && create_folder, mode, walk);
+        int next = open_name(current, names[i].c_str(), last ? end : WalkEnd::SEARCHED_FOLDER, last && create_folder,
+                             mode, walk);
         close_keeping_errno(current);
         if (next == -1) return -1;
         current = next;

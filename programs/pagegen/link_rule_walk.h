@@ -1,5 +1,6 @@
-// Paths below the installation root, walked one name at a time from an open
-// folder, so that pagegen run as root acts only where the root's owner could.
+// Paths below the installation root, and the root's own path from "/",
+// walked one name at a time from an open folder, so that pagegen run as root
+// acts only where the root's owner could.
 // A symbolic link met on the way is followed only when it belongs to root, to
 // the user running pagegen, or to the owner of what it leads to; its own
 // target is walked the same way, from "/" or from the link's folder. A link
@@ -11,9 +12,12 @@
 // the one located. A link not followed counts as absent: the walk fails with
 // LINK_NOT_FOLLOWED or LINK_WITH_SECOND_NAME, whatever lies behind it (a
 // file, a folder, nothing), and nothing behind it is touched. Each name is
-// examined (fstatat) before it is opened, and the descriptor opened is
-// checked to be the file examined, so a name swapped in between fails the
-// walk rather than reaching past the rule.
+// held (O_PATH, never followed) and examined on that descriptor before
+// anything else is done with it: a folder passed through stays held (search
+// permission is enough), a regular file is opened through the descriptor
+// that was checked (the rule of core/posix/open_regular.h), and a folder
+// opened is opened by name and checked to be the one held, so a name swapped
+// in meanwhile fails the walk rather than reaching past the rule.
 #pragma once
 
 #include <cerrno>
@@ -28,9 +32,10 @@ inline constexpr int LINK_WITH_SECOND_NAME = EMULTIHOP;
 
 // What the last name of a walk must be.
 enum class WalkEnd {
-    FOLDER,        // a folder, opened read-only
-    REGULAR_FILE,  // a regular file, opened read-only without blocking
-    ANY_FILE,      // whatever stands there, opened for its status only (O_PATH: no read, no device opened)
+    FOLDER,           // a folder, opened read-only
+    SEARCHED_FOLDER,  // a folder, held to reach names in it (O_PATH: it need not be readable)
+    REGULAR_FILE,     // a regular file with one name, opened read-only
+    ANY_FILE,         // whatever stands there, held for its status only (O_PATH: no read, no device opened)
 };
 
 // Opens path (names separated by '/', relative to the open folder dir_fd; an
@@ -41,6 +46,8 @@ enum class WalkEnd {
 // be a folder and is not, EISDIR for a folder where a regular file is asked,
 // EINVAL for any other file that is not regular (neither is opened; when it
 // cannot be read either, the error of that check, such as EACCES, is given
-// instead), EAGAIN when a name changed between its examination and its
-// opening, ELOOP after 40 links, else the failing call's.
+// instead), EMLINK for a regular file with more than one name (not opened),
+// EAGAIN when a folder changed between its examination and its opening,
+// ELOOP after 40 links, EOPNOTSUPP where /proc cannot be used, else the
+// failing call's.
 int open_below(int dir_fd, const char* path, WalkEnd end, bool create_folder = false, mode_t mode = 0);

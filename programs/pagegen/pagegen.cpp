@@ -17,19 +17,21 @@
 // whole run, and no lock is waited for longer than lock_wait.h says. Below the
 // root, pagegen acts only where the root's owner could: a symbolic link is
 // followed only when it has one name and belongs to root, to the user running
-// pagegen or to the owner of its target (see link_rule_walk.h); installed.ini
-// and the pages are never written through a link, and installed.ini with a
-// second name (a hard link) is not touched. The modes of what it writes and
-// makes are those of file_modes.h.
+// pagegen or to the owner of its target (see link_rule_walk.h), and so on
+// the root's own path (install_paths.h); installed.ini and the pages are
+// never written through a link, and installed.ini with a second name (a hard
+// link) is not touched. The modes of what it writes and makes are those of
+// file_modes.h.
 //
 // Exit status 255 (-1) without a root or for "-h" or "--help" (the
 // usage line on standard error), for a root too long for the paths below it,
 // or when a section cannot be allocated; 1 when the root, or the folder that
-// installed.ini is placed in, is missing or not a folder, or when the root's
-// lock or installed.ini's stays held elsewhere (nothing is touched),
-// when something other than a regular file with one name stands at
-// installed.ini (nothing is touched) or something other than a regular file
-// at a page (it is left as it is), when installed.ini or a page cannot be
+// installed.ini is placed in, is missing or not a folder, when the root's path
+// leads through a link not followed, or when the root's lock or
+// installed.ini's stays held elsewhere (nothing is touched), when something
+// other than a regular file with one name stands at installed.ini (nothing
+// is touched) or something other than a regular file at a page (it is left
+// as it is), when installed.ini or a page cannot be
 // written (each keeps its old content; pages are then made from installed.ini
 // as it stands, when it can be read) or a section of installed.ini cannot be
 // read back for a page; else 0.
@@ -48,6 +50,7 @@
 #include "inst_inifile.h"
 #include "install_paths.h"
 #include "installed_ini.h"
+#include "link_rule_walk.h"
 #include "platform/file_size_signal.h"
 #include "regular_file_check.h"
 #include "support_pages.h"
@@ -71,7 +74,8 @@ int folder_error(const char* path) {
 // why not and answers false.
 bool root_is_open(const char* root) {
     if (open_install_root()) return true;
-    report_system_failure("use root", root, errno);
+    int error = errno;
+    report_failure("use root", root, failure_reason(error), error);
     return false;
 }
 

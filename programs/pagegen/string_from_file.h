@@ -7,8 +7,8 @@ inline constexpr unsigned STRING_FROM_FILE_SCAN_SIZE = 2048;
 
 // Reads up to size bytes from the start of the file at path (one read) into
 // bytes, which holds size + 1, and NUL-terminates them. Returns the count read;
-// 0 when the file is not a regular one (a FIFO or a device is not waited on),
-// cannot be opened or read, or is empty.
+// 0 when the file is not a regular one (a FIFO or a device is never opened:
+// see core/posix/open_regular.h), cannot be opened or read, or is empty.
 unsigned read_file_prefix(const char* path, char* bytes, unsigned size);
 
 // What find_string_in_file found.

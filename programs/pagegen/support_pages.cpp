@@ -5,10 +5,9 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <string>
-#include <sys/stat.h>
 
 #include "core/buffer_sizes.h"
-#include "core/posix/posixfs.h"
+#include "core/posix/open_regular.h"
 #include "core/posix/posixio.h"
 #include "core/utstr.h"
 #include "failure_report.h"
@@ -90,15 +89,13 @@ bool open_or_make_folder(OpenFolder& folder, const char* relative, const PagePat
 }
 
 // True when a page that pagegen regenerates stands at name in the open
-// folder folder_fd: a regular file that can be read, or something else (a
-// symbolic link, wherever it leads, which is not followed; the write then
+// folder folder_fd: a regular file that can be read (opened only once
+// checked, see core/posix/open_regular.h), or something else, never opened
+// (a symbolic link, wherever it leads, which is not followed; the write then
 // refuses it).
 bool page_exists(int folder_fd, const char* name) {
-    a_posix_statbuf status;
-    if (_posix_fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISREG(status.mode)) return true;
-    int fd = _posix_openat(folder_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
-    if (fd == -1) return false;
+    int fd = _posix_open_regular_at(folder_fd, name, O_RDONLY | O_NOFOLLOW, 0);
+    if (fd == -1) return errno == ELOOP || errno == EISDIR || errno == EINVAL;
     _posix_close(fd);
     return true;
 }

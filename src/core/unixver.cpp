@@ -246,7 +246,7 @@ an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_l
         if (_posix_lstat(path, &status) != 0 || S_ISLNK(status.mode)) return INFO_NOT_FOUND;
         flags |= O_NOFOLLOW;
     }
-    // A version record is read from regular files only, never waited on at a FIFO or a device.
+    // A version record is read from regular files only: a FIFO or a device is never opened (open_regular.h).
     const int fd = _posix_open_regular(path, flags);
     if (fd < 0) return INFO_NOT_FOUND;
     const an_info_found found = get_dbversion_info_of_descriptor(fd, info);

@@ -75,7 +75,7 @@ enum an_info_found : unsigned {
 // VERSION_RECORD_SCAN_LIMIT bytes of the file at path (a record running past
 // them: see there) and parses the record into info (zero-filled first).
 // Unless follow_links is set, a symbolic link is refused; anything but a
-// regular file (a folder, a FIFO, a device) is refused without waiting on it.
+// regular file (a folder, a FIFO, a device) is refused without being opened.
 // Returns INFO_FOUND, or INFO_NOT_FOUND for a missing, unreadable or refused
 // file, a file without a record, or a malformed record.
 an_info_found __Get_dbversion_info(const char* path, tc* info, unsigned follow_links);

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "component_table.h"
 #include "core/posix/posixsyscalls.h"
 #include "install_paths.h"
+#include "name_race.h"
 #include "support/child_process.h"
 #include "support/deep_path.h"
 #include "support/temp_dir.h"
@@ -219,65 +222,51 @@ TEST(PagegenComponentTable, SuffixMustBeShorterThanTheTextAndMatchesIgnoringCase
         EXPECT_EQ(hasSuffix(c.text, c.suffix), c.expected) << c.text << " " << c.suffix;
 }
 
-// Set by the open calls below when what they opened is a device (an O_PATH
-// descriptor names a file without opening it, so it does not count).
-bool opened_a_device = false;
-
-void note_a_device(int fd, int flags) {
-    struct stat status {};
-    if (fd >= 0 && (flags & O_PATH) == 0 && fstat(fd, &status) == 0 &&
-        (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
-        opened_a_device = true;
-    }
-}
-int noting_open(const char* path, int flags, mode_t mode) {
-    int fd = open(path, flags, mode);
-    note_a_device(fd, flags);
-    return fd;
-}
-int noting_openat(int dir_fd, const char* path, int flags, mode_t mode) {
-    int fd = openat(dir_fd, path, flags, mode);
-    note_a_device(fd, flags);
-    return fd;
-}
-
 TEST_F(PagegenDetectionTest, MarkerThatIsADeviceIsFoundButNeverOpened) {
     root.make_dir("lib32");
     ASSERT_EQ(symlink("/dev/zero", root.file("lib32/libqxserv17_r.so").c_str()), 0);
     std::string seen = detect_in_child([] {
-        ScopedOverride noting_opens(posix_syscalls.open, &noting_open);
-        ScopedOverride noting_openats(posix_syscalls.openat, &noting_openat);
+        NameRace noting_opens;
         print_row("Korvane::DB32");
-        std::printf("a device opened: %s\n", opened_a_device ? "yes" : "no");
+        std::printf("a device opened: %s\n", opened_a_special_file() ? "yes" : "no");
     });
     EXPECT_EQ(seen, "Korvane::DB32 1 17.0.11.0 " + root.path() + "/lib32/libqxserv17_r.so\na device opened: no\n");
 }
 
-// The marker's name, swapped for a link to a device right after the walk
-// looked at it and before it opens it.
-const char SWAPPED_MARKER[] = "libqxserv17_r.so";
-bool marker_swapped = false;
-
-int fstatat_then_swap_marker(int dir_fd, const char* path, struct stat* status, int flags) {
-    int result = fstatat(dir_fd, path, status, flags);
-    if (result == 0 && !marker_swapped && std::string(path) == SWAPPED_MARKER && S_ISREG(status->st_mode)) {
-        marker_swapped = true;
-        renameat(dir_fd, "zero-link", dir_fd, SWAPPED_MARKER);
+TEST_F(PagegenDetectionTest, MarkerExchangedAfterItsCheckIsNeverOpenedAsWhatTookItsName) {
+    // What the owner of the root puts at the marker's name right after
+    // pagegen examined the marker: the marker found reads as having no
+    // version record (its name now leads to that), and neither a FIFO nor a
+    // device is ever opened.
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;  // false: it cannot be made here
+    } cases[] = {
+        {"a link to a device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+        {"a FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"a device", [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; }},
+    };
+    for (const auto& c : cases) {
+        TempDir tree;
+        const std::string marker =
+            tree.write_file("lib32/libqxserv17_r.so", product_version_record("qxserv", 17, 0, 11, 48));
+        const std::string other = tree.file("lib32/other");
+        if (!c.make(other)) {
+            std::printf("%s cannot be made here: its case is left out\n", c.name);
+            continue;
+        }
+        std::string seen = detect_in_child(
+            [&] {
+                exchange_when_examined(marker, other);
+                NameRace racing;
+                print_row("Korvane::DB32");
+                std::printf("exchanged: %s, a special file opened: %s\n", exchanged_after_examination() ? "yes" : "no",
+                            opened_a_special_file() ? "yes" : "no");
+            },
+            tree.path());
+        EXPECT_EQ(seen, "Korvane::DB32 1 17.0.11.0 " + marker + "\nexchanged: yes, a special file opened: no\n")
+            << c.name;
     }
-    return result;
-}
-
-TEST_F(PagegenDetectionTest, MarkerSwappedForALinkToADeviceAfterItsCheckIsNeverOpened) {
-    root.write_file("lib32/libqxserv17_r.so", product_version_record("qxserv", 17, 0, 11, 48));
-    ASSERT_EQ(symlink("/dev/zero", root.file("lib32/zero-link").c_str()), 0);
-    std::string seen = detect_in_child([] {
-        ScopedOverride noting_openats(posix_syscalls.openat, &noting_openat);
-        ScopedOverride swapping(posix_syscalls.fstatat, &fstatat_then_swap_marker);
-        print_row("Korvane::DB32");
-        std::printf("swapped: %s, a device opened: %s\n", marker_swapped ? "yes" : "no",
-                    opened_a_device ? "yes" : "no");
-    });
-    EXPECT_EQ(seen, "Korvane::DB32 0 - \nswapped: yes, a device opened: no\n");
 }
 
 // The files behind a link of another user; set when one of them is opened

@@ -3,6 +3,7 @@
 // a name changes while it reads it.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "core/posix/posixsyscalls.h"
 #include "inst_inifile.h"
 #include "install_paths.h"
+#include "name_race.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
@@ -69,6 +71,18 @@ TEST(PagegenLinkWalk, FollowsFortyLinksOnOnePathAndNoMoreWithOneLineAndNoCrash) 
     }
 }
 
+// Runs pagegen on root with no environment, as a user that mode bits stop
+// (become_unprivileged). Exit status 127 when pagegen cannot be started.
+ChildResult run_pagegen_unprivileged(const std::string& root) {
+    return run_in_child([&] {
+        if (!become_unprivileged()) return 126;
+        char* const no_environment[] = {nullptr};
+        execle(PAGEGEN_WALKING.c_str(), PAGEGEN_WALKING.c_str(), root.c_str(), static_cast<char*>(nullptr),
+               no_environment);
+        return 127;
+    });
+}
+
 // A user other than root and nobody, for files and links of a third owner.
 constexpr uid_t THIRD_USER = 4242;
 
@@ -100,13 +114,7 @@ TEST(PagegenLinkWalk, AsAnOrdinaryUserFollowsRootsLinksAndItsOwnAndAnothersOnlyT
         make_link(target, link);
         ASSERT_EQ(lchown(link.c_str(), l.link_owner, 0), 0);
     }
-    ChildResult result = run_in_child([&] {
-        if (!become_nobody()) return 126;
-        char* const no_environment[] = {nullptr};
-        execle(PAGEGEN_WALKING.c_str(), PAGEGEN_WALKING.c_str(), root.c_str(), static_cast<char*>(nullptr),
-               no_environment);
-        return 127;
-    });
+    ChildResult result = run_pagegen_unprivileged(root);
     if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder";
     ASSERT_TRUE(result.exited_with(0)) << result.exit_code << " " << result.err;
     const std::string ini = read_file(root + "/installed.ini");
@@ -118,43 +126,111 @@ TEST(PagegenLinkWalk, AsAnOrdinaryUserFollowsRootsLinksAndItsOwnAndAnothersOnlyT
               "&v3=18.1.0.4&bitness=32");
 }
 
-// Set when the next look at the folder "en" is to find it swapped for a file.
-bool swap_en_when_seen = false;
+TEST(PagegenLinkWalk, AnOrdinaryUserReachesTheRootThroughAFolderItMayOnlySearch) {
+    // The root as given, below the folder "home" that the user may only
+    // search: the root itself, the user's link to it (its target read from
+    // "home"), and the user's link on the way to "home" itself.
+    for (const char* given : {"home/inst", "home/link-to-inst", "home/here/inst"}) {
+        TempDir tree;
+        const std::string home = tree.make_dir("home");
+        const std::string root = tree.make_dir("home/inst");
+        ASSERT_EQ(symlink("inst", (home + "/link-to-inst").c_str()), 0);
+        ASSERT_EQ(symlink(".", (home + "/here").c_str()), 0);
+        if (running_as_root()) {
+            // pagegen runs as nobody, who owns the root and the links.
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr);
+            for (const char* name : {"inst", "link-to-inst", "here"})
+                ASSERT_EQ(lchown((home + "/" + name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+            for (const std::string& folder : {tree.path(), home})
+                ASSERT_EQ(chmod(folder.c_str(), 0711), 0);
+        } else {
+            ASSERT_EQ(chmod(home.c_str(), 0111), 0);
+        }
+        ChildResult result = run_pagegen_unprivileged(tree.file(given));
+        if (result.exited_with(127)) GTEST_SKIP() << "pagegen cannot be started as nobody from this folder";
+        EXPECT_TRUE(result.exited_with(0)) << given << ": " << result.exit_code << " " << result.err;
+        EXPECT_TRUE(read_file(root + "/support/en/updchk.html").ends_with(PAGE_END)) << given;
+    }
+}
+
+// The folder "support" of the root in the test below, whose "en" is
+// exchanged with "decoy" beside it once made and examined.
+std::string support_folder;
 
 int mkdirat_then_arm(int dir_fd, const char* path, mode_t mode) {
     int result = mkdirat(dir_fd, path, mode);
-    if (result == 0 && std::string(path) == "en") swap_en_when_seen = true;
+    if (result == 0 && std::string(path) == "en")
+        exchange_when_examined(support_folder + "/en", support_folder + "/decoy");
     return result;
 }
 
-// fstatat, which swaps the folder "en" it has just looked at for the file
-// "decoy" beside it when armed.
-int fstatat_then_swap(int dir_fd, const char* path, struct stat* status, int flags) {
-    int result = fstatat(dir_fd, path, status, flags);
-    if (result == 0 && swap_en_when_seen && std::string(path) == "en" && S_ISDIR(status->st_mode)) {
-        swap_en_when_seen = false;
-        renameat2(dir_fd, "en", dir_fd, "decoy", RENAME_EXCHANGE);
+TEST(PagegenLinkWalk, AFolderSwappedWhileItIsReadIsSaidToHaveChangedAndNothingInItsPlaceIsUsed) {
+    const struct {
+        const char* name;
+        const char* decoy;  // "file", "folder" or "link" (to a folder outside the root)
+    } cases[] = {{"a file", "file"}, {"another folder", "folder"}, {"a link to a folder outside", "link"}};
+    for (const auto& c : cases) {
+        TempDir tree;
+        const std::string root = tree.make_dir("inst");
+        const std::string outside = tree.make_dir("outside");
+        tree.write_file("inst/installed.ini", "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n");
+        const std::string decoy = root + "/support/decoy";
+        if (c.decoy == std::string("file")) {
+            tree.write_file("inst/support/decoy", "a file\n");
+        } else if (c.decoy == std::string("folder")) {
+            tree.make_dir("inst/support/decoy");
+        } else {
+            make_link(outside, decoy);
+        }
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_NE(watch, -1);
+        ASSERT_NE(inotify_add_watch(watch, outside.c_str(), IN_ALL_EVENTS), -1);
+        ChildResult result = run_in_child([&] {
+            if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
+            c_inst_inifile ini(instinifile);
+            support_folder = root + "/support";
+            ScopedOverride arm(posix_syscalls.mkdirat, &mkdirat_then_arm);
+            NameRace swapping;
+            return static_cast<int>(regenerate_support_pages(ini));
+        });
+        alignas(inotify_event) char events[4096];
+        EXPECT_EQ(read(watch, events, sizeof events), -1) << c.name << ": the folder outside was opened";
+        close(watch);
+        EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err,
+                  "pagegen: cannot create folder '" + root + "/support/en': it changed while pagegen read it\n")
+            << c.name;
+        if (c.decoy == std::string("file")) {
+            EXPECT_EQ(read_file(root + "/support/en"), "a file\n");
+        } else if (c.decoy == std::string("folder")) {
+            EXPECT_TRUE(std::filesystem::is_empty(root + "/support/en")) << c.name;
+        }
+        EXPECT_TRUE(read_file(root + "/support/de/updchk.html").ends_with(PAGE_END)) << c.name;
     }
-    return result;
 }
 
-TEST(PagegenLinkWalk, AFolderSwappedWhileItIsReadIsSaidToHaveChanged) {
+TEST(PagegenLinkWalk, APageExchangedWithAFifoAfterItsCheckIsNeverOpened) {
     TempDir tree;
     const std::string root = tree.make_dir("inst");
     tree.write_file("inst/installed.ini", "[URLs]\nGetUpdates=x\nCheckYesNo=y\n\n");
-    tree.write_file("inst/support/decoy", "a file\n");
+    const std::string page = tree.write_file("inst/support/upkv32.html", "old\n");
+    const std::string fifo = tree.file("inst/support/fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ChildResult result = run_in_child([&] {
         if (!set_install_root(root.c_str()) || !open_install_root()) return 2;
         c_inst_inifile ini(instinifile);
-        ScopedOverride arm(posix_syscalls.mkdirat, &mkdirat_then_arm);
-        ScopedOverride swap(posix_syscalls.fstatat, &fstatat_then_swap);
-        return static_cast<int>(regenerate_support_pages(ini));
+        exchange_when_examined(page, fifo);
+        NameRace racing;
+        regenerate_support_pages(ini);
+        std::printf("exchanged: %s, a FIFO opened: %s\n", exchanged_after_examination() ? "yes" : "no",
+                    opened_a_special_file() ? "yes" : "no");
+        return 0;
     });
     EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
-    EXPECT_EQ(result.err,
-              "pagegen: cannot create folder '" + root + "/support/en': it changed while pagegen read it\n");
-    EXPECT_EQ(read_file(root + "/support/en"), "a file\n");
-    EXPECT_TRUE(read_file(root + "/support/de/updchk.html").ends_with(PAGE_END));
+    EXPECT_EQ(result.out, "exchanged: yes, a FIFO opened: no\n");
+    EXPECT_EQ(result.err, "pagegen: cannot write '" + page + "': Not a regular file\n");
+    EXPECT_EQ(read_file(fifo), "old\n");
 }
 
 }  // namespace

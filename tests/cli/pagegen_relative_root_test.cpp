@@ -75,4 +75,17 @@ TEST_F(PagegenRelativeRootTest, MissingFolderForInstalledIniIsNamedOnceAndNothin
     }
 }
 
+TEST_F(PagegenRelativeRootTest, AnEmptyRootOrADotIsTheWorkingFolder) {
+    const std::string root = work + "/inst";
+    for (const char* given : {"", "."}) {
+        SCOPED_TRACE(std::string("root '") + given + "'");
+        ChildResult result = run_program({pagegen_program, given}, {"HOME=" + home}, "", root);
+        EXPECT_TRUE(result.exited_with(0)) << result.err;
+        EXPECT_TRUE(exists(root + "/support/en/updchk.html"));
+        EXPECT_TRUE(exists(home + "/.korvane17/installed.ini"));
+        std::filesystem::remove_all(root + "/support");
+        std::filesystem::remove_all(home + "/.korvane17");
+    }
+}
+
 }  // namespace

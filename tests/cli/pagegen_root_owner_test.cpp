@@ -159,6 +159,53 @@ TEST_F(PagegenRootOwnerTest, FollowsAFolderLinkOnlyWhenRootOrTheOwnerOfItsTarget
     }
 }
 
+TEST_F(PagegenRootOwnerTest, TheRootsOwnPathFollowsOnlyTheLinksFollowedBelowIt) {
+    const uid_t user = planted_user();
+    const struct {
+        const char* name;
+        const char* link;  // below the base folder, to the target
+        uid_t link_owner;
+        const char* target;  // below the base folder
+        uid_t target_owner;
+        const char* root;  // the root given, below the base folder
+        bool followed;
+    } cases[] = {
+        {"root's link to a folder of root's", "opt/korva", 0, "srv/korva", 0, "opt/korva", true},
+        {"the owner's link to the owner's folder", "home/inst", user, "srv/korva", user, "home/inst", true},
+        {"the owner's link to a folder of root's", "home/inst", user, "srv/korva", 0, "home/inst", false},
+        {"the owner's link above the root to a folder of root's", "home/up", user, "srv", 0, "home/up/korva", false},
+    };
+    for (const auto& c : cases) {
+        TempDir tree;
+        ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+        const std::string target = tree.make_dir(c.target);
+        const std::string folder = tree.make_dir("srv/korva");
+        give(target, c.target_owner);
+        give(tree.make_dir(std::filesystem::path(c.link).parent_path().string()), c.link_owner);
+        plant_link(target, tree.file(c.link), c.link_owner);
+        const std::string root_given = tree.file(c.root);
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_NE(watch, -1);
+        ASSERT_NE(inotify_add_watch(watch, folder.c_str(), IN_ALL_EVENTS), -1);
+
+        ChildResult result = run_program({PAGEGEN_AS_ROOT, root_given}, {});
+        EXPECT_EQ(result.out, "") << c.name;
+        alignas(inotify_event) char events[4096];
+        const ssize_t length = read(watch, events, sizeof events);
+        close(watch);
+        if (c.followed) {
+            EXPECT_TRUE(result.exited_with(0)) << c.name << ": " << result.err;
+            EXPECT_TRUE(read_file(folder + "/support/en/updchk.html").ends_with(WHOLE_PAGE_END)) << c.name;
+            EXPECT_TRUE(std::filesystem::exists(folder + "/installed.ini")) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(result.exited_with(1)) << c.name << ": " << result.exit_code;
+        EXPECT_EQ(result.err, "pagegen: cannot use root '" + root_given + "': " + LINK_NOT_FOLLOWED + "\n") << c.name;
+        EXPECT_EQ(length, -1) << c.name << ": the folder behind the link was opened or changed";
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name;
+    }
+}
+
 TEST_F(PagegenRootOwnerTest, ReadsMarkersOnlyThroughLinksItFollowsAndNeverOpensADevice) {
     const uid_t user = planted_user();
     base.write_file("secret/version.txt", "version=31337.4242.77.99\n");

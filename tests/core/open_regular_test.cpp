@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "core/posix/posixsyscalls.h"
+#include "support/child_process.h"
 #include "support/open_descriptors.h"
 #include "support/temp_dir.h"
 #include "support/umask_guard.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -260,6 +263,7 @@ TEST_F(OpenRegular, OpenRegularAtMakesANewFileOrOpensTheOneCheckedAndNothingElse
         {"link", O_RDWR | O_CREAT | O_NOFOLLOW, {}, ELOOP, '\0'},
         {"link", O_RDONLY | O_NOFOLLOW, {}, ELOOP, '\0'},
         {"link", O_RDONLY, {}, 0, 'e'},
+        {"missing", O_RDWR | O_CREAT | O_TRUNC, {}, EINVAL, '\0'},
         {"missing", O_RDONLY, {}, ENOENT, '\0'},
     };
     int descriptors = open_descriptor_count();
@@ -289,6 +293,21 @@ TEST_F(OpenRegular, OpenRegularAtMakesANewFileOrOpensTheOneCheckedAndNothingElse
     EXPECT_EQ(target.st_mode & 07777, 0644u);
     EXPECT_EQ(read_file(dir.file("existing")), "existing bytes");
     EXPECT_EQ(opened_for_io, std::vector<std::string>{});
+}
+
+TEST_F(OpenRegular, ANewFileThatCannotBeMadeGivesTheReasonItCannot) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string folder = dir.make_dir("read-only");
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    ChildResult result = run_in_child([&] {
+        if (!become_unprivileged()) return 126;
+        errno = 0;
+        int fd = _posix_open_regular_at(AT_FDCWD, (folder + "/new").c_str(), O_RDWR | O_CREAT, 0600);
+        std::printf("%d %s\n", fd, std::strerror(errno));
+        return 0;
+    });
+    EXPECT_TRUE(result.exited_with(0)) << result.exit_code;
+    EXPECT_EQ(result.out, "-1 Permission denied\n");
 }
 
 }  // namespace
