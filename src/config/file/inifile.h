@@ -116,7 +116,11 @@ struct a_cfg_file_stamp {
     bool operator==(const a_cfg_file_stamp&) const = default;
 };
 
-class c_cfg_inifile_base : public c_cfg_fileops {
+// The file layer is a protected base: its calls (cfg_write, cfg_ftruncate,
+// file_truncate, file_memcpy, file_strcpy, ...) change the file outside any
+// turn, change lock or journal (see ini_journal.h, Writers), so only the
+// object and the classes derived from it reach them.
+class c_cfg_inifile_base : protected c_cfg_fileops {
 public:
     // A closed object on name: with qualify set the name is resolved through the
     // product's file locators (see set_filename), else copied unchanged; a NULL
