@@ -100,74 +100,62 @@ protected:
     }
 };
 
-// The reads of the tests below: the open's, or a refresh's once the stamp
-// moved (another object wrote [b]).
-struct Read {
-    const char* what;
-    bool refresh;
-};
-constexpr Read READS[] = {{"the open's read", false}, {"a refresh's read", true}};
-
-TEST_F(IniFileFailedReads, AChangeLockTheSystemRefusesEndsTheReadAtOnceWithItsError) {
-    for (const auto& [what, refresh] : READS) {
-        SCOPED_TRACE(what);
-        write_ini_file("[a]\nk=1\n\n");
-        IniFileProbe reader(path);
-        if (refresh) {
-            ASSERT_EQ(reader.open_read_only(), 1u);
-            write_through_another_object(path, "b", "2");
-        }
-        pauses = 0;
-        {
-            ScopedOverride refused(posix_syscalls.fcntl_lock, &fcntl_refusing_the_change_lock);
-            ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
+TEST_F(IniFileFailedReads, AReadKeptFromTheFileFailsWithTheLocksErrorAndTheCacheIsReadAgainLater) {
+    // What keeps the read from the file's text: the system refuses the change
+    // lock (no attempt is worth repeating), or another process's change holds
+    // it (the reader tries again, then gives up).
+    const struct {
+        const char* what;
+        decltype(posix_syscalls.fcntl_lock) lock_call;  // nullptr: the seam's own
+        bool change_running;
+        int error;
+    } obstacles[] = {
+        {"the system refuses the change lock", &fcntl_refusing_the_change_lock, false, ENOLCK},
+        {"another process's change is running", nullptr, true, EAGAIN},
+    };
+    // The read: the open's, or a refresh's once the stamp moved (another object wrote [b]).
+    for (const auto& obstacle : obstacles) {
+        for (const bool refresh : {false, true}) {
+            SCOPED_TRACE(std::string(obstacle.what) + (refresh ? ", a refresh's read" : ", the open's read"));
+            write_ini_file("[a]\nk=1\n\n");
+            IniFileProbe reader(path);
             if (refresh) {
-                EXPECT_EQ(SectionPtr(reader.read_section("a")), nullptr);
-            } else {
-                errno = 0;
-                EXPECT_EQ(reader.open_read_only(), 0u);
-                EXPECT_EQ(errno, ENOLCK);
-                EXPECT_EQ(reader.descriptor(), -1);
+                ASSERT_EQ(reader.open_read_only(), 1u);
+                write_through_another_object(path, "b", "2");
             }
-        }
-        EXPECT_EQ(pauses, 0);
-        if (!refresh) {
-            ASSERT_EQ(reader.open_read_only(), 1u);
-        }
-        EXPECT_EQ(take_names(reader.list_sections()), refresh ? (Names{"a", "b"}) : Names{"a"});
-    }
-}
-
-TEST_F(IniFileFailedReads, ACacheThatARunningChangeKeptFromTheFileIsReadAgainOnceTheChangeEnds) {
-    for (const auto& [what, refresh] : READS) {
-        SCOPED_TRACE(what);
-        write_ini_file("[a]\nk=1\n\n");
-        IniFileProbe reader(path);
-        if (refresh) {
-            ASSERT_EQ(reader.open_read_only(), 1u);
-            write_through_another_object(path, "b", "2");
-        }
-        std::unique_ptr<ForkedHolder> change = running_change(path);
-        ASSERT_TRUE(change->ready());
-        pauses = 0;
-        {
-            ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
-            if (refresh) {
-                EXPECT_EQ(SectionPtr(reader.read_section("a")), nullptr);
-            } else {
-                errno = 0;
-                EXPECT_EQ(reader.open_read_only(), 0u);
-                EXPECT_EQ(errno, EAGAIN);
+            std::unique_ptr<ForkedHolder> change;
+            if (obstacle.change_running) {
+                change = running_change(path);
+                ASSERT_TRUE(change->ready());
             }
+            pauses = 0;
+            {
+                ScopedOverride lock_call(posix_syscalls.fcntl_lock, obstacle.lock_call != nullptr
+                                                                        ? obstacle.lock_call
+                                                                        : posix_syscalls.fcntl_lock);
+                ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
+                if (refresh) {
+                    EXPECT_EQ(SectionPtr(reader.read_section("a")), nullptr);
+                } else {
+                    errno = 0;
+                    EXPECT_EQ(reader.open_read_only(), 0u);
+                    EXPECT_EQ(errno, obstacle.error);
+                    EXPECT_EQ(reader.descriptor(), -1);
+                }
+            }
+            if (obstacle.change_running) {
+                EXPECT_GT(pauses, 1);
+            } else {
+                EXPECT_EQ(pauses, 0) << "an error no attempt can mend ends the read at once";
+            }
+            EXPECT_FALSE(reader.cache_valid());
+            change.reset();
+            // The file's stamp has not moved since the failed read.
+            if (!refresh) {
+                ASSERT_EQ(reader.open_read_only(), 1u);
+            }
+            EXPECT_EQ(take_names(reader.list_sections()), refresh ? (Names{"a", "b"}) : Names{"a"});
         }
-        EXPECT_GT(pauses, 1);
-        EXPECT_FALSE(reader.cache_valid());
-        change->release();
-        // The file's stamp has not moved since the failed read.
-        if (!refresh) {
-            ASSERT_EQ(reader.open_read_only(), 1u);
-        }
-        EXPECT_EQ(take_names(reader.list_sections()), refresh ? (Names{"a", "b"}) : Names{"a"});
     }
 }
 
