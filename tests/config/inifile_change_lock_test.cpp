@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -148,6 +149,18 @@ protected:
         ini_inode = status.st_ino;
     }
 };
+
+// True when a caller of File reaches a call of the file layer that changes
+// the file's bytes or length (outside any turn or change lock).
+template <typename File>
+constexpr bool hands_out_changes_of_the_file =
+    (requires(File & file) { file.cfg_write(nullptr, 0u); }) || (requires(File & file) { file.cfg_ftruncate(0u); }) ||
+    (requires(File & file) { file.file_truncate(0); }) || (requires(File & file) { file.file_memcpy(0, 0, 0); }) ||
+    (requires(File & file) { file.file_strcpy(0, 0); }) || std::is_convertible_v<File*, c_cfg_fileops*>;
+
+static_assert(hands_out_changes_of_the_file<c_cfg_fileops>);
+static_assert(!hands_out_changes_of_the_file<c_cfg_inifile>,
+              "every change of the file goes through the object's calls");
 
 TEST_F(IniFileChangeLock, EveryChangeOfTheFileHoldsItsRewriteAndChangeLocksExclusively) {
     for (const Change& change : CHANGES) {

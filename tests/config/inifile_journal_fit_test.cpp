@@ -205,6 +205,86 @@ TEST_F(IniJournalFit, AKvjourn2JournalIsAppliedOrRemovedNeverLeftInTheWay) {
     }
 }
 
+// In a reader: its first read of the file at file_to_cut cuts that file to
+// cut_length bytes first, as a program that takes no change lock may.
+std::string file_to_cut;
+off_t cut_length = 0;
+ssize_t read_cutting_the_file_first(int fd, void* bytes, size_t count) {
+    struct stat opened, named;
+    if (!file_to_cut.empty() && ::fstat(fd, &opened) == 0 && ::stat(file_to_cut.c_str(), &named) == 0 &&
+        opened.st_ino == named.st_ino) {
+        const std::string cut = file_to_cut;
+        file_to_cut.clear();
+        if (::truncate(cut.c_str(), cut_length) != 0) return -1;
+    }
+    return ::read(fd, bytes, count);
+}
+
+TEST_F(IniJournalFit, AKvjourn2JournalWhoseFileIsCutBelowItsOffsetOnceItWasFoundIsNotApplied) {
+    // The journal of a rewrite from byte 8 of the old text, whose saved bytes
+    // begin with a line end: applied, it would bring back the section [old].
+    // The reader finds it complete, then the file is cut to "[a]\n" before the
+    // reader reads the bytes before the offset.
+    dir.write_file("app.ini", "[a]\nk=1\n\n[new]\nk=w\n\n");
+    dir.write_file("app.ini-journal", kvjourn2_journal(path, "[a]\nk=1\n\n[old]\nk=v\n\n", 8));
+    file_to_cut = path;
+    cut_length = 4;
+    IniFileProbe reader(path);
+    {
+        ScopedOverride cutting(posix_syscalls.read, &read_cutting_the_file_first);
+        ASSERT_EQ(reader.open_read_only(), 1u);
+    }
+    EXPECT_EQ(file_to_cut, "") << "the reader never read the file";
+    // What the open read, not a refresh's read: the file's stamp moved with the cut.
+    EXPECT_EQ(take_names(reader.list_sections_from_cache()), std::vector<std::string>{"a"});
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(take_names(writer.list_sections()), std::vector<std::string>{"a"});
+    writer.close();
+    EXPECT_FALSE(path_exists(journal));
+    EXPECT_EQ(read_file(path), "[a]\n");
+}
+
+// Removals of a journal fail with EACCES.
+int unlinkat_refusing_journals(int dir_fd, const char* name, int flags) {
+    if (std::string(name).ends_with("-journal")) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::unlinkat(dir_fd, name, flags);
+}
+
+TEST_F(IniJournalFit, AStaleJournalThatCannotBeRemovedFailsTheWriterWithTheReason) {
+    // A stopped rewrite's journal, made stale by an edit in place: a writer
+    // must remove it before it can make its own.
+    dir.write_file("app.ini", SECRET_TEXT);
+    rewrite_ended_before_journal_removal(path, "changed");
+    const std::string edit = "[secret]\npassword=edited by hand\n\n";
+    overwrite_in_place(path, edit);
+    {
+        ScopedOverride refusing(posix_syscalls.unlinkat, &unlinkat_refusing_journals);
+        IniFileProbe locking(path);
+        errno = 0;
+        EXPECT_EQ(locking.open(), 0u);
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(locking.descriptor(), -1);
+        IniFileProbe unlocked(path);
+        ASSERT_EQ(unlocked.open(O_RDWR), 1u);
+        errno = 0;
+        EXPECT_EQ(unlocked.write_section(make_test_section("later", {{"k", "1"}}).get()), 0u);
+        EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(read_file(path), edit);
+    EXPECT_TRUE(path_exists(journal));
+    IniFileProbe writer(path);
+    ASSERT_EQ(writer.open(), 1u);
+    EXPECT_EQ(password_seen(writer), "edited by hand");
+    EXPECT_EQ(writer.write_section(make_test_section("later", {{"k", "1"}}).get()), 1u);
+    writer.close();
+    EXPECT_FALSE(path_exists(journal));
+    EXPECT_EQ(read_file(path), edit + "[later]\nk=1\n\n");
+}
+
 TEST_F(IniJournalFit, AJournalWhoseOffsetIsPastTheOldLengthIsTornNotAnError) {
     dir.write_file("app.ini", SECRET_TEXT);
     rewrite_ended_before_journal_removal(path, "changed");

@@ -219,6 +219,34 @@ TEST_F(IniFileOpen, OpenWithFlagsAndOpenexLeaveLockingToTheCaller) {
     EXPECT_EQ(errno, EAGAIN);
 }
 
+TEST_F(IniFileOpen, AWriteOnlyOpenWritesAFileWithoutTextButNeverOverTextItCannotRead) {
+    const struct {
+        const char* what;
+        const char* text;  // nullptr: no file
+        int error;         // the write's; 0: it writes
+        const char* left;
+    } cases[] = {
+        {"a new file", nullptr, 0, "[s]\nk=v\n\n"},
+        {"an empty file", "", 0, "[s]\nk=v\n\n"},
+        {"a file with text", "[a]\nk=1\n\n", EIO, "[a]\nk=1\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string write_only = dir.file("write-only.ini");
+        ::unlink(write_only.c_str());
+        if (c.text != nullptr) dir.write_file("write-only.ini", c.text);
+        IniFileProbe file(write_only);
+        ASSERT_EQ(file.open(O_WRONLY | O_CREAT), 1u);
+        errno = 0;
+        EXPECT_EQ(file.write_section(make_test_section("s", {{"k", "v"}}).get()), c.error == 0 ? 1u : 0u);
+        if (c.error != 0) {
+            EXPECT_EQ(errno, c.error);
+        }
+        file.close();
+        EXPECT_EQ(read_file(write_only), c.left);
+    }
+}
+
 // The object with the fallback flag on a file that may be read but not opened
 // read-write; the user data folder under a home of the test's own.
 class IniFileFallback : public IniFileOpen {

@@ -589,6 +589,8 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileDropsAStoppedRewritesJournal) {
         {"open_truncate", [](IniFileProbe& file) { return file.open_truncate(); }},
         {"open_truncate_retry", [](IniFileProbe& file) { return file.open_truncate_retry(1); }},
         {"openex with O_TRUNC", [](IniFileProbe& file) { return file.openex(O_RDWR | O_TRUNC, 0x10); }},
+        {"openex write-only with O_TRUNC",
+         [](IniFileProbe& file) { return file.openex(O_WRONLY | O_CREAT | O_TRUNC, 0x10); }},
     };
     for (const auto& [what, empty] : emptying_opens) {
         SCOPED_TRACE(what);
@@ -842,6 +844,50 @@ TEST_F(IniFileRewrite, WithoutAJournalAFullDiskFoundByTheReservationLeavesTheFil
     EXPECT_EQ(changes()[0].apply(file), 0u);
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_TRUE(read_file(path) == old_text) << read_file(path).size() << " bytes";
+}
+
+// The reservations asked for, as (offset, length); each finds the disk full.
+std::vector<std::pair<off_t, off_t>> reservations;
+int fallocate_recorded_on_a_full_disk(int, off_t offset, off_t length) {
+    reservations.emplace_back(offset, length);
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST_F(IniFileRewrite, ATextOneByteLongerReservesThatByteBeforeAnyIsWritten) {
+    // "[a]\nk=1\n\n" is 9 bytes long.
+    const struct {
+        const char* what;
+        const char* value;
+        std::vector<std::pair<off_t, off_t>> asked;
+        const char* left;
+    } cases[] = {
+        {"one byte longer", "12", {{9, 1}}, "[a]\nk=1\n\n"},
+        {"as long", "2", {}, "[a]\nk=2\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write_file("app.ini", "[a]\nk=1\n\n");
+        IniFileProbe file(path);
+        ASSERT_EQ(file.open(), 1u);
+        reservations.clear();
+        unsigned char answer = 0;
+        int error = 0;
+        {
+            ScopedOverride full(posix_syscalls.fallocate, &fallocate_recorded_on_a_full_disk);
+            errno = 0;
+            answer = file.write_section(make_test_section("a", {{"k", c.value}}).get());
+            error = errno;
+        }
+        EXPECT_EQ(reservations, c.asked);
+        EXPECT_EQ(answer, c.asked.empty() ? 1u : 0u);
+        if (!c.asked.empty()) {
+            EXPECT_EQ(error, ENOSPC);
+        }
+        file.close();
+        EXPECT_EQ(read_file(path), c.left);
+        EXPECT_FALSE(exists(path + "-journal"));
+    }
 }
 
 // Bytes written through the seam, by the last part of the file's name.

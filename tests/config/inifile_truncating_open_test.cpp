@@ -151,8 +151,8 @@ TEST(IniFileTruncatingOpen, AnOpenThatEmptiesTheFileWaitsForAnotherThreadsRewrit
 }
 
 TEST(IniFileTruncatingOpen, AnOpenWithTheCallersFlagsRefusesToEmptyTheFile) {
-    // open(flags) takes no lock, so it cannot empty the file without tearing
-    // another's rewrite.
+    // open(flags) takes no lock, and a file is emptied only under the lock: a
+    // file another process holds locked is never emptied.
     TempDir dir;
     const std::string path = dir.write_file("app.ini", OLD_TEXT);
     for (const int flags : {O_RDWR | O_TRUNC, O_WRONLY | O_CREAT | O_TRUNC, O_RDONLY | O_TRUNC}) {

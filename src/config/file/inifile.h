@@ -48,11 +48,12 @@
 // otherwise both start from the same value. An open that takes the write
 // lock reads the file too. Only the other opens, read_section and
 // list_sections trust the stamp (size, modification time to the nanosecond,
-// device and inode), which cannot tell apart two texts of the same size
-// written within one tick of the file system's clock: they may then give the
-// older of two committed texts until the stamp moves. Between the threads of
-// one process, each call that changes the file or reads its text holds a
-// mutex the process keeps per file, for that call only (see
+// device and inode). Before Linux 6.13 a file's times move only at the tick
+// of the clock, so the stamp cannot tell apart two texts of the same size
+// written within one tick: those calls may then give the older of two
+// committed texts until the stamp moves. Between the threads of one
+// process, each call that changes the file or reads its text holds a mutex
+// the process keeps per file, for that call only (see
 // core/posix/posixlocks.h).
 //
 // These operations run between the hooks mutexGet and mutexGive, taken and
@@ -116,7 +117,11 @@ struct a_cfg_file_stamp {
     bool operator==(const a_cfg_file_stamp&) const = default;
 };
 
-class c_cfg_inifile_base : public c_cfg_fileops {
+// The file layer is a protected base: its calls (cfg_write, cfg_ftruncate,
+// file_truncate, file_memcpy, file_strcpy, ...) change the file outside any
+// turn, change lock or journal (see ini_journal.h, Writers), so only the
+// object and the classes derived from it reach them.
+class c_cfg_inifile_base : protected c_cfg_fileops {
 public:
     // A closed object on name: with qualify set the name is resolved through the
     // product's file locators (see set_filename), else copied unchanged; a NULL
@@ -145,13 +150,16 @@ public:
     // cache. Returns 1; 0 with errno when the object is open already (EBUSY),
     // the open, the lock or the undoing fails (also when the journal cannot be
     // read, writing it back would pass the file-size limit: EFBIG, the name
-    // no longer leads to the file opened: ESTALE, or readers keep the file's
-    // change lock: EAGAIN). With the fallback flag
-    // set, a file that cannot be opened read-write is copied into the user data
-    // folder and that copy is opened instead, the object taking the copy's name.
-    // The file wins: every such open rewrites an existing copy with the file's
-    // text. 0 with errno (the object closed) when the copy cannot be named,
-    // opened, locked or written; a copy that cannot be written keeps its text.
+    // no longer leads to the file opened: ESTALE, or another change keeps its
+    // turn, or readers the file's change lock, through the bound: EAGAIN).
+    // With the fallback flag (fallback_to_user_data_: clear after
+    // construction; no public call sets it, only a derived class can), a
+    // file that cannot be opened read-write is copied into the user data
+    // folder and that copy is opened instead, the object taking the copy's
+    // name. The file wins: every such open rewrites an existing copy with the
+    // file's text. 0 with errno (the object closed) when the copy cannot be
+    // named, opened, locked or written; a copy that cannot be written keeps
+    // its text.
     virtual unsigned char open();
 
     // Opens the file read-only without a lock and refreshes the cache. Returns
@@ -227,20 +235,21 @@ public:
     // 1, or 0 with errno.
     unsigned char open_no_create();
 
-    // As open() without the fallback, and the file is emptied once the lock
-    // is held, never before, so a file another process holds locked is not
-    // touched, and once a rewrite another thread of the process is making is
-    // done (the file mutex), under the change lock; a journal left by a
-    // stopped rewrite is dropped only after that, so that a stop in between
-    // leaves readers the emptied file (beside which that journal is stale),
-    // never a torn one. Returns 1, or 0 with errno (EAGAIN when readers keep
-    // the change lock).
+    // As open() without the fallback, and the file is emptied. Every open
+    // that empties the file does so only once the whole-file lock is held,
+    // never before (a file another process holds locked is not touched), in
+    // the change's turn and under the change lock (ini_journal.h, Writers and
+    // Readers), and drops a journal a stopped rewrite left only after that,
+    // so that a stop in between leaves readers the emptied file (beside which
+    // that journal is stale), never a torn one. Returns 1, or 0 with errno
+    // (EAGAIN when another change keeps its turn, or readers keep the change
+    // lock, through the bound).
     unsigned char open_truncate();
 
     // Opens with the caller's open flags (mode 0660) and refreshes the cache;
     // no hook and no lock. Returns 1; 0 with errno (EBUSY when open already;
-    // EINVAL for O_TRUNC, before anything is opened: without the lock the file
-    // cannot be emptied without tearing a rewrite).
+    // EINVAL for O_TRUNC, before anything is opened: a file is emptied only
+    // under the lock, see open_truncate).
     unsigned char open(int flags);
 
     // As open(flags) with the share-mode record lock of _posix_sopen (a
@@ -332,9 +341,9 @@ protected:
     a_cfg_section_node* ring_;
     unsigned section_count_;
     char* resolved_name_;
-    // The resolved name with its symbolic links resolved when the object took
-    // it: where the journal is looked for first (see ini_journal.h). NULL for
-    // an object on a folder.
+    // The resolved name with its symbolic links resolved: where the journal
+    // is looked for first (when the links are resolved: ini_journal.h,
+    // Where). NULL for an object on a folder.
     char* real_name_;
     a_cfg_file_stamp cached_stamp_;
     bool cache_valid_;
@@ -382,11 +391,10 @@ private:
 
     // With the write lock just taken on the open file, in one turn: when
     // empty_the_file is set (the old text is not wanted), the file is emptied
-    // and then its journal dropped, in that order; then, as for a change, a
-    // rewrite that was stopped part-way is undone and the file read
-    // (read_for_change_nolock), whatever the stamp says, so that a change
-    // under the lock builds on the text the file holds. On failure closes the
-    // file and returns false with errno.
+    // (empty_file_nolock); then, as for a change, a rewrite that was stopped
+    // part-way is undone and the file read (read_for_change_nolock), whatever
+    // the stamp says, so that a change under the lock builds on the text the
+    // file holds. On failure closes the file and returns false with errno.
     bool settle_and_read_nolock(bool empty_the_file);
 
     // Under the change lock, empties the open file unless it is empty already

@@ -27,8 +27,8 @@ constexpr int SHARE_WRITE_LOCK = 0x10;
 constexpr int SHARE_READ_LOCK = 0x20;
 
 // True when _posix_sopen took the whole-file write lock for an open with these
-// flags. O_TRUNC is not passed on to it: the file is emptied in the turn that
-// settles the journal (settle_and_read_nolock), never before.
+// flags. O_TRUNC is not passed on to it: the object empties the file itself,
+// as open_truncate (inifile.h) says.
 bool holds_write_lock(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
 
 }  // namespace
@@ -52,8 +52,7 @@ bool c_cfg_inifile_base::empty_file_nolock() {
     a_posix_statbuf status;
     if (!changing.held() || cfg_fstat(&status) != 0 || (status.size != 0 && cfg_ftruncate(0) != 0)) return false;
     size_ = 0;
-    // The file is emptied before its journal goes: stopped in between, readers
-    // find the emptied file (the journal beside it is then stale), never a torn one.
+    // The journal goes only once the file is emptied: see open_truncate (inifile.h).
     return journal.drop(fd_);
 }
 
@@ -107,7 +106,7 @@ unsigned char c_cfg_inifile_base::open_read_only() {
 
 unsigned char c_cfg_inifile_base::open(int flags) {
     if (!ready_to_open()) return 0;
-    // Without the lock, the file cannot be emptied without tearing a rewrite.
+    // A file is emptied only under the lock: see open_truncate (inifile.h).
     if ((flags & O_TRUNC) != 0) {
         errno = EINVAL;
         return 0;

@@ -5,9 +5,12 @@
 // that name, and is named relative to that folder (ini_journal_name.h), so it
 // can be made, read and removed wherever the file can be opened, even when its
 // whole path would be longer than PATH_MAX. A journal on a path finds the
-// folder through the path's symbolic links, resolved when the INI object took
-// its name (and again as below), so every path to one file finds one journal;
-// a journal on an open folder and a name in it resolves nothing.
+// folder through the path's symbolic links, resolved when the INI object's name
+// is set (its constructor on a path, set_filename, the fallback's copy; by the
+// journal itself when the object could not keep that resolution), and resolved
+// again when that name no longer leads to the open file (see Beside the file
+// only), so every path to one file finds one journal; a journal on an open
+// folder and a name in it resolves nothing.
 //
 // Beside the file only. A journal is made, read or removed only beside a name
 // that, at that moment, is the very file open on the descriptor the step is
@@ -93,60 +96,55 @@
 // Readers. Every read of the file's text by an object (the open's, and each
 // refresh of its cache), whatever lock it holds, gives a text some writer
 // committed, the old or the new, never a mix, and trusts no time stamp for it
-// (before Linux 6.13 a file's times move only at the clock's tick: a rewrite
-// of the same length within one tick leaves them as they were). The change
-// lock (core/posix/change_lock.h) makes it so. Whatever changes the file (a
-// rewrite, the reservation that makes it longer, a journal written back by a
-// roll-back or an undo, emptying it, a truncating open) holds it exclusively:
-// a rewrite from once its journal is synced until the journal is made
-// invalid, a roll-back likewise. A reader holds it shared while it reads:
-// nothing of ours changes the file meanwhile, and it reads the file, or the
-// old text through a complete journal a stopped rewrite left. A reader that
-// cannot take it (a change is running) reads the old text through the running
-// change's journal, checking again, as it reads them, that the file's bytes
-// before the journal's offset are those the journal was matched with, and
-// looking again when they are not (the change ended, and another may have
-// begun). When it finds no such journal (a folder that takes none, a change
-// that keeps none, a journal that would not hold still), it tries the lock
-// again; a journal it cannot read fails the read with that errno (EACCES: see
-// Granted). Those tries are paced and bounded (about two seconds in all), then
-// the read fails with EAGAIN; a writer waits as long for readers to let go,
-// then fails with EAGAIN before it has changed anything (its journal is
-// removed, a journal to write back is kept). Between the threads of one
-// process, the file's mutex (core/posix/posixlocks.h) already keeps readers
-// and changes apart. The limits: a program whose whole-file lock runs to the
-// end of the file and beyond (as earlier versions of the library lock) holds
-// the change byte as well for as long as it holds the file: readers beside it
-// then read through a journal when there is one and otherwise fail with
-// EAGAIN; and while they read, its writers wait (or, opening with a share
-// mode, fail with EAGAIN). A
-// descriptor shared with another process (inherited through fork) shares its
-// change lock. A cache is read again only when the file's stamp moves
-// (inifile.h): a change of the same length within one tick may leave a cache
-// with the older whole text until then.
+// (what a stamp misses: inifile.h). The change lock (core/posix/change_lock.h)
+// makes it so. Whatever an INI object changes in the file (a rewrite, the
+// reservation that makes it longer, a journal written back by a roll-back or an
+// undo, emptying it, a truncating open) holds it exclusively: a rewrite from
+// once its journal is synced until the journal is made invalid, a roll-back
+// likewise. A reader holds it shared while it reads: nothing of ours changes
+// the file meanwhile, and it reads the file, or the old text through a complete
+// journal a stopped rewrite left. A reader that cannot take it (a change is
+// running) reads the old text through the running change's journal, checking
+// again, as it reads them, that the file's bytes before the journal's offset
+// are those the journal was matched with, and looking again when they are not
+// (the change ended, and another may have begun). When it finds no such journal
+// (a folder that takes none, a change that keeps none, a journal that would not
+// hold still), it tries the lock again; a journal it cannot read fails the read
+// with that errno (EACCES: see Granted). Those tries are paced and bounded
+// (about two seconds in all), then the read fails with EAGAIN; a writer waits
+// as long for readers to let go, then fails with EAGAIN before it has changed
+// anything (its journal is removed, a journal to write back is kept). Between
+// the threads of one process, the file's mutex (core/posix/posixlocks.h)
+// already keeps readers and changes apart. The change lock's limits: see
+// Limits. When a cache is read again at all is the stamp's rule (inifile.h).
 //
 // Writers. Every call that rewrites or empties the file (write_section,
-// delete_section, write_cache, a truncating open) and every roll-back, undo
-// or removal of a journal runs in its turn (RewriteTurn, core/posix/
+// delete_section, write_cache, a truncating open) and every roll-back, undo or
+// removal of a journal runs in its turn (RewriteTurn, core/posix/
 // change_lock.h): from its read of the file to its journal's removal it holds
-// the rewrite lock exclusively, which every writer of this library honours
-// in every process, whether or not its caller holds the whole-file lock
-// (open(int) takes none). So a journal is made, applied or removed only in a
-// turn, nobody removes a journal while another writes it, and the bytes a
-// change read are still the file's when it compares them with its new text
-// and saves the old ones in its journal: it reads the file once. A writer
-// waits for the turn as long as for the change lock, then fails with EAGAIN
-// before it has read or changed anything; it never holds the turn while it
-// waits for a record lock, and readers never take it. What a caller's
-// whole-file lock adds is only that a read-modify-write across calls is
-// theirs: calls of other objects, in this process or another, run between
-// them, each on the text the one before left. The limits: a program whose
-// whole-file lock runs to the end of the file and beyond (as earlier versions
-// of the library lock) holds the rewrite lock too while it holds the file,
-// so writers beside it wait, then fail with EAGAIN; a descriptor shared with
-// another process (inherited through fork) shares its turn, so parent and
-// child do not exclude each other by it (the process's file mutex still keeps
-// the threads of one process apart).
+// the rewrite lock exclusively, which every writer of this library honours in
+// every process, whether or not its caller holds the whole-file lock (open(int)
+// takes none). So a journal is made, applied or removed only in a turn, nobody
+// removes a journal while another writes it, and the bytes a change read are
+// still the file's when it compares them with its new text and saves the old
+// ones in its journal: it reads the file once. A writer waits for the turn as
+// long as for the change lock, then fails with EAGAIN before it has read or
+// changed anything; it never holds the turn while it waits for a record lock,
+// and readers never take it. What a caller's whole-file lock adds is only that
+// a read-modify-write across calls is theirs: calls of other objects, in this
+// process or another, run between them, each on the text the one before left.
+// The turn's limits: see Limits.
+//
+// Limits, of the change lock and the turn alike. A program whose whole-file
+// lock runs to the end of the file and beyond (as earlier versions of the
+// library lock) holds the change and rewrite bytes as well for as long as it
+// holds the file: readers beside it then read through a journal when there is
+// one and otherwise fail with EAGAIN, and writers beside it wait for their
+// turn, then fail with EAGAIN; while readers read, its own writers wait (or,
+// opening with a share mode, fail with EAGAIN). A descriptor shared with
+// another process (inherited through fork) shares both locks, so parent and
+// child exclude each other by neither (the process's file mutex still keeps the
+// threads of one process apart).
 //
 // Removed. Our journal cut short while it was written (the file not touched
 // yet), made invalid, or stale is never applied: a writer removes it.

@@ -8,7 +8,7 @@
 // change lock (at FILE_LOCK_RANGE_END) keeps readers and changes apart; the
 // rewrite lock (at REWRITE_LOCK_AT) keeps changes apart from each other,
 // whoever holds the whole-file lock. Who takes them, when, and their limits
-// are stated once, in config/journal/ini_journal.h (Writers, Readers).
+// are stated once, in config/journal/ini_journal.h (Readers, Writers, Limits).
 #pragma once
 
 #include "core/posix/lock_range.h"
