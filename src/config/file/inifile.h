@@ -43,9 +43,7 @@
 // sections the file holds then (the file is parsed again only when its text
 // is not the one the cache writes) and rewrite it before any other change
 // begins; write_cache writes the cache as it stands. What the whole-file lock
-// adds is only that a read-modify-write across calls is the caller's: two
-// objects that each read a section, change it and write it back may
-// otherwise both start from the same value. An open that takes the write
+// adds to that is stated there too. An open that takes the write
 // lock reads the file too. Only the other opens, read_section and
 // list_sections trust the stamp (size, modification time to the nanosecond,
 // device and inode). Before Linux 6.13 a file's times move only at the tick

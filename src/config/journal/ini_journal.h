@@ -45,12 +45,23 @@
 // next holder of the file's lock writes back over the file, and which a reader
 // without the lock reads in place of the file's changed bytes.
 //
-// Ours. Only our own journal is ever read, applied or removed: it is opened
-// without following a symbolic link or waiting on a FIFO, and it must be a
-// regular file starting with a journal's signature whose owner may write the
-// file, as may_write_file (core/posix/posixacl.h) decides it. Anything else
-// at the name is left untouched, and a rewrite then fails with EEXIST; when
-// the file's access ACL cannot be read, the step that looked fails with its
+// Opened only once checked. The INI file (c_cfg_fileops's opens) and its
+// journal are opened as core/posix/open_regular.h states it: what stands at
+// the name is held without being opened for I/O (O_PATH, a symbolic link as
+// itself), checked on that descriptor, and only then opened for reading or
+// writing through that very descriptor ("/proc/self/fd/N"), so a FIFO, a
+// device or a file swapped in after the check is never opened and nothing is
+// read from a file before it passed its checks. Where /proc cannot be used,
+// every such open fails with EOPNOTSUPP, in every program on the library.
+//
+// Ours. Only our own journal is ever read, applied or removed: it must be a
+// regular file (anything else at the name is not opened at all) starting with
+// a journal's signature whose owner may write the file, as may_write_file
+// (core/posix/posixacl.h) decides it. Anything else at the name is left
+// untouched, and a rewrite then fails with EEXIST; so does a roll-back whose
+// journal's name was given to something else meanwhile (the journal it read
+// is made invalid through its own descriptor, the name left). When the
+// file's access ACL cannot be read, the step that looked fails with its
 // errno.
 //
 // Granted. A journal is created exclusively (never over anything, never
@@ -131,8 +142,10 @@
 // long as for the change lock, then fails with EAGAIN before it has read or
 // changed anything; it never holds the turn while it waits for a record lock,
 // and readers never take it. What a caller's whole-file lock adds is only that
-// a read-modify-write across calls is theirs: calls of other objects, in this
-// process or another, run between them, each on the text the one before left.
+// a read-modify-write across calls is theirs: without it, calls of other
+// objects, in this process or another, may run between them, each on the text
+// the one before left, so two objects that each read a section, change it and
+// write it back may both start from the same value.
 // The turn's limits: see Limits.
 //
 // Limits, of the change lock and the turn alike. A program whose whole-file
