@@ -40,6 +40,12 @@ TEST(IniFileHeldOpen, AFifoAtTheFilesNameOrAtItsJournalsIsNeverOpenedAndIsLeftAl
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string path = dir.write_file("app.ini", "[a]\nk=1\n\n");
     ASSERT_EQ(::mkfifo((path + "-journal").c_str(), 0600), 0);
+    // Both ends of each FIFO are held here, so that an open of it would not
+    // wait but show in opened_for_io.
+    const int fifo_ends = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int journal_ends = ::open((path + "-journal").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_NE(fifo_ends, -1);
+    ASSERT_NE(journal_ends, -1);
     opened_for_io.clear();
     ScopedOverride noting(posix_syscalls.openat, &openat_noting_what_is_opened);
 
@@ -74,6 +80,8 @@ TEST(IniFileHeldOpen, AFifoAtTheFilesNameOrAtItsJournalsIsNeverOpenedAndIsLeftAl
     ASSERT_EQ(::lstat((path + "-journal").c_str(), &journal), 0);
     EXPECT_TRUE(S_ISFIFO(journal.st_mode));
     EXPECT_EQ(opened_for_io, std::vector<std::string>{});
+    ::close(fifo_ends);
+    ::close(journal_ends);
 }
 
 }  // namespace

@@ -325,13 +325,22 @@ int openat_finding_no_link_target(int dir_fd, const char* path, int flags, mode_
     return openat(dir_fd, path, flags, mode);
 }
 
-TEST(OpenRegularLinks, AChainOfLinksThatNeverEndsMakesNothingAndFailsWithEloop) {
+int links_read = 0;
+ssize_t readlinkat_counted(int dir_fd, const char* path, char* buf, size_t size) {
+    ++links_read;
+    return readlinkat(dir_fd, path, buf, size);
+}
+
+TEST(OpenRegularLinks, AChainOfLinksThatNeverEndsMakesNothingAndFailsWithEloopAfterFortyLinks) {
     TempDir dir;
     ASSERT_EQ(symlink("self", dir.file("self").c_str()), 0);
     ScopedOverride no_target(posix_syscalls.openat, &openat_finding_no_link_target);
+    ScopedOverride counted(posix_syscalls.readlinkat, &readlinkat_counted);
+    links_read = 0;
     errno = 0;
     EXPECT_EQ(_posix_open_regular_at(AT_FDCWD, dir.file("self").c_str(), O_WRONLY | O_CREAT, 0600), -1);
     EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(links_read, 40);
 }
 
 }  // namespace
