@@ -32,7 +32,6 @@ std::vector<std::string> changes_seen;
 std::vector<std::string> changes_without_the_lock;
 std::vector<std::string> changes_out_of_turn;  // made without the rewrite lock
 bool fail_next_fsync = false;
-int pauses = 0;
 
 bool is_ini_file(int fd) {
     struct stat status;
@@ -81,10 +80,6 @@ int fsync_failing_once(int fd) {
         return -1;
     }
     return ::fsync(fd);
-}
-int nanosleep_counted(const struct timespec*, struct timespec*) {
-    ++pauses;
-    return 0;
 }
 
 // A change of the file, with what it leaves: the password, or "" for an emptied file.
@@ -213,19 +208,7 @@ TEST_F(IniFileChangeLock, AChangeThatAReaderKeepsFromTheFileGivesUpWithEagainCha
             return reading.held() ? 0 : 1;
         });
         ASSERT_TRUE(reader.ready());
-        pauses = 0;
-        IniFileProbe file(path);
-        unsigned char answer;
-        {
-            ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
-            errno = 0;
-            answer = change(file);
-        }
-        EXPECT_EQ(answer, 0u);
-        EXPECT_EQ(errno, EAGAIN);
-        EXPECT_GT(pauses, 1);
-        EXPECT_LT(pauses, 100);
-        file.close();
+        expect_change_gives_up_with_eagain(path, change);
         EXPECT_EQ(read_file(path), before);
         EXPECT_EQ(path_exists(path + "-journal"), stopped_rewrite_first);
         reader.release();

@@ -18,11 +18,11 @@
 
 #include "config/file/inifile.h"
 #include "core/posix/posixsyscalls.h"
+#include "half_way_writer.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
 #include "support/fork_helper.h"
-#include "support/talk.h"
 #include "support/temp_dir.h"
 
 namespace reader_tests {
@@ -58,34 +58,15 @@ std::string cached_text(IniFileProbe& reader) {
 
 // What the replacements of the seam's calls below work with: they are plain
 // functions, so their state is here.
-Talk* talk = nullptr;
-ino_t ini_inode = 0;
 std::atomic<time_t> frozen_time{1700000000};
 std::function<void()> at_first_read;
 std::function<void()> at_pause;
-
-bool is_ini_file(int fd) {
-    struct stat status;
-    return ::fstat(fd, &status) == 0 && status.st_ino == ini_inode;
-}
 
 // Every fstat gives every file the same modification and change time, frozen_time.
 int fstat_with_frozen_times(int fd, struct stat* status) {
     const int result = ::fstat(fd, status);
     if (result == 0) status->st_mtim = status->st_ctim = {frozen_time.load(), 0};
     return result;
-}
-
-// In a writer: its first write to the INI file writes half its bytes, reports
-// 'W' and goes on with the rest (which _posix_write asks for next) once told.
-bool writer_stopped = false;
-ssize_t write_stopping_half_way(int fd, const void* bytes, size_t count) {
-    if (writer_stopped || count < 2 || !is_ini_file(fd)) return ::write(fd, bytes, count);
-    writer_stopped = true;
-    const ssize_t written = ::write(fd, bytes, count / 2);
-    talk->tell('W');
-    talk->hear();
-    return written;
 }
 
 // In a writer: the first lock it is refused is reported with 'L' (a reader

@@ -297,6 +297,45 @@ protected:
         ASSERT_TRUE(exists(path + "-journal"));
     }
 
+    // The bytes of the file and of its journal (and the journal's mode), as a
+    // stopped rewrite left them, to put back before each of several tries.
+    struct LeftOnDisk {
+        std::string file;
+        bool journal_made = false;
+        std::string journal;
+        mode_t journal_mode = 0;
+    };
+
+    LeftOnDisk left_on_disk() const {
+        LeftOnDisk left;
+        left.file = read_file(path);
+        struct stat status;
+        left.journal_made = ::lstat((path + "-journal").c_str(), &status) == 0;
+        if (left.journal_made) {
+            left.journal = read_file(path + "-journal");
+            left.journal_mode = status.st_mode & 07777;
+        }
+        return left;
+    }
+
+    // Puts back what left_on_disk saw: the file's bytes in the same file (its
+    // inode and birth time, which the journal records, stay), the journal anew.
+    void put_back(const LeftOnDisk& left) const {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_NE(fd, -1);
+        ASSERT_EQ(::write(fd, left.file.data(), left.file.size()), static_cast<ssize_t>(left.file.size()));
+        ::close(fd);
+        const std::string journal = path + "-journal";
+        ASSERT_TRUE(::unlink(journal.c_str()) == 0 || errno == ENOENT);
+        if (!left.journal_made) return;
+        const int journal_fd = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_NE(journal_fd, -1);
+        ASSERT_EQ(::write(journal_fd, left.journal.data(), left.journal.size()),
+                  static_cast<ssize_t>(left.journal.size()));
+        ASSERT_EQ(::fchmod(journal_fd, left.journal_mode), 0);
+        ::close(journal_fd);
+    }
+
     // Applies the change to a fresh copy of the old file in a child that
     // ends just before call at; the child's status (0 when it ended there).
     int apply_ending_before(const Change& change, int at) {
@@ -613,11 +652,13 @@ TEST_F(IniFileRewrite, AnOpenThatEmptiesTheFileEndedAtAnyStepLeavesTheOldTheNewO
     const int calls = calls_of(shorter);
     for (const bool retrying : {false, true}) {
         for (int at = 0; at <= calls; ++at) {
+            ASSERT_EQ(apply_ending_before(shorter, at), 0);
+            const LeftOnDisk stopped_rewrite = left_on_disk();
             for (int emptying_at = 0;; ++emptying_at) {
                 SCOPED_TRACE(testing::Message()
                              << (retrying ? "open_truncate_retry" : "open_truncate") << " ended before call "
                              << emptying_at << ", after a rewrite ended before call " << at);
-                ASSERT_EQ(apply_ending_before(shorter, at), 0);
+                put_back(stopped_rewrite);
                 const int status = run_forked([&] {
                     IniFileProbe emptying(path);
                     StoppableCalls ending(Stop::KILL, emptying_at);

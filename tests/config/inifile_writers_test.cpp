@@ -17,37 +17,18 @@
 #include "config/file/inifile.h"
 #include "core/posix/change_lock.h"
 #include "core/posix/posixsyscalls.h"
+#include "half_way_writer.h"
 #include "inifile_probe.h"
 #include "inifile_test_helpers.h"
 #include "journal_test_helpers.h"
 #include "support/fork_helper.h"
-#include "support/talk.h"
 #include "support/temp_dir.h"
 
 namespace writer_tests {
 namespace {
 
 // What the replacements of the seam's calls below work with.
-Talk* talk = nullptr;
-ino_t ini_inode = 0;
 std::function<void()> at_first_pause;
-
-bool is_ini_file(int fd) {
-    struct stat status;
-    return ::fstat(fd, &status) == 0 && status.st_ino == ini_inode;
-}
-
-// In a writer: its first write to the INI file writes half its bytes, reports
-// 'W' and goes on with the rest once told.
-bool writer_stopped = false;
-ssize_t write_stopping_half_way(int fd, const void* bytes, size_t count) {
-    if (writer_stopped || count < 2 || !is_ini_file(fd)) return ::write(fd, bytes, count);
-    writer_stopped = true;
-    const ssize_t written = ::write(fd, bytes, count / 2);
-    talk->tell('W');
-    talk->hear();
-    return written;
-}
 
 // The first pause before another attempt at a lock runs at_first_pause; no pause sleeps.
 int nanosleep_running_at_first_pause(const struct timespec*, struct timespec*) {
@@ -115,12 +96,6 @@ TEST(IniFileWriters, AChangeWaitsForTheOneRunningInAnotherProcessAndBuildsOnItWh
     }
 }
 
-int pauses = 0;
-int nanosleep_counted(const struct timespec*, struct timespec*) {
-    ++pauses;
-    return 0;
-}
-
 TEST(IniFileWriters, AChangeKeptFromItsTurnGivesUpWithEagainWithinItsBoundWhileReadersReadOn) {
     TempDir dir;
     const std::string text = "[a]\nk=1\n\n";
@@ -147,18 +122,7 @@ TEST(IniFileWriters, AChangeKeptFromItsTurnGivesUpWithEagainWithinItsBoundWhileR
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
-        IniFileProbe file(path);
-        pauses = 0;
-        unsigned char answer;
-        {
-            ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
-            errno = 0;
-            answer = change(file);
-        }
-        EXPECT_EQ(answer, 0u);
-        EXPECT_EQ(errno, EAGAIN);
-        EXPECT_GT(pauses, 1);
-        EXPECT_LT(pauses, 100);
+        expect_change_gives_up_with_eagain(path, change);
         EXPECT_EQ(read_file(path), text);
     }
     IniFileProbe reader(path);

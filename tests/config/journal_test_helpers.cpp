@@ -135,3 +135,29 @@ int openat_refusing_new_files(int dir_fd, const char* path, int flags, mode_t mo
     }
     return ::openat(dir_fd, path, flags, mode);
 }
+
+namespace {
+
+int pauses_counted = 0;
+int nanosleep_counted(const struct timespec*, struct timespec*) {
+    ++pauses_counted;
+    return 0;
+}
+
+}  // namespace
+
+void expect_change_gives_up_with_eagain(const std::string& path,
+                                        const std::function<unsigned char(IniFileProbe&)>& change) {
+    IniFileProbe file(path);
+    pauses_counted = 0;
+    unsigned char answer;
+    {
+        ScopedOverride counted(posix_syscalls.nanosleep, &nanosleep_counted);
+        errno = 0;
+        answer = change(file);
+    }
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_GT(pauses_counted, 1);
+    EXPECT_LT(pauses_counted, 100);
+}

@@ -69,3 +69,10 @@ void reseal(std::string& journal);
 // openat, except that a name where nothing stands is not made (EACCES): a
 // folder that takes no new file, such as a journal; an existing file opens.
 int openat_refusing_new_files(int dir_fd, const char* path, int flags, mode_t mode);
+
+// Runs change on a new object on path, the pauses before another attempt at
+// a lock counted (none sleeps), and expects it to give up within its bound
+// (more than one pause, fewer than a hundred) answering 0 with EAGAIN. The
+// object is closed at the end.
+void expect_change_gives_up_with_eagain(const std::string& path,
+                                        const std::function<unsigned char(IniFileProbe&)>& change);
