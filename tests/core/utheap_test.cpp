@@ -10,22 +10,18 @@
 #include "core/utmem.h"
 #include "core/utstring.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of live bytes (its header ships with clang only).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
 #include <malloc.h>
-#endif
+
+// The sanitizer runtime's count of live bytes, where the executable links that
+// runtime (its header ships with clang only); NULL otherwise.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
 // Bytes the process holds in live heap blocks (the main arena outside the sanitizer).
 std::size_t live_heap_bytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
+    if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
     return mallinfo2().uordblks;
-#endif
 }
 
 // Blocks big enough to stand out from bookkeeping, small enough to stay in the main arena.
