@@ -446,12 +446,10 @@ private:
     unsigned char refresh_after_open_nolock(bool write_locked, bool empty_the_file);
 
     // Makes the cache the sections of text (length bytes, a ut_alloc block
-    // taken over; NULL as fill_cache_from takes it), read from the file whose
-    // stamp, seen before the read, is stamp: a valid, complete cache whose
-    // text is text stands (a comparison, not a parse); else the cache is
-    // filled from text. The cache takes stamp and is valid unless a journal
-    // kept the read from the file's text.
-    void take_text_nolock(char* text, unsigned long length, const a_cfg_file_stamp& stamp);
+    // taken over; NULL as fill_cache_from takes it), the file's text as read
+    // now: a valid, complete cache whose text is text stands (a comparison,
+    // not a parse); else the cache is filled from text.
+    void take_text_nolock(char* text, unsigned long length);
 
     // Replaces the cache by the sections of text (length bytes, a ut_alloc
     // block the cache frees), read_current_text's result: NULL leaves the

@@ -162,7 +162,7 @@ void c_cfg_inifile_base::validate_cache() {
     cache_valid_ = false;
 }
 
-void c_cfg_inifile_base::take_text_nolock(char* text, unsigned long length, const a_cfg_file_stamp& stamp) {
+void c_cfg_inifile_base::take_text_nolock(char* text, unsigned long length) {
     UTString cached;
     const bool unchanged = text != nullptr && cache_valid_ && !cache_incomplete_ && build_cache_text(cached) &&
                            cached.length() == length && (length == 0 || std::memcmp(cached.c_str(), text, length) == 0);
@@ -170,8 +170,6 @@ void c_cfg_inifile_base::take_text_nolock(char* text, unsigned long length, cons
         ut_free(text);
     else
         fill_cache_from(text, length);
-    cached_stamp_ = stamp;
-    cache_valid_ = journal_error_ == 0;
 }
 
 void c_cfg_inifile_base::cache_init() {

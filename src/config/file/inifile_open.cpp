@@ -9,7 +9,6 @@
 #include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posix/change_lock.h"
-#include "core/posix/posixlocks.h"
 #include "core/posix/posixio.h"
 #include "core/utmem.h"
 #include "core/utstr.h"

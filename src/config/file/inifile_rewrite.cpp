@@ -10,7 +10,6 @@
 #include "config/journal/ini_journal.h"
 #include "config/file/inifile.h"
 #include "config/text/ini_write.h"
-#include "core/buffer_sizes.h"
 #include "core/keep_errno.h"
 #include "core/posix/change_lock.h"
 #include "core/posix/posixio.h"
@@ -148,8 +147,9 @@ bool c_cfg_inifile_base::read_for_change_nolock(bool reread) {
     journal_error_ = 0;
     unsigned long length = 0;
     char* text = decode_file_bytes(copy, count, &length);
-    take_text_nolock(text, length, stamp);
-    cache_holds_file_bytes_ = cache_valid_ && !cache_incomplete_;
+    take_text_nolock(text, length);
+    cache_valid_ = true;
+    cache_holds_file_bytes_ = !cache_incomplete_;
     return true;
 }
 

@@ -324,8 +324,8 @@ int _posix_sopen(const char* path, int flags, int share, int mode) {
 
 int _posix_sopenat(int dir_fd, const char* path, int flags, int share, int mode) {
     // O_TRUNC waits until the lock is held, so a file another process holds
-    // locked is never emptied, then for a rewrite by another thread of the
-    // process (truncate_if_regular). A read-only open never truncates.
+    // locked is never emptied, then for the turn to change the file
+    // (truncate_if_regular). A read-only open never truncates.
     const int open_flags = flags & ~O_TRUNC;
     int fd = dir_fd == AT_FDCWD ? _posix_open(path, open_flags, mode) : _posix_openat(dir_fd, path, open_flags, mode);
     if (fd == -1 || _posix_sopen_descriptor(fd, flags, share) != 0) {
