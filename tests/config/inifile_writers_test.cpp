@@ -143,10 +143,10 @@ ssize_t read_counted(int fd, void* bytes, size_t count) {
 TEST(IniFileWriters, AChangeReadsTheFileOnceWhetherOrNotAnotherObjectChangedItSince) {
     // More than one window of the read that compares the file with the bytes
     // the object last read or wrote, and a change by another object in the
-    // middle of the file.
+    // middle of the file, one that changes its length and one that does not.
     TempDir dir;
     std::string text;
-    for (int section = 0; section < 3000; ++section)
+    for (int section = 0; section < 6000; ++section)
         text += "[s" + std::to_string(section) + "]\nk=" + std::to_string(section) + "\n\n";
     const std::string path = dir.write_file("app.ini", text);
     ini_inode = status_of(path).st_ino;
@@ -184,6 +184,11 @@ TEST(IniFileWriters, AChangeReadsTheFileOnceWhetherOrNotAnotherObjectChangedItSi
          [&] {
              return file.write_section(make_test_section("s4", {{"k", "d"}}).get()) == 1;
          }},
+        {"write_section after another object's change of the same length, past the first window",
+         [&] { return other_writes("s5000", "abcd"); },
+         [&] {
+             return file.write_section(make_test_section("s5", {{"k", "e"}}).get()) == 1;
+         }},
     };
     for (const auto& [what, before, change] : changes) {
         SCOPED_TRACE(what);
@@ -201,6 +206,9 @@ TEST(IniFileWriters, AChangeReadsTheFileOnceWhetherOrNotAnotherObjectChangedItSi
     EXPECT_NE(left.find("[s1500]\nk=other\n"), std::string::npos) << "the other object's change is kept";
     EXPECT_EQ(left.find("[s1501]"), std::string::npos) << "the other object's deletion is kept";
     EXPECT_EQ(left.find("[s3]"), std::string::npos);
+    EXPECT_NE(left.find("[s5000]\nk=abcd\n"), std::string::npos) << "the other object's same-length change is kept";
+    EXPECT_NE(left.find("[s5]\nk=e\n"), std::string::npos);
+    EXPECT_NE(left.find("[s5999]\nk=5999\n"), std::string::npos);
 }
 
 // A value that carries its own check: the round, a filler whose length
